@@ -1,0 +1,103 @@
+#include "platform/base/numtext.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+// Decimal digits and exponent of the shortest round-trip text of |v|: v = 0.d1d2d3... * 10^exp10
+struct Decimal {
+    std::string digits; // no leading zeros, at least one digit
+    int pointPos = 0;   // digits before the decimal point (may be <= 0 or > size)
+};
+
+Decimal shortestDecimal(double v)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    std::string s(buf, res.ptr);
+    // form d.ddde[+-]xx
+    const auto e = s.find('e');
+    std::string mant = s.substr(0, e);
+    const int exp = std::stoi(s.substr(e + 1));
+    Decimal d;
+    for (char c : mant)
+        if (c != '.')
+            d.digits += c;
+    d.pointPos = exp + 1;
+    return d;
+}
+}
+
+QString NumText::fixed(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    if (decimals < 0)
+        decimals = 0;
+    const bool negative = std::signbit(value) && value != 0.0;
+    if (value == 0.0) {
+        QString z = QStringLiteral("0");
+        if (decimals > 0)
+            z += '.' + QString(decimals, '0');
+        return z;
+    }
+    Decimal d = shortestDecimal(value);
+    // integer part digits and fraction digits laid out on a fixed grid
+    std::string intPart, frac;
+    if (d.pointPos <= 0) {
+        intPart = "0";
+        frac = std::string(size_t(-d.pointPos), '0') + d.digits;
+    } else if (size_t(d.pointPos) >= d.digits.size()) {
+        intPart = d.digits + std::string(size_t(d.pointPos) - d.digits.size(), '0');
+    } else {
+        intPart = d.digits.substr(0, size_t(d.pointPos));
+        frac = d.digits.substr(size_t(d.pointPos));
+    }
+    bool roundUp = frac.size() > size_t(decimals) && frac[size_t(decimals)] >= '5';
+    frac.resize(size_t(decimals), '0');
+    std::string all = intPart + frac;
+    if (roundUp) {
+        int i = int(all.size()) - 1;
+        while (i >= 0) {
+            if (all[size_t(i)] == '9') {
+                all[size_t(i)] = '0';
+                --i;
+            } else {
+                ++all[size_t(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            all.insert(all.begin(), '1');
+    }
+    std::string ip = all.substr(0, all.size() - size_t(decimals));
+    std::string fp = all.substr(all.size() - size_t(decimals));
+    std::string out = ip;
+    if (decimals > 0)
+        out += "." + fp;
+    bool allZero = out.find_first_not_of("0.") == std::string::npos;
+    if (negative && !allZero)
+        out.insert(out.begin(), '-');
+    return QString::fromStdString(out);
+}
+
+QString NumText::fixed(double value, int width, int decimals)
+{
+    QString s = fixed(value, decimals);
+    if (s.size() < width)
+        s.prepend(QString(width - s.size(), ' '));
+    return s;
+}
+
+QString NumText::shortest(double value)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return fixed(value, 0);
+    QString s = QString::number(value, 'g', 15);
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}

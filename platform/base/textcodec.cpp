@@ -1,0 +1,68 @@
+#include "platform/base/textcodec.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+QByteArray convert(const char* to, const char* from, const QByteArray& in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray out;
+    out.resize(in.size() * 4 + 16);
+    char* inp = const_cast<char*>(in.constData());
+    size_t inLeft = size_t(in.size());
+    char* outp = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        if (r == size_t(-1)) {
+            if (errno == EILSEQ || errno == EINVAL) {
+                // an invalid byte: keep going with a replacement character
+                ++inp;
+                --inLeft;
+                if (outLeft >= 3) {
+                    const char repl[] = "\xEF\xBF\xBD";
+                    memcpy(outp, repl, 3);
+                    outp += 3;
+                    outLeft -= 3;
+                }
+                continue;
+            }
+            break;
+        }
+    }
+    iconv_close(cd);
+    out.resize(out.size() - qsizetype(outLeft));
+    return out;
+}
+}
+
+bool TextCodec::isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = dec.decode(bytes);
+    return !dec.hasError();
+}
+
+QString TextCodec::fromGb18030(const QByteArray& bytes)
+{
+    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes));
+}
+
+QByteArray TextCodec::toGb18030(const QString& text)
+{
+    return convert("GB18030", "UTF-8", text.toUtf8());
+}
+
+QString TextCodec::decodeLegacy(const QByteArray& bytes)
+{
+    QByteArray b = bytes;
+    if (b.startsWith("\xEF\xBB\xBF"))
+        b.remove(0, 3);
+    if (isValidUtf8(b))
+        return QString::fromUtf8(b);
+    return fromGb18030(b);
+}

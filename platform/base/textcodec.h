@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Text of files that older stations wrote: UTF-8 when valid, otherwise GB18030.
+namespace TextCodec {
+bool isValidUtf8(const QByteArray& bytes);
+QString fromGb18030(const QByteArray& bytes);
+QByteArray toGb18030(const QString& text);
+// UTF-8 (a leading byte-order mark is dropped) when valid, else GB18030.
+QString decodeLegacy(const QByteArray& bytes);
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QMap>
+#include <QString>
+
+// "Key=Value;Key=Value" connection strings. Keys compare without case; a value may be
+// quoted ("" or '') and then holds ';' and '='.
+class ConnectionString {
+public:
+    static ConnectionString parse(const QString& text);
+    QString value(const QString& key, const QString& defaultValue = {}) const;
+    bool has(const QString& key) const;
+
+    // The strings the programs build for their two drivers.
+    static QString sqlite(const QString& file);
+    static QString postgres(const QString& server, const QString& catalog,
+                            const QString& user, const QString& password);
+
+private:
+    QMap<QString, QString> m_values; // lower-case key -> value
+};

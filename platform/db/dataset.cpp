@@ -1,0 +1,247 @@
+#include "platform/db/dataset.h"
+
+#include "platform/base/numtext.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString Field::asString() const
+{
+    if (m_value.isNull())
+        return {};
+    switch (m_value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumText::shortest(m_value.toDouble());
+    default:
+        return m_value.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    if (m_value.isNull())
+        return 0.0;
+    bool ok = false;
+    double d = m_value.toDouble(&ok);
+    if (!ok) {
+        const QString s = m_value.toString().trimmed();
+        if (s.isEmpty())
+            return 0.0;
+        d = s.toDouble(&ok);
+        if (!ok)
+            throw DatasetError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    }
+    return d;
+}
+
+qlonglong Field::asInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    bool ok = false;
+    qlonglong v = m_value.toLongLong(&ok);
+    if (!ok) {
+        const QString s = m_value.toString().trimmed();
+        v = s.toLongLong(&ok);
+        if (!ok) {
+            double d = s.toDouble(&ok);
+            if (!ok)
+                throw DatasetError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+            v = qlonglong(d);
+        }
+    }
+    return v;
+}
+
+Dataset::Dataset(DbConnection* connection, const QString& name)
+    : m_connection(connection), m_name(name)
+{
+}
+
+void Dataset::setSql(const QString& sql)
+{
+    m_sql = sql;
+    clearParams();
+}
+
+void Dataset::clearParams()
+{
+    m_positional.clear();
+    m_named.clear();
+}
+
+void Dataset::addParam(const QVariant& value)
+{
+    m_positional.append(value);
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value)
+{
+    const QString key = name.startsWith(':') ? name : ':' + name;
+    for (auto& p : m_named) {
+        if (p.first == key) {
+            p.second = value;
+            return;
+        }
+    }
+    m_named.append({key, value});
+}
+
+void Dataset::setParams(const QVariantList& values)
+{
+    m_positional = values;
+}
+
+void Dataset::close()
+{
+    m_active = false;
+    m_fields.clear();
+    m_rows.clear();
+    m_cur = 0;
+}
+
+void Dataset::runStatement(bool select)
+{
+    close();
+    if (!m_connection || !m_connection->connected())
+        throw DatasetError(m_name + QStringLiteral(": 数据库连接未打开"));
+    if (m_sql.trimmed().isEmpty())
+        throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"));
+    QSqlQuery q(m_connection->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(m_sql)) {
+        const QString msg = q.lastError().text();
+        throw ProviderError(msg.isEmpty() ? QStringLiteral("SQL语句无效") : msg);
+    }
+    for (int i = 0; i < m_positional.size(); ++i)
+        q.bindValue(i, m_positional[i]);
+    for (const auto& p : m_named)
+        q.bindValue(p.first, p.second);
+    if (!q.exec()) {
+        const QString msg = q.lastError().text();
+        throw ProviderError(msg.isEmpty() ? QStringLiteral("SQL语句执行失败") : msg);
+    }
+    if (select) {
+        if (!q.isSelect())
+            throw DatasetError(m_name + QStringLiteral(": 语句没有返回结果集"));
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields.append(rec.fieldName(i));
+        while (q.next()) {
+            QVector<QVariant> row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.append(q.value(i));
+            m_rows.append(std::move(row));
+        }
+        if (q.lastError().isValid())
+            throw ProviderError(q.lastError().text());
+        m_active = true;
+        m_cur = 0;
+    } else {
+        m_lastAffected = q.numRowsAffected();
+    }
+}
+
+void Dataset::open()
+{
+    runStatement(true);
+}
+
+int Dataset::execSql()
+{
+    m_lastAffected = 0;
+    runStatement(false);
+    return m_lastAffected;
+}
+
+void Dataset::requireActive() const
+{
+    if (!m_active)
+        throw DatasetError(m_name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+}
+
+int Dataset::recordCount() const
+{
+    return m_active ? int(m_rows.size()) : 0;
+}
+
+bool Dataset::eof() const
+{
+    return !m_active || m_rows.isEmpty() || m_cur >= m_rows.size();
+}
+
+bool Dataset::bof() const
+{
+    return !m_active || m_rows.isEmpty() || m_cur <= 0;
+}
+
+void Dataset::first()
+{
+    requireActive();
+    m_cur = 0;
+}
+
+void Dataset::next()
+{
+    requireActive();
+    if (m_cur < m_rows.size())
+        ++m_cur;
+}
+
+void Dataset::prior()
+{
+    requireActive();
+    if (m_cur > 0)
+        --m_cur;
+}
+
+void Dataset::last()
+{
+    requireActive();
+    m_cur = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1;
+}
+
+void Dataset::moveTo(int row)
+{
+    requireActive();
+    m_cur = qBound(0, row, int(m_rows.size()));
+}
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Dataset::fieldByName(const QString& name) const
+{
+    requireActive();
+    const int idx = fieldIndex(name);
+    if (idx < 0)
+        throw DatasetError(m_name + QStringLiteral(": Field '") + name + QStringLiteral("' not found"));
+    return field(idx);
+}
+
+Field Dataset::field(int index) const
+{
+    requireActive();
+    if (index < 0 || index >= m_fields.size())
+        throw DatasetError(m_name + QStringLiteral(": Field index out of range"));
+    if (m_cur < 0 || m_cur >= m_rows.size())
+        return Field(m_fields[index], QVariant());
+    return Field(m_fields[index], m_rows[m_cur][index]);
+}
+
+QVariant Dataset::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        return {};
+    return m_rows[row][column];
+}

@@ -1,0 +1,134 @@
+#include "platform/db/sqltext.h"
+
+#include "platform/db/dberror.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString SqlText::quote(const QString& text)
+{
+    QString t = text;
+    t.replace('\'', QStringLiteral("''"));
+    return '\'' + t + '\'';
+}
+
+QString SqlText::likeEscape(const QString& text)
+{
+    QString t = text;
+    t.replace('\\', QStringLiteral("\\\\"));
+    t.replace('%', QStringLiteral("\\%"));
+    t.replace('_', QStringLiteral("\\_"));
+    return t;
+}
+
+QString SqlText::likeContains(const QString& text)
+{
+    return '%' + likeEscape(text) + '%';
+}
+
+QString SqlText::likeEscapeClause()
+{
+    return QStringLiteral(" escape '\\'");
+}
+
+bool SqlText::isNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return re.match(text.trimmed()).hasMatch();
+}
+
+QString SqlText::limit(int n)
+{
+    return QStringLiteral(" limit ") + QString::number(n);
+}
+
+QString SqlText::castText(const QString& expr, DbKind)
+{
+    return QStringLiteral("cast(") + expr + QStringLiteral(" as text)");
+}
+
+namespace {
+void execRaw(DbConnection& c, const QString& sql)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(sql))
+        throw ProviderError(q.lastError().text());
+}
+}
+
+Transaction::Transaction(DbConnection& c)
+    : m_conn(c)
+{
+    if (!c.connected())
+        throw DatasetError(QStringLiteral("数据库连接未打开"));
+    execRaw(c, c.kind() == DbKind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        return;
+    execRaw(m_conn, QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    execRaw(m_conn, QStringLiteral("ROLLBACK"));
+}
+
+QString SchemaScript::forDialect(const QString& script, DbKind kind)
+{
+    QString s = script;
+    const bool pg = kind == DbKind::Postgres;
+    s.replace(QStringLiteral("{AUTOID}"), pg ? QStringLiteral("serial primary key")
+                                              : QStringLiteral("integer primary key autoincrement"));
+    s.replace(QStringLiteral("{BLOB}"), pg ? QStringLiteral("bytea") : QStringLiteral("blob"));
+    s.replace(QStringLiteral("{FLOAT}"), pg ? QStringLiteral("double precision") : QStringLiteral("real"));
+    s.replace(QStringLiteral("{MONEY}"), pg ? QStringLiteral("numeric(18,4)") : QStringLiteral("numeric"));
+    return s;
+}
+
+void SchemaScript::run(DbConnection& c, const QString& script)
+{
+    const QString text = forDialect(script, c.kind());
+    QString stmt;
+    const auto lines = text.split('\n');
+    auto flush = [&]() {
+        const QString sql = stmt.trimmed();
+        stmt.clear();
+        if (sql.isEmpty())
+            return;
+        QSqlQuery q(c.db());
+        if (!q.exec(sql))
+            throw ProviderError(q.lastError().text() + QStringLiteral("\n") + sql);
+    };
+    for (QString line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        stmt += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            stmt = stmt.trimmed();
+            stmt.chop(1);
+            flush();
+        }
+    }
+    flush();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+
+#include "platform/db/dbconnection.h"
+
+// The few places where a statement must stay text (a stored query, a condition the operator
+// built) take their values through these helpers; everything else binds its values.
+namespace SqlText {
+// 'text' with embedded quotes doubled.
+QString quote(const QString& text);
+// A LIKE pattern matching `text` literally inside %...%, with `\` as escape character;
+// use it with likeEscapeClause().
+QString likeContains(const QString& text);
+QString likeEscape(const QString& text);
+// " escape '\'"
+QString likeEscapeClause();
+// True when the text is a plain decimal number (sign, digits, one point), safe to place unquoted.
+bool isNumber(const QString& text);
+// "limit n" on every database the programs use.
+QString limit(int n);
+// The text type cast used in comparisons ("text" on PostgreSQL, "text" on SQLite).
+QString castText(const QString& expr, DbKind kind);
+}
+
+// A transaction on one connection; rolled back unless committed. On SQLite it takes the write
+// lock at once, so two writers wait for each other instead of failing halfway.
+class Transaction {
+public:
+    explicit Transaction(DbConnection& c);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    DbConnection& m_conn;
+    bool m_open = false;
+};
+
+// Runs a schema script: statements separated by ";" at the end of a line, "--" comments.
+// The markers {AUTOID}, {BLOB}, {FLOAT} and {MONEY} become the column types of the database.
+namespace SchemaScript {
+QString forDialect(const QString& script, DbKind kind);
+// Throws ProviderError with the failing statement.
+void run(DbConnection& c, const QString& script);
+}

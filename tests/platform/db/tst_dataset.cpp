@@ -1,0 +1,142 @@
+#include "platform/db/connectionstring.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
+#include "tests/testkit/testdb.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstDataset : public QObject {
+    Q_OBJECT
+private slots:
+    void opensTheSchemaAndBindsValues();
+    void errorKinds();
+    void missingFileIsRefusedNotCreated();
+    void transactionRollsBack();
+    void connectionStringParsing();
+};
+
+void TstDataset::opensTheSchemaAndBindsValues()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("c1"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    QCOMPARE(c.kind(), TestDatabase::backend());
+    Dataset d(&c, QStringLiteral("d"));
+    d.setSql(QStringLiteral("insert into InforCode(Code, Name, Infor) values (?, ?, ?)"));
+    d.setParams({QStringLiteral("9999"), QStringLiteral("名"), QStringLiteral("it's \"quoted\"")});
+    QCOMPARE(d.execSql(), 1);
+    d.setSql(QStringLiteral("select code, INFOR from InforCode where Code = :c"));
+    d.setParam(QStringLiteral("c"), QStringLiteral("9999"));
+    d.open();
+    QCOMPARE(d.recordCount(), 1);
+    // field look-up ignores case whatever the database reports
+    QCOMPARE(d.fieldByName(QStringLiteral("Infor")).asString(), QStringLiteral("it's \"quoted\""));
+    QCOMPARE(d.fieldByName(QStringLiteral("CODE")).asString(), QStringLiteral("9999"));
+    // navigation
+    d.next();
+    QVERIFY(d.eof());
+    QVERIFY(d.fieldByName(QStringLiteral("Infor")).isNull());
+    // Chinese column names unquoted
+    d.setSql(QStringLiteral("select 允许, 代码 from t_meun_t where 操作员代码 = ?"));
+    d.addParam(QStringLiteral("nobody"));
+    d.open();
+    QVERIFY(d.isEmpty());
+    QCOMPARE(d.fieldNames().size(), 2);
+}
+
+void TstDataset::errorKinds()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("c2"));
+    Dataset d(&c, QStringLiteral("d"));
+    d.setSql(QStringLiteral("select 1"));
+    // not connected: the dataset layer refuses
+    QVERIFY_THROWS_EXCEPTION(DatasetError, d.open());
+    c.setConnectionString(db.connectionString());
+    c.open();
+    d.setSql(QStringLiteral("select * from no_such_table"));
+    QVERIFY_THROWS_EXCEPTION(ProviderError, d.open());
+    QVERIFY(!d.active());
+    d.setSql(QStringLiteral("select Code from InforCode"));
+    d.open();
+    QVERIFY_THROWS_EXCEPTION(DatasetError, d.fieldByName(QStringLiteral("nope")));
+    d.close();
+    QVERIFY_THROWS_EXCEPTION(DatasetError, d.fieldByName(QStringLiteral("Code")));
+    d.setSql(QString());
+    QVERIFY_THROWS_EXCEPTION(DatasetError, d.execSql());
+}
+
+void TstDataset::missingFileIsRefusedNotCreated()
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + QStringLiteral("/none/LocDB.db");
+    DbConnection c(QStringLiteral("c3"));
+    c.setConnectionString(ConnectionString::sqlite(file));
+    QVERIFY_THROWS_EXCEPTION(ProviderError, c.open());
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!c.connected());
+    // a file that is not a database is refused at open
+    const QString junk = tmp.path() + QStringLiteral("/junk.db");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    c.setConnectionString(ConnectionString::sqlite(junk));
+    QVERIFY_THROWS_EXCEPTION(ProviderError, c.open());
+    QVERIFY(!c.connected());
+}
+
+void TstDataset::transactionRollsBack()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("c4"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    if (c.kind() == DbKind::Sqlite) {
+        Dataset p(&c, QStringLiteral("p"));
+        p.setSql(QStringLiteral("PRAGMA journal_mode"));
+        p.open();
+        QCOMPARE(p.field(0).asString().toLower(), QStringLiteral("wal"));
+        p.setSql(QStringLiteral("PRAGMA synchronous"));
+        p.open();
+        QCOMPARE(p.field(0).asString(), QStringLiteral("2")); // FULL
+    }
+    Dataset d(&c, QStringLiteral("d"));
+    {
+        Transaction t(c);
+        d.setSql(QStringLiteral("insert into Units(UnitNo, UnitName) values (77, 'x')"));
+        d.execSql();
+    } // not committed
+    QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitNo = 77")), 0);
+    {
+        Transaction t(c);
+        d.execSql();
+        t.commit();
+    }
+    QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitNo = 77")), 1);
+}
+
+void TstDataset::connectionStringParsing()
+{
+    const auto cs = ConnectionString::parse(QStringLiteral(
+        "Provider=QSQLITE;password=\"\";User ID=Admin;Data Source=/a b/LocDB.db;Mode=Share Deny None;"
+        "Jet OLEDB:Database Password='mb;rtw';Extended Properties=\"\";"));
+    QCOMPARE(cs.value(QStringLiteral("provider")), QStringLiteral("QSQLITE"));
+    QCOMPARE(cs.value(QStringLiteral("DATA SOURCE")), QStringLiteral("/a b/LocDB.db"));
+    QCOMPARE(cs.value(QStringLiteral("Jet OLEDB:Database Password")), QStringLiteral("mb;rtw"));
+    QCOMPARE(cs.value(QStringLiteral("password")), QString());
+    QVERIFY(cs.has(QStringLiteral("Extended Properties")));
+    const auto pg = ConnectionString::parse(ConnectionString::postgres(QStringLiteral("db1:5433"), QStringLiteral("cat"),
+                                                                        QStringLiteral("sa"), QStringLiteral("p;w\"d")));
+    QCOMPARE(pg.value(QStringLiteral("Password")), QStringLiteral("p;w\"d"));
+    QCOMPARE(pg.value(QStringLiteral("Data Source")), QStringLiteral("db1:5433"));
+}
+
+QTEST_GUILESS_MAIN(TstDataset)
+#include "tst_dataset.moc"

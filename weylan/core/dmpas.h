@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// One serial port block of the station record. Ports 1 and 2 are the scale indicators, 3 and 4
+// the card readers, 5 and 6 the control boxes (which use only Port and Protocl).
+struct TjlPortStruct {
+    QString Port;
+    QString Protocl;
+    QString TimeOut;
+    std::uint8_t ReadNum = 0;
+    std::uint8_t Decimal = 0;       // block 1 only
+    std::uint8_t ReceiveNumber = 0;
+    std::uint8_t StartTag = 0;
+    std::uint8_t SpaceNumber = 0;
+    std::uint8_t ValidNumber = 0;
+    bool Serial = false;
+    std::uint8_t StoreFormat = 0;
+};
+
+// The station record loaded from ConfigFile.ini.
+struct TjlNodeStruct {
+    QString gybbh1, gybbh2;
+    std::array<TjlPortStruct, 7> Ports; // indexed 1 to 6; [0] unused
+};
+
+inline TjlNodeStruct StationConfig;
+// The card setting of data.INI [QVKD_CardSet] cmmtype.
+inline QString CmmType = QStringLiteral("0");
+// The timing texts of the detailed port setup ([DataFormat] intime, outime, intime2, outime2).
+inline QString InTime = QStringLiteral("200"), OutTime = QStringLiteral("200");
+inline QString InTime2 = QStringLiteral("200"), OutTime2 = QStringLiteral("200");
+
+// The configuration data module: station files into the station record, and the title.
+class TdmFrm {
+public:
+    // Reads data.INI, then LoadPortConfig, then LoadSysSet.
+    TdmFrm();
+    void LoadPortConfig();
+    void SavePortConfig();
+    void LoadSysSet();
+};
+
+inline TdmFrm* dmFrm = nullptr;
+
+// The customer caption used in the title when option 0302 is missing.
+QString DefaultCustomerCaption();

@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+class Dataset;
+
+// ---------------------------------------------------------------- shared values
+// Connection and station values read from LocPara.ini at start-up.
+inline QString DbServerName, DbDatabaseName, DbUserName, DbPassword;
+inline QString DbType = QStringLiteral("2");
+inline QString ScaleMode = QStringLiteral("1");
+inline QString HandoffDbPath;
+inline QString ThisSoftNo, ThisSoftName, ThisSoftType, ThisSoftUnit;
+inline int ThisSoftComm = 0;
+inline QString ContactWebsite, ContactFax, ContactPerson, ContactPhone;
+inline QString AppVersion = QStringLiteral("v8.20");
+inline QString VersionCaption = QStringLiteral("版本号：V8.20 ");
+inline bool DbConnected = false;
+
+// Device switches of this station (LocPara.ini [DB]), "1" on.
+inline QString CardReader1On = QStringLiteral("0"), CardReader2On = QStringLiteral("0");
+inline QString ControlBox1On = QStringLiteral("0"), ControlBox2On = QStringLiteral("0");
+inline QString InfraredOn = QStringLiteral("0"), PrintPromptOn = QStringLiteral("0");
+inline QString ReportMode = QStringLiteral("2");
+
+// The logged-in operator.
+inline QString CurOpNo, CurOpName, CurOpPwd, CurRights;
+inline bool LoginOk = false;
+
+// The current list context: table, key/sort column, condition, sort direction and the shown
+// columns with their captions. Each list screen sets what it needs; the rest is inherited.
+inline QString CurTable, CurOrderField, CurWhere, CurOrderSuffix;
+inline QStringList FieldNames, FieldCaptions;
+// The statement of the last query dialog; "1" while a filtered list shows, "2" after a refresh.
+inline QString LastQuerySql, QueryActive;
+
+// Lookup picker parameters and result.
+inline QString PickTable, PickCodeField, PickNameField, PickMnemonicField, PickExtraClause, PickResult;
+inline double PickAmount = 0;
+
+// ---------------------------------------------------------------- database routines
+// These never raise: a failure is written to ErrorLog.txt and reported through the result.
+bool ConnectDB(const QString& connectionString);
+bool ExecSQLStr(const QString& sql, const QVariantList& params = {});
+bool LocExecSQLStr(const QString& sql, const QVariantList& params = {});
+// The open dataset DM->qryOpen, or nullptr.
+Dataset* SelectInfo(const QString& sql, const QVariantList& params = {});
+
+// Run a statement on a dataset. True when it FAILED. An error of the dataset layer is shown
+// with its message; an error reported by the database passes up to the handler guard.
+bool OpenQuery(Dataset& q, const QString& sql, const QVariantList& params = {});
+bool ExecQuery(Dataset& q, const QString& sql, const QVariantList& params = {});
+
+// Appends one block to ErrorLog.txt beside the program. True when written.
+bool WriteErrorLog(const std::optional<QString>& errorMessage, const QString& routine, const QString& analysis);
+// One audit row in OperateLog for the logged-in operator and this station. True when inserted.
+bool WriteOperateLog(const QString& typeNo, const QString& remark, const QString& accountNo = QString());
+
+// ---------------------------------------------------------------- program end
+// Asks the program to end: no further screen opens and the message loop ends at once
+// (also when it has not started yet).
+void TerminateApplication();
+bool ApplicationTerminated();
+void ResetTermination(); // tests
