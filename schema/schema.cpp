@@ -30,7 +30,11 @@ void runInTransaction(DbConnection& c, const QString& script)
 
 QString Schema::mainScript()
 {
-    return readResource(QStringLiteral("main.sql"));
+    QStringList files = QDir(QStringLiteral(":/schema/main")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QString script;
+    for (const QString& f : files)
+        script += readResource(QStringLiteral("main/") + f) + QStringLiteral("\n");
+    return script;
 }
 
 QString Schema::handoffScript()
