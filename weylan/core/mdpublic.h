@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+#include <stdexcept>
 
 class Dataset;
 
@@ -64,3 +65,34 @@ bool WriteOperateLog(const QString& typeNo, const QString& remark, const QString
 void TerminateApplication();
 bool ApplicationTerminated();
 void ResetTermination(); // tests
+
+// ---------------------------------------------------------------- field dictionary and lists
+// Fills FieldNames/FieldCaptions with the shown columns of `table` from dict_sz, in xh order.
+bool LoadFieldCaptions(const QString& table);
+// The select list "column as "caption",..." of the current FieldNames/FieldCaptions.
+QString CaptionedSelectList();
+// Opens the current list (CurTable, CurOrderField, CurOrderSuffix) on `q` with captions as
+// column names; CurWhere is used only by the ...Where form. Errors leave `q` closed.
+void OpenCaptionedTable(Dataset& q);
+void OpenCaptionedTableWhere(Dataset& q);
+// True when CurTable has a row whose CurOrderField equals `value`.
+bool KeyExists(const QString& value);
+// Replaces PickCodeField, PickNameField and PickMnemonicField by their dict_sz captions.
+void TranslatePickerColumns();
+
+// ---------------------------------------------------------------- small routines
+// A weight in Chinese capital numerals with the unit 吨 (12.34 -> 壹拾贰点叁肆吨).
+QString WeightToChineseCapitals(double weight);
+// The value of a text of hexadecimal digits; throws ConversionError for anything else.
+int HexToInt(const QString& text);
+// Names by code from the product, employee, type and unit tables.
+QString GetProductName(const QString& code);
+QString GetEmployeeName(const QString& code);
+QString GetTypeName(const QString& typeNo);
+QString GetUnitName(const QString& unitNo);
+
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};

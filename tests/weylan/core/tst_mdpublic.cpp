@@ -1,0 +1,214 @@
+// The shared database routines: their error contracts, the error log and the audit row.
+#include "platform/db/dberror.h"
+#include "platform/base/apppaths.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/station.h"
+#include "tests/weylan/kit/weylankit.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+
+#include <QtTest>
+
+class TstMdPublic : public QObject {
+    Q_OBJECT
+private slots:
+    void connectKeepsAnOpenConnection();
+    void neverRaisingRoutinesLogAndReturnFalse();
+    void errorLogBlockIsExact();
+    void selectInfoReusesOneDataset();
+    void openQueryErrorKinds();
+    void operateLogBindsValues();
+    void getScalar();
+    void captionedLists();
+    void keyExistsAndPickerColumns();
+};
+
+void TstMdPublic::connectKeepsAnOpenConnection()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    const QString before = DM->mainConnect.target();
+    QVERIFY(ConnectDB(QStringLiteral("Provider=QSQLITE;Data Source=/nonexistent/x.db")));
+    QCOMPARE(DM->mainConnect.target(), before);
+    DM->mainConnect.close();
+    QVERIFY(!ConnectDB(QStringLiteral("Provider=QSQLITE;Data Source=/nonexistent/x.db")));
+    QVERIFY(st.readFile(QStringLiteral("ErrorLog.txt")).contains("mdPublic=>ConnectDB"));
+    QVERIFY(ConnectDB(fx.db().connectionString()));
+    QVERIFY(DM->mainConnect.connected());
+}
+
+void TstMdPublic::neverRaisingRoutinesLogAndReturnFalse()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    ScriptedBoxes boxes; // none of these routines shows anything
+    QVERIFY(!ExecSQLStr(QStringLiteral("update no_such_table set a=1")));
+    QVERIFY(SelectInfo(QStringLiteral("select * from no_such_table")) == nullptr);
+    // the hand-off connection is closed here
+    QVERIFY(!LocExecSQLStr(QStringLiteral("insert into tab_curbangdan(SN) values ('1')")));
+    const QString log = QString::fromUtf8(st.readFile(QStringLiteral("ErrorLog.txt")));
+    QVERIFY(log.contains(QStringLiteral("mdPublic=>ExecSQLStr")));
+    QVERIFY(log.contains(QStringLiteral("公用执行非SELECT类SQL语句函数执行异常update no_such_table set a=1")));
+    QVERIFY(log.contains(QStringLiteral("mdPublic=>SelectInfo")));
+    QVERIFY(log.contains(QStringLiteral("公用选择查询函数执行异常：select * from no_such_table")));
+    QVERIFY(log.contains(QStringLiteral("mdPublic=>LocExecSQLStr")));
+    QVERIFY(ExecSQLStr(QStringLiteral("update InforCode set Infor=? where Code=?"), {QStringLiteral("x"), QStringLiteral("0000")}));
+    VERIFY_BOXES(boxes);
+}
+
+void TstMdPublic::errorLogBlockIsExact()
+{
+    TestStation st;
+    PinnedClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    QVERIFY(WriteErrorLog(QStringLiteral("磁盘已满"), QStringLiteral("mdPublic=>ExecSQLStr"), QStringLiteral("分析")));
+    QVERIFY(WriteErrorLog(std::nullopt, QStringLiteral("L"), QStringLiteral("A")));
+    const QByteArray expected = QStringLiteral("\r\n[出错时间]\r\n2026-03-04 05:06:07\r\n[出错函数]\r\nmdPublic=>ExecSQLStr\r\n"
+                                               "[错误分析]\r\n分析\r\n[异常信息]\r\n磁盘已满\r\n"
+                                               "\r\n[出错时间]\r\n2026-03-04 05:06:07\r\n[出错函数]\r\nL\r\n[错误分析]\r\nA\r\n")
+                                    .toUtf8();
+    QCOMPARE(st.readFile(QStringLiteral("ErrorLog.txt")), expected);
+    // an unwritable place is reported, not raised
+    AppPaths::setProgramDir(QStringLiteral("/proc/no/such/dir"));
+    QVERIFY(!WriteErrorLog(std::nullopt, QStringLiteral("L"), QStringLiteral("A")));
+}
+
+void TstMdPublic::selectInfoReusesOneDataset()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    Dataset* a = SelectInfo(QStringLiteral("select UnitName from Units"));
+    QVERIFY(a);
+    QCOMPARE(a->fieldByName(QStringLiteral("UnitName")).asString(), QStringLiteral("本单位"));
+    Dataset* b = SelectInfo(QStringLiteral("select TypeName from Dictionary"));
+    QCOMPARE(a, b); // the second query replaced the first
+    QCOMPARE(a->fieldIndex(QStringLiteral("UnitName")), -1);
+}
+
+void TstMdPublic::openQueryErrorKinds()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    {
+        // an error the database reports passes up to the handler guard, which shows it
+        ScriptedBoxes boxes;
+        boxes.expectPrefix(QString());
+        const bool completed = Msg::guard([] {
+            OpenQuery(DM->adqRead, QStringLiteral("select * from no_such_table"));
+            QFAIL("the provider error must escape OpenQuery");
+        });
+        QVERIFY(!completed);
+        QCOMPARE(boxes.requests().value(0).icon, Msg::Icon::Error);
+        VERIFY_BOXES(boxes);
+    }
+    {
+        // an error of the dataset layer is shown by OpenQuery itself, which reports failure
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("adqRead: 数据库连接未打开"));
+        boxes.expect(QStringLiteral("adqedit: 数据库连接未打开"));
+        DM->mainConnect.close();
+        QVERIFY(OpenQuery(DM->adqRead, QStringLiteral("select 1")));
+        QVERIFY(ExecQuery(DM->adqedit, QStringLiteral("delete from Units")) == true);
+        VERIFY_BOXES(boxes);
+        QVERIFY(!DM->adqRead.active());
+    }
+}
+
+void TstMdPublic::operateLogBindsValues()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    PinnedClock clock(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    CurOpNo = QStringLiteral("0001");
+    ThisSoftNo = QStringLiteral("3");
+    QVERIFY(WriteOperateLog(QStringLiteral("0410"), QStringLiteral("O'Brien's \"truck\"")));
+    QCOMPARE(fx.db().scalar(QStringLiteral("select Remark from OperateLog where TypeNo='0410'")), QStringLiteral("O'Brien's \"truck\""));
+    QCOMPARE(fx.db().scalar(QStringLiteral("select DealTime from OperateLog where TypeNo='0410'")), QStringLiteral("2026-12-01"));
+    QCOMPARE(fx.db().scalar(QStringLiteral("select SoftNo from OperateLog where TypeNo='0410'")), QStringLiteral("3"));
+    QCOMPARE(fx.db().scalar(QStringLiteral("select OpNo from OperateLog where TypeNo='0410'")), QStringLiteral("0001"));
+    // no station number: the row is still written, with no station
+    ThisSoftNo.clear();
+    QVERIFY(WriteOperateLog(QStringLiteral("0414"), QString()));
+    QCOMPARE(fx.db().count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0414' and SoftNo is null")), 1);
+}
+
+void TstMdPublic::getScalar()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QCOMPARE(DM->GetScalar(DM->ADODataSet_pub, QStringLiteral("select count(*) from Units")), QStringLiteral("1"));
+    QCOMPARE(DM->GetScalar(DM->ADODataSet_pub, QStringLiteral("select UnitName from Units where UnitNo=?"), {99}), QString());
+    QVERIFY(!DM->ADODataSet_pub.active());
+    QVERIFY_THROWS_EXCEPTION(ProviderError, DM->GetScalar(DM->ADODataSet_pub, QStringLiteral("select nope from Units")));
+}
+
+void TstMdPublic::captionedLists()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    auto& db = fx.db();
+    QVERIFY(db.exec(QStringLiteral("create table t_cap (code varchar(10), name varchar(20), hidden varchar(5))")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_cap values ('B', '乙', 'x')")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_cap values ('A', '甲', 'y')")));
+    QVERIFY(db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz) values ('t_cap', 'name ', ' 名 称', '02', '√')")));
+    QVERIFY(db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz) values ('t_cap', 'code', 'order', '01', '√')")));
+    QVERIFY(db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz) values ('t_cap', 'hidden', '隐藏', '03', '×')")));
+    QVERIFY(LoadFieldCaptions(QStringLiteral("t_cap")));
+    QCOMPARE(FieldNames, QStringList({QStringLiteral("code"), QStringLiteral("name")}));
+    // captions are trimmed, and one with a blank or a reserved word still opens its list
+    QCOMPARE(FieldCaptions, QStringList({QStringLiteral("order"), QStringLiteral("名 称")}));
+    CurTable = QStringLiteral("t_cap");
+    CurOrderField = QStringLiteral("code");
+    CurOrderSuffix = QStringLiteral("  DESC");
+    CurWhere = QStringLiteral("  where  1=2  ");
+    OpenCaptionedTable(DM->qryOpenDs); // ignores CurWhere
+    QVERIFY(DM->qryOpenDs.active());
+    QCOMPARE(DM->qryOpenDs.recordCount(), 2);
+    QCOMPARE(DM->qryOpenDs.fieldByName(QStringLiteral("名 称")).asString(), QStringLiteral("乙"));
+    OpenCaptionedTableWhere(DM->qryOpenDs);
+    QVERIFY(DM->qryOpenDs.active());
+    QCOMPARE(DM->qryOpenDs.recordCount(), 0);
+    // a table without shown columns leaves the list closed, with nothing shown
+    ScriptedBoxes boxes;
+    LoadFieldCaptions(QStringLiteral("no_table"));
+    QVERIFY(FieldNames.isEmpty());
+    CurTable = QStringLiteral("no_table");
+    OpenCaptionedTable(DM->qryOpenDs);
+    QVERIFY(!DM->qryOpenDs.active());
+    VERIFY_BOXES(boxes);
+}
+
+void TstMdPublic::keyExistsAndPickerColumns()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    auto& db = fx.db();
+    QVERIFY(db.exec(QStringLiteral("create table t_key (code varchar(10), name varchar(20))")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_key values ('O''K', 'x')")));
+    CurTable = QStringLiteral("t_key");
+    CurOrderField = QStringLiteral("code");
+    QVERIFY(KeyExists(QStringLiteral("O'K")));
+    QVERIFY(!KeyExists(QStringLiteral("OK")));
+    CurTable = QStringLiteral("no_such_table");
+    QVERIFY(!KeyExists(QStringLiteral("x")));
+
+    QVERIFY(db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz) values ('t_key', 'code', ' 编码 ', '01', '√')")));
+    PickTable = QStringLiteral("t_key");
+    PickCodeField = QStringLiteral("code");
+    PickNameField = QStringLiteral("name");
+    PickMnemonicField = QStringLiteral("zjm");
+    TranslatePickerColumns();
+    QCOMPARE(PickCodeField, QStringLiteral("编码"));
+    QCOMPARE(PickNameField, QStringLiteral("name"));
+    QCOMPARE(PickMnemonicField, QStringLiteral("zjm"));
+}
+
+QTEST_MAIN(TstMdPublic)
+#include "tst_mdpublic.moc"

@@ -1,0 +1,142 @@
+// Small shared routines: Chinese capital numerals, hexadecimal texts, properties by name and the
+// name look-ups.
+#include "platform/ui/propbyname.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/station.h"
+#include "tests/weylan/kit/weylankit.h"
+#include "weylan/core/mdpublic.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+class TstSmallRoutines : public QObject {
+    Q_OBJECT
+private slots:
+    void capitals_data();
+    void capitals();
+    void hexToInt_data();
+    void hexToInt();
+    void propertiesByName();
+    void nameLookups();
+};
+
+void TstSmallRoutines::capitals_data()
+{
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<QString>("text");
+    // the forms stations print on their tickets
+    QTest::newRow("12.34") << 12.34 << QStringLiteral("壹拾贰点叁肆吨");
+    QTest::newRow("12.5") << 12.5 << QStringLiteral("壹拾贰点伍吨");
+    QTest::newRow("25") << 25.0 << QStringLiteral("贰拾伍吨");
+    QTest::newRow("100") << 100.0 << QStringLiteral("壹佰吨");
+    QTest::newRow("105.6") << 105.6 << QStringLiteral("壹佰零伍点陆吨");
+    QTest::newRow("1000.2") << 1000.2 << QStringLiteral("壹千零点贰吨");
+    QTest::newRow("10005") << 10005.0 << QStringLiteral("壹万零伍吨");
+    QTest::newRow("20010") << 20010.0 << QStringLiteral("贰万零壹拾吨");
+    QTest::newRow("30.05") << 30.05 << QStringLiteral("叁拾点零伍吨");
+    QTest::newRow("0") << 0.0 << QStringLiteral("吨");
+    // rounding to two decimals, halves away from zero
+    QTest::newRow("2.675") << 2.675 << QStringLiteral("贰点陆捌吨");
+    // the ten-thousands place is never lost
+    QTest::newRow("100000") << 100000.0 << QStringLiteral("壹拾万吨");
+    QTest::newRow("10500") << 10500.0 << QStringLiteral("壹万零伍佰吨");
+    QTest::newRow("12345.6") << 12345.6 << QStringLiteral("壹万贰千叁佰肆拾伍点陆吨");
+    QTest::newRow("1000000") << 1000000.0 << QStringLiteral("壹佰万吨");
+    QTest::newRow("1010101") << 1010101.0 << QStringLiteral("壹佰零壹万零壹佰零壹吨");
+    QTest::newRow("100000.5") << 100000.5 << QStringLiteral("壹拾万零点伍吨");
+    QTest::newRow("200000000") << 200000000.0 << QStringLiteral("贰亿吨");
+    QTest::newRow("100000001") << 100000001.0 << QStringLiteral("壹亿零壹吨");
+    // negative weights keep their sign
+    QTest::newRow("-12.5") << -12.5 << QStringLiteral("负壹拾贰点伍吨");
+    QTest::newRow("-100000") << -100000.0 << QStringLiteral("负壹拾万吨");
+    QTest::newRow("-0.001") << -0.001 << QStringLiteral("吨");
+}
+
+void TstSmallRoutines::capitals()
+{
+    QFETCH(double, weight);
+    QFETCH(QString, text);
+    QCOMPARE(WeightToChineseCapitals(weight), text);
+}
+
+void TstSmallRoutines::hexToInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("1A") << QStringLiteral("1A") << true << 26;
+    QTest::newRow("lower") << QStringLiteral("ff") << true << 255;
+    QTest::newRow("zero") << QStringLiteral("0") << true << 0;
+    QTest::newRow("eight digits") << QStringLiteral("7FFFFFFF") << true << 0x7FFFFFFF;
+    QTest::newRow("wraps") << QStringLiteral("FFFFFFFF") << true << -1;
+    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("trailing garbage") << QStringLiteral("1G") << false << 0;
+    QTest::newRow("blank") << QStringLiteral(" 1") << false << 0;
+    QTest::newRow("sign") << QStringLiteral("-1") << false << 0;
+    QTest::newRow("too long") << QStringLiteral("100000000") << false << 0;
+}
+
+void TstSmallRoutines::hexToInt()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    if (valid) {
+        QCOMPARE(HexToInt(text), value);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(ConversionError, HexToInt(text));
+    }
+}
+
+void TstSmallRoutines::propertiesByName()
+{
+    QLabel label;
+    SetStrPropByName(&label, QStringLiteral("TEXT"), QStringLiteral("毛重"));
+    QCOMPARE(label.text(), QStringLiteral("毛重"));
+    SetStrPropByName(&label, QStringLiteral("noSuchProperty"), QStringLiteral("x")); // silently nothing
+    SetStrPropByName(&label, QStringLiteral("indent"), QStringLiteral("5"));         // wrong kind: nothing
+    QCOMPARE(label.indent(), -1);
+    SetOrdPropByName(&label, QStringLiteral("indent"), 7);
+    QCOMPARE(label.indent(), 7);
+    SetOrdPropByName(&label, QStringLiteral("text"), 3);
+    QCOMPARE(label.text(), QStringLiteral("毛重"));
+    SetEnumPropByName(&label, QStringLiteral("wordWrap"), 1);
+    QVERIFY(label.wordWrap());
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"), 31);
+    SetFontPropByName(&label, QStringLiteral("font"), f);
+    QCOMPARE(label.font().pointSize(), 31);
+    QLineEdit edit;
+    SetEnumPropByName(&edit, QStringLiteral("echoMode"), 2); // third enumerator: Password
+    QCOMPARE(edit.echoMode(), QLineEdit::Password);
+}
+
+void TstSmallRoutines::nameLookups()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    auto& db = fx.db();
+    QVERIFY(db.exec(QStringLiteral("create table t_base_pd_t (产品编号 varchar(20), 产品名称 varchar(50))")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_base_pd_t values ('P1', ' 螺栓 ')")));
+    QVERIFY(db.exec(QStringLiteral("create table t_yzxm_t (员工编号 varchar(20), 姓名 varchar(50))")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_yzxm_t values ('E''1', '张三')")));
+    QCOMPARE(GetProductName(QStringLiteral("P1")), QStringLiteral("螺栓"));
+    QCOMPARE(GetProductName(QStringLiteral("P2")), QStringLiteral(" "));
+    QCOMPARE(GetEmployeeName(QStringLiteral("E'1")), QStringLiteral("张三"));
+    QCOMPARE(GetTypeName(QStringLiteral("0003")), QStringLiteral("称重系统"));
+    QCOMPARE(GetTypeName(QStringLiteral("9")), QString());
+    QCOMPARE(GetUnitName(QStringLiteral("1")), QStringLiteral("本单位"));
+    QCOMPARE(GetUnitName(QStringLiteral("1 or 1=1")), QString());
+    // a failing look-up is logged, shows nothing and gives an empty name
+    ScriptedBoxes boxes;
+    QVERIFY(db.exec(QStringLiteral("drop table Dictionary")));
+    QCOMPARE(GetTypeName(QStringLiteral("0003")), QString());
+    QVERIFY(st.readFile(QStringLiteral("ErrorLog.txt")).contains("mdPublic=>SelectInfo"));
+    QVERIFY(db.exec(QStringLiteral("drop table t_base_pd_t")));
+    QCOMPARE(GetProductName(QStringLiteral("P1")), QString());
+    VERIFY_BOXES(boxes);
+}
+
+QTEST_MAIN(TstSmallRoutines)
+#include "tst_smallroutines.moc"
