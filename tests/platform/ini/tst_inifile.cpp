@@ -1,0 +1,138 @@
+// Station ini files: profile semantics, Chinese keys, files from older stations.
+#include "platform/base/textcodec.h"
+#include "platform/ini/inifile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstIniFile : public QObject {
+    Q_OBJECT
+private slots:
+    void readsWithDefaultsAndWithoutCase();
+    void updatesInPlaceKeepingOtherLines();
+    void chineseKeysRoundTrip();
+    void readsGb18030FilesFromOlderStations();
+    void numbersAndFlags_data();
+    void numbersAndFlags();
+    void unwritablePlaceIsReported();
+};
+
+namespace {
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+void writeAll(const QString& p, const QByteArray& b)
+{
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+}
+}
+
+void TstIniFile::readsWithDefaultsAndWithoutCase()
+{
+    QTemporaryDir tmp;
+    const QString p = tmp.path() + QStringLiteral("/LocPara.ini");
+    TIniFile ini(p);
+    QCOMPARE(ini.ReadString(QStringLiteral("DB"), QStringLiteral("dbtype"), QStringLiteral("2")), QStringLiteral("2"));
+    QVERIFY(!QFileInfo::exists(p)); // reading never creates the file
+    writeAll(p, "[db]\r\nSERVERNAME = host1 \r\n; a comment=not a key\r\nPath=\"C:\\x y\"\r\n[Other]\r\nServerName=host2\r\n");
+    QCOMPARE(ini.ReadString(QStringLiteral("DB"), QStringLiteral("ServerName"), QString()), QStringLiteral("host1"));
+    QCOMPARE(ini.ReadString(QStringLiteral("db"), QStringLiteral("path"), QString()), QStringLiteral("C:\\x y"));
+    QCOMPARE(ini.ReadString(QStringLiteral("DB"), QStringLiteral("; a comment"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(ini.ReadString(QStringLiteral("OTHER"), QStringLiteral("servername"), QString()), QStringLiteral("host2"));
+    QVERIFY(ini.SectionExists(QStringLiteral("other")));
+    QVERIFY(ini.ValueExists(QStringLiteral("DB"), QStringLiteral("path")));
+    QVERIFY(!ini.ValueExists(QStringLiteral("DB"), QStringLiteral("pathvs")));
+    QCOMPARE(ini.ReadSection(QStringLiteral("DB")), QStringList({QStringLiteral("SERVERNAME"), QStringLiteral("Path")}));
+}
+
+void TstIniFile::updatesInPlaceKeepingOtherLines()
+{
+    QTemporaryDir tmp;
+    const QString p = tmp.path() + QStringLiteral("/ConfigFile.ini");
+    writeAll(p, "; engineer's notes\r\n[SysPort]\r\nport=COM1\r\nProtocl=4800,Even,7,1\r\n\r\n[DataFormat]\r\nSerial=1\r\n");
+    TIniFile ini(p);
+    QVERIFY(ini.WriteString(QStringLiteral("SYSPORT"), QStringLiteral("Port"), QStringLiteral("COM3")));
+    QVERIFY(ini.WriteString(QStringLiteral("SysPort"), QStringLiteral("TimeOut"), QStringLiteral("50")));
+    QVERIFY(ini.WriteString(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("line\nbreak")));
+    QCOMPARE(readAll(p), QByteArray("; engineer's notes\r\n[SysPort]\r\nport=COM3\r\nProtocl=4800,Even,7,1\r\nTimeOut=50\r\n\r\n"
+                                    "[DataFormat]\r\nSerial=1\r\n\r\n[New]\r\nk=line break\r\n"));
+    QVERIFY(ini.DeleteKey(QStringLiteral("sysport"), QStringLiteral("PROTOCL")));
+    QVERIFY(!ini.ValueExists(QStringLiteral("SysPort"), QStringLiteral("Protocl")));
+    QVERIFY(ini.EraseSection(QStringLiteral("dataformat")));
+    QVERIFY(!ini.SectionExists(QStringLiteral("DataFormat")));
+    QCOMPARE(ini.ReadString(QStringLiteral("New"), QStringLiteral("k"), QString()), QStringLiteral("line break"));
+}
+
+void TstIniFile::chineseKeysRoundTrip()
+{
+    QTemporaryDir tmp;
+    const QString p = tmp.path() + QStringLiteral("/LocPara.ini");
+    TIniFile ini(p);
+    QVERIFY(ini.WriteString(QStringLiteral("ThisSoft"), QStringLiteral("联系电话"), QStringLiteral("0571-8888 转 12")));
+    QVERIFY(ini.WriteString(QStringLiteral("ThisSoft"), QStringLiteral("网站"), QStringLiteral("称重.cn")));
+    QVERIFY(ini.WriteString(QStringLiteral("ThisSoft"), QStringLiteral("联系电话"), QStringLiteral("0571-9999")));
+    TIniFile again(p);
+    QCOMPARE(again.ReadString(QStringLiteral("thissoft"), QStringLiteral("联系电话"), QString()), QStringLiteral("0571-9999"));
+    QCOMPARE(again.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("网站"), QString()), QStringLiteral("称重.cn"));
+    QVERIFY(TextCodec::isValidUtf8(readAll(p)));
+}
+
+void TstIniFile::readsGb18030FilesFromOlderStations()
+{
+    QTemporaryDir tmp;
+    const QString p = tmp.path() + QStringLiteral("/LocPara.ini");
+    const QString text = QStringLiteral("[ThisSoft]\r\nSoftName=一号磅房\r\n联系人=王工\r\n");
+    const QByteArray gb = TextCodec::toGb18030(text);
+    QVERIFY(!TextCodec::isValidUtf8(gb));
+    writeAll(p, gb);
+    TIniFile ini(p);
+    QCOMPARE(ini.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("SoftName"), QString()), QStringLiteral("一号磅房"));
+    QCOMPARE(ini.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("联系人"), QString()), QStringLiteral("王工"));
+    // writing keeps every value readable: the file becomes UTF-8
+    QVERIFY(ini.WriteString(QStringLiteral("ThisSoft"), QStringLiteral("SoftNo"), QStringLiteral("2")));
+    QVERIFY(TextCodec::isValidUtf8(readAll(p)));
+    QCOMPARE(ini.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("联系人"), QString()), QStringLiteral("王工"));
+    QCOMPARE(ini.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("SoftNo"), QString()), QStringLiteral("2"));
+}
+
+void TstIniFile::numbersAndFlags_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<bool>("flag");
+    // default integer 8, default flag true
+    QTest::newRow("plain") << QStringLiteral("12") << 12 << true;
+    QTest::newRow("zero") << QStringLiteral("0") << 0 << false;
+    QTest::newRow("negative") << QStringLiteral("-3") << -3 << true;
+    QTest::newRow("hex") << QStringLiteral("$1A") << 26 << true;
+    QTest::newRow("blank") << QStringLiteral(" ") << 8 << true;
+    QTest::newRow("text") << QStringLiteral("yes") << 8 << true;
+    QTest::newRow("trailing garbage") << QStringLiteral("5x") << 8 << true;
+}
+
+void TstIniFile::numbersAndFlags()
+{
+    QFETCH(QString, value);
+    QFETCH(int, integer);
+    QFETCH(bool, flag);
+    QTemporaryDir tmp;
+    TIniFile ini(tmp.path() + QStringLiteral("/a.ini"));
+    QVERIFY(ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), value));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 8), integer);
+    QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("k"), true), flag);
+}
+
+void TstIniFile::unwritablePlaceIsReported()
+{
+    TIniFile ini(QStringLiteral("/proc/no/such/dir/a.ini"));
+    QVERIFY(!ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+QTEST_GUILESS_MAIN(TstIniFile)
+#include "tst_inifile.moc"
