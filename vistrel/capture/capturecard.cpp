@@ -1,0 +1,331 @@
+#include "vistrel/capture/capturecard.h"
+
+#include "vistrel/capture/capturechannel.h"
+#include "vistrel/capture/jpegcodec.h"
+
+int PictureControl::minimum(int kind)
+{
+    switch (kind) {
+    case Brightness: return 0;
+    case Sharpness: return -8;
+    default: return -128;
+    }
+}
+
+int PictureControl::maximum(int kind)
+{
+    switch (kind) {
+    case Brightness: return 255;
+    case Sharpness: return 7;
+    default: return 127;
+    }
+}
+
+int PictureControl::standardValue(int kind)
+{
+    switch (kind) {
+    case Brightness: return 128;
+    case Contrast: return 68;
+    case Saturation: return 64;
+    default: return 0;
+    }
+}
+
+CaptureCard::CaptureCard(std::unique_ptr<CaptureBackend> backend)
+    : m_backend(std::move(backend))
+{
+}
+
+CaptureCard::~CaptureCard()
+{
+    uninitSdk();
+}
+
+QString CaptureCard::backendName() const
+{
+    return m_backend ? m_backend->name() : QString();
+}
+
+bool CaptureCard::initSdk(int displayType)
+{
+    if (m_initialised)
+        return true;
+    if (!m_backend || !m_backend->initialise())
+        return false;
+    m_displayType = displayType;
+    m_initialised = true;
+    return true;
+}
+
+int CaptureCard::getDevNum()
+{
+    return m_initialised ? m_backend->deviceCount() : 0;
+}
+
+bool CaptureCard::openDevice(int ch)
+{
+    if (!m_initialised || ch < 0 || ch >= MaxChannels)
+        return false;
+    if (m_channels[ch])
+        return true;
+    std::unique_ptr<FrameSource> source = m_backend->open(ch);
+    if (!source)
+        return false;
+    m_channels[ch] = std::make_unique<CaptureChannel>(ch, std::move(source));
+    m_channels[ch]->setDateTimeOsdStyle(m_dateTimeStyle);
+    m_channels[ch]->start();
+    return true;
+}
+
+bool CaptureCard::isOpen(int ch) const
+{
+    return channel(ch) != nullptr;
+}
+
+void CaptureCard::uninitSdk()
+{
+    // Stop every worker first, then drop the channels.
+    for (auto& c : m_channels)
+        if (c)
+            c->stop();
+    for (auto& c : m_channels)
+        c.reset();
+    m_initialised = false;
+}
+
+CaptureChannel* CaptureCard::channel(int ch) const
+{
+    return ch >= 0 && ch < MaxChannels ? m_channels[ch].get() : nullptr;
+}
+
+std::shared_ptr<FrameMailbox> CaptureCard::previewMailbox(int ch) const
+{
+    CaptureChannel* c = channel(ch);
+    return c ? c->mailbox() : nullptr;
+}
+
+bool CaptureCard::startVideoPreview(int ch)
+{
+    CaptureChannel* c = channel(ch);
+    if (!c)
+        return false;
+    c->setPreview(true);
+    return true;
+}
+
+bool CaptureCard::stopVideoPreview(int ch)
+{
+    CaptureChannel* c = channel(ch);
+    if (!c)
+        return false;
+    c->setPreview(false);
+    return true;
+}
+
+int CaptureCard::getVidFieldFrq(int ch) const
+{
+    CaptureChannel* c = channel(ch);
+    if (!c || !c->signalPresent())
+        return 2;
+    return c->standard() == 1 ? 1 : 0;
+}
+
+void CaptureCard::setVidFieldFrq(int ch, int standard)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setStandard(standard);
+}
+
+void CaptureCard::setVidDeviceColor(int ch, int kind, int value)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setColor(kind, value);
+}
+
+int CaptureCard::vidDeviceColor(int ch, int kind) const
+{
+    CaptureChannel* c = channel(ch);
+    return c ? c->color(kind) : 0;
+}
+
+void CaptureCard::setVidCapSize(int ch, int width, int height)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setCaptureSize(QSize(width, height));
+}
+
+void CaptureCard::setVidCapFrameRate(int ch, int rate, int arg)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setFrameRate(rate, arg);
+}
+
+void CaptureCard::setBitRate(int ch, int rate)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setBitRate(rate);
+}
+
+void CaptureCard::setKeyFrmInterval(int ch, int interval)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setKeyFrameInterval(interval);
+}
+
+void CaptureCard::setXvidQuality(int ch, int quality, int arg)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setXvidQuality(quality, arg);
+}
+
+void CaptureCard::setXvidCompressMode(int ch, int mode)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setXvidMode(mode);
+}
+
+bool CaptureCard::startVideoCapture(int ch, int captureMode, int mpegMode, const QString& path)
+{
+    CaptureChannel* c = channel(ch);
+    return c && c->startCapture(captureMode, mpegMode, path);
+}
+
+int CaptureCard::stopVideoCapture(int ch)
+{
+    CaptureChannel* c = channel(ch);
+    if (!c)
+        return 0;
+    c->stopCapture();
+    return 1;
+}
+
+bool CaptureCard::capturing(int ch) const
+{
+    CaptureChannel* c = channel(ch);
+    return c && c->capturing();
+}
+
+CaptureParams CaptureCard::activeCapture(int ch) const
+{
+    CaptureChannel* c = channel(ch);
+    return c ? c->activeCapture() : CaptureParams();
+}
+
+int CaptureCard::getDeviceId(int ch) const
+{
+    return channel(ch) ? 7130 : 0;
+}
+
+bool CaptureCard::initAudDev(int)
+{
+    return false;
+}
+
+bool CaptureCard::startAudioCapture(int, int, int)
+{
+    return false;
+}
+
+bool CaptureCard::stopAudioCapture(int)
+{
+    return false;
+}
+
+void CaptureCard::setAudioCardOutOn(int) {}
+
+void CaptureCard::regVidCapCallBack(int ch, VideoFrameFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setVideoFrameFn(std::move(fn));
+}
+
+void CaptureCard::regVidMpegCallBack(int ch, MpegFrameFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setMpegFrameFn(std::move(fn));
+}
+
+void CaptureCard::regAudCapCallBack(int, AudioFrameFn) {}
+
+void CaptureCard::regAudMpegCallBack(int, AudioFrameFn) {}
+
+void CaptureCard::enableVidMpegProcess(int ch, AllowFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setAllowMpegFn(std::move(fn));
+}
+
+void CaptureCard::enableAudMpegProcess(int, AllowFn) {}
+
+bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QString* error)
+{
+    CaptureChannel* c = channel(ch);
+    if (!c) {
+        if (error)
+            *error = QStringLiteral("channel %1 is not open").arg(ch);
+        return false;
+    }
+    const QByteArray bytes = JpegCodec::encode(c->currentPicture(), quality);
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("channel %1: the picture could not be encoded").arg(ch);
+        return false;
+    }
+    return JpegCodec::writeFileAtomically(path, bytes, error);
+}
+
+void CaptureCard::setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setTextOsd(enabled, text, pos, style);
+}
+
+void CaptureCard::setVidCapDateTimeOsdParam(const OsdStyle& style)
+{
+    m_dateTimeStyle = style;
+    for (auto& c : m_channels)
+        if (c)
+            c->setDateTimeOsdStyle(style);
+}
+
+void CaptureCard::setVidCapDateTimeOsd(int ch, bool enabled, QPoint pos)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setDateTimeOsd(enabled, pos);
+}
+
+void CaptureCard::regIoAlertCallBack(int ch, IoAlertFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setIoAlertFn(std::move(fn));
+}
+
+void CaptureCard::startIoAlertIn(int ch, int level)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->startIoAlert(level);
+}
+
+void CaptureCard::stopIoAlertIn(int ch)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->stopIoAlert();
+}
+
+void CaptureCard::setIoAlertLevelIn(int ch, int level)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setIoAlertLevel(level);
+}
+
+void CaptureCard::ioAlertOut(int ch, int level)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setAlarmOutput(level);
+}
+
+void CaptureCard::enableMotionDetect(int ch, bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setMotion(enabled, sensitivity, blocks, std::move(fn));
+}

@@ -1,0 +1,108 @@
+#pragma once
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "vistrel/capture/capturetypes.h"
+#include "vistrel/capture/framemailbox.h"
+#include "vistrel/capture/framesource.h"
+#include "vistrel/capture/osdstyle.h"
+
+class CaptureChannel;
+
+// The four-channel capture card as the companion program drives it. Channels count from 0.
+// Each open channel runs a worker thread; the functions registered for a channel run on it.
+// Results follow the card's conventions: true/nonzero on success.
+class CaptureCard {
+public:
+    static constexpr int MaxChannels = 16;
+    enum DisplayType { Vga = 1, PciE = 2 };
+
+    explicit CaptureCard(std::unique_ptr<CaptureBackend> backend);
+    ~CaptureCard();
+    CaptureCard(const CaptureCard&) = delete;
+    CaptureCard& operator=(const CaptureCard&) = delete;
+
+    QString backendName() const;
+
+    // Start-up and shutdown.
+    bool initSdk(int displayType);
+    bool initialised() const { return m_initialised; }
+    int getDevNum();
+    bool openDevice(int ch);
+    bool isOpen(int ch) const;
+    // Stops every channel. When it returns, no registered function runs any more.
+    void uninitSdk();
+
+    // Preview: the newest picture of a channel waits in its mailbox while preview is on.
+    std::shared_ptr<FrameMailbox> previewMailbox(int ch) const;
+    bool startVideoPreview(int ch);
+    bool stopVideoPreview(int ch);
+    // 0 PAL, 1 NTSC, 2 no signal (also for a channel that is not open).
+    int getVidFieldFrq(int ch) const;
+    // Video standard: 0 PAL, 1 NTSC, 2 automatic.
+    void setVidFieldFrq(int ch, int standard);
+    // Picture controls: kind 0 brightness, 1 contrast, 2 saturation, 3 hue, 4 sharpness.
+    void setVidDeviceColor(int ch, int kind, int value);
+    int vidDeviceColor(int ch, int kind) const;
+
+    // Capture settings; a capture takes them when it starts and keeps them until it stops.
+    void setVidCapSize(int ch, int width, int height);
+    void setVidCapFrameRate(int ch, int rate, int arg);
+    void setBitRate(int ch, int rate);
+    void setKeyFrmInterval(int ch, int interval);
+    void setXvidQuality(int ch, int quality, int arg);
+    void setXvidCompressMode(int ch, int mode);
+    bool startVideoCapture(int ch, int captureMode, int mpegMode, const QString& path);
+    // Bit 0 set on success.
+    int stopVideoCapture(int ch);
+    bool capturing(int ch) const;
+    // The settings the running (or last) capture took at its start.
+    CaptureParams activeCapture(int ch) const;
+    // 7134 marks a device with sound; the devices here have none.
+    int getDeviceId(int ch) const;
+
+    // Sound: the devices here have no sound inputs, so these report failure and do nothing.
+    bool initAudDev(int sampleRate);
+    bool startAudioCapture(int ch, int audioMode, int mpegAudioMode);
+    bool stopAudioCapture(int ch);
+    void setAudioCardOutOn(int ch);
+
+    // Functions of a channel (a second registration replaces the first; an empty one removes).
+    void regVidCapCallBack(int ch, VideoFrameFn fn);
+    void regVidMpegCallBack(int ch, MpegFrameFn fn);
+    void regAudCapCallBack(int ch, AudioFrameFn fn);
+    void regAudMpegCallBack(int ch, AudioFrameFn fn);
+    void enableVidMpegProcess(int ch, AllowFn fn);
+    void enableAudMpegProcess(int ch, AllowFn fn);
+
+    // Saves the channel's current picture, overlays burned in, as a JPEG. The file appears under
+    // its name only once complete. False (with the reason in *error) when it could not be saved.
+    bool saveAsJpegFile(int ch, const QString& path, int quality = 100, QString* error = nullptr);
+
+    // Overlays burned into the captured pictures and snapshots; styles as OsdStyle describes.
+    void setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style);
+    void setVidCapDateTimeOsdParam(const OsdStyle& style);
+    void setVidCapDateTimeOsd(int ch, bool enabled, QPoint pos);
+
+    // Alarm input and output (level 0 high, 1 low) and motion detection.
+    void regIoAlertCallBack(int ch, IoAlertFn fn);
+    void startIoAlertIn(int ch, int level);
+    void stopIoAlertIn(int ch);
+    void setIoAlertLevelIn(int ch, int level);
+    void ioAlertOut(int ch, int level);
+    // sensitivity: one byte per 16 x 16 block of the capture size.
+    void enableMotionDetect(int ch, bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn);
+
+private:
+    CaptureChannel* channel(int ch) const;
+
+    std::unique_ptr<CaptureBackend> m_backend;
+    bool m_initialised = false;
+    int m_displayType = Vga;
+    std::array<std::unique_ptr<CaptureChannel>, MaxChannels> m_channels;
+    OsdStyle m_dateTimeStyle = OsdStyle::dateTimeDefault();
+};

@@ -1,0 +1,413 @@
+#include "vistrel/capture/capturechannel.h"
+
+#include "vistrel/capture/jpegcodec.h"
+#include "vistrel/capture/osdpainter.h"
+
+namespace {
+constexpr int kWaitMs = 100;       // longest wait for a picture before looking at settings again
+constexpr int kNoSignalMs = 1000;  // no picture for this long: no signal
+
+// JPEG quality of the compressed stream from the quantiser-like quality setting (0 best .. 31).
+int streamQuality(int xvidQuality)
+{
+    return qBound(30, 92 - 2 * qBound(0, xvidQuality, 31), 92);
+}
+}
+
+CaptureChannel::CaptureChannel(int index, std::unique_ptr<FrameSource> source)
+    : m_index(index)
+    , m_source(std::move(source))
+    , m_mailbox(std::make_shared<FrameMailbox>())
+{
+    for (int k = 0; k < 5; ++k)
+        m_colors[k] = PictureControl::standardValue(k);
+    m_standardSize = m_source->standardSize();
+}
+
+CaptureChannel::~CaptureChannel()
+{
+    stop();
+}
+
+void CaptureChannel::start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+}
+
+void CaptureChannel::stop()
+{
+    m_stop = true;
+    m_source->interrupt();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_signal = false;
+}
+
+void CaptureChannel::setPreview(bool on)
+{
+    m_previewOn = on;
+    if (!on)
+        m_mailbox->clear();
+}
+
+int CaptureChannel::standard() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_standard;
+}
+
+void CaptureChannel::setStandard(int standard)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_standard = standard;
+    m_standardDirty = true;
+}
+
+void CaptureChannel::setColor(int kind, int value)
+{
+    if (kind < 0 || kind > 4)
+        return;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_colors[kind] = value;
+    m_colorDirty[kind] = true;
+}
+
+int CaptureChannel::color(int kind) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return kind >= 0 && kind < 5 ? m_colors[kind] : 0;
+}
+
+void CaptureChannel::setCaptureSize(QSize size)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_next.size = size;
+}
+
+void CaptureChannel::setFrameRate(int rate, int arg)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_next.frameRate = rate;
+    m_next.frameRateArg = arg;
+}
+
+void CaptureChannel::setBitRate(int rate)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_next.bitRate = rate;
+}
+
+void CaptureChannel::setKeyFrameInterval(int interval)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_next.keyFrameInterval = interval;
+}
+
+void CaptureChannel::setXvidQuality(int quality, int arg)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_next.xvidQuality = quality;
+    m_next.xvidQualityArg = arg;
+}
+
+void CaptureChannel::setXvidMode(int mode)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_next.xvidMode = mode;
+}
+
+QSize CaptureChannel::captureSize() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_next.size;
+}
+
+bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& path)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_active = m_next;
+    if (!m_active.size.isValid() || m_active.size.isEmpty())
+        m_active.size = QSize(320, 240);
+    m_active.captureMode = captureMode;
+    m_active.mpegMode = mpegMode;
+    m_active.path = path;
+    m_capturing = true;
+    m_nextMpegAt = Clock::time_point{};
+    return true;
+}
+
+bool CaptureChannel::stopCapture()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    const bool was = m_capturing;
+    m_capturing = false;
+    return was;
+}
+
+bool CaptureChannel::capturing() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_capturing;
+}
+
+CaptureParams CaptureChannel::activeCapture() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_active;
+}
+
+void CaptureChannel::setVideoFrameFn(VideoFrameFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_videoFn = fn ? std::make_shared<const VideoFrameFn>(std::move(fn)) : nullptr;
+}
+
+void CaptureChannel::setMpegFrameFn(MpegFrameFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_mpegFn = fn ? std::make_shared<const MpegFrameFn>(std::move(fn)) : nullptr;
+}
+
+void CaptureChannel::setAllowMpegFn(AllowFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_allowFn = fn ? std::make_shared<const AllowFn>(std::move(fn)) : nullptr;
+}
+
+void CaptureChannel::setTextOsd(bool enabled, const QString& text, QPoint pos, const OsdStyle& style)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_textOn = enabled;
+    m_text = text;
+    m_textStyle = style;
+    m_textStyle.x = pos.x();
+    m_textStyle.y = pos.y();
+}
+
+void CaptureChannel::setDateTimeOsdStyle(const OsdStyle& style)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    const int x = m_dateStyle.x, y = m_dateStyle.y;
+    m_dateStyle = style;
+    m_dateStyle.x = x;
+    m_dateStyle.y = y;
+}
+
+void CaptureChannel::setDateTimeOsd(bool enabled, QPoint pos)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_dateOn = enabled;
+    m_dateStyle.x = pos.x();
+    m_dateStyle.y = pos.y();
+}
+
+void CaptureChannel::setIoAlertFn(IoAlertFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_ioFn = fn ? std::make_shared<const IoAlertFn>(std::move(fn)) : nullptr;
+}
+
+void CaptureChannel::startIoAlert(int level)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_ioWatching = true;
+    m_ioLevel = level;
+    m_ioLast = -1;
+}
+
+void CaptureChannel::stopIoAlert()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_ioWatching = false;
+}
+
+void CaptureChannel::setIoAlertLevel(int level)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_ioLevel = level;
+}
+
+void CaptureChannel::setAlarmOutput(int level)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_alarmOut = level;
+    m_alarmOutDirty = true;
+}
+
+void CaptureChannel::setMotion(bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_motionOn = enabled;
+    m_motionSensitivity = sensitivity.left(qMax(0, blocks));
+    m_motionSize = m_next.size;
+    m_motionFn = fn ? std::make_shared<const MotionFn>(std::move(fn)) : nullptr;
+    m_motionDirty = true;
+}
+
+QImage CaptureChannel::withOverlays(QImage picture, QSize captureSize) const
+{
+    if (m_textOn)
+        OsdPainter::burn(picture, m_textStyle, m_text, captureSize);
+    if (m_dateOn)
+        OsdPainter::burn(picture, m_dateStyle, OsdPainter::dateTimeText(QDateTime::currentDateTime()), captureSize);
+    return picture;
+}
+
+QImage CaptureChannel::currentPicture() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    QImage picture = m_signal && !m_latest.isNull() ? m_latest : QImage();
+    if (picture.isNull()) {
+        picture = QImage(m_standardSize.isValid() ? m_standardSize : QSize(704, 576), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+    }
+    return withOverlays(picture, m_next.size);
+}
+
+void CaptureChannel::applyPending()
+{
+    int colors[5];
+    bool dirty[5];
+    bool standardDirty, alarmDirty, motionDirty;
+    int standard, alarm;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (int k = 0; k < 5; ++k) {
+            colors[k] = m_colors[k];
+            dirty[k] = m_colorDirty[k];
+            m_colorDirty[k] = false;
+        }
+        standardDirty = m_standardDirty;
+        standard = m_standard;
+        m_standardDirty = false;
+        alarmDirty = m_alarmOutDirty;
+        alarm = m_alarmOut;
+        m_alarmOutDirty = false;
+        motionDirty = m_motionDirty;
+        if (motionDirty) {
+            m_motion.configure(m_motionSize, m_motionSensitivity);
+            m_motionState = -1;
+        }
+        m_motionDirty = false;
+    }
+    if (standardDirty) {
+        m_source->setStandard(standard);
+        const QSize size = m_source->standardSize();
+        std::lock_guard<std::mutex> g(m_lock);
+        m_standardSize = size;
+    }
+    for (int k = 0; k < 5; ++k)
+        if (dirty[k])
+            m_source->setColor(k, colors[k]);
+    if (alarmDirty)
+        m_source->setAlarmOutput(alarm);
+}
+
+void CaptureChannel::run()
+{
+    Clock::time_point lastFrame = Clock::now();
+    bool first = true;
+    while (!m_stop) {
+        applyPending();
+        QImage frame;
+        const bool got = m_source->nextFrame(frame, kWaitMs);
+        if (m_stop)
+            break;
+        const auto now = Clock::now();
+        if (got && !frame.isNull()) {
+            lastFrame = now;
+            first = false;
+            m_signal = true;
+            handleFrame(frame, now);
+        } else if (first || now - lastFrame > std::chrono::milliseconds(kNoSignalMs)) {
+            m_signal = false;
+        }
+        watchAlarmInput();
+    }
+}
+
+void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
+{
+    std::shared_ptr<const VideoFrameFn> videoFn;
+    std::shared_ptr<const MpegFrameFn> mpegFn;
+    std::shared_ptr<const AllowFn> allowFn;
+    std::shared_ptr<const MotionFn> motionFn;
+    bool mpegDue = false, rawDue = false, overlays = false, motionOn;
+    CaptureParams active;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_latest = frame;
+        active = m_active;
+        overlays = m_textOn || m_dateOn;
+        if (m_capturing && active.captureMode == 1)
+            rawDue = bool(m_videoFn);
+        const bool streams = active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6;
+        if (m_capturing && streams && (active.mpegMode == 1 || active.mpegMode == 2) && m_mpegFn) {
+            const auto period = std::chrono::microseconds(active.frameRate > 0 ? 1000000 / active.frameRate : 0);
+            if (now >= m_nextMpegAt) {
+                mpegDue = true;
+                m_nextMpegAt += period;
+                if (m_nextMpegAt + period < now)
+                    m_nextMpegAt = now + period;
+            }
+        }
+        videoFn = m_videoFn;
+        mpegFn = m_mpegFn;
+        allowFn = m_allowFn;
+        motionOn = m_motionOn;
+        motionFn = m_motionFn;
+    }
+    if (m_previewOn)
+        m_mailbox->put(frame);
+    QImage captured;
+    if (rawDue || mpegDue) {
+        if (overlays) {
+            std::lock_guard<std::mutex> g(m_lock);
+            captured = withOverlays(frame, active.size);
+        } else {
+            captured = frame;
+        }
+    }
+    if (rawDue && videoFn)
+        (*videoFn)(m_index, captured);
+    if (mpegDue && mpegFn && (!allowFn || (*allowFn)(m_index) != 0)) {
+        const QImage scaled = captured.size() == active.size
+            ? captured
+            : captured.scaled(active.size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QByteArray bytes = JpegCodec::encode(scaled, streamQuality(active.xvidQuality));
+        if (!bytes.isEmpty())
+            (*mpegFn)(m_index, bytes.constData(), int(bytes.size()), 1);
+    }
+    if (motionOn && motionFn) {
+        const int moving = m_motion.feed(frame);
+        const int state = moving > 0 ? 1 : 0;
+        if (state != m_motionState) {
+            m_motionState = state;
+            (*motionFn)(m_index, state, moving, m_motion.blockCount(), 0);
+        }
+    }
+}
+
+void CaptureChannel::watchAlarmInput()
+{
+    std::shared_ptr<const IoAlertFn> fn;
+    int level, last;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_ioWatching || !m_ioFn)
+            return;
+        fn = m_ioFn;
+        level = m_ioLevel;
+        last = m_ioLast;
+    }
+    const int input = m_source->alarmInput();
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_ioLast = input;
+    }
+    if (input >= 0 && input == level && last != input)
+        (*fn)(m_index);
+}

@@ -1,0 +1,122 @@
+#pragma once
+#include <QDateTime>
+#include <QImage>
+#include <QPoint>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "vistrel/capture/capturetypes.h"
+#include "vistrel/capture/framemailbox.h"
+#include "vistrel/capture/framesource.h"
+#include "vistrel/capture/motiondetector.h"
+#include "vistrel/capture/osdstyle.h"
+
+// One open channel of the card: a worker thread that takes the pictures of its source, keeps
+// the newest one for snapshots, hands it to the preview mailbox and runs the channel's
+// functions. Settings come from the user-interface thread; the worker applies them.
+class CaptureChannel {
+public:
+    CaptureChannel(int index, std::unique_ptr<FrameSource> source);
+    ~CaptureChannel();
+    CaptureChannel(const CaptureChannel&) = delete;
+    CaptureChannel& operator=(const CaptureChannel&) = delete;
+
+    void start();
+    // Stops the worker; when it returns, none of the channel's functions runs any more.
+    void stop();
+
+    int index() const { return m_index; }
+    std::shared_ptr<FrameMailbox> mailbox() const { return m_mailbox; }
+    void setPreview(bool on);
+    bool previewOn() const { return m_previewOn; }
+    bool signalPresent() const { return m_signal; }
+    int standard() const;
+    void setStandard(int standard);
+    void setColor(int kind, int value);
+    int color(int kind) const;
+
+    // Settings a capture takes when it starts.
+    void setCaptureSize(QSize size);
+    void setFrameRate(int rate, int arg);
+    void setBitRate(int rate);
+    void setKeyFrameInterval(int interval);
+    void setXvidQuality(int quality, int arg);
+    void setXvidMode(int mode);
+    QSize captureSize() const;
+    bool startCapture(int captureMode, int mpegMode, const QString& path);
+    bool stopCapture();
+    bool capturing() const;
+    CaptureParams activeCapture() const;
+
+    void setVideoFrameFn(VideoFrameFn fn);
+    void setMpegFrameFn(MpegFrameFn fn);
+    void setAllowMpegFn(AllowFn fn);
+
+    void setTextOsd(bool enabled, const QString& text, QPoint pos, const OsdStyle& style);
+    void setDateTimeOsdStyle(const OsdStyle& style);
+    void setDateTimeOsd(bool enabled, QPoint pos);
+
+    void setIoAlertFn(IoAlertFn fn);
+    void startIoAlert(int level);
+    void stopIoAlert();
+    void setIoAlertLevel(int level);
+    void setAlarmOutput(int level);
+    void setMotion(bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn);
+
+    // The current picture with the enabled overlays burned in (a black picture of the
+    // standard's size while there is no signal).
+    QImage currentPicture() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void run();
+    void applyPending();
+    void handleFrame(const QImage& frame, Clock::time_point now);
+    void watchAlarmInput();
+    QImage withOverlays(QImage picture, QSize captureSize) const; // needs m_lock held
+
+    const int m_index;
+    std::unique_ptr<FrameSource> m_source;
+    std::shared_ptr<FrameMailbox> m_mailbox;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_signal{false};
+    std::atomic<bool> m_previewOn{false};
+
+    mutable std::mutex m_lock; // guards everything below
+    QImage m_latest;
+    QSize m_standardSize;
+    int m_standard = 0;
+    int m_colors[5];
+    bool m_colorDirty[5] = {};
+    bool m_standardDirty = false;
+    CaptureParams m_next;   // the settings
+    CaptureParams m_active; // latched at capture start
+    bool m_capturing = false;
+    Clock::time_point m_nextMpegAt{};
+    std::shared_ptr<const VideoFrameFn> m_videoFn;
+    std::shared_ptr<const MpegFrameFn> m_mpegFn;
+    std::shared_ptr<const AllowFn> m_allowFn;
+    OsdStyle m_textStyle = OsdStyle::textDefault();
+    QString m_text;
+    bool m_textOn = false;
+    OsdStyle m_dateStyle = OsdStyle::dateTimeDefault();
+    bool m_dateOn = false;
+    std::shared_ptr<const IoAlertFn> m_ioFn;
+    bool m_ioWatching = false;
+    int m_ioLevel = 0;
+    int m_ioLast = -1;
+    int m_alarmOut = -1;
+    bool m_alarmOutDirty = false;
+    bool m_motionOn = false;
+    bool m_motionDirty = false;
+    QByteArray m_motionSensitivity;
+    QSize m_motionSize;
+    std::shared_ptr<const MotionFn> m_motionFn;
+    int m_motionState = -1;
+    MotionDetector m_motion; // worker only
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+// Functions a channel calls on its worker thread.
+// A raw picture (capture mode 1).
+using VideoFrameFn = std::function<void(int ch, const QImage& frame)>;
+// A compressed picture: its bytes, their length and whether it is a key frame.
+using MpegFrameFn = std::function<void(int ch, const char* data, int length, int keyFrame)>;
+// A block of sound: its bytes and their length.
+using AudioFrameFn = std::function<void(int ch, const char* data, int length)>;
+// Asked before each compressed frame: 1 lets it be made and handed on, 0 holds it back.
+using AllowFn = std::function<int(int ch)>;
+// The alarm input reached the level being watched.
+using IoAlertFn = std::function<void(int ch)>;
+// Motion state changed: state nonzero while something moves; the blocks that moved, the block
+// count of the picture and a reserved 0.
+using MotionFn = std::function<void(int ch, int state, int movingBlocks, int blockCount, int reserved)>;
+
+// Capture modes: 0 off, 1 raw pictures, 2 MPEG4 stream, 3 XVID stream, 6 WMV9 stream.
+// MPEG modes: 0 save to file, 1 hand frames to the callback, 2 both.
+// The parameters a capture runs with, taken from the channel's settings when it starts.
+struct CaptureParams {
+    QSize size{320, 240};
+    int frameRate = 15;
+    int frameRateArg = 0;
+    int bitRate = 256;
+    int keyFrameInterval = 250;
+    int xvidQuality = 7;
+    int xvidQualityArg = 1;
+    int xvidMode = 1;
+    int captureMode = 0;
+    int mpegMode = 0;
+    QString path;
+};

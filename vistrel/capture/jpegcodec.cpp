@@ -1,0 +1,154 @@
+#include "vistrel/capture/jpegcodec.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+namespace {
+struct ErrorJump {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr info)
+{
+    auto* e = reinterpret_cast<ErrorJump*>(info->err);
+    std::longjmp(e->jump, 1);
+}
+
+// Warnings are counted (a truncated file is one), never printed.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+}
+
+QByteArray JpegCodec::encode(const QImage& image, int quality)
+{
+    if (image.isNull())
+        return {};
+    const QImage src = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    jpeg_compress_struct info;
+    ErrorJump err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onError;
+    err.mgr.emit_message = onMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(src.width());
+    info.image_height = JDIMENSION(src.height());
+    // RGB32 lies in memory as blue, green, red, unused on a little-endian machine.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, qBound(1, quality, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    return out;
+}
+
+QImage JpegCodec::decode(const QByteArray& data)
+{
+    if (data.size() < 4)
+        return {};
+    // Everything the error jump may leave behind lives on the heap, reached by a pointer that
+    // does not change after setjmp.
+    struct State {
+        jpeg_decompress_struct info;
+        ErrorJump err;
+        QImage out;
+        bool ok = false;
+    };
+    State* const s = new State;
+    s->info.err = jpeg_std_error(&s->err.mgr);
+    s->err.mgr.error_exit = onError;
+    s->err.mgr.emit_message = onMessage;
+    if (setjmp(s->err.jump)) {
+        jpeg_destroy_decompress(&s->info);
+        delete s;
+        return {};
+    }
+    jpeg_create_decompress(&s->info);
+    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    if (jpeg_read_header(&s->info, TRUE) == JPEG_HEADER_OK) {
+        s->info.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&s->info);
+        s->out = QImage(int(s->info.output_width), int(s->info.output_height), QImage::Format_RGB32);
+        while (s->info.output_scanline < s->info.output_height) {
+            JSAMPROW row = s->out.scanLine(int(s->info.output_scanline));
+            jpeg_read_scanlines(&s->info, &row, 1);
+        }
+        // A truncated file makes libjpeg warn and pad; count that as broken.
+        s->ok = s->err.mgr.num_warnings == 0;
+        jpeg_finish_decompress(&s->info);
+    }
+    jpeg_destroy_decompress(&s->info);
+    const QImage result = s->ok ? s->out : QImage();
+    delete s;
+    return result;
+}
+
+bool JpegCodec::writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QFileInfo fi(path);
+    const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".part");
+    const QByteArray tmpName = QFile::encodeName(tmp);
+    const QByteArray finalName = QFile::encodeName(fi.absoluteFilePath());
+    auto fail = [&](const char* what) {
+        const int e = errno;
+        if (error)
+            *error = QString::fromUtf8(what) + QStringLiteral(" ") + path + QStringLiteral(": ")
+                + QString::fromLocal8Bit(std::strerror(e));
+        return false;
+    };
+    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return fail("cannot write");
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write");
+            ::close(fd);
+            ::unlink(tmpName.constData());
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::close(fd) != 0) {
+        fail("cannot write");
+        ::unlink(tmpName.constData());
+        return false;
+    }
+    if (::rename(tmpName.constData(), finalName.constData()) != 0) {
+        fail("cannot rename");
+        ::unlink(tmpName.constData());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <QImage>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "vistrel/capture/framesource.h"
+
+// A moving test pattern showing the channel number and the time, at the pace of the video
+// standard (PAL 704 x 576 at 25 pictures a second, NTSC 704 x 480 at 30). The picture controls
+// change its colours. It draws text, so the program must have a QGuiApplication.
+class SyntheticSource : public FrameSource {
+public:
+    explicit SyntheticSource(int channel);
+    bool nextFrame(QImage& frame, int timeoutMs) override;
+    void interrupt() override;
+    void setStandard(int standard) override;
+    void setColor(int kind, int value) override;
+    QSize standardSize() const override;
+
+private:
+    void rebuildBase();
+    QRgb adjust(QRgb c) const;
+
+    const int m_channel;
+    int m_standard = 0;
+    int m_colors[5];
+    QImage m_base;
+    QImage m_clock;
+    qint64 m_clockSecond = -1;
+    qint64 m_frameNo = 0;
+    std::chrono::steady_clock::time_point m_due;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+};
+
+// Four synthetic channels.
+class SyntheticBackend : public CaptureBackend {
+public:
+    explicit SyntheticBackend(int devices = 4) : m_devices(devices) {}
+    QString name() const override { return QStringLiteral("synthetic"); }
+    bool initialise() override { return true; }
+    int deviceCount() override { return m_devices; }
+    std::unique_ptr<FrameSource> open(int ch) override;
+
+private:
+    int m_devices;
+};

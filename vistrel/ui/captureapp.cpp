@@ -1,0 +1,74 @@
+#include "vistrel/ui/captureapp.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/db/connectionstring.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/msg.h"
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/ui/capturemaindlg.h"
+#include "vistrel/ui/vistrelsettings.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+CCaptureApp::CCaptureApp()
+    : CCaptureApp(Options{})
+{
+}
+
+CCaptureApp::CCaptureApp(Options options)
+    : m_options(std::move(options))
+    , m_connection(QStringLiteral("vistrel_handoff"))
+{
+}
+
+CCaptureApp::~CCaptureApp()
+{
+    m_dlg.reset();  // shuts the card down if the dialog did not close
+    m_card.reset();
+    m_connection.close();
+}
+
+QString CCaptureApp::databasePath()
+{
+    return AppPaths::file(QStringLiteral("DBAccessStandradWeight/bangdan.db"));
+}
+
+void CCaptureApp::InitInstance()
+{
+    Msg::setApplicationTitle(QStringLiteral("Vistrel"));
+    m_connection.setConnectionString(ConnectionString::sqlite(databasePath()));
+    try {
+        m_connection.open();
+    } catch (const DbError& e) {
+        Msg::showMessage(e.message());
+    }
+    if (m_quit)
+        return;
+    m_card = std::make_unique<CaptureCard>(m_options.backend ? m_options.backend() : VistrelSettings::makeBackend());
+    m_dlg = std::make_unique<CCaptureMainDlg>(&m_connection, m_card.get(), m_options.transmitPort);
+    m_dlg->OnInitDialog();
+    if (m_quit)
+        m_dlg->OnCancel();
+}
+
+int CCaptureApp::Run()
+{
+    if (!m_dlg || m_quit || m_dlg->shutDown())
+        return 0;
+    m_dlg->exec();
+    return 0;
+}
+
+void CCaptureApp::RequestQuit()
+{
+    m_quit = true;
+    // Boxes and dialogs above the main dialog give way first.
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w != m_dlg.get() && w->isVisible() && w->isModal())
+            w->close();
+    if (m_dlg)
+        QMetaObject::invokeMethod(m_dlg.get(), "OnCancel", Qt::QueuedConnection);
+}

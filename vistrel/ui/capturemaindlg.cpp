@@ -1,0 +1,308 @@
+#include "vistrel/ui/capturemaindlg.h"
+
+#include "platform/ui/msg.h"
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/transmit/mediatransmit.h"
+#include "vistrel/ui/aboutdlg.h"
+#include "vistrel/ui/previewwindow.h"
+#include "vistrel/ui/ticketsnapshots.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+
+namespace {
+constexpr int kTop = 24;      // room for "-" and "x" above the previews
+constexpr int kToggle = 20;   // width of the ">" column
+constexpr int kPanel = 236;   // width of the control panel
+
+const char* const kSliderNames[5] = {"sldBrightness", "sldContrast", "sldSaturation", "sldHue", "sldSharpness"};
+const char* const kCaptionNames[5] = {"lblBrightness", "lblContrast", "lblSaturation", "lblHue", "lblSharpness"};
+const char* const kCaptions[5] = {"亮度：", "对比度：", "饱和度：", "色度：", "锐度："};
+}
+
+CCaptureMainDlg::CCaptureMainDlg(DbConnection* handoff, CaptureCard* card, quint16 transmitPort, QWidget* parent)
+    : QDialog(parent)
+    , m_handoff(handoff)
+    , m_card(card)
+    , m_transmitPort(transmitPort)
+    , m_transmit(std::make_unique<MediaTransmit>())
+{
+    setObjectName(QStringLiteral("CCaptureMainDlg"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_pollTimer.setObjectName(QStringLiteral("timer100"));
+    m_passTimer.setObjectName(QStringLiteral("timer101"));
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { Msg::guard([this] { onPollTimer(); }); });
+    connect(&m_passTimer, &QTimer::timeout, this, [this] { Msg::guard([this] { onPassTimer(); }); });
+    buildForm();
+}
+
+CCaptureMainDlg::~CCaptureMainDlg()
+{
+    m_pollTimer.stop();
+    m_passTimer.stop();
+    ShutdownCapture();
+}
+
+ChannelRecord* CCaptureMainDlg::record(int c)
+{
+    return m_records && c >= 0 && c < Channels ? &(*m_records)[c] : nullptr;
+}
+
+PreviewWindow* CCaptureMainDlg::previewWindow(int c) const
+{
+    return c >= 0 && c < Channels ? m_previews[c] : nullptr;
+}
+
+void CCaptureMainDlg::buildForm()
+{
+    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1024, 768);
+    const int cellH = qBound(90, (avail.height() - kTop - 40) / 4, 288);
+    const int cellW = cellH * 704 / 576;
+
+    m_frame = new QGroupBox(this);
+    m_frame->setObjectName(QStringLiteral("grpPreview"));
+    m_frame->setFlat(true);
+    m_frame->setGeometry(2, kTop, cellW, 4 * cellH);
+    m_frame->setStyleSheet(QStringLiteral("QGroupBox#grpPreview { border: none; background: black; }"));
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto check = [this](const char* name, const QString& caption) {
+        auto* b = new QCheckBox(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto label = [this](const char* name, const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+
+    m_btnLayout = button("btnLayout", QStringLiteral(">"));
+    m_btnMinimize = button("btnMinimize", QStringLiteral("-"));
+    m_btnClose = button("btnClose", QStringLiteral("x"));
+    connect(m_btnLayout, &QPushButton::clicked, this, [this] {
+        ApplyPanelLayout(m_btnLayout->text() == QLatin1String(">"));
+        setFocus();
+    });
+    connect(m_btnMinimize, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
+
+    // The panel, in the column right of the previews.
+    const int x0 = 2 + cellW + 2 + kToggle + 4;
+    int y = kTop;
+    m_btnManual = button("btnManualSnapshot", QStringLiteral("手动拍照"));
+    m_btnManual->setGeometry(x0, y, 100, 26);
+    m_chkAuto = check("chkAutoSnapshot", QStringLiteral("自动拍照"));
+    m_chkAuto->setGeometry(x0 + 112, y, 110, 26);
+    y += 32;
+    for (int c = 0; c < Channels; ++c) {
+        m_chkChannel[c] = check(QStringLiteral("chkChannel%1").arg(c + 1).toLatin1().constData(),
+                                QStringLiteral("通道%1").arg(c + 1));
+        m_chkChannel[c]->setGeometry(x0 + 57 * c, y, 57, 24);
+        connect(m_chkChannel[c], &QCheckBox::clicked, this, [this, c](bool on) {
+            if (m_snapshots)
+                m_snapshots->setSelected(c, on);
+        });
+    }
+    y += 30;
+    m_btnRecord = button("btnStartRecord", QStringLiteral("录像"));
+    m_btnRecord->setGeometry(x0, y, 100, 26);
+    m_btnStopRecord = button("btnStopRecord", QStringLiteral("停止录像"));
+    m_btnStopRecord->setGeometry(x0 + 112, y, 100, 26);
+    y += 32;
+    m_lblClock = label("lblClock", QStringLiteral("0: 0: 0"));
+    m_lblClock->setGeometry(x0, y, 100, 22);
+    m_lblFrames = label("lblFrames", QStringLiteral(" 0"));
+    m_lblFrames->setGeometry(x0 + 112, y, 100, 22);
+    y += 28;
+    m_btnCaptureParams = button("btnCaptureParams", QStringLiteral("设置捕获参数"));
+    m_btnCaptureParams->setGeometry(x0, y, 100, 26);
+    m_btnDefaultColours = button("btnDefaultColours", QStringLiteral("默认颜色"));
+    m_btnDefaultColours->setGeometry(x0 + 112, y, 100, 26);
+    y += 34;
+    for (int k = 0; k < 5; ++k) {
+        m_sliderCaptions[k] = label(kCaptionNames[k], QString::fromUtf8(kCaptions[k]));
+        m_sliderCaptions[k]->setGeometry(x0, y, 56, 24);
+        m_sliders[k] = new QSlider(Qt::Horizontal, this);
+        m_sliders[k]->setObjectName(QString::fromLatin1(kSliderNames[k]));
+        m_sliders[k]->setGeometry(x0 + 56, y, 120, 24);
+        m_sliderValues[k] = label((QString::fromLatin1(kCaptionNames[k]) + QStringLiteral("Value")).toLatin1().constData(),
+                                  QString());
+        m_sliderValues[k]->setGeometry(x0 + 182, y, 40, 24);
+        y += 28;
+    }
+    y += 4;
+    m_grpCardType = new QGroupBox(QStringLiteral("显卡类型"), this);
+    m_grpCardType->setObjectName(QStringLiteral("grpCardType"));
+    m_grpCardType->setGeometry(x0, y, 222, 52);
+    m_rbVga = new QRadioButton(QStringLiteral("VGA"), m_grpCardType);
+    m_rbVga->setObjectName(QStringLiteral("rbVga"));
+    m_rbVga->setGeometry(10, 22, 90, 24);
+    m_rbPciE = new QRadioButton(QStringLiteral("PCI_E"), m_grpCardType);
+    m_rbPciE->setObjectName(QStringLiteral("rbPciE"));
+    m_rbPciE->setGeometry(110, 22, 90, 24);
+
+    m_panel = {m_btnManual, m_chkAuto, m_chkChannel[0], m_chkChannel[1], m_chkChannel[2], m_chkChannel[3],
+               m_btnRecord, m_btnStopRecord, m_lblClock, m_lblFrames, m_btnCaptureParams, m_btnDefaultColours,
+               m_grpCardType};
+    for (int k = 0; k < 5; ++k)
+        m_panel << m_sliderCaptions[k] << m_sliders[k] << m_sliderValues[k];
+
+    // Never shown.
+    m_lstChannels = new QListWidget(this);
+    m_lstChannels->setObjectName(QStringLiteral("lstChannels"));
+    m_lstChannels->hide();
+    auto* cancel = button("btnCancel", QStringLiteral("取消"));
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    cancel->hide();
+    for (auto [name, caption] : {std::pair{"btnPreview", "开始视频预览"}, std::pair{"btnOsd", "设置字幕叠加"},
+                                 std::pair{"btnAlarmHigh", "输出高电平"}, std::pair{"btnAlarmLow", "输出低电平"},
+                                 std::pair{"btnAlarms", "报警及动检"}})
+        button(name, QString::fromUtf8(caption))->hide();
+
+    connect(m_chkAuto, &QCheckBox::clicked, this, [this] { Msg::guard([this] { OnAutoSnapshot(); }); });
+    connect(m_btnManual, &QPushButton::clicked, this, [this] { Msg::guard([this] { OnManualSnapshot(); }); });
+
+    m_expanded = true;
+    ApplyPanelLayout(false);
+}
+
+void CCaptureMainDlg::ApplyPanelLayout(bool expand)
+{
+    const int compactW = m_frame->geometry().right() + 2 + kToggle + 2;
+    const int w = expand ? compactW + kPanel : compactW;
+    const int h = m_frame->geometry().bottom() + 3;
+    for (QWidget* wdg : std::as_const(m_panel))
+        wdg->setVisible(expand);
+    setFixedSize(w, h);
+    m_btnLayout->setGeometry(m_frame->geometry().right() + 2, kTop + m_frame->height() / 2 - 30, kToggle, 60);
+    m_btnLayout->setText(expand ? QStringLiteral("<") : QStringLiteral(">"));
+    m_btnMinimize->setGeometry(w - 46, 2, 22, 20);
+    m_btnClose->setGeometry(w - 23, 2, 22, 20);
+    m_expanded = expand;
+}
+
+void CCaptureMainDlg::layoutPreviews()
+{
+    // Four channels stand one above the other in the tall frame.
+    const int n = Channels;
+    const int W = m_frame->width(), H = m_frame->height();
+    for (int i = 0; i < n; ++i)
+        if (m_previews[i])
+            m_previews[i]->setGeometry(0, i * H / n, W, H / n);
+}
+
+void CCaptureMainDlg::showChannelValues(int c)
+{
+    ChannelRecord* r = record(c);
+    if (!r)
+        return;
+    const int values[5] = {r->brightness, r->contrast, r->saturation, r->hue, r->sharpness};
+    for (int k = 0; k < 5; ++k) {
+        m_sliders[k]->setValue(values[k]);
+        m_sliderValues[k]->setText(QString::asprintf("%3d", values[k]));
+    }
+    m_btnRecord->setEnabled(!r->captureRunning);
+    m_btnStopRecord->setEnabled(r->captureRunning != 0);
+    const int s = r->recordedSeconds;
+    m_lblClock->setText(QString::asprintf("%d:%2d:%2d", s / 3600, s % 3600 / 60, s % 60));
+    m_lblFrames->setText(QString::asprintf("%2d", r->frameCount()));
+}
+
+void CCaptureMainDlg::OnSelectChannel()
+{
+    const int c = m_lstChannels->currentRow();
+    if (c < 0 || c >= Channels || !record(c))
+        return;
+    m_current = c;
+    showChannelValues(c);
+    m_card->setAudioCardOutOn(c);
+}
+
+void CCaptureMainDlg::applyPictureValues(int c)
+{
+    ChannelRecord* r = record(c);
+    if (!r)
+        return;
+    m_card->setVidDeviceColor(c, 0, r->brightness);
+    m_card->setVidDeviceColor(c, 1, r->contrast);
+    m_card->setVidDeviceColor(c, 2, r->saturation);
+    m_card->setVidDeviceColor(c, 3, r->hue);
+    m_card->setVidDeviceColor(c, 4, r->sharpness);
+}
+
+void CCaptureMainDlg::OnAutoSnapshot()
+{
+    if (m_chkAuto->isChecked()) {
+        if (m_singleView) {
+            Msg::showMessage(QStringLiteral("请恢复多路显示再抓拍图片"));
+            return;
+        }
+        m_autoSnapshot = 1;
+        m_pollTimer.start(1000);
+        m_passTimer.start(1000 - 100);
+        if (m_snapshots)
+            m_snapshots->takeSingleRowSn();
+    } else {
+        m_autoSnapshot = 0;
+        m_pollTimer.stop();
+        m_passTimer.stop();
+    }
+}
+
+void CCaptureMainDlg::OnManualSnapshot()
+{
+    if (m_chkAuto->isChecked()) {
+        Msg::showMessage(QStringLiteral("请关闭自动保存选项"));
+        return;
+    }
+    if (m_snapshots)
+        m_snapshots->manual();
+}
+
+void CCaptureMainDlg::onPollTimer()
+{
+    if (m_snapshots)
+        m_snapshots->poll();
+}
+
+void CCaptureMainDlg::onPassTimer()
+{
+    if (m_snapshots)
+        m_snapshots->pass();
+}
+
+void CCaptureMainDlg::OnAbout()
+{
+    CAboutDlg dlg(this);
+    dlg.exec();
+}
+
+void CCaptureMainDlg::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The window menu of this borderless dialog.
+    QMenu menu(this);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("关于 Vistrel(&A)..."), this, [this] { OnAbout(); });
+    menu.exec(e->globalPos());
+}
+
+void CCaptureMainDlg::reject()
+{
+    OnCancel();
+}

@@ -1,0 +1,142 @@
+#pragma once
+#include <QDialog>
+#include <QRect>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "vistrel/ui/channelrecord.h"
+#include "vistrel/ui/colorsavefile.h"
+
+class CaptureCard;
+class DbConnection;
+class MediaTransmit;
+class PreviewWindow;
+class TicketSnapshots;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+// The companion's one main dialog: four live previews, the ticket snapshots and the control
+// panel. Controls by objectName (dialog id in brackets):
+//   btnManualSnapshot 手动拍照 (1109), chkAutoSnapshot 自动拍照 (1116), chkChannel1..4 通道1..通道4
+//   (1117..1120), btnStartRecord 录像 (1003), btnStopRecord 停止录像 (1004), lblClock (1039),
+//   lblFrames (1050), btnCaptureParams 设置捕获参数 (1006), btnDefaultColours 默认颜色 (4),
+//   sldBrightness, sldContrast, sldSaturation, sldHue, sldSharpness (1031..1035) with captions
+//   lblBrightness.. (1121..1125) and value labels lblBrightnessValue.. (1043..1047),
+//   grpCardType 显卡类型 (1129) with rbVga (1113) and rbPciE (1114), grpPreview (1018),
+//   btnLayout ">" (1126), btnMinimize "-" (1127), btnClose "x" (1128); never shown: lstChannels
+//   (1029), btnCancel 取消 (2), btnPreview 开始视频预览 (1001), btnOsd 设置字幕叠加 (1002),
+//   btnAlarmHigh 输出高电平 (1005), btnAlarmLow 输出低电平 (1007), btnAlarms 报警及动检 (3).
+class CCaptureMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int Channels = 4;
+
+    CCaptureMainDlg(DbConnection* handoff, CaptureCard* card, quint16 transmitPort = 7000, QWidget* parent = nullptr);
+    ~CCaptureMainDlg() override;
+
+    // Start-up, in order; a failure shows its message and leaves the dialog as far as it got.
+    // True when every step ran.
+    bool OnInitDialog();
+    bool startupComplete() const { return m_startupComplete; }
+    // Close: stops capture on every open channel, releases everything, writes the settings file
+    // back and ends the dialog. Safe to call more than once.
+    Q_INVOKABLE void OnCancel();
+    bool shutDown() const { return m_shutDown; }
+
+    // Ticket snapshots.
+    void OnAutoSnapshot();
+    void OnManualSnapshot();
+    void onPollTimer();
+    void onPassTimer();
+    QTimer* pollTimer() { return &m_pollTimer; }
+    QTimer* passTimer() { return &m_passTimer; }
+    TicketSnapshots* snapshots() const { return m_snapshots.get(); }
+    bool autoSnapshotOn() const { return m_autoSnapshot != 0; }
+
+    // The single-channel view (set by the preview windows' double click).
+    bool singleView() const { return m_singleView; }
+    void setSingleView(bool on) { m_singleView = on; }
+
+    int deviceCount() const { return m_deviceCount; }
+    int currentChannel() const { return m_current; }
+    int cardType() const { return m_cardType; }
+    ChannelRecord* record(int c);
+    MediaTransmit* transmit() const { return m_transmit.get(); }
+    PreviewWindow* previewWindow(int c) const;
+
+    // Shows or hides the control panel (">" and "<").
+    void ApplyPanelLayout(bool expand);
+    void OnAbout();
+    // The network viewers' request handler (returns 0 to accept, 2 for an unknown channel).
+    uint8_t OnNetworkRequest(quintptr client, int port, int channel, int requestType, const char* data, int length,
+                             char* format, int* formatLength);
+
+protected:
+    void reject() override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void buildForm();
+    QWidget* panelWidget(int i) const;
+    void layoutPreviews();
+    void OnSelectChannel();
+    void showChannelValues(int c);
+    void applyPictureValues(int c);
+    void registerFrameFunctions(int c);
+    void startPlainCapture(int c);
+    void ShutdownCapture();
+    bool stopWith(const QString& message);
+    static bool CreateDirectoryPath(const QString& path);
+
+    DbConnection* m_handoff;
+    CaptureCard* m_card;
+    quint16 m_transmitPort;
+    std::unique_ptr<MediaTransmit> m_transmit;
+    std::unique_ptr<TicketSnapshots> m_snapshots;
+    std::unique_ptr<std::array<ChannelRecord, Channels>> m_records;
+    std::array<bool, Channels> m_filled{};
+    ColorSaveFile m_settings;
+    int m_cardType = 0;
+    int m_deviceCount = 0;
+    int m_current = 0;
+    int m_autoSnapshot = 0;
+    bool m_singleView = false;
+    bool m_startupComplete = false;
+    bool m_shutDown = false;
+    bool m_expanded = false;
+    std::atomic<int> m_overload{0};
+    QRect m_frameRect;
+    QTimer m_pollTimer;
+    QTimer m_passTimer;
+
+    // controls
+    QGroupBox* m_frame = nullptr;
+    std::array<PreviewWindow*, Channels> m_previews{};
+    QPushButton* m_btnManual = nullptr;
+    QCheckBox* m_chkAuto = nullptr;
+    std::array<QCheckBox*, Channels> m_chkChannel{};
+    QPushButton* m_btnRecord = nullptr;
+    QPushButton* m_btnStopRecord = nullptr;
+    QLabel* m_lblClock = nullptr;
+    QLabel* m_lblFrames = nullptr;
+    QPushButton* m_btnCaptureParams = nullptr;
+    QPushButton* m_btnDefaultColours = nullptr;
+    std::array<QSlider*, 5> m_sliders{};
+    std::array<QLabel*, 5> m_sliderCaptions{};
+    std::array<QLabel*, 5> m_sliderValues{};
+    QGroupBox* m_grpCardType = nullptr;
+    QRadioButton* m_rbVga = nullptr;
+    QRadioButton* m_rbPciE = nullptr;
+    QPushButton* m_btnLayout = nullptr;
+    QPushButton* m_btnMinimize = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    QListWidget* m_lstChannels = nullptr;
+    QList<QWidget*> m_panel;
+};

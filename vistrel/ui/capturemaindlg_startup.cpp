@@ -1,0 +1,247 @@
+// Start-up, close and shutdown of the main dialog.
+#include "vistrel/ui/capturemaindlg.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/ui/msg.h"
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/transmit/mediatransmit.h"
+#include "vistrel/ui/aboutdlg.h"
+#include "vistrel/ui/previewwindow.h"
+#include "vistrel/ui/ticketsnapshots.h"
+#include "vistrel/ui/tracelog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <cstring>
+#include <new>
+
+bool CCaptureMainDlg::CreateDirectoryPath(const QString& path)
+{
+    return QDir().mkpath(path) && QFileInfo(path).isDir();
+}
+
+bool CCaptureMainDlg::stopWith(const QString& message)
+{
+    Msg::showMessage(message);
+    return false;
+}
+
+bool CCaptureMainDlg::OnInitDialog()
+{
+    // 1. Window menu entry (see contextMenuEvent) and icons.
+    setWindowIcon(CAboutDlg::programIcon());
+    // 2. The snapshot queries and the automatic-snapshot flag.
+    m_snapshots = std::make_unique<TicketSnapshots>(
+        m_handoff,
+        [this](int ch, const QString& path, QString* error) { return m_card->saveAsJpegFile(ch, path, 100, error); },
+        [](const QString& text) { Msg::showMessage(text); });
+    m_autoSnapshot = 0;
+    // 3. Title and the forwarding layer's request time-out.
+    setWindowTitle(QStringLiteral("视屏监控系统"));
+    m_transmit->setRequestTimeOut(10000);
+    // 4. The settings file. A missing file starts with the standard values and is written at
+    // the close; a file that exists but cannot be opened stops here.
+    QString error;
+    if (!m_settings.open(AppPaths::file(QStringLiteral("ColorSaveFile.dat")), &error))
+        return stopWith(error);
+    m_cardType = m_settings.readCardType();
+    // 5. Boxes and card type.
+    for (QCheckBox* b : m_chkChannel)
+        b->setChecked(true);
+    m_chkAuto->setChecked(true);
+    m_rbVga->setChecked(m_cardType == 0);
+    m_rbPciE->setChecked(m_cardType == 1);
+    // 6. The capture card.
+    if (!m_card->initSdk(m_cardType == 1 ? CaptureCard::PciE : CaptureCard::Vga))
+        return stopWith(QStringLiteral("VC404卡驱动初始化失败！"));
+    // 7. Devices: any count but 0 is taken as four.
+    if (m_card->getDevNum() == 0)
+        return stopWith(QStringLiteral("请确定VC404卡驱动程序是否安装成功！"));
+    m_deviceCount = Channels;
+    // 8. The channel records and selection flags.
+    try {
+        m_records = std::make_unique<std::array<ChannelRecord, Channels>>();
+    } catch (const std::bad_alloc&) {
+        return stopWith(QStringLiteral("系统初始化错误！"));
+    }
+    // 9. The preview frame.
+    m_frameRect = m_frame->geometry();
+    // 10. Each channel.
+    for (int c = 0; c < Channels; ++c) {
+        m_snapshots->setSelected(c, true);
+        ChannelRecord& r = (*m_records)[c];
+        r = ChannelRecord::defaults(c);
+        CreateDirectoryPath(r.captureFolder());
+        const ColorValues v = m_settings.readChannel(c);
+        r.sharpness = v.sharpness;
+        r.saturation = v.saturation;
+        r.hue = v.hue;
+        r.contrast = v.contrast;
+        r.brightness = v.brightness;
+        r.videoStandard = v.videoStandard;
+        m_filled[c] = true;
+        m_lstChannels->addItem(QString::asprintf("DEV_ID:%d", c));
+        auto* preview = new PreviewWindow(m_card, c, m_frame);
+        connect(preview, &PreviewWindow::clicked, this, [this](int ch) {
+            m_lstChannels->setCurrentRow(ch);
+            OnSelectChannel();
+        });
+        m_previews[c] = preview;
+        r.previewWnd = preview;
+        layoutPreviews();
+        preview->show();
+        if (!m_card->openDevice(c))
+            return stopWith(QString::asprintf("设备%d捕获参数信息错误！", c));
+        r.openMarker = 1;
+        preview->attach();
+        registerFrameFunctions(c);
+        m_card->setVidFieldFrq(c, r.videoStandard == 0 ? 0 : (r.videoStandard == 1 ? 1 : 2));
+    }
+    // 11. Previews.
+    for (int c = 0; c < Channels; ++c)
+        if ((*m_records)[c].previewOn)
+            m_card->startVideoPreview(c);
+    m_lstChannels->setCurrentRow(0);
+    // 12. Slider ranges.
+    for (int k = 0; k < 5; ++k)
+        m_sliders[k]->setRange(PictureControl::minimum(k), PictureControl::maximum(k));
+    // 13. Channel 0 current, its values shown; every channel's stored picture values applied.
+    m_current = 0;
+    showChannelValues(0);
+    for (int c = 0; c < Channels; ++c)
+        applyPictureValues(c);
+    // 15. The forwarding layer.
+    if (!m_transmit->loadLibrary(m_transmitPort, 0)) {
+        WriteDebugTrace(QStringLiteral("forwarding port %1: ").arg(m_transmitPort) + m_transmit->errorString());
+        return stopWith(QStringLiteral("网传动态库初始化失败！"));
+    }
+    // 16. Sound.
+    m_card->initAudDev(32000);
+    for (int c = 0; c < Channels; ++c)
+        m_card->startAudioCapture(c, 0, 1);
+    m_card->setAudioCardOutOn(0);
+    // 17. Viewers' requests.
+    m_transmit->setRequestTimeOut(5000);
+    m_transmit->regNotifier([this](quintptr client, int port, int ch, int type, const char* data, int length,
+                                   char* format, int* formatLength) {
+        return OnNetworkRequest(client, port, ch, type, data, length, format, formatLength);
+    });
+    // 18. Plain capture on every open channel.
+    for (int c = 0; c < Channels; ++c)
+        if ((*m_records)[c].openMarker)
+            startPlainCapture(c);
+    // 19. Snapshots armed, start-up complete, compact layout.
+    OnAutoSnapshot();
+    m_startupComplete = true;
+    ApplyPanelLayout(false);
+    // 20. Top-most at the right edge of the screen.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().width() - width() - 1, 20);
+    return true;
+}
+
+void CCaptureMainDlg::registerFrameFunctions(int c)
+{
+    ChannelRecord* r = record(c);
+    MediaTransmit* tx = m_transmit.get();
+    m_card->regVidCapCallBack(c, [r](int, const QImage&) { r->countFrame(); });
+    m_card->regVidMpegCallBack(c, [r, tx](int ch, const char* data, int length, int key) {
+        r->countFrame();
+        if (r->forwarding())
+            tx->writeVideo(ch, data, length, key);
+    });
+    m_card->regAudCapCallBack(c, [](int, const char*, int) {});
+    m_card->regAudMpegCallBack(c, [r, tx](int ch, const char* data, int length) {
+        if (r->forwarding())
+            tx->writeAudio(ch, data, length);
+    });
+    m_card->enableVidMpegProcess(c, [this](int) { return m_overload.load() ? 0 : 1; });
+    m_card->enableAudMpegProcess(c, [](int) { return 1; });
+}
+
+void CCaptureMainDlg::startPlainCapture(int c)
+{
+    ChannelRecord& r = (*m_records)[c];
+    r.mpegVideoMode = 1;
+    m_card->setKeyFrmInterval(c, r.keyFrameInterval);
+    m_card->setBitRate(c, r.bitRate);
+    m_card->setVidCapFrameRate(c, r.frameRate, r.frameRateArg);
+    m_card->setVidCapSize(c, r.captureWidth, r.captureHeight);
+    m_card->setXvidQuality(c, r.xvidQuality, 1);
+    m_card->setXvidCompressMode(c, r.xvidMode);
+    m_card->startVideoCapture(c, r.videoCaptureMode, r.mpegVideoMode, QStringLiteral("NULL.avi"));
+    r.resetFrameCount();
+    r.captureRunning = 1;
+}
+
+uint8_t CCaptureMainDlg::OnNetworkRequest(quintptr, int port, int channel, int requestType, const char*, int,
+                                          char* format, int* formatLength)
+{
+    WriteDebugTrace(QStringLiteral("Connect Manage Proc Port: %1").arg(port));
+    if (channel < 0 || channel >= m_deviceCount || !record(channel))
+        return 2;
+    const ChannelRecord r = (*m_records)[channel];
+    const int codec = r.videoCaptureMode == 2 ? 1 : (r.videoCaptureMode == 3 ? 4 : (r.videoCaptureMode == 6 ? 5 : 0));
+    const int32_t values[3] = {r.captureWidth, r.captureHeight, codec};
+    if (format)
+        std::memcpy(format, values, sizeof values);
+    if (formatLength)
+        *formatLength = int(sizeof values);
+    if (requestType >= 1 && requestType <= 3)
+        WriteDebugTrace(QStringLiteral("ReqType:%1").arg(requestType));
+    return 0;
+}
+
+void CCaptureMainDlg::OnCancel()
+{
+    if (m_shutDown)
+        return;
+    m_pollTimer.stop();
+    m_passTimer.stop();
+    for (int c = 0; c < Channels; ++c)
+        if (record(c) && (*m_records)[c].openMarker)
+            m_card->stopVideoCapture(c);
+    ShutdownCapture();
+    QDialog::done(QDialog::Rejected);
+}
+
+void CCaptureMainDlg::ShutdownCapture()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // The capture threads stop first: nothing calls into the records or the forwarding layer
+    // after this.
+    if (m_card)
+        m_card->uninitSdk();
+    m_transmit->freeLibrary();
+    if (m_settings.isOpen())
+        m_settings.writeCardType(m_cardType);
+    for (int c = 0; c < Channels; ++c) {
+        ChannelRecord* r = record(c);
+        if (!r || !r->previewWnd || !m_filled[c])
+            continue;
+        delete m_previews[c];
+        m_previews[c] = nullptr;
+        r->previewWnd = nullptr;
+        if (m_settings.isOpen()) {
+            ColorValues v;
+            v.sharpness = r->sharpness;
+            v.saturation = r->saturation;
+            v.hue = r->hue;
+            v.contrast = r->contrast;
+            v.brightness = r->brightness;
+            v.videoStandard = r->videoStandard;
+            m_settings.writeChannel(c, v);
+        }
+    }
+    m_settings.close();
+    m_records.reset();
+    m_filled = {};
+}
