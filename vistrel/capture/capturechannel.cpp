@@ -357,7 +357,7 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
         videoFn = m_videoFn;
         mpegFn = m_mpegFn;
         allowFn = m_allowFn;
-        motionOn = m_motionOn;
+        motionOn = m_motionOn && !m_motionDirty; // a new setting is taken before the next picture
         motionFn = m_motionFn;
     }
     if (m_previewOn)

@@ -2,6 +2,7 @@
 #include "vistrel/ui/capturemaindlg.h"
 
 #include "platform/base/apppaths.h"
+#include "platform/db/dbconnection.h"
 #include "platform/ui/msg.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/transmit/mediatransmit.h"
@@ -41,6 +42,8 @@ bool CCaptureMainDlg::OnInitDialog()
         m_handoff,
         [this](int ch, const QString& path, QString* error) { return m_card->saveAsJpegFile(ch, path, 100, error); },
         [](const QString& text) { Msg::showMessage(text); });
+    if (m_handoff && !m_handoff->connected())
+        m_snapshots->databaseErrorShown(); // at the program's start
     m_autoSnapshot = 0;
     // 3. Title and the forwarding layer's request time-out.
     setWindowTitle(QStringLiteral("视屏监控系统"));

@@ -100,7 +100,7 @@ void TicketSnapshots::takeSingleRowSn()
         if (head.rows == 1)
             m_current = head.first;
     } catch (const DbError& e) {
-        reportError(e.message(), false);
+        reportError(e.message(), true);
     }
 }
 

@@ -39,8 +39,11 @@ public:
     // Every 900 ms while automatic snapshots are on; does nothing unless a pass is due.
     void pass();
     // When automatic snapshots are switched on: a table of exactly one row makes that row's SN
-    // the current one (no pass becomes due).
+    // the current one (no pass becomes due). Its errors count as automatic ones.
     void takeSingleRowSn();
+    // The operator has already been told that the database cannot be reached (at the program's
+    // start): automatic errors go to the trace log until a poll succeeds.
+    void databaseErrorShown() { m_quiet = true; }
     // The manual snapshot: pictures of every selected channel named with the current SN (the
     // single row's SN when the table holds one row); nothing is deleted. No picture when the
     // table is empty.

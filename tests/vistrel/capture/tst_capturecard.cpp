@@ -106,19 +106,18 @@ void TstCaptureCard::settingsReachTheSource()
 
 void TstCaptureCard::compressedFramesUseTheSettingsLatchedAtStart()
 {
+    // What the callbacks touch is declared before the card, so it outlives the card's threads.
+    std::mutex lock;
+    QList<QSize> sizes;
+    QSet<std::thread::id> threads;
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
     card.openDevice(0);
-    std::mutex lock;
-    QList<QSize> sizes;
-    QSet<std::thread::id> threads;
     card.regVidMpegCallBack(0, [&](int ch, const char* data, int length, int key) {
-        QCOMPARE(ch, 0);
-        QCOMPARE(key, 1);
         const QImage img = JpegCodec::decode(QByteArray(data, length));
         std::lock_guard<std::mutex> g(lock);
-        sizes << img.size();
+        sizes << (ch == 0 && key == 1 ? img.size() : QSize());
         threads << std::this_thread::get_id();
     });
     auto count = [&] {
@@ -147,19 +146,19 @@ void TstCaptureCard::compressedFramesUseTheSettingsLatchedAtStart()
     card.startVideoCapture(0, 2, 1, QStringLiteral("NULL.avi"));
     QTRY_VERIFY(count() >= 2);
     card.stopVideoCapture(0);
-    std::lock_guard<std::mutex> g(lock);
-    QCOMPARE(sizes.last(), QSize(320, 240));
     QCOMPARE(card.activeCapture(0).bitRate, 64);
+    card.uninitSdk();
+    QCOMPARE(sizes.last(), QSize(320, 240));
 }
 
 void TstCaptureCard::allowQuestionHoldsCompressedFrames()
 {
+    std::atomic<int> frames{0}, asked{0};
+    std::atomic<int> allow{0};
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
     card.openDevice(0);
-    std::atomic<int> frames{0}, asked{0};
-    std::atomic<int> allow{0};
     card.regVidMpegCallBack(0, [&](int, const char*, int, int) { ++frames; });
     card.enableVidMpegProcess(0, [&](int) {
         ++asked;
@@ -181,11 +180,11 @@ void TstCaptureCard::allowQuestionHoldsCompressedFrames()
 
 void TstCaptureCard::rawFramesOnlyInRawMode()
 {
+    std::atomic<int> raw{0};
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
     card.openDevice(0);
-    std::atomic<int> raw{0};
     card.regVidCapCallBack(0, [&](int, const QImage& f) {
         if (f.size() == QSize(704, 576))
             ++raw;
@@ -200,11 +199,11 @@ void TstCaptureCard::rawFramesOnlyInRawMode()
 
 void TstCaptureCard::nothingRunsAfterUninit()
 {
+    std::atomic<bool> returned{false};
+    std::atomic<int> calls{0}, late{0};
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
-    std::atomic<bool> returned{false};
-    std::atomic<int> calls{0}, late{0};
     for (int c = 0; c < 4; ++c) {
         card.openDevice(c);
         card.regVidCapCallBack(c, [&](int, const QImage&) {
@@ -277,11 +276,11 @@ void TstCaptureCard::snapshotWithOverlays()
 
 void TstCaptureCard::alarmInputAndOutput()
 {
+    std::atomic<int> alerts{0};
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
     card.openDevice(1);
-    std::atomic<int> alerts{0};
     card.regIoAlertCallBack(1, [&](int ch) {
         if (ch == 1)
             ++alerts;
@@ -311,13 +310,13 @@ void TstCaptureCard::alarmInputAndOutput()
 
 void TstCaptureCard::motionDetection()
 {
+    std::mutex lock;
+    QList<int> states;
+    int blocks = 0;
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
     card.openDevice(0);
-    std::mutex lock;
-    QList<int> states;
-    int blocks = 0;
     const QByteArray sensitivity((320 / 16) * (240 / 16), char(10));
     card.enableMotionDetect(0, true, sensitivity, int(sensitivity.size()),
                             [&](int, int state, int, int blockCount, int) {
@@ -339,7 +338,7 @@ void TstCaptureCard::motionDetection()
         std::lock_guard<std::mutex> g(lock);
         return states.contains(1);
     }());
-    std::lock_guard<std::mutex> g(lock);
+    card.uninitSdk();
     QCOMPARE(states.indexOf(1), states.indexOf(0) + 1);
     QCOMPARE(blocks, 300);
 }

@@ -1,0 +1,491 @@
+// The main dialog over a scripted card: start-up in order with its stops and messages, the
+// settings file written back at the close, the snapshot controls, the about box.
+#include "platform/base/apppaths.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/capture/jpegcodec.h"
+#include "vistrel/capture/scriptedsource.h"
+#include "vistrel/capture/syntheticsource.h"
+#include "vistrel/transmit/mediatransmit.h"
+#include "vistrel/ui/aboutdlg.h"
+#include "vistrel/ui/captureapp.h"
+#include "vistrel/ui/capturemaindlg.h"
+#include "vistrel/ui/previewwindow.h"
+#include "vistrel/ui/ticketsnapshots.h"
+#include "vistrel/ui/tracelog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTcpServer>
+#include <QtEndian>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+qint32 at(const QByteArray& b, int offset)
+{
+    return qFromLittleEndian<qint32>(b.constData() + offset);
+}
+
+// A settings file whose every slot holds a recognisable value and whose gaps hold 0x5A.
+QByteArray settingsFile()
+{
+    QByteArray b(200, char(0x5A));
+    qToLittleEndian<qint32>(0, b.data());
+    for (int c = 0; c < 4; ++c) {
+        const qint32 v[6] = {-2 - c, 10 + c, 20 + c, 30 + c, 100 + c, c == 3 ? 1 : 0};
+        for (int k = 0; k < 6; ++k)
+            qToLittleEndian<qint32>(v[k], b.data() + 8 + 48 * c + 8 * k);
+    }
+    return b;
+}
+
+// A station with the hand-off database, the Photo folder and the settings file, and the
+// companion over a scripted card.
+struct Station {
+    TestStation st;
+    std::shared_ptr<ScriptedCard> card = ScriptedCard::create();
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<CCaptureApp> app;
+
+    explicit Station(bool withDatabase = true)
+    {
+        TraceLog::reset();
+        if (withDatabase)
+            db = std::make_unique<TestDatabase>(TestDatabase::Kind::Handoff, DbKind::Sqlite,
+                                                st.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
+        QDir().mkpath(st.path(QStringLiteral("Photo")));
+        st.writeFile(QStringLiteral("ColorSaveFile.dat"), settingsFile());
+    }
+    CCaptureMainDlg* start(quint16 port = 0)
+    {
+        CCaptureApp::Options o;
+        auto c = card;
+        o.backend = [c] { return c->backend(); };
+        o.transmitPort = port;
+        app = std::make_unique<CCaptureApp>(o);
+        app->InitInstance();
+        return app->mainDlg();
+    }
+    QStringList photos() const
+    {
+        return QDir(st.path(QStringLiteral("Photo"))).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    }
+};
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+}
+
+class TstCaptureMainDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void startsFourChannelsFromOneDevice();
+    void startupStops_data();
+    void startupStops();
+    void forwardingPortInUse();
+    void closeWritesTheSettingsBack();
+    void missingSettingsFileStartsWithStandardValues();
+    void missingDatabaseIsShownAndSnapshotsReportIt();
+    void automaticSnapshotsEndToEnd();
+    void switchingOffAndOnWhilePending();
+    void singleViewRefusesAutomaticSnapshots();
+    void manualSnapshotNeedsAutomaticOff();
+    void aboutBox();
+    void looksRight_data();
+    void looksRight();
+};
+
+void TstCaptureMainDlg::startsFourChannelsFromOneDevice()
+{
+    Station s;
+    s.card->devices = 1;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    VERIFY_BOXES(boxes);
+    QVERIFY(dlg->startupComplete());
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("视屏监控系统"));
+    QCOMPARE(dlg->deviceCount(), 4);
+    auto* list = child<QListWidget>(dlg, "lstChannels");
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->item(3)->text(), QStringLiteral("DEV_ID:3"));
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(dlg->currentChannel(), 0);
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY(s.st.exists(QString::number(c))); // capture folders
+        ChannelRecord* r = dlg->record(c);
+        QVERIFY(r);
+        QCOMPARE(r->openMarker, 1);
+        QCOMPARE(r->captureRunning, 1);
+        QCOMPARE(r->brightness, 100 + c);
+        QCOMPARE(r->sharpness, -2 - c);
+        QCOMPARE(r->captureFilePath, s.st.path(QStringLiteral("%1/capfile.avi").arg(c)));
+        QVERIFY(dlg->previewWindow(c));
+        QVERIFY(child<QCheckBox>(dlg, QStringLiteral("chkChannel%1").arg(c + 1).toLatin1().constData())->isChecked());
+        // Plain capture with the record's settings.
+        const CaptureParams p = s.app->card()->activeCapture(c);
+        QCOMPARE(p.size, QSize(320, 240));
+        QCOMPARE(p.captureMode, 2);
+        QCOMPARE(p.mpegMode, 1);
+        QCOMPARE(p.path, QStringLiteral("NULL.avi"));
+        QCOMPARE(p.frameRate, 15);
+        // Stored picture values reach the card; the standard too (channel 3 is NTSC).
+        QTRY_COMPARE(s.card->color(c, 0), 100 + c);
+        QTRY_COMPARE(s.card->color(c, 4), -2 - c);
+        QTRY_COMPARE(s.card->standard(c), c == 3 ? 1 : 0);
+    }
+    // Previews show pictures; the frame counters count the compressed frames.
+    QTRY_VERIFY(dlg->previewWindow(2)->framesShown() > 2);
+    QTRY_VERIFY(dlg->record(1)->frameCount() > 2);
+    QVERIFY(dlg->transmit()->videoFramesOffered() > 0);
+    // Sliders: ranges, channel 0's values, "%3d" labels.
+    auto* bright = child<QSlider>(dlg, "sldBrightness");
+    QCOMPARE(bright->minimum(), 0);
+    QCOMPARE(bright->maximum(), 255);
+    QCOMPARE(bright->value(), 100);
+    QCOMPARE(child<QSlider>(dlg, "sldSharpness")->minimum(), -8);
+    QCOMPARE(child<QSlider>(dlg, "sldHue")->minimum(), -128);
+    QCOMPARE(child<QLabel>(dlg, "lblSharpnessValue")->text(), QStringLiteral(" -2"));
+    QVERIFY(child<QRadioButton>(dlg, "rbVga")->isChecked());
+    // Snapshots armed; the panel hidden (compact layout).
+    QVERIFY(child<QCheckBox>(dlg, "chkAutoSnapshot")->isChecked());
+    QVERIFY(dlg->autoSnapshotOn());
+    QVERIFY(dlg->pollTimer()->isActive());
+    QCOMPARE(dlg->pollTimer()->interval(), 1000);
+    QCOMPARE(dlg->passTimer()->interval(), 900);
+    QVERIFY(child<QPushButton>(dlg, "btnManualSnapshot")->isHidden());
+    QVERIFY(child<QPushButton>(dlg, "btnCancel")->isHidden());
+    // A click on channel 2's preview makes it current and shows its values.
+    QTest::mouseClick(dlg->previewWindow(2), Qt::LeftButton);
+    QCOMPARE(dlg->currentChannel(), 2);
+    QCOMPARE(bright->value(), 102);
+    dlg->OnCancel();
+    QVERIFY(dlg->shutDown());
+    QVERIFY(!s.app->card()->initialised());
+}
+
+void TstCaptureMainDlg::startupStops_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("channelsWritten");
+    QTest::newRow("settings file unreadable") << "settings" << "无法打开文件 ColorSaveFile.dat" << -1;
+    QTest::newRow("card does not start") << "init" << "VC404卡驱动初始化失败！" << 0;
+    QTest::newRow("no device") << "count" << "请确定VC404卡驱动程序是否安装成功！" << 0;
+    QTest::newRow("channel 2 does not open") << "open" << "设备2捕获参数信息错误！" << 3;
+}
+
+void TstCaptureMainDlg::startupStops()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(int, channelsWritten);
+    Station s;
+    if (fault == QLatin1String("settings")) {
+        QFile::remove(s.st.path(QStringLiteral("ColorSaveFile.dat")));
+        QDir().mkpath(s.st.path(QStringLiteral("ColorSaveFile.dat")));
+    } else if (fault == QLatin1String("init")) {
+        s.card->initialiseOk = false;
+    } else if (fault == QLatin1String("count")) {
+        s.card->devices = 0;
+    } else {
+        s.card->refuseOpen = {2};
+    }
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(message);
+    CCaptureMainDlg* dlg = s.start();
+    VERIFY_BOXES(boxes);
+    QVERIFY(!dlg->startupComplete());
+    QVERIFY(!dlg->autoSnapshotOn());
+    QVERIFY(!dlg->pollTimer()->isActive());
+    // The dialog closes normally and writes back only what was set up.
+    const QByteArray before = settingsFile();
+    // Change what the close would write, so a written block shows.
+    for (int c = 0; c < 4; ++c)
+        if (ChannelRecord* r = dlg->record(c))
+            r->brightness = 200 + c;
+    dlg->OnCancel();
+    QVERIFY(dlg->shutDown());
+    if (channelsWritten < 0)
+        return;
+    const QByteArray after = s.st.readFile(QStringLiteral("ColorSaveFile.dat"));
+    QCOMPARE(after.size(), 200);
+    for (int c = 0; c < 4; ++c) {
+        const int offset = 40 + 48 * c;
+        QCOMPARE(at(after, offset), c < channelsWritten ? 200 + c : at(before, offset));
+    }
+    QCOMPARE(after.mid(4, 4), before.mid(4, 4));
+}
+
+void TstCaptureMainDlg::forwardingPortInUse()
+{
+    Station s;
+    // The fixed port of the forwarding layer is taken (by this test, or by whatever holds it).
+    QTcpServer holder;
+    holder.listen(QHostAddress::Any, MediaTransmit::DefaultPort);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("网传动态库初始化失败！"));
+    CCaptureMainDlg* dlg = s.start(MediaTransmit::DefaultPort);
+    VERIFY_BOXES(boxes);
+    QVERIFY(!dlg->startupComplete());
+    // The channels were opened before: they stop cleanly at the close.
+    QVERIFY(dlg->record(3)->openMarker);
+    dlg->OnCancel();
+    QVERIFY(!s.app->card()->initialised());
+}
+
+void TstCaptureMainDlg::closeWritesTheSettingsBack()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    QVERIFY(dlg->startupComplete());
+    const quint16 port = dlg->transmit()->port();
+    QVERIFY(port != 0);
+    dlg->record(1)->brightness = 77;
+    dlg->record(2)->videoStandard = 1;
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+    QByteArray expected = settingsFile();
+    qToLittleEndian<qint32>(77, expected.data() + 40 + 48);
+    qToLittleEndian<qint32>(1, expected.data() + 48 + 96);
+    QCOMPARE(s.st.readFile(QStringLiteral("ColorSaveFile.dat")), expected);
+    // The forwarding port is free again.
+    QTcpServer again;
+    QVERIFY(again.listen(QHostAddress::Any, port));
+    // A second close does nothing more.
+    dlg->OnCancel();
+}
+
+void TstCaptureMainDlg::missingSettingsFileStartsWithStandardValues()
+{
+    Station s;
+    QFile::remove(s.st.path(QStringLiteral("ColorSaveFile.dat")));
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    VERIFY_BOXES(boxes);
+    QVERIFY(dlg->startupComplete());
+    QCOMPARE(dlg->record(0)->brightness, 128);
+    QCOMPARE(dlg->record(3)->contrast, 68);
+    QVERIFY(!s.st.exists(QStringLiteral("ColorSaveFile.dat")));
+    dlg->OnCancel();
+    const QByteArray b = s.st.readFile(QStringLiteral("ColorSaveFile.dat"));
+    QCOMPARE(b.size(), 200);
+    QCOMPARE(at(b, 40 + 48 * 3), 128);
+    QCOMPARE(at(b, 16), 64);
+}
+
+void TstCaptureMainDlg::missingDatabaseIsShownAndSnapshotsReportIt()
+{
+    Station s(false);
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("找不到数据库文件："));
+    CCaptureMainDlg* dlg = s.start();
+    QVERIFY(dlg->startupComplete()); // the dialog and the previews still come up
+    VERIFY_BOXES(boxes);
+    // The operator was told once; the snapshot queries' own errors go to the trace log.
+    dlg->onPollTimer();
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    VERIFY_BOXES(boxes);
+    QFile trace(TraceLog::fileName());
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(trace.readAll()).count(QStringLiteral("找不到数据库文件：")), 3);
+    QVERIFY(!s.st.exists(QStringLiteral("DBAccessStandradWeight/bangdan.db"))); // never created
+    // Once the database is there, the next poll reaches it.
+    TestDatabase db(TestDatabase::Kind::Handoff, DbKind::Sqlite, CCaptureApp::databasePath());
+    db.exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
+    dlg->onPollTimer();
+    QCOMPARE(dlg->snapshots()->currentSn(), QStringLiteral("B"));
+    dlg->OnCancel();
+}
+
+void TstCaptureMainDlg::automaticSnapshotsEndToEnd()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    CCaptureMainDlg* dlg = s.start();
+    QVERIFY(dlg->startupComplete());
+    // A reader that watches the folder like the weighing program's import.
+    std::atomic<bool> done{false};
+    std::atomic<int> checked{0}, broken{0};
+    const QString photo = s.st.path(QStringLiteral("Photo"));
+    std::thread reader([&] {
+        while (!done)
+            for (const QString& n : QDir(photo).entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+                QFile f(photo + '/' + n);
+                if (f.open(QIODevice::ReadOnly)) {
+                    ++checked;
+                    if (JpegCodec::decode(f.readAll()).isNull())
+                        ++broken;
+                }
+            }
+    });
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000011')"));
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000012')"));
+    // The timers' handlers, as the timers would run them.
+    for (int i = 0; i < 3; ++i) {
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    done = true;
+    reader.join();
+    QCOMPARE(int(broken), 0);
+    QStringList expected;
+    for (const char* sn : {"202605060000011", "202605060000012"})
+        for (int c = 0; c < 4; ++c)
+            expected << QStringLiteral("%1_20260506070809_%2.jpg").arg(QString::fromLatin1(sn)).arg(c);
+    QCOMPARE(s.photos(), expected);
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    QCOMPARE(s.db->scalar(QStringLiteral("select SN from tab_curbangdan")), QStringLiteral("0"));
+    const QImage pic = JpegCodec::decode(s.st.readFile(QStringLiteral("Photo/") + expected.first()));
+    QCOMPARE(pic.size(), QSize(704, 576));
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstCaptureMainDlg::switchingOffAndOnWhilePending()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    auto* box = child<QCheckBox>(dlg, "chkAutoSnapshot");
+    dlg->ApplyPanelLayout(true);
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
+    dlg->onPollTimer();
+    QVERIFY(dlg->snapshots()->pending());
+    box->click(); // off
+    QVERIFY(!box->isChecked());
+    QVERIFY(!dlg->pollTimer()->isActive());
+    QVERIFY(!dlg->passTimer()->isActive());
+    QVERIFY(dlg->snapshots()->pending()); // stays due
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('C')"));
+    box->click(); // on again
+    QVERIFY(dlg->pollTimer()->isActive());
+    dlg->onPassTimer();
+    QCOMPARE(s.photos().size(), 4);
+    QVERIFY(s.photos().first().startsWith(QStringLiteral("B_")));
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstCaptureMainDlg::singleViewRefusesAutomaticSnapshots()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    auto* box = child<QCheckBox>(dlg, "chkAutoSnapshot");
+    box->click(); // off
+    dlg->setSingleView(true);
+    boxes.expect(QStringLiteral("请恢复多路显示再抓拍图片"));
+    box->click();
+    VERIFY_BOXES(boxes);
+    QVERIFY(box->isChecked());
+    QVERIFY(!dlg->autoSnapshotOn());
+    QVERIFY(!dlg->pollTimer()->isActive());
+    QVERIFY(!dlg->passTimer()->isActive());
+    dlg->OnCancel();
+}
+
+void TstCaptureMainDlg::manualSnapshotNeedsAutomaticOff()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    CCaptureMainDlg* dlg = s.start();
+    auto* manual = child<QPushButton>(dlg, "btnManualSnapshot");
+    boxes.expect(QStringLiteral("请关闭自动保存选项"));
+    manual->click();
+    VERIFY_BOXES(boxes);
+    QVERIFY(s.photos().isEmpty());
+    child<QCheckBox>(dlg, "chkAutoSnapshot")->click();
+    child<QCheckBox>(dlg, "chkChannel3")->click(); // channel 2 left out
+    manual->click();
+    QCOMPARE(s.photos(), (QStringList{QStringLiteral("0_20260506070809_0.jpg"), QStringLiteral("0_20260506070809_1.jpg"),
+                                      QStringLiteral("0_20260506070809_3.jpg")}));
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstCaptureMainDlg::aboutBox()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    QString title, line;
+    QTimer::singleShot(0, [&] {
+        auto* about = dlg->findChild<CAboutDlg*>(QStringLiteral("CAboutDlg"));
+        if (!about)
+            return;
+        title = about->windowTitle();
+        line = about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
+        about->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    dlg->OnAbout();
+    QCOMPARE(title, QStringLiteral("关于 Vistrel"));
+    QCOMPARE(line, QStringLiteral("Vistrel 1.0 版"));
+    dlg->OnCancel();
+}
+
+void TstCaptureMainDlg::looksRight_data()
+{
+    QTest::addColumn<bool>("synthetic");
+    QTest::newRow("scripted, channel 3 without signal") << false;
+    QTest::newRow("synthetic test pattern") << true;
+}
+
+void TstCaptureMainDlg::looksRight()
+{
+    QFETCH(bool, synthetic);
+    Station s;
+    s.card->setSignal(3, false);
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = nullptr;
+    if (synthetic) {
+        CCaptureApp::Options o;
+        o.backend = [] { return std::make_unique<SyntheticBackend>(); };
+        o.transmitPort = 0;
+        s.app = std::make_unique<CCaptureApp>(o);
+        s.app->InitInstance();
+        dlg = s.app->mainDlg();
+    } else {
+        dlg = s.start();
+    }
+    dlg->show();
+    for (int c = 0; c < 4; ++c)
+        QTRY_VERIFY(dlg->previewWindow(c)->framesShown() > 0 || (!synthetic && c == 3));
+    QTest::qWait(1100); // the no-signal check repaints each second
+    const QImage compact = dlg->grab().toImage();
+    dlg->ApplyPanelLayout(true);
+    const QImage expanded = dlg->grab().toImage();
+    QVERIFY(expanded.width() > compact.width());
+    const QRect cell = dlg->previewWindow(3)->geometry().translated(dlg->previewWindow(3)->parentWidget()->pos());
+    const QColor corner = compact.pixelColor(cell.left() + 3, cell.top() + 3);
+    if (synthetic)
+        QVERIFY(corner != QColor(109, 109, 109)); // the pattern's white bar
+    else
+        QCOMPARE(corner, QColor(109, 109, 109)); // the grey "No Video" panel
+    const QString out = qEnvironmentVariable("VISTREL_GRAB_DIR");
+    if (!out.isEmpty()) {
+        const QString tag = synthetic ? QStringLiteral("synthetic") : QStringLiteral("scripted");
+        compact.save(out + QStringLiteral("/vistrel-%1-compact.png").arg(tag));
+        expanded.save(out + QStringLiteral("/vistrel-%1-expanded.png").arg(tag));
+    }
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+QTEST_MAIN(TstCaptureMainDlg)
+#include "tst_capturemaindlg.moc"
