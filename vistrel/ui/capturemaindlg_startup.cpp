@@ -189,8 +189,9 @@ uint8_t CCaptureMainDlg::OnNetworkRequest(quintptr, int port, int channel, int r
     WriteDebugTrace(QStringLiteral("Connect Manage Proc Port: %1").arg(port));
     if (channel < 0 || channel >= m_deviceCount || !record(channel))
         return 2;
-    const ChannelRecord r = (*m_records)[channel];
-    const int codec = r.videoCaptureMode == 2 ? 1 : (r.videoCaptureMode == 3 ? 4 : (r.videoCaptureMode == 6 ? 5 : 0));
+    const ChannelRecord& r = (*m_records)[channel];
+    const int mode = r.videoCaptureMode;
+    const int codec = mode == 2 ? 1 : (mode == 3 ? 4 : (mode == 6 ? 5 : 0));
     const int32_t values[3] = {r.captureWidth, r.captureHeight, codec};
     if (format)
         std::memcpy(format, values, sizeof values);

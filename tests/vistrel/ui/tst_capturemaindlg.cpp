@@ -16,6 +16,7 @@
 #include "vistrel/ui/ticketsnapshots.h"
 #include "vistrel/ui/tracelog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -101,6 +102,8 @@ private slots:
     void switchingOffAndOnWhilePending();
     void singleViewRefusesAutomaticSnapshots();
     void manualSnapshotNeedsAutomaticOff();
+    void missingPhotoFolderIsTracedAndTheRowStillGoes();
+    void stopRequestClosesAnOpenStartupBox();
     void aboutBox();
     void looksRight_data();
     void looksRight();
@@ -417,6 +420,47 @@ void TstCaptureMainDlg::manualSnapshotNeedsAutomaticOff()
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
+}
+
+void TstCaptureMainDlg::missingPhotoFolderIsTracedAndTheRowStillGoes()
+{
+    Station s;
+    QDir(s.st.path(QStringLiteral("Photo"))).removeRecursively();
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    VERIFY_BOXES(boxes); // not a box every second
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    QVERIFY(!s.st.exists(QStringLiteral("Photo"))); // the weighing program's folder: not made here
+    QFile trace(TraceLog::fileName());
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(trace.readAll()).count(QStringLiteral("snapshot not saved")), 4);
+    dlg->OnCancel();
+}
+
+void TstCaptureMainDlg::stopRequestClosesAnOpenStartupBox()
+{
+    // A real message box is open when SIGTERM comes: the box gives way, the start-up ends and
+    // the dialog is closed in its order without waiting for anyone.
+    Station s;
+    s.card->initialiseOk = false;
+    CCaptureApp::Options o;
+    auto c = s.card;
+    o.backend = [c] { return c->backend(); };
+    o.transmitPort = 0;
+    s.app = std::make_unique<CCaptureApp>(o);
+    bool sawBox = false;
+    QTimer::singleShot(300, [&] {
+        sawBox = QApplication::activeModalWidget() != nullptr;
+        s.app->RequestQuit();
+    });
+    s.app->InitInstance();
+    QCOMPARE(s.app->Run(), 0);
+    QVERIFY(sawBox);
+    QVERIFY(s.app->mainDlg()->shutDown());
+    QVERIFY(!s.app->mainDlg()->isVisible());
 }
 
 void TstCaptureMainDlg::aboutBox()

@@ -51,6 +51,7 @@ private slots:
     void missingFileReadsStandardValuesAndIsMadeAtFirstWrite();
     void negativeStandardReadsAsPal();
     void unopenableFileIsAnError();
+    void stationFileHoldsTheStandardValues();
 };
 
 void TstColorSaveFile::readsAndWritesAtFixedOffsets()
@@ -181,6 +182,26 @@ void TstColorSaveFile::unopenableFileIsAnError()
     QVERIFY(!f.isOpen());
     QVERIFY(error.startsWith(QStringLiteral("无法打开文件 ColorSaveFile.dat")));
     QVERIFY(!f.writeCardType(0));
+}
+
+void TstColorSaveFile::stationFileHoldsTheStandardValues()
+{
+    ColorSaveFile f;
+    QVERIFY(f.open(QStringLiteral(WEYLAN_SOURCE_DIR) + QStringLiteral("/station/ColorSaveFile.dat")));
+    QVERIFY(!f.wasMissing());
+    QCOMPARE(f.readCardType(), 0);
+    const ColorValues standard;
+    for (int c = 0; c < 4; ++c) {
+        const ColorValues v = f.readChannel(c);
+        QCOMPARE(v.brightness, standard.brightness);
+        QCOMPARE(v.contrast, standard.contrast);
+        QCOMPARE(v.saturation, standard.saturation);
+        QCOMPARE(v.hue, standard.hue);
+        QCOMPARE(v.sharpness, standard.sharpness);
+        QCOMPARE(v.videoStandard, 0);
+    }
+    f.close();
+    QCOMPARE(QFileInfo(QStringLiteral(WEYLAN_SOURCE_DIR) + QStringLiteral("/station/ColorSaveFile.dat")).size(), 200);
 }
 
 QTEST_GUILESS_MAIN(TstColorSaveFile)
