@@ -2,6 +2,7 @@
 // settings file written back at the close, the snapshot controls, the about box.
 #include "platform/base/apppaths.h"
 #include "tests/testkit/boxes.h"
+#include "tests/vistrel/ui/stationfixture.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
 #include "vistrel/capture/capturecard.h"
@@ -29,64 +30,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-qint32 at(const QByteArray& b, int offset)
-{
-    return qFromLittleEndian<qint32>(b.constData() + offset);
-}
-
-// A settings file whose every slot holds a recognisable value and whose gaps hold 0x5A.
-QByteArray settingsFile()
-{
-    QByteArray b(200, char(0x5A));
-    qToLittleEndian<qint32>(0, b.data());
-    for (int c = 0; c < 4; ++c) {
-        const qint32 v[6] = {-2 - c, 10 + c, 20 + c, 30 + c, 100 + c, c == 3 ? 1 : 0};
-        for (int k = 0; k < 6; ++k)
-            qToLittleEndian<qint32>(v[k], b.data() + 8 + 48 * c + 8 * k);
-    }
-    return b;
-}
-
-// A station with the hand-off database, the Photo folder and the settings file, and the
-// companion over a scripted card.
-struct Station {
-    TestStation st;
-    std::shared_ptr<ScriptedCard> card = ScriptedCard::create();
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<CCaptureApp> app;
-
-    explicit Station(bool withDatabase = true)
-    {
-        TraceLog::reset();
-        if (withDatabase)
-            db = std::make_unique<TestDatabase>(TestDatabase::Kind::Handoff, DbKind::Sqlite,
-                                                st.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
-        QDir().mkpath(st.path(QStringLiteral("Photo")));
-        st.writeFile(QStringLiteral("ColorSaveFile.dat"), settingsFile());
-    }
-    CCaptureMainDlg* start(quint16 port = 0)
-    {
-        CCaptureApp::Options o;
-        auto c = card;
-        o.backend = [c] { return c->backend(); };
-        o.transmitPort = port;
-        app = std::make_unique<CCaptureApp>(o);
-        app->InitInstance();
-        return app->mainDlg();
-    }
-    QStringList photos() const
-    {
-        return QDir(st.path(QStringLiteral("Photo"))).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
-    }
-};
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QString::fromLatin1(name));
-}
-}
+using namespace vistreltest;
 
 class TstCaptureMainDlg : public QObject {
     Q_OBJECT
@@ -98,11 +42,6 @@ private slots:
     void closeWritesTheSettingsBack();
     void missingSettingsFileStartsWithStandardValues();
     void missingDatabaseIsShownAndSnapshotsReportIt();
-    void automaticSnapshotsEndToEnd();
-    void switchingOffAndOnWhilePending();
-    void singleViewRefusesAutomaticSnapshots();
-    void manualSnapshotNeedsAutomaticOff();
-    void missingPhotoFolderIsTracedAndTheRowStillGoes();
     void stopRequestClosesAnOpenStartupBox();
     void aboutBox();
     void looksRight_data();
@@ -310,133 +249,6 @@ void TstCaptureMainDlg::missingDatabaseIsShownAndSnapshotsReportIt()
     db.exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
     dlg->onPollTimer();
     QCOMPARE(dlg->snapshots()->currentSn(), QStringLiteral("B"));
-    dlg->OnCancel();
-}
-
-void TstCaptureMainDlg::automaticSnapshotsEndToEnd()
-{
-    Station s;
-    ScriptedBoxes boxes;
-    PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
-    CCaptureMainDlg* dlg = s.start();
-    QVERIFY(dlg->startupComplete());
-    // A reader that watches the folder like the weighing program's import.
-    std::atomic<bool> done{false};
-    std::atomic<int> checked{0}, broken{0};
-    const QString photo = s.st.path(QStringLiteral("Photo"));
-    std::thread reader([&] {
-        while (!done)
-            for (const QString& n : QDir(photo).entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
-                QFile f(photo + '/' + n);
-                if (f.open(QIODevice::ReadOnly)) {
-                    ++checked;
-                    if (JpegCodec::decode(f.readAll()).isNull())
-                        ++broken;
-                }
-            }
-    });
-    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000011')"));
-    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000012')"));
-    // The timers' handlers, as the timers would run them.
-    for (int i = 0; i < 3; ++i) {
-        dlg->onPollTimer();
-        dlg->onPassTimer();
-    }
-    done = true;
-    reader.join();
-    QCOMPARE(int(broken), 0);
-    QStringList expected;
-    for (const char* sn : {"202605060000011", "202605060000012"})
-        for (int c = 0; c < 4; ++c)
-            expected << QStringLiteral("%1_20260506070809_%2.jpg").arg(QString::fromLatin1(sn)).arg(c);
-    QCOMPARE(s.photos(), expected);
-    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
-    QCOMPARE(s.db->scalar(QStringLiteral("select SN from tab_curbangdan")), QStringLiteral("0"));
-    const QImage pic = JpegCodec::decode(s.st.readFile(QStringLiteral("Photo/") + expected.first()));
-    QCOMPARE(pic.size(), QSize(704, 576));
-    dlg->OnCancel();
-    VERIFY_BOXES(boxes);
-}
-
-void TstCaptureMainDlg::switchingOffAndOnWhilePending()
-{
-    Station s;
-    ScriptedBoxes boxes;
-    CCaptureMainDlg* dlg = s.start();
-    auto* box = child<QCheckBox>(dlg, "chkAutoSnapshot");
-    dlg->ApplyPanelLayout(true);
-    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
-    dlg->onPollTimer();
-    QVERIFY(dlg->snapshots()->pending());
-    box->click(); // off
-    QVERIFY(!box->isChecked());
-    QVERIFY(!dlg->pollTimer()->isActive());
-    QVERIFY(!dlg->passTimer()->isActive());
-    QVERIFY(dlg->snapshots()->pending()); // stays due
-    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('C')"));
-    box->click(); // on again
-    QVERIFY(dlg->pollTimer()->isActive());
-    dlg->onPassTimer();
-    QCOMPARE(s.photos().size(), 4);
-    QVERIFY(s.photos().first().startsWith(QStringLiteral("B_")));
-    dlg->OnCancel();
-    VERIFY_BOXES(boxes);
-}
-
-void TstCaptureMainDlg::singleViewRefusesAutomaticSnapshots()
-{
-    Station s;
-    ScriptedBoxes boxes;
-    CCaptureMainDlg* dlg = s.start();
-    auto* box = child<QCheckBox>(dlg, "chkAutoSnapshot");
-    box->click(); // off
-    dlg->setSingleView(true);
-    boxes.expect(QStringLiteral("请恢复多路显示再抓拍图片"));
-    box->click();
-    VERIFY_BOXES(boxes);
-    QVERIFY(box->isChecked());
-    QVERIFY(!dlg->autoSnapshotOn());
-    QVERIFY(!dlg->pollTimer()->isActive());
-    QVERIFY(!dlg->passTimer()->isActive());
-    dlg->OnCancel();
-}
-
-void TstCaptureMainDlg::manualSnapshotNeedsAutomaticOff()
-{
-    Station s;
-    ScriptedBoxes boxes;
-    PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
-    CCaptureMainDlg* dlg = s.start();
-    auto* manual = child<QPushButton>(dlg, "btnManualSnapshot");
-    boxes.expect(QStringLiteral("请关闭自动保存选项"));
-    manual->click();
-    VERIFY_BOXES(boxes);
-    QVERIFY(s.photos().isEmpty());
-    child<QCheckBox>(dlg, "chkAutoSnapshot")->click();
-    child<QCheckBox>(dlg, "chkChannel3")->click(); // channel 2 left out
-    manual->click();
-    QCOMPARE(s.photos(), (QStringList{QStringLiteral("0_20260506070809_0.jpg"), QStringLiteral("0_20260506070809_1.jpg"),
-                                      QStringLiteral("0_20260506070809_3.jpg")}));
-    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
-    dlg->OnCancel();
-    VERIFY_BOXES(boxes);
-}
-
-void TstCaptureMainDlg::missingPhotoFolderIsTracedAndTheRowStillGoes()
-{
-    Station s;
-    QDir(s.st.path(QStringLiteral("Photo"))).removeRecursively();
-    ScriptedBoxes boxes;
-    CCaptureMainDlg* dlg = s.start();
-    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
-    dlg->onPollTimer();
-    dlg->onPassTimer();
-    VERIFY_BOXES(boxes); // not a box every second
-    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
-    QVERIFY(!s.st.exists(QStringLiteral("Photo"))); // the weighing program's folder: not made here
-    QFile trace(TraceLog::fileName());
-    QVERIFY(trace.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(trace.readAll()).count(QStringLiteral("snapshot not saved")), 4);
     dlg->OnCancel();
 }
 
