@@ -303,7 +303,7 @@ void Tfmweight_check_bf::buildPlanPanel()
         const int y = 22 + (i / 2) * 26;
         ++i;
         const QString name = QString::fromLatin1(f.name);
-        label(p, QStringLiteral("lb_") + name.mid(3), QString::fromUtf8(f.caption), QRect(x, y + 3, 56, 20));
+        label(p, QStringLiteral("lb_") + name, QString::fromUtf8(f.caption), QRect(x, y + 3, 56, 20));
         edit(p, name, QRect(x + 58, y, 112, 24));
     }
     auto* text = named(new QTextEdit(p), QStringLiteral("re_edit"));

@@ -140,6 +140,15 @@ void TstWeightCheckBf::controlsCarryTheirNames()
           << "suiPanel4" << "bt_ch" << "bt_pinming" << "bt_jhdh" << "bt_pizhong" << "bt_djzl" << "bt_sohuyuan";
     for (const QString& n : names)
         QVERIFY2(s.control(n), qPrintable(n));
+    // names are the keys of the stored layout: each names one control
+    QSet<QString> seen;
+    for (QObject* o : s.findChildren<QObject*>()) {
+        const QString n = o->objectName();
+        if (n.isEmpty() || n.startsWith(QLatin1String("qt_")))
+            continue;
+        QVERIFY2(!seen.contains(n), qPrintable(QStringLiteral("two controls named ") + n));
+        seen.insert(n);
+    }
     for (const char* n : {"pm_mz", "pm_pz", "pm_qz", "pm_k", "PopupMenu1"})
         QVERIFY2(s.findChild<QMenu*>(QString::fromLatin1(n)), n);
     for (const char* n : {"Timer2", "Timer3", "Timer4"})
