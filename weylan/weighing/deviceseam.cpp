@@ -1,0 +1,7 @@
+#include "weylan/weighing/deviceseam.h"
+
+WeighingScreenHooks& WeighingHooks()
+{
+    static WeighingScreenHooks hooks;
+    return hooks;
+}
