@@ -38,30 +38,18 @@ TicketList::Query TicketList::filtered(Filter f, bool ascending, const QString& 
     return {plain, QStringLiteral("流水号"), QStringLiteral("  DESC")};
 }
 
-bool TicketList::open(Dataset& read, Dataset& list, const QString& table, const Query& q)
+bool TicketList::open(Dataset& list, const QString& table, const Query& q)
 {
     CurTable = table;
     CurOrderField = q.orderField;
     CurWhere = q.where;
     CurOrderSuffix = q.orderSuffix;
     try {
-        FieldNames.clear();
-        FieldCaptions.clear();
-        if (OpenQuery(read, QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz='√' and bm=? order by xh"), {table}))
-            return false;
-        for (read.first(); !read.eof(); read.next()) {
-            FieldNames.append(read.fieldByName(QStringLiteral("jdywmc")).asString().trimmed());
-            FieldCaptions.append(read.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed());
-        }
-        read.close();
-        QStringList select;
-        for (int i = 0; i < FieldNames.size(); ++i)
-            select.append(FieldNames[i] + QStringLiteral(" as ") + FieldCaptions[i]);
-        const QString sql = QStringLiteral("select ") + select.join(',') + QStringLiteral(" from ") + CurTable + ' '
-            + CurWhere + QStringLiteral(" order by ") + CurOrderField + CurOrderSuffix;
-        return !OpenQuery(list, sql);
+        LoadFieldCaptions(table);
     } catch (const DbError&) {
         list.close();
         return false;
     }
+    OpenCaptionedTableWhere(list);
+    return list.active();
 }

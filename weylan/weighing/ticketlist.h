@@ -30,7 +30,7 @@ Query today(const QString& todayText);
 Query filtered(Filter f, bool ascending, const QString& todayText);
 
 // Sets the list context (CurTable, CurOrderField, CurWhere, CurOrderSuffix) to `table` and `q`,
-// loads the shown columns and captions of `table` from the field dictionary through `read`, and
+// loads the shown columns and captions of `table` from the field dictionary, and
 // opens the captioned list on `list`. Errors leave `list` closed; false then.
-bool open(Dataset& read, Dataset& list, const QString& table, const Query& q);
+bool open(Dataset& list, const QString& table, const Query& q);
 }

@@ -184,7 +184,7 @@ void Tfmweight_check_bf::RefreshTodayList()
 void Tfmweight_check_bf::openList(const TicketList::Query& q)
 {
     if (DM)
-        TicketList::open(DM->adqRead, DM->qryOpenDs, TicketList::kTable, q);
+        TicketList::open(DM->qryOpenDs, TicketList::kTable, q);
     m_gridModel->reload();
     m_grid->resizeColumnsToContents();
 }
