@@ -8,7 +8,7 @@
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/datasetmodel.h"
+#include "platform/db/datasetmodel.h"
 #include "weylan/weighing/deviceseam.h"
 #include "weylan/weighing/ticketreset.h"
 #include "weylan/weighing/weighingoptions.h"

@@ -3,7 +3,7 @@
 #include "weylan/weighing/weight_check_bf.h"
 
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/datasetmodel.h"
+#include "platform/db/datasetmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "tests/testkit/testdb.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/datasetmodel.h"
+#include "platform/db/datasetmodel.h"
 #include "weylan/weighing/deviceseam.h"
 #include "weylan/weighing/openweighing.h"
 #include "weylan/weighing/weight_check_bf.h"

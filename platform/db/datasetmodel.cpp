@@ -1,4 +1,4 @@
-#include "weylan/weighing/datasetmodel.h"
+#include "platform/db/datasetmodel.h"
 
 #include "platform/db/dataset.h"
 
