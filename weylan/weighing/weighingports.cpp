@@ -6,11 +6,23 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/weighing/scalereader.h"
 
+namespace {
+WeighingPorts::PortFactory g_defaultFactory;
+}
+
+void WeighingPorts::setDefaultFactory(PortFactory factory)
+{
+    g_defaultFactory = std::move(factory);
+}
+
 WeighingPorts::WeighingPorts(QObject* parent)
     : QObject(parent),
       m_config(StationConfig)
 {
-    build([](int, QObject* p) -> SerialChannel* { return new SerialPort(p); });
+    if (g_defaultFactory)
+        build(g_defaultFactory);
+    else
+        build([](int, QObject* p) -> SerialChannel* { return new SerialPort(p); });
 }
 
 WeighingPorts::WeighingPorts(TjlNodeStruct& config, const PortFactory& factory, QObject* parent)

@@ -37,7 +37,11 @@ public:
     // Makes the channel of port n (1 to 6). The default makes a SerialPort.
     using PortFactory = std::function<SerialChannel*(int port, QObject* parent)>;
 
+    // StationConfig, with channels from the default factory (real serial ports).
     explicit WeighingPorts(QObject* parent = nullptr);
+    // Tests of the screen: channels that WeighingPorts(parent) makes from now on (an empty
+    // factory restores real serial ports).
+    static void setDefaultFactory(PortFactory factory);
     // For tests: another station record and channels.
     WeighingPorts(TjlNodeStruct& config, const PortFactory& factory, QObject* parent = nullptr);
     ~WeighingPorts() override;
