@@ -26,3 +26,6 @@ struct WeighingScreenHooks {
 
 // The one set of hooks of the program, filled in when the program starts (and by tests).
 WeighingScreenHooks& WeighingHooks();
+// The program's own hooks: the scale and device ports of the screen (tests that replaced
+// hooks put these back).
+void RestoreDefaultWeighingHooks();

@@ -8,6 +8,10 @@
 #include "weylan/weighing/deviceseam.h"
 #include "weylan/weighing/openweighing.h"
 #include "weylan/weighing/weight_check_bf.h"
+#include "weylan/weighing/weighingports.h"
+#include "tests/testkit/fakeserial.h"
+#include "tools/indicator-sim/indicatorframe.h"
+#include "weylan/core/dmpas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +111,7 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void openedModallyAndFreed();
+    void readsTheScalesThroughItsPorts();
 };
 
 void TstWeightCheckBf::controlsCarryTheirNames()
@@ -496,6 +501,62 @@ void TstWeightCheckBf::openedModallyAndFreed()
     QVERIFY(st.portsStopped >= 1);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<Tfmweight_check_bf*>(w));
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::readsTheScalesThroughItsPorts()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    RestoreDefaultWeighingHooks();
+    // the station record of a two-scale station, both indicators sending STX-framed ASCII
+    ScaleMode = QStringLiteral("2");
+    StationConfig = TjlNodeStruct();
+    for (int n = 1; n <= 2; ++n) {
+        TjlPortStruct& p = StationConfig.Ports[size_t(n)];
+        p.Port = QStringLiteral("COM%1").arg(n);
+        p.Protocl = QStringLiteral("9600,None,8,1");
+        p.TimeOut = QStringLiteral("50");
+        p.ReadNum = 1;
+        p.ReceiveNumber = 12;
+        p.StartTag = 2;
+        p.SpaceNumber = 1;
+        p.ValidNumber = 6;
+        p.Serial = true;
+    }
+    for (int n = 3; n <= 6; ++n)
+        StationConfig.Ports[size_t(n)].Port.clear();
+    StationConfig.Ports[1].Decimal = 0;
+    std::array<FakeSerialChannel*, 7> fake{};
+    WeighingPorts::setDefaultFactory([&fake](int n, QObject* parent) {
+        fake[size_t(n)] = new FakeSerialChannel(parent);
+        return fake[size_t(n)];
+    });
+    ScriptedBoxes boxes;
+    {
+        Tfmweight_check_bf s;
+        s.show();
+        QVERIFY(fake[1] && fake[1]->isOpen());
+        QVERIFY(fake[2] && fake[2]->isOpen());
+        IndicatorFormat f;
+        f.decimals = 0;
+        QByteArray stream;
+        for (int i = 0; i < 6; ++i)
+            stream += IndicatorFrames::frame(f, 32040);
+        fake[1]->deliverStream(stream);
+        QCOMPARE(s.Edit14()->text().trimmed(), QStringLiteral("32040"));
+        stream.clear();
+        for (int i = 0; i < 6; ++i)
+            stream += IndicatorFrames::frame(f, 15500);
+        fake[2]->deliverStream(stream);
+        QCOMPARE(s.Edit17()->text().trimmed(), QStringLiteral("15500"));
+        // closing stops every port
+        s.control<QToolButton>(QStringLiteral("ToolButton1"))->click();
+        QVERIFY(!fake[1]->isOpen());
+        QVERIFY(!fake[2]->isOpen());
+    }
+    WeighingPorts::setDefaultFactory({});
+    StationConfig = TjlNodeStruct();
     VERIFY_BOXES(boxes);
 }
 
