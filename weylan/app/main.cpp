@@ -1,38 +1,30 @@
-#include "platform/ui/modal.h"
+#include "weylan/core/corescreens.h"
 #include "weylan/core/startup.h"
-#include "weylan/core/unitfrmconnect.h"
 #include "weylan/core/unitfrmmain.h"
-#include "weylan/core/unitfrmthispara.h"
-
-#include <QApplication>
 
 #include <memory>
+
+namespace {
+// The commands of the main window whose screens live in the other layers. Each is set with
+// TFrmMain::setCommand(name, handler), name being the menu code ("B1") or the name of a command
+// without a menu item (TFrmMain::HiddenCommandNames()); a modal screen is opened as
+//   main.setCommand("B1", [&main] { Tfmweight_check_bf f(&main); Modal::exec(f); });
+void connectCommands(TFrmMain& main)
+{
+    (void)main;
+}
+}
 
 int main(int argc, char** argv)
 {
     std::unique_ptr<TFrmMain> main;
-    Screens().connectDialog = [] {
-        TFrmConnect f;
-        Modal::exec(f);
-    };
-    Screens().thisParaDialog = [] {
-        TFrmThisPara f;
-        Modal::exec(f);
-    };
-    Screens().mainWindow = [&main] {
-        main = std::make_unique<TFrmMain>();
-        if (!main->loginAccepted()) {
-            main.reset();
+    UseCoreStartupScreens(main);
+    const auto createMain = Screens().mainWindow;
+    Screens().mainWindow = [createMain, &main] {
+        if (!createMain())
             return false;
-        }
-        // the window goes before the application object does
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&main] { main.reset(); });
-        main->showMaximized();
+        connectCommands(*main);
         return true;
-    };
-    Screens().desktop = [&main] {
-        if (main)
-            main->CreateDesktop();
     };
     const int rc = RunWeylan(argc, argv);
     // a window still standing here outlived the application object: left to the process end

@@ -141,12 +141,18 @@ public:
     QString exec(const QString& sql, const QVariantList& params = {})
     {
         QSqlQuery q(m_conn.db());
-        if (!q.prepare(sql))
-            return q.lastError().text();
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        if (!q.exec())
-            return q.lastError().text();
+        if (params.isEmpty()) {
+            // statements on catalogs cannot be prepared
+            if (!q.exec(sql))
+                return q.lastError().text();
+        } else {
+            if (!q.prepare(sql))
+                return q.lastError().text();
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, params[i]);
+            if (!q.exec())
+                return q.lastError().text();
+        }
         m_last = q.next() ? q.value(0) : QVariant();
         return {};
     }
@@ -205,6 +211,7 @@ QString DbMaintenance::backupSqlite(const QString& databaseFile, const QString& 
         return error;
     const QString tmp = backupFile + QStringLiteral(".part");
     QFile::remove(tmp);
+    QDir().mkpath(QFileInfo(backupFile).absolutePath());
     {
         SqlitePtr dst = openSqlite(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
         if (!dst)

@@ -122,6 +122,9 @@ void TFrmLogin::onFocusChanged(QWidget* old, QWidget* now)
         return;
     if (!now || now == BitBtn2 || now == edtCode || now == edtCode->lineEdit() || !isAncestorOf(now))
         return;
+    // leaving again without a change: the operator stays as looked up
+    if (m_lookedUp && typedCode() == m_lookedCode)
+        return;
     Msg::guard([this] { edtCodeExit(); });
 }
 

@@ -292,7 +292,8 @@ void TFrmMain::closeEvent(QCloseEvent* e)
     bool ok = false;
     Msg::guard([&] {
         if (childCount() >= 2) {
-            info(QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!"));
+            Msg::box(QStringLiteral("提示"), QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!"), Msg::Ok,
+                     Msg::Icon::Information);
             return;
         }
         ok = Msg::box(QStringLiteral("提示"), QStringLiteral("您确定退出系统吗？"), Msg::Yes | Msg::No,

@@ -86,10 +86,24 @@ void TypeLogin(TFrmLogin& dlg, const QString& code, const QString& password)
 {
     dlg.edtCode->setFocus();
     dlg.edtCode->lineEdit()->clear();
-    QTest::keyClicks(dlg.edtCode->lineEdit(), code);
+    TypeText(dlg.edtCode->lineEdit(), code);
     dlg.edtPass->clear();
-    QTest::keyClicks(dlg.edtPass, password);
+    TypeText(dlg.edtPass, password);
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+}
+
+void TypeText(QWidget* w, const QString& text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 128) {
+            QTest::keyClick(w, ch.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 void UseChineseFont()
