@@ -102,6 +102,7 @@ void Tfmdesk::confirm()
         Msg::showError(PictureLoadError(file));
         return;
     }
-    ExecQuery(DM->adqedit, QStringLiteral("update InforCode set Infor=? where Code=?"),
-              {edtEntry->text(), QStringLiteral("5111")});
+    if (DM)
+        ExecQuery(DM->adqedit, QStringLiteral("update InforCode set Infor=? where Code=?"),
+                  {edtEntry->text(), QStringLiteral("5111")});
 }

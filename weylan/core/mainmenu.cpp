@@ -160,13 +160,9 @@ void TFrmMain::buildToolBar()
         const QString cmd = u(b.command);
         if (QLatin1String(b.name) == QLatin1String("tbPageSetup")) {
             // opens the page setup directly, whatever its menu item says
-            connect(a, &QAction::triggered, this, [this, cmd] {
-                auto it = m_commands.find(cmd);
-                if (it != m_commands.end() && it->second)
-                    Msg::guard(it->second);
-            });
+            connect(a, &QAction::triggered, this, [this, cmd] { run(cmd); });
         } else {
-            connect(a, &QAction::triggered, this, [this, cmd] { runCommand(cmd); });
+            connect(a, &QAction::triggered, this, [this, cmd] { clickItem(cmd); });
         }
         m_buttons[u(b.name)] = a;
     }
@@ -201,13 +197,15 @@ QMenu* TFrmMain::topMenu(const QString& code) const
     return it == m_menus.end() ? nullptr : it->second;
 }
 
-bool TFrmMain::itemAvailable(const QString& code) const
+bool TFrmMain::itemAvailable(const QString& code, bool throughMenu) const
 {
     QAction* a = action(code);
     if (!a)
         return true; // a command without a menu item
     if (!a->isEnabled())
         return false;
+    if (!throughMenu)
+        return true;
     for (const auto& [top, menu] : m_menus) {
         if (menu->actions().contains(a))
             return menu->menuAction()->isEnabled();
@@ -217,8 +215,16 @@ bool TFrmMain::itemAvailable(const QString& code) const
 
 bool TFrmMain::runCommand(const QString& name)
 {
-    if (!itemAvailable(name))
-        return false;
+    return itemAvailable(name, true) && run(name);
+}
+
+bool TFrmMain::clickItem(const QString& name)
+{
+    return itemAvailable(name, false) && run(name);
+}
+
+bool TFrmMain::run(const QString& name)
+{
     auto it = m_commands.find(name);
     if (it == m_commands.end() || !it->second)
         return false;

@@ -39,6 +39,8 @@ public:
     // Runs a command as its menu item or shortcut would: nothing when its item (or its top
     // menu) is disabled. False when nothing ran.
     bool runCommand(const QString& name);
+    // Runs a command as a tool button does, clicking the menu item: only the item's own state counts.
+    bool clickItem(const QString& name);
     // Every menu code with an item, and the commands that no menu item or button invokes.
     static QStringList MenuCodes();
     static QStringList HiddenCommandNames();
@@ -83,7 +85,8 @@ private:
     void loadCustomerName();
     void reloginLoop();
     void keepDesktopMaximized();
-    bool itemAvailable(const QString& code) const;
+    bool itemAvailable(const QString& code, bool throughMenu) const;
+    bool run(const QString& name);
 
     bool m_loginAccepted = false;
     QMdiArea* m_mdi = nullptr;

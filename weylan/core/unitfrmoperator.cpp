@@ -237,6 +237,9 @@ void TFrmOperator::SelectOperator(const MyStruct& op)
     edtNo->setText(op.OpNo);
     edtName->setText(op.OpName);
     const QString plain = DecryStrDES(op.OpPwd);
+    // a longer stored password is shown whole, so that saving the name keeps it
+    edtPassword->setMaxLength(qMax(8, int(plain.size())));
+    edtPassword2->setMaxLength(qMax(8, int(plain.size())));
     edtPassword->setText(plain);
     edtPassword2->setText(plain);
     m_menu = OperatorStore::rights(RightsTable::Menu, op.OpNo);
@@ -258,6 +261,8 @@ void TFrmOperator::ToggleRight(RightsTable t, int row)
 
 void TFrmOperator::Add()
 {
+    edtPassword->setMaxLength(8);
+    edtPassword2->setMaxLength(8);
     edtNo->clear();
     edtName->clear();
     if (!cbinit->isChecked()) {

@@ -3,6 +3,8 @@
 #include "weylan/core/desk.h"
 #include "weylan/core/frmworkflow.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/sysdatabase.h"
+#include "weylan/core/unitfrmconnect.h"
 #include "weylan/core/unitfrmlogin.h"
 #include "weylan/core/unitfrmmain.h"
 
@@ -123,7 +125,9 @@ void TstFrmMain::logOffDisablesBusinessCommands()
     screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
     TFrmMain main;
     int weighings = 0;
+    int pickers = 0;
     main.setCommand(QStringLiteral("B1"), [&] { ++weighings; });
+    main.setCommand(QStringLiteral("D5"), [&] { ++pickers; });
     main.show();
     QApplication::setActiveWindow(&main);
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -144,6 +148,11 @@ void TstFrmMain::logOffDisablesBusinessCommands()
     QTest::keyClick(&main, Qt::Key_F2);
     QVERIFY(!main.runCommand("B1"));
     QCOMPARE(weighings, 2); // F2 does nothing now
+    // the desktop button stays and clicks its item; the item's shortcut F6 is under the disabled menu
+    QTest::keyClick(&main, Qt::Key_F6);
+    QCOMPARE(pickers, 0);
+    main.toolButton("tbDesktop")->trigger();
+    QCOMPARE(pickers, 1);
 
     // 登录 brings the rights back
     screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
@@ -290,6 +299,21 @@ void TstFrmMain::pictureOfTheMainWindow()
     const QImage menu = main.topMenu("B")->grab().toImage();
     QVERIFY(menu.save(QStringLiteral("FrmMain-menuB.png")));
     main.topMenu("B")->hide();
+
+    // the operator window over the desktop, and the dialogs of this layer
+    QVERIFY(!main.runCommand("D1")); // 0001 has no D1: refused
+    main.OpenOperatorWindow();
+    QCoreApplication::processEvents();
+    QVERIFY(main.grab().toImage().save(QStringLiteral("FrmOperator.png")));
+    TFrmLogin login;
+    login.adjustSize();
+    QVERIFY(login.grab().toImage().save(QStringLiteral("FrmLogin.png")));
+    TFrmConnect connect;
+    connect.adjustSize();
+    QVERIFY(connect.grab().toImage().save(QStringLiteral("FrmConnect.png")));
+    TfmSysDataBase maintenance;
+    maintenance.adjustSize();
+    QVERIFY(maintenance.grab().toImage().save(QStringLiteral("fmSysDataBase.png")));
     VERIFY_BOXES(boxes);
 }
 

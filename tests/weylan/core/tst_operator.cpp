@@ -199,6 +199,15 @@ void TstOperator::saveExistingOperatorWithRights()
     QCOMPARE(f.db.scalar("select 允许 from t_meun_gn_t where 操作员代码='0000' and 代码='101'"), QStringLiteral("√"));
     QCOMPARE(f.db.count("OperateLog", "TypeNo='0410'"), 1);
     QCOMPARE(o.w.treeUser->topLevelItem(1)->text(0), QStringLiteral("[ 0001 ] 夜班"));
+
+    // a stored password longer than the edits take survives a change of the name
+    const QString longPwd = QStringLiteral("abcdefghij");
+    QVERIFY(f.db.exec(QStringLiteral("update Operator set OpPwd='%1' where OpNo='0001'").arg(EncryStrDES(longPwd))));
+    o.w.LoadTree();
+    o.selectNode(1);
+    o.type(o.w.edtName, QStringLiteral("夜班二"));
+    o.click(o.w.btnSave);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(longPwd));
     // 修改 only explains
     boxes.expect(QStringLiteral("请您选择一位操作员然后在右边编辑口令及姓名，编辑完再保存!"), Msg::Yes);
     o.click(o.w.btnModify);
