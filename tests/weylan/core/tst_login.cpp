@@ -59,6 +59,7 @@ private slots:
     void firstFailedLoginEndsProgram();
     void mainWindowAppliesExactCodes();
     void reLoginRepeatsUntilSuccess();
+    void offlineOnlyTheAdministrator();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -303,6 +304,27 @@ void TstLogin::reLoginRepeatsUntilSuccess()
     QVERIFY(!main.topMenu("D")->menuAction()->isEnabled());
     QVERIFY(main.action("B1")->isEnabled());
     QCOMPARE(main.statusPanel(1), QStringLiteral("工作人员：值班员"));
+}
+
+void TstLogin::offlineOnlyTheAdministrator()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    DM->mainConnect.close();
+    DbConnected = false;
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    boxes.expect(kWrong);
+    screens.then([](QDialog& d) {
+        QCOMPARE(login(d).edtCode->count(), 0);
+        TypeLogin(login(d), QStringLiteral("0001"), kPwd);
+        TypeLogin(login(d), QStringLiteral("admin"), QStringLiteral("Qorvu"));
+    });
+    TFrmMain main;
+    VERIFY_BOXES(boxes);
+    QVERIFY(main.loginAccepted());
+    QCOMPARE(CustomerName, QStringLiteral("称重管理系统"));
+    QVERIFY(f.station.readFile(QStringLiteral("ErrorLog.txt")).contains("TLogIN_FORM.edtCodeExit"));
 }
 
 QTEST_MAIN(TstLogin)
