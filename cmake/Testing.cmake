@@ -16,7 +16,7 @@ function(add_qt_test name)
   target_link_libraries(${name} PRIVATE testkit Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen"
-          "WEYLAN_TEST_PG=host=127.0.0.1;port=${WEYLAN_PG_PORT};user=postgres")
+          "WEYLAN_TEST_PG=host=127.0.0.1\\;port=${WEYLAN_PG_PORT}\\;user=postgres")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
