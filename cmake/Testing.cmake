@@ -4,7 +4,9 @@
 # A test labelled "pg" needs the throwaway PostgreSQL server, started by a CTest fixture.
 # BOTH_BACKENDS registers the executable twice: <name> on the embedded database and <name>_pg
 # (label pg) on the PostgreSQL server; the test kit's TestDatabase picks the backend.
-set(WEYLAN_PG_PORT 55432 CACHE STRING "Port of the throwaway PostgreSQL server of the tests")
+# Below the range the kernel hands out to client connections (32768 and up), so that no
+# leftover connection can hold it.
+set(WEYLAN_PG_PORT 25432 CACHE STRING "Port of the throwaway PostgreSQL server of the tests")
 set(WEYLAN_PG_DIR "${CMAKE_BINARY_DIR}/pg-test-server" CACHE PATH "Data folder of the throwaway PostgreSQL server")
 
 function(add_qt_test name)

@@ -1,6 +1,7 @@
 #include "weylan/core/corescreens.h"
 #include "weylan/core/startup.h"
 #include "weylan/core/unitfrmmain.h"
+#include "weylan/weighing/openweighing.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ namespace {
 //   main.setCommand("B1", [&main] { Tfmweight_check_bf f(&main); Modal::exec(f); });
 void connectCommands(TFrmMain& main)
 {
-    (void)main;
+    main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
 }
 }
 

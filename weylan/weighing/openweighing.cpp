@@ -2,11 +2,13 @@
 
 #include "weylan/weighing/weight_check_bf.h"
 
+#include "platform/ui/modal.h"
+
 #include <QApplication>
 
 void OpenWeighingScreen()
 {
     Tfmweight_check_bf screen(QApplication::activeWindow());
     screen.setWindowState(screen.windowState() | Qt::WindowMaximized);
-    screen.exec();
+    Modal::exec(screen);
 }
