@@ -1,5 +1,6 @@
 #include "weylan/core/sysdatabase.h"
 
+#include "platform/ui/named.h"
 #include "platform/ui/msg.h"
 #include "weylan/core/dbmaintenance.h"
 #include "weylan/core/mdpublic.h"
@@ -15,25 +16,14 @@
 #include <QVBoxLayout>
 
 namespace {
+using Ui::edit;
+using Ui::button;
+
 const QString kFilter = QStringLiteral("备份文件(*.bak);;全部文件(*.*)");
 
 void errorBox(const QString& text)
 {
     Msg::box(QString(), text, Msg::Ok, Msg::Icon::Error);
-}
-
-QLineEdit* edit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 QHBoxLayout* withButton(QLineEdit* e, QPushButton* b)

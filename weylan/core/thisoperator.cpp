@@ -1,5 +1,6 @@
 #include "weylan/core/thisoperator.h"
 
+#include "platform/ui/named.h"
 #include "platform/cipher/secu.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entertotab.h"
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 
 namespace {
+using Ui::passwordEdit;
+
 void warn(const QString& text, QWidget* focus)
 {
     Msg::box(QStringLiteral("提示"), text, Msg::Yes, Msg::Icon::Warning);
@@ -21,14 +24,6 @@ void warn(const QString& text, QWidget* focus)
         focus->setFocus();
 }
 
-QLineEdit* passwordEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(8);
-    return e;
-}
 }
 
 TfrmThisOperator::TfrmThisOperator(QWidget* parent)

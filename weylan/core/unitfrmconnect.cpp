@@ -1,5 +1,6 @@
 #include "weylan/core/unitfrmconnect.h"
 
+#include "platform/ui/named.h"
 #include "platform/base/apppaths.h"
 #include "platform/cipher/secu.h"
 #include "platform/db/connectionstring.h"
@@ -24,6 +25,9 @@
 #include <QVBoxLayout>
 
 namespace {
+using Ui::edit;
+using Ui::button;
+
 void infoBox(const QString& caption, const QString& text)
 {
     Msg::box(caption, text, Msg::Ok, Msg::Icon::Information);
@@ -32,20 +36,6 @@ void infoBox(const QString& caption, const QString& text)
 void errorBox(const QString& text)
 {
     Msg::box(QString(), text, Msg::Ok, Msg::Icon::Error);
-}
-
-QLineEdit* edit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 // Opens the settings on a connection of their own and closes it again. Empty on success.

@@ -1,5 +1,6 @@
 #include "weylan/core/unitfrmoperator.h"
 
+#include "platform/ui/named.h"
 #include "platform/cipher/secu.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -24,6 +25,9 @@
 Q_DECLARE_METATYPE(MyStruct)
 
 namespace {
+using Ui::button;
+using Ui::passwordEdit;
+
 void warn(const QString& text, QWidget* focus = nullptr)
 {
     Msg::box(QStringLiteral("提示"), text, Msg::Yes, Msg::Icon::Warning);
@@ -34,15 +38,6 @@ void warn(const QString& text, QWidget* focus = nullptr)
 void info(const QString& text)
 {
     Msg::box(QStringLiteral("提示"), text, Msg::Yes, Msg::Icon::Information);
-}
-
-QLineEdit* passwordEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(8);
-    return e;
 }
 
 QTableWidget* rightsGrid(const char* name, const QString& nameCaption)
@@ -58,12 +53,6 @@ QTableWidget* rightsGrid(const char* name, const QString& nameCaption)
     return g;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 }
 
 TFrmOperator::TFrmOperator(QWidget* parent)
