@@ -1,5 +1,7 @@
 #include "weylan/core/menurights.h"
 
+#include "platform/db/dataset.h"
+
 QString FullMenuRightsList()
 {
     return QStringLiteral("A,A1,A2,A3,A5,B,B1,B2,B3,B4,B5,B7,C,C1,C2,C3,C4,C5,C6,C7,C8,C9,C10,C11,C12,C13,C14,"
@@ -60,4 +62,15 @@ QString NextOperatorNumber(const QString& maxNo, bool maxIsNull)
     if (!ok || n + 1 > 9999)
         return {};
     return QStringLiteral("%1").arg(n + 1, 4, 10, QLatin1Char('0'));
+}
+
+bool HasFunctionRight(Dataset& d, const QString& code, const QString& opNo)
+{
+    d.close();
+    d.setSql(QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and 操作员代码=?"));
+    d.setParams({code, opNo});
+    d.open();
+    const bool granted = !d.isEmpty() && d.field(0).asString().trimmed() == QStringLiteral("√");
+    d.close();
+    return granted;
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+class Dataset;
+
 // Menu rights of the logged-in operator: a comma list of menu codes ("A,A1,...").
 
 // The list given to operator "0000" and to the built-in administrator.
@@ -24,3 +26,7 @@ QStringList CaptionCodes();
 // table is empty (maxNo null/empty). Empty when the largest number is not a number or no
 // four-digit number is left.
 QString NextOperatorNumber(const QString& maxNo, bool maxIsNull);
+
+// Function rights: true when operator `opNo` has the row of function `code` in t_meun_gn_t with
+// 允许 "√" (no row denies). Runs on `d`, which is closed again. Database errors pass up.
+bool HasFunctionRight(Dataset& d, const QString& code, const QString& opNo);

@@ -80,14 +80,3 @@ QString WeighingOptions::value(Dataset& d, const QString& code)
 {
     return effective(code, read(d, code));
 }
-
-bool HasFunctionRight(Dataset& d, const QString& code, const QString& opNo)
-{
-    d.close();
-    d.setSql(QStringLiteral("select 允许 from t_meun_gn_t where 代码=? and 操作员代码=?"));
-    d.setParams({code, opNo});
-    d.open();
-    const bool granted = !d.isEmpty() && d.field(0).asString().trimmed() == QStringLiteral("√");
-    d.close();
-    return granted;
-}

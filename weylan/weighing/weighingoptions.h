@@ -1,4 +1,5 @@
 #pragma once
+#include "weylan/core/menurights.h"
 #include <QString>
 #include <optional>
 
@@ -24,6 +25,3 @@ std::optional<QString> read(Dataset& d, const QString& code);
 QString value(Dataset& d, const QString& code);
 }
 
-// A function right of an operator ("select 允许 from t_meun_gn_t where 代码=? and 操作员代码=?"):
-// granted when the row says "√"; a missing row denies. Database errors pass up.
-bool HasFunctionRight(Dataset& d, const QString& code, const QString& opNo);
