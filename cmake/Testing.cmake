@@ -4,7 +4,9 @@
 # A test labelled "pg" needs the throwaway PostgreSQL server, started by a CTest fixture.
 # BOTH_BACKENDS registers the executable twice: <name> on the embedded database and <name>_pg
 # (label pg) on the PostgreSQL server; the test kit's TestDatabase picks the backend.
-set(WEYLAN_PG_PORT 55432 CACHE STRING "Port of the throwaway PostgreSQL server of the tests")
+# Below the range the kernel hands out to client connections (32768 and up), so that no
+# leftover connection can hold it.
+set(WEYLAN_PG_PORT 25432 CACHE STRING "Port of the throwaway PostgreSQL server of the tests")
 set(WEYLAN_PG_DIR "${CMAKE_BINARY_DIR}/pg-test-server" CACHE PATH "Data folder of the throwaway PostgreSQL server")
 
 function(add_qt_test name)
@@ -16,7 +18,7 @@ function(add_qt_test name)
   target_link_libraries(${name} PRIVATE testkit Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen"
-          "WEYLAN_TEST_PG=host=127.0.0.1;port=${WEYLAN_PG_PORT};user=postgres")
+          "WEYLAN_TEST_PG=host=127.0.0.1\\;port=${WEYLAN_PG_PORT}\\;user=postgres")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

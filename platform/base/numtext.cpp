@@ -101,3 +101,85 @@ QString NumText::shortest(double value)
         s = QStringLiteral("0");
     return s;
 }
+
+double NumText::toFloat(const QString& text, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text[i] == ' ')
+        ++i;
+    qsizetype end = n;
+    while (end > i && text[end - 1] == ' ')
+        --end;
+    std::string s;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            s += '-';
+        ++i;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < end; ++i) {
+        const QChar c = text[i];
+        if (c >= '0' && c <= '9') {
+            s += char(c.unicode());
+            ++digits;
+        } else if (c == '.' && !point) {
+            s += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        s += 'e';
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-'))
+            s += char(text[i++].unicode());
+        int expDigits = 0;
+        for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i, ++expDigits)
+            s += char(text[i].unicode());
+        if (expDigits == 0)
+            return 0;
+    }
+    if (i != end)
+        return 0;
+    // from_chars, unlike strtod, never follows the machine's locale
+    double v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
+        return 0;
+    if (ok)
+        *ok = true;
+    return v;
+}
+
+float NumText::toSingle(const QString& text, bool* ok)
+{
+    bool good = false;
+    const double d = toFloat(text, &good);
+    const float f = float(d);
+    if (!good || !std::isfinite(f)) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    if (ok)
+        *ok = true;
+    return f;
+}
+
+double NumText::decimalValue(float value)
+{
+    if (!std::isfinite(value))
+        return double(value);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    double d = 0;
+    std::from_chars(buf, res.ptr, d);
+    return d;
+}

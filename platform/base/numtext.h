@@ -10,4 +10,15 @@ QString fixed(double value, int decimals);
 QString fixed(double value, int width, int decimals);
 // The shortest text of up to 15 significant digits ("12.5", "100", "0.1").
 QString shortest(double value);
+
+// A number typed or received as text: optional blanks, an optional sign, digits with at most
+// one decimal point "." (at least one digit), an optional exponent ("1.5E3"), optional blanks.
+// Anything else (thousands separators, blanks or other characters inside, an empty text)
+// is no number: *ok is set to false and 0 returned.
+double toFloat(const QString& text, bool* ok = nullptr);
+// toFloat(), held as a 32-bit float; a value beyond the float range is no number either.
+float toSingle(const QString& text, bool* ok = nullptr);
+// The decimal value a 32-bit float shows when written shortest (12.34f -> 12.34, not
+// 12.340000152587890625), so that fixed() rounds what the float holds as a person reads it.
+double decimalValue(float value);
 }

@@ -48,6 +48,11 @@ QString SqlText::castText(const QString& expr, DbKind)
     return QStringLiteral("cast(") + expr + QStringLiteral(" as text)");
 }
 
+QString SqlText::forUpdate(DbKind kind)
+{
+    return kind == DbKind::Postgres ? QStringLiteral(" for update") : QString();
+}
+
 namespace {
 void execRaw(DbConnection& c, const QString& sql)
 {

@@ -20,6 +20,9 @@ bool isNumber(const QString& text);
 QString limit(int n);
 // The text type cast used in comparisons ("text" on PostgreSQL, "text" on SQLite).
 QString castText(const QString& expr, DbKind kind);
+// " for update" on PostgreSQL (row lock until the transaction ends); empty on SQLite, where the
+// transaction itself holds the write lock (Transaction begins IMMEDIATE).
+QString forUpdate(DbKind kind);
 }
 
 // A transaction on one connection; rolled back unless committed. On SQLite it takes the write

@@ -20,7 +20,7 @@ QString newName(const QString& prefix)
 
 struct PgServer {
     QString host = QStringLiteral("127.0.0.1");
-    int port = 55432;
+    int port = 25432;
     QString user = QStringLiteral("postgres");
 };
 

@@ -1,20 +1,34 @@
-#include "platform/ui/msg.h"
+#include "weylan/core/corescreens.h"
 #include "weylan/core/startup.h"
+#include "weylan/core/unitfrmmain.h"
+#include "weylan/weighing/openweighing.h"
 
-#include <QMainWindow>
+#include <memory>
+
+namespace {
+// The commands of the main window whose screens live in the other layers. Each is set with
+// TFrmMain::setCommand(name, handler), name being the menu code ("B1") or the name of a command
+// without a menu item (TFrmMain::HiddenCommandNames()); a modal screen is opened as
+//   main.setCommand("B1", [&main] { Tfmweight_check_bf f(&main); Modal::exec(f); });
+void connectCommands(TFrmMain& main)
+{
+    main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
+}
+}
 
 int main(int argc, char** argv)
 {
-    QMainWindow* main = nullptr;
-    Screens().mainWindow = [&main] {
-        main = new QMainWindow();
-        main->setObjectName(QStringLiteral("FrmMain"));
-        main->setWindowTitle(Msg::applicationTitle());
-        main->resize(1024, 700);
-        main->show();
+    std::unique_ptr<TFrmMain> main;
+    UseCoreStartupScreens(main);
+    const auto createMain = Screens().mainWindow;
+    Screens().mainWindow = [createMain, &main] {
+        if (!createMain())
+            return false;
+        connectCommands(*main);
         return true;
     };
     const int rc = RunWeylan(argc, argv);
-    delete main;
+    // a window still standing here outlived the application object: left to the process end
+    (void)main.release();
     return rc;
 }

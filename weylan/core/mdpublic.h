@@ -85,11 +85,9 @@ void TranslatePickerColumns();
 QString WeightToChineseCapitals(double weight);
 // The value of a text of hexadecimal digits; throws ConversionError for anything else.
 int HexToInt(const QString& text);
-// Names by code from the product, employee, type and unit tables.
+// Names by code from the product and employee tables (type and unit names: mddictlookup.h).
 QString GetProductName(const QString& code);
 QString GetEmployeeName(const QString& code);
-QString GetTypeName(const QString& typeNo);
-QString GetUnitName(const QString& unitNo);
 
 class ConversionError : public std::runtime_error {
 public:

@@ -155,23 +155,3 @@ QString GetEmployeeName(const QString& code)
 {
     return nameByCode(QStringLiteral("select * from t_yzxm_t where 员工编号=?"), code, QStringLiteral("姓名"));
 }
-
-QString GetTypeName(const QString& typeNo)
-{
-    Dataset* d = SelectInfo(QStringLiteral("select TypeName from Dictionary where TypeNo=?"), {typeNo});
-    if (!d || d->isEmpty())
-        return {};
-    return d->fieldByName(QStringLiteral("TypeName")).asString();
-}
-
-QString GetUnitName(const QString& unitNo)
-{
-    bool ok = false;
-    const qlonglong n = unitNo.trimmed().toLongLong(&ok);
-    if (!ok)
-        return {};
-    Dataset* d = SelectInfo(QStringLiteral("select UnitName from Units where UnitNo=?"), {n});
-    if (!d || d->isEmpty())
-        return {};
-    return d->fieldByName(QStringLiteral("UnitName")).asString();
-}

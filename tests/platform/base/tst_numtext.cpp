@@ -1,7 +1,9 @@
-// Number texts: fixed decimals rounded on the decimal value, and the shortest text.
+// Number texts: fixed decimals rounded on the decimal value, the shortest text, and numbers read
+// from texts.
 #include "platform/base/numtext.h"
 
 #include <QtTest>
+#include <cfloat>
 #include <limits>
 
 class TstNumText : public QObject {
@@ -11,6 +13,12 @@ private slots:
     void fixed();
     void shortest_data();
     void shortest();
+    void toFloat_data();
+    void toFloat();
+    void toSingleRange_data();
+    void toSingleRange();
+    void fixedOfFloat_data();
+    void fixedOfFloat();
 };
 
 void TstNumText::fixed_data()
@@ -58,6 +66,92 @@ void TstNumText::shortest()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(NumText::shortest(value), text);
+}
+
+void TstNumText::toFloat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("digits") << "012340" << true << 12340.0;
+    QTest::newRow("plus sign") << "+001234" << true << 1234.0;
+    QTest::newRow("minus sign") << "-12.5" << true << -12.5;
+    QTest::newRow("outer blanks") << "  12.5 " << true << 12.5;
+    QTest::newRow("point first") << ".5" << true << 0.5;
+    QTest::newRow("point last") << "5." << true << 5.0;
+    QTest::newRow("exponent") << "1.5E3" << true << 1500.0;
+    QTest::newRow("exponent sign") << "25e-1" << true << 2.5;
+    QTest::newRow("blank inside") << "12 34" << false << 0.0;
+    QTest::newRow("nul inside") << QString::fromLatin1("12\0" "34", 5) << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blanks only") << "   " << false << 0.0;
+    QTest::newRow("sign only") << "-" << false << 0.0;
+    QTest::newRow("point only") << "." << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+    QTest::newRow("comma separator") << "12,5" << false << 0.0;
+    QTest::newRow("two signs") << "+-5" << false << 0.0;
+    QTest::newRow("sign after blank inside") << "- 5" << false << 0.0;
+    QTest::newRow("exponent without digits") << "12E" << false << 0.0;
+    QTest::newRow("trailing letters") << "12kg" << false << 0.0;
+    QTest::newRow("tab is no blank") << "\t12" << false << 0.0;
+    QTest::newRow("hexadecimal") << "0x1A" << false << 0.0;
+    QTest::newRow("inf") << "inf" << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << 0.0;
+    QTest::newRow("beyond double") << "1e999" << false << 0.0;
+}
+
+void TstNumText::toFloat()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    bool got = !ok;
+    QCOMPARE(NumText::toFloat(text, &got), value);
+    QCOMPARE(got, ok);
+}
+
+void TstNumText::toSingleRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<float>("value");
+    // counts are exact up to 2^24; beyond, the float keeps the nearest value it can hold
+    QTest::newRow("2^24") << "16777216" << true << 16777216.0f;
+    QTest::newRow("2^24 + 1 rounds") << "16777217" << true << 16777216.0f;
+    QTest::newRow("nine digits") << "123456789" << true << 123456792.0f;
+    QTest::newRow("beyond float") << "1e39" << false << 0.0f;
+    QTest::newRow("largest float") << "3.4e38" << true << 3.4e38f;
+}
+
+void TstNumText::toSingleRange()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(float, value);
+    bool got = !ok;
+    QCOMPARE(NumText::toSingle(text, &got), value);
+    QCOMPARE(got, ok);
+}
+
+void TstNumText::fixedOfFloat_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("12.34f with 3") << 12.34f << 3 << "12.340";
+    // 1.005f is 1.00499999523...: the decimal value the float shows is 1.005, a tie
+    QTest::newRow("tie away from zero") << 1.005f << 2 << "1.01";
+    QTest::newRow("negative tie") << -0.125f << 2 << "-0.13";
+    // the float nearest to 16777.216 is 16777.216796875: seven digits are all a float holds
+    QTest::newRow("float limit") << 16777.216f << 3 << "16777.217";
+}
+
+void TstNumText::fixedOfFloat()
+{
+    QFETCH(float, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(NumText::fixed(NumText::decimalValue(value), decimals), text);
 }
 
 QTEST_GUILESS_MAIN(TstNumText)

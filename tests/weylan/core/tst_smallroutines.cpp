@@ -4,6 +4,7 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/weylan/kit/weylankit.h"
+#include "weylan/core/mddictlookup.h"
 #include "weylan/core/mdpublic.h"
 
 #include <QLabel>

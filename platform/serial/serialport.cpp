@@ -1,0 +1,167 @@
+#include "platform/serial/serialport.h"
+
+#include <QDebug>
+#include <cmath>
+#include <termios.h>
+
+namespace {
+SerialPort::LogHook g_log;
+
+QSerialPort::Parity parityOf(SerialParity p)
+{
+    switch (p) {
+    case SerialParity::None: return QSerialPort::NoParity;
+    case SerialParity::Odd: return QSerialPort::OddParity;
+    case SerialParity::Even: return QSerialPort::EvenParity;
+    case SerialParity::Mark: return QSerialPort::MarkParity;
+    case SerialParity::Space: return QSerialPort::SpaceParity;
+    }
+    return QSerialPort::NoParity;
+}
+}
+
+QString SerialMessages::cannotOpen()
+{
+    return QStringLiteral("打开串口出错\r\n此串口不存在或被占用");
+}
+
+QString SerialMessages::alreadyOpen()
+{
+    return QStringLiteral("此串口已经打开");
+}
+
+void SerialPort::setLogHook(LogHook hook)
+{
+    g_log = std::move(hook);
+}
+
+void SerialPort::log(const QString& routine, const QString& message)
+{
+    if (g_log)
+        g_log(routine, message);
+    else
+        qWarning().noquote() << routine << message;
+}
+
+int SerialPort::idleGapFor(const SerialSettings& s)
+{
+    int gap = std::max(s.readIntervalMs, kMinimumIdleGapMs);
+    if (s.baud > 0)
+        gap = std::max(gap, int(std::ceil(3 * SerialLine::bitsPerCharacter(s) * 1000.0 / s.baud)));
+    return gap;
+}
+
+SerialPort::SerialPort(QObject* parent)
+    : SerialChannel(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPort::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+    connect(&m_splitter, &ChunkSplitter::chunk, this, &SerialChannel::received);
+}
+
+SerialPort::~SerialPort()
+{
+    m_splitter.disconnect(this);
+    m_port.close();
+}
+
+bool SerialPort::open(const SerialSettings& settings)
+{
+    m_error.clear();
+    if (m_port.isOpen()) {
+        m_error = SerialMessages::alreadyOpen();
+        return false;
+    }
+    m_settings = settings;
+    if (settings.baud <= 0) {
+        m_error = QStringLiteral("串口波特率设置错误：") + QString::number(settings.baud);
+        return false;
+    }
+    if (settings.name.isEmpty()) {
+        m_error = SerialMessages::cannotOpen();
+        return false;
+    }
+    m_port.setPortName(SerialLine::devicePath(settings.name));
+    m_port.setBaudRate(settings.baud);
+    m_port.setDataBits(QSerialPort::DataBits(settings.dataBits));
+    m_port.setParity(parityOf(settings.parity));
+    if (settings.stopBits == SerialStopBits::OneAndHalf) {
+        log(QStringLiteral("SerialPort=>Open"),
+            QStringLiteral("串口 %1 不支持1.5位停止位，已按2位停止位打开").arg(settings.name));
+        m_port.setStopBits(QSerialPort::TwoStop);
+    } else {
+        m_port.setStopBits(settings.stopBits == SerialStopBits::Two ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    }
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = SerialMessages::cannotOpen();
+        return false;
+    }
+    // Modem lines: a pseudo-terminal refuses them, which is no reason to give up the port.
+    m_port.setDataTerminalReady(true);
+    m_port.setRequestToSend(true);
+    fixLine();
+    m_splitter.clear();
+    m_splitter.setIdleGap(idleGapFor(settings));
+    return true;
+}
+
+// Every byte passes: no XON/XOFF (11h and 13h are data in BCD frames), no parity checking
+// (a byte with a parity error is delivered as received, not dropped or replaced), no
+// stripping of the eighth bit.
+void SerialPort::fixLine()
+{
+    const int fd = int(m_port.handle());
+    termios t{};
+    if (fd < 0 || ::tcgetattr(fd, &t) != 0)
+        return;
+    t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP);
+    ::tcsetattr(fd, TCSANOW, &t);
+}
+
+void SerialPort::close()
+{
+    m_splitter.clear();
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool SerialPort::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+qint64 SerialPort::write(const QByteArray& bytes)
+{
+    if (!m_port.isOpen())
+        return -1;
+    const qint64 n = m_port.write(bytes);
+    // Callers pause between bytes without running the event loop: hand the bytes over now.
+    m_port.flush();
+    return n;
+}
+
+void SerialPort::purge()
+{
+    m_splitter.clear();
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::Input);
+}
+
+void SerialPort::onReadyRead()
+{
+    m_splitter.push(m_port.readAll());
+}
+
+void SerialPort::onError(QSerialPort::SerialPortError e)
+{
+    if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError)
+        return;
+    if (!m_port.isOpen())
+        return;
+    const QString reason = m_port.errorString();
+    log(QStringLiteral("SerialPort=>Read"),
+        QStringLiteral("串口 %1 读取出错，已关闭：%2").arg(m_settings.name, reason));
+    close();
+    emit lost(reason);
+}

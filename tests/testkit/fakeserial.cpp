@@ -1,0 +1,52 @@
+#include "tests/testkit/fakeserial.h"
+
+FakeSerialChannel::FakeSerialChannel(QObject* parent)
+    : SerialChannel(parent)
+{
+}
+
+bool FakeSerialChannel::open(const SerialSettings& settings)
+{
+    m_error.clear();
+    if (m_open) {
+        m_error = SerialMessages::alreadyOpen();
+        return false;
+    }
+    if (!m_failWith.isEmpty()) {
+        m_error = m_failWith;
+        return false;
+    }
+    m_settings = settings;
+    m_open = true;
+    ++m_opens;
+    return true;
+}
+
+void FakeSerialChannel::close()
+{
+    m_open = false;
+}
+
+qint64 FakeSerialChannel::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return -1;
+    m_written += bytes;
+    return bytes.size();
+}
+
+void FakeSerialChannel::deliver(const QByteArray& chunk)
+{
+    if (m_open)
+        emit received(chunk);
+}
+
+void FakeSerialChannel::deliverStream(const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size() && m_open; at += 8) {
+        const int before = m_purges;
+        deliver(bytes.mid(at, 8));
+        if (m_purges != before)
+            return;
+    }
+}

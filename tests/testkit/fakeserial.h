@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+
+#include "platform/serial/serialchannel.h"
+
+// A serial channel without a device: the test decides whether it opens, hands it chunks as
+// the line would deliver them, and reads back what was written and how often it was purged.
+class FakeSerialChannel : public SerialChannel {
+    Q_OBJECT
+public:
+    explicit FakeSerialChannel(QObject* parent = nullptr);
+
+    // The next open() fails with this message (empty: it succeeds).
+    void failOpenWith(const QString& message) { m_failWith = message; }
+
+    bool open(const SerialSettings& settings) override;
+    void close() override;
+    bool isOpen() const override { return m_open; }
+    qint64 write(const QByteArray& bytes) override;
+    void purge() override { ++m_purges; }
+    QString errorText() const override { return m_error; }
+    SerialSettings settings() const override { return m_settings; }
+
+    // One receive event (only while open, as a closed port delivers nothing).
+    void deliver(const QByteArray& chunk);
+    // A stream cut into chunks of 8 bytes (the last may be shorter), delivered in order; the
+    // chunks not yet delivered when the receiver purges are dropped, as on a real line.
+    void deliverStream(const QByteArray& bytes);
+
+    int opens() const { return m_opens; }
+    int purges() const { return m_purges; }
+    QByteArray written() const { return m_written; }
+
+private:
+    bool m_open = false;
+    int m_opens = 0;
+    int m_purges = 0;
+    QString m_failWith, m_error;
+    SerialSettings m_settings;
+    QByteArray m_written;
+};

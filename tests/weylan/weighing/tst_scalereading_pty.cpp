@@ -1,0 +1,175 @@
+// End to end: the indicator simulator writes frames on one side of a pseudo-terminal pair; the
+// weighing screen's port object reads the other side into the scale display.
+#include "platform/serial/serialport.h"
+#include "weylan/core/dmpas.h"
+#include "weylan/weighing/scalereader.h"
+#include "weylan/weighing/weighingports.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/ptypair.h"
+#include "tests/testkit/station.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+struct Frame {
+    QStringList simArgs;
+    int startTag, space, valid, store;
+    bool serial;
+};
+
+class Simulator {
+public:
+    Simulator(const QString& device, const QStringList& args)
+    {
+        m_p.setProgram(QStringLiteral(INDICATOR_SIM));
+        m_p.setArguments(QStringList{device} + args);
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.start();
+    }
+    ~Simulator()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished(3000);
+        }
+    }
+    bool started() { return m_p.waitForStarted(5000); }
+    bool finished(int ms) { return m_p.waitForFinished(ms) && m_p.exitCode() == 0; }
+
+private:
+    QProcess m_p;
+};
+}
+
+Q_DECLARE_METATYPE(Frame)
+
+class TstScaleReadingPty : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void readsTheIndicator_data();
+    void readsTheIndicator();
+    void stepsResetTheCount();
+    void shortBurstIsReadAfterTheIdleGap();
+
+private:
+    WeighingPorts* portsFor(const Frame& f, int timeOutMs);
+    PtyPair* m_pty = nullptr;
+    TestStation* m_station = nullptr;
+    TjlNodeStruct m_config;
+};
+
+void TstScaleReadingPty::init()
+{
+    if (!PtyPair::socatAvailable())
+        QSKIP("socat is not installed: no pseudo-terminal pair");
+    m_station = new TestStation;
+    m_pty = new PtyPair;
+    QVERIFY2(m_pty->ok(), qPrintable(m_pty->error()));
+    ScaleFrame1 = ScaleFrameState();
+}
+
+void TstScaleReadingPty::cleanup()
+{
+    delete m_pty;
+    m_pty = nullptr;
+    delete m_station;
+    m_station = nullptr;
+}
+
+WeighingPorts* TstScaleReadingPty::portsFor(const Frame& f, int timeOutMs)
+{
+    m_config = TjlNodeStruct();
+    TjlPortStruct& b = m_config.Ports[1];
+    b.Port = m_pty->pathB();
+    b.Protocl = QStringLiteral("9600,None,8,1");
+    b.TimeOut = QString::number(timeOutMs);
+    b.ReceiveNumber = 8;
+    b.StartTag = std::uint8_t(f.startTag);
+    b.SpaceNumber = std::uint8_t(f.space);
+    b.ValidNumber = std::uint8_t(f.valid);
+    b.StoreFormat = std::uint8_t(f.store);
+    b.Serial = f.serial;
+    b.Decimal = 3;
+    return new WeighingPorts(m_config, [](int, QObject* parent) -> SerialChannel* { return new SerialPort(parent); }, this);
+}
+
+void TstScaleReadingPty::readsTheIndicator_data()
+{
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("ASCII, 10 bytes") << Frame{{"--weight", "12.34", "--frame-length", "10"}, 2, 1, 6, 0, true} << "12.340";
+    QTest::newRow("ASCII reversed, 18 bytes")
+        << Frame{{"--weight", "25.18", "--frame-length", "18", "--reversed"}, 2, 1, 6, 0, false} << "25.180";
+    QTest::newRow("ASCII with its point, 7E1")
+        << Frame{{"--weight", "3.5", "--point", "--valid", "7", "--protocl", "4800,Even,7,1"}, 2, 1, 7, 0, true} << "3.500";
+    QTest::newRow("BCD reversed, start FFh")
+        << Frame{{"--format", "bcd", "--start-tag", "255", "--space", "0", "--valid", "3", "--reversed",
+                  "--frame-length", "8", "--weight", "1.234"},
+                 255, 0, 3, 1, false}
+        << "1.234";
+    QTest::newRow("BCD with 11h and 13h digits")
+        << Frame{{"--format", "bcd", "--start-tag", "255", "--space", "1", "--valid", "3", "--weight", "111.3"}, 255, 1, 3, 1, true}
+        << "111.300"; // bytes 11h 13h 00h
+}
+
+void TstScaleReadingPty::readsTheIndicator()
+{
+    QFETCH(Frame, frame);
+    QFETCH(QString, reading);
+    ScriptedBoxes boxes;
+    WeighingPorts* ports = portsFor(frame, 50);
+    QLineEdit edit14(QStringLiteral("0"));
+    ports->setDisplay(1, &edit14);
+    QVERIFY(ports->OpenScalePort(1));
+    Simulator sim(m_pty->pathA(), frame.simArgs);
+    QVERIFY(sim.started());
+    QTRY_VERIFY_WITH_TIMEOUT(ScaleFrame1.StableCount >= 5, 20000);
+    QCOMPARE(edit14.text(), reading);
+    QCOMPARE(ScaleFrame1.Reading, reading);
+    VERIFY_BOXES(boxes);
+    delete ports;
+}
+
+void TstScaleReadingPty::stepsResetTheCount()
+{
+    WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 50);
+    QList<QPair<QString, int>> seen;
+    connect(ports->reader(1), &ScaleReader::readingShown, this,
+            [&](int, const QString& r, int count) { seen.append({r, count}); });
+    QVERIFY(ports->OpenScalePort(1));
+    Simulator sim(m_pty->pathA(), {"--profile", "steps", "--steps", "1,2", "--hold", "0.6"});
+    QVERIFY(sim.started());
+    QTRY_VERIFY_WITH_TIMEOUT(ScaleFrame1.Reading == QLatin1String("2.000") && ScaleFrame1.StableCount >= 3, 20000);
+    // every reading is one of the two weights; the count climbs on one and restarts on a change
+    QVERIFY(!seen.isEmpty());
+    QString previous;
+    int previousCount = 0;
+    for (const auto& [r, count] : seen) {
+        QVERIFY2(r == QLatin1String("1.000") || r == QLatin1String("2.000"), qPrintable(r));
+        QCOMPARE(count, r == previous ? previousCount + 1 : 1);
+        previous = r;
+        previousCount = count;
+    }
+    delete ports;
+}
+
+void TstScaleReadingPty::shortBurstIsReadAfterTheIdleGap()
+{
+    // two 10-byte frames, then silence: chunks 8, 8 and, once the line is idle, 4
+    WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 80);
+    QLineEdit edit14(QStringLiteral("0"));
+    ports->setDisplay(1, &edit14);
+    QVERIFY(ports->OpenScalePort(1));
+    Simulator sim(m_pty->pathA(), {"--count", "2", "--weight", "7.5", "--frame-length", "10"});
+    QVERIFY(sim.finished(10000));
+    QTRY_COMPARE(edit14.text(), QStringLiteral("7.500"));
+    QCOMPARE(ScaleFrame1.StableCount, 1);
+    delete ports;
+}
+
+QTEST_MAIN(TstScaleReadingPty)
+#include "tst_scalereading_pty.moc"

@@ -1,0 +1,203 @@
+#include "weylan/weighing/ticketnumber.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
+#include "weylan/weighing/weighingoptions.h"
+
+#include <QRegularExpression>
+
+using namespace TicketNumbering;
+
+namespace {
+const QString kCounterCode = QStringLiteral("0416");
+const QString kRuleCode = QStringLiteral("0415");
+
+bool isDateForm(const QString& t)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{14}$"));
+    return re.match(t).hasMatch();
+}
+
+std::optional<qlonglong> wholeNumber(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = text->trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+// The first field of the first row of a select, nullopt when there is none.
+std::optional<QString> scalar(Dataset& q, const QString& sql, const QVariantList& params)
+{
+    q.close();
+    q.setSql(sql);
+    q.setParams(params);
+    q.open();
+    std::optional<QString> v;
+    if (!q.isEmpty())
+        v = q.field(0).asString();
+    q.close();
+    return v;
+}
+
+int exec(Dataset& q, const QString& sql, const QVariantList& params)
+{
+    q.close();
+    q.setSql(sql);
+    q.setParams(params);
+    return q.execSql();
+}
+
+// The sequence row's value, locked for this transaction; the row is created when missing so
+// that it can be locked and advanced.
+std::optional<QString> lockSequence(DbConnection& c, Dataset& q, const QString& key)
+{
+    const QString sql = QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(c.kind());
+    std::optional<QString> v = scalar(q, sql, {key});
+    if (!v) {
+        exec(q, QStringLiteral("insert into ZY_SYSINFO(VIEWKEY, KEYVALUES, beg, en, Remark) values (?, '', '', '', '')"), {key});
+        v = scalar(q, sql, {key});
+    }
+    return v;
+}
+
+// The counter option's value, locked for this transaction; a missing row is created with the
+// default counter so that it can be locked and counted on.
+std::optional<QString> lockCounter(DbConnection& c, Dataset& q)
+{
+    const QString sql = QStringLiteral("select Infor from InforCode where Code=?") + SqlText::forUpdate(c.kind());
+    std::optional<QString> v = scalar(q, sql, {kCounterCode});
+    if (!v) {
+        exec(q, QStringLiteral("insert into InforCode(Code, Name, Infor) values (?, ?, ?)"),
+             {kCounterCode, QStringLiteral("基号"), WeighingOptions::defaultOf(kCounterCode)});
+        v = scalar(q, sql, {kCounterCode});
+    }
+    return v;
+}
+
+void storeCounter(Dataset& q, const QString& value)
+{
+    exec(q, QStringLiteral("update InforCode set Infor=? where Code=?"), {value, kCounterCode});
+}
+
+Rule readRule(Dataset& q)
+{
+    return ruleOf(WeighingOptions::read(q, kRuleCode));
+}
+
+// Runs `body` in a transaction and commits what it did; a body that gives no result is rolled
+// back. A failure while the rows are being locked (a lock conflict, two stations creating a
+// missing row at once) is retried a few times; a failure after that passes up.
+using Body = std::function<std::optional<QString>(Dataset&, bool* retryable)>;
+
+QString inTransaction(DbConnection& c, const Body& body)
+{
+    for (int attempt = 1;; ++attempt) {
+        Dataset q(&c, QStringLiteral("TicketNumbering"));
+        bool retryable = true;
+        try {
+            Transaction t(c);
+            const std::optional<QString> result = body(q, &retryable);
+            if (!result) {
+                t.rollback();
+                return QString();
+            }
+            t.commit();
+            return *result;
+        } catch (const ProviderError&) {
+            if (!retryable || attempt >= 3)
+                throw;
+        }
+    }
+}
+}
+
+QString TicketNumbering::datePrefix(const QDate& day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+Rule TicketNumbering::ruleOf(const std::optional<QString>& option0415)
+{
+    return WeighingOptions::effective(kRuleCode, option0415) == QLatin1String("2") ? Rule::Counter : Rule::Date;
+}
+
+QString TicketNumbering::dateRuleNumber(const QString& stored, const QDate& today)
+{
+    const QString prefix = datePrefix(today);
+    const QString v = stored.trimmed();
+    if (isDateForm(v) && v.startsWith(prefix))
+        return v;
+    return prefix + QStringLiteral("000001");
+}
+
+QString TicketNumbering::nextDateSequence(const QString& ticketNo)
+{
+    if (!isDateForm(ticketNo))
+        return {};
+    const int s = ticketNo.mid(8, 6).toInt() + 1;
+    return ticketNo.left(8) + QStringLiteral("%1").arg(s % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+QString TicketNumbering::nextCounterValue(const std::optional<QString>& counter)
+{
+    std::optional<qlonglong> c = wholeNumber(counter);
+    if (!c)
+        c = WeighingOptions::defaultOf(kCounterCode).toLongLong();
+    return QString::number(*c + 1);
+}
+
+QString TicketNumbering::nextCycleValue(const std::optional<QString>& value)
+{
+    const qlonglong v = wholeNumber(value).value_or(1);
+    const qlonglong n = v + 1;
+    return QString::number(n > 1000 ? 1 : n);
+}
+
+QString NextTicketNumber(DbConnection& c, const QDate& today)
+{
+    return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> {
+        if (readRule(q) == Rule::Counter) {
+            const QString number = nextCounterValue(lockCounter(c, q));
+            storeCounter(q, number);
+            return number;
+        }
+        const std::optional<QString> v = scalar(q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?"), {kDateKey});
+        return dateRuleNumber(v.value_or(QString()), today);
+    });
+}
+
+QString AllocateTicketNumber(DbConnection& c, const QDate& today, const std::function<bool(const QString&)>& write)
+{
+    return inTransaction(c, [&](Dataset& q, bool* retryable) -> std::optional<QString> {
+        const Rule rule = readRule(q);
+        const QString number = rule == Rule::Counter
+            ? nextCounterValue(lockCounter(c, q))
+            : dateRuleNumber(lockSequence(c, q, kDateKey).value_or(QString()), today);
+        *retryable = false;
+        if (write && !write(number))
+            return std::nullopt;
+        if (rule == Rule::Counter)
+            storeCounter(q, number);
+        else
+            exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=? or VIEWKEY=?"),
+                 {nextDateSequence(number), kDateKey, kDateKey2});
+        return number;
+    });
+}
+
+QString AdvanceTicketCycle(DbConnection& c, const QString& key)
+{
+    return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> {
+        const std::optional<QString> v = scalar(
+            q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(c.kind()), {key});
+        const QString n = nextCycleValue(v);
+        exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {n, key});
+        return n;
+    });
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class DbConnection;
+
+// Ticket numbers (磅单号) and the ticket cycle.
+//
+// Two rules, chosen by option 0415: the date rule ("yyyyMMdd" + a six-digit daily sequence kept
+// in ZY_SYSINFO rows '1' and '2') and the counter rule (option 0416 counts up). Row '5' of
+// ZY_SYSINFO is the ticket cycle, 1 to 1000, advanced by every save.
+namespace TicketNumbering {
+enum class Rule { Date, Counter };
+
+// ZY_SYSINFO rows of the date sequence (both hold the same value) and of the cycle.
+inline const QString kDateKey = QStringLiteral("1");
+inline const QString kDateKey2 = QStringLiteral("2");
+inline const QString kCycleKey = QStringLiteral("5");
+
+// ---- rules (no database)
+// "yyyyMMdd"
+QString datePrefix(const QDate& day);
+// Option 0415 as stored (nullopt: no row): "2" is the counter rule; anything else, a missing row
+// included, the date rule.
+Rule ruleOf(const std::optional<QString>& option0415);
+// The date rule's number for `today` from the stored next number: the stored value when it is a
+// number of today (14 digits starting with today's date), else today + "000001".
+QString dateRuleNumber(const QString& stored, const QDate& today);
+// The next number after a date-rule ticket: same day, sequence + 1 (after 999999 it wraps to
+// 000000). Empty for a number that is not of the date form (14 digits).
+QString nextDateSequence(const QString& ticketNo);
+// The counter rule: stored counter + 1 as decimal text; a missing or non-numeric counter counts
+// from the default 1001.
+QString nextCounterValue(const std::optional<QString>& counter);
+// The cycle: value + 1, back to 1 after 1000; a missing or non-numeric value counts as 1.
+QString nextCycleValue(const std::optional<QString>& value);
+}
+
+// ---- database side. Each runs in one transaction on `c` with the sequence row locked, so
+// stations sharing one database never receive the same number. Database errors pass up as
+// DbError (nothing is written then).
+
+// The number shown when a vehicle is identified, with the rule read afresh from option 0415.
+// The date rule only reads (the save takes the number); the counter rule takes a counter value.
+QString NextTicketNumber(DbConnection& c, const QDate& today);
+
+// Takes the number of a new ticket with the rule read afresh: the sequence row is locked, the
+// number computed, `write` (the ticket insert, on the same connection) run with it, and the
+// sequence advanced; all commit together. When `write` returns false (or throws) everything is
+// rolled back and the result is empty (the number stays free). Without `write` the number is
+// simply taken.
+QString AllocateTicketNumber(DbConnection& c, const QDate& today,
+                             const std::function<bool(const QString&)>& write = {});
+
+// Advances the cycle row `key` (1..1000) and returns the new value. A missing row is left
+// missing (nothing to advance) and gives "2".
+QString AdvanceTicketCycle(DbConnection& c, const QString& key = TicketNumbering::kCycleKey);

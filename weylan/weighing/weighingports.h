@@ -1,0 +1,82 @@
+#pragma once
+#include <QObject>
+#include <array>
+#include <functional>
+
+#include "weylan/weighing/scaleports.h"
+
+class QLineEdit;
+class SerialChannel;
+class ScaleReader;
+struct TjlNodeStruct;
+
+// The weighing screen's six serial ports (Comm1 to Comm6) and its two scale readers, wired:
+// each chunk of port 1 or 2 goes through the indicator frame reading to the scale's display,
+// the stability count and the after-window hook; chunks of ports 3 to 6 come out of
+// deviceData() for the card readers and control boxes.
+//
+// How the weighing screen uses it:
+//   creation:  m_ports = new WeighingPorts(this);              // StationConfig, real ports
+//              m_ports->setDisplay(1, Edit14);  m_ports->setDisplay(2, Edit17);
+//              m_ports->setAfterWindow([this](int scale) { /* lamps, automatic weighing */ });
+//              m_ports->ClearReceiveStates();                  // first step of creation
+//              ... dmFrm->LoadPortConfig(); hidden panel := ScalePorts::PortPanelOf(...) ...
+//              m_ports->OpenScalePorts();                      // port 1; port 2 in two-scale mode
+//   showing:   (device switches read into CardReader1On ... ControlBox2On)
+//              m_ports->OpenDevicePorts();                     // ports 3 to 6
+//   devices:   connect(m_ports, &WeighingPorts::deviceData, this, [](int port, QByteArray chunk) {...});
+//              m_ports->Comm(5)->write(bytes);  m_ports->Comm(3)->purge();
+//   closing:   m_ports->StopAll();                             // close query and close
+//   "保存参数": ScalePorts::SavePortPanels(panel1, panel2);
+// The displayed reading is ScaleFrameOf(scale).Reading (also the display edit's text).
+// A port that cannot be opened shows its message in the error box and stays closed; the
+// other ports and the rest of the screen's set-up go on. Nothing here throws.
+class WeighingPorts : public QObject {
+    Q_OBJECT
+public:
+    // Makes the channel of port n (1 to 6). The default makes a SerialPort.
+    using PortFactory = std::function<SerialChannel*(int port, QObject* parent)>;
+
+    // StationConfig, with channels from the default factory (real serial ports).
+    explicit WeighingPorts(QObject* parent = nullptr);
+    // Tests of the screen: channels that WeighingPorts(parent) makes from now on (an empty
+    // factory restores real serial ports).
+    static void setDefaultFactory(PortFactory factory);
+    // For tests: another station record and channels.
+    WeighingPorts(TjlNodeStruct& config, const PortFactory& factory, QObject* parent = nullptr);
+    ~WeighingPorts() override;
+
+    // Port 1 to 6 (the channel exists for the screen's whole life; it may be closed).
+    SerialChannel* Comm(int port) const;
+    ScaleReader* reader(int scale) const;
+
+    void setDisplay(int scale, QLineEdit* edit);
+    void setDisplay(int scale, std::function<void(const QString& reading)> show);
+    void setAfterWindow(std::function<void(int scale)> hook);
+
+    // Both scales start a new cycle of chunks (readings and counts stay).
+    void ClearReceiveStates();
+    // Opens the port of scale 1 or 2 from its port block ("suitempBitBtn1Click" for scale 1).
+    // False when it stays closed (no name, baud out of range, or an error, which was shown).
+    bool OpenScalePort(int scale);
+    // Port 1, and port 2 when `scaleMode` is "2".
+    void OpenScalePorts(const QString& scaleMode);
+    void OpenScalePorts();   // with the running ScaleMode
+    // Ports 3 to 6 by their switches (see ScalePorts::DevicePortOpenings).
+    void OpenDevicePorts(const ScalePorts::DeviceSwitches& on);
+    void OpenDevicePorts();  // with the running device switches
+    // Closes all six ports.
+    void StopAll();
+
+signals:
+    // A chunk of port 3, 4, 5 or 6.
+    void deviceData(int port, const QByteArray& chunk);
+
+private:
+    void build(const PortFactory& factory);
+    bool open(const ScalePorts::Opening& o);
+
+    TjlNodeStruct& m_config;
+    std::array<SerialChannel*, 7> m_comm{};
+    std::array<ScaleReader*, 3> m_readers{};
+};

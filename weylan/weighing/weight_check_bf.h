@@ -1,0 +1,125 @@
+#pragma once
+#include <QDialog>
+#include <QHash>
+#include <QPoint>
+
+#include "platform/db/dataset.h"
+#include "weylan/weighing/ticketlist.h"
+#include "weylan/weighing/weighingstate.h"
+
+class DatasetModel;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QTimeEdit;
+class QTimer;
+class QToolButton;
+
+// The weighing screen: the station's working screen (form fmweight_check_bf, caption
+// "称重管理系统"). Creating it loads options, rights, lists and the default layout and opens the
+// scale ports; showing it resets the ticket, loads device switches and voice prompts and starts
+// the devices; closing it stops the ports. Controls carry the names the rest of the system uses
+// (db_maozhong, Edit14, suiDBGrid2 ...), so they are reached with findChild or control().
+class Tfmweight_check_bf : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfmweight_check_bf(QWidget* parent = nullptr);
+    ~Tfmweight_check_bf() override;
+
+    WeighingState& state() { return m_state; }
+    const WeighingState& state() const { return m_state; }
+
+    // A control by its name (nullptr when there is none).
+    template <class T = QWidget>
+    T* control(const QString& name) const { return findChild<T*>(name); }
+    // The scale displays: the reading of scale 1 and scale 2.
+    QLineEdit* Edit14() const { return m_edit14; }
+    QLineEdit* Edit17() const { return m_edit17; }
+    // Text of an edit or combo box of the ticket (db_maozhong, db_biahao ...).
+    QString fieldText(const QString& name) const;
+    void setFieldText(const QString& name, const QString& text);
+    // The pop-up menu given to a control (the weight labels and 取重量): pm_mz/pm_pz/pm_qz in
+    // two-scale mode, the empty pm_k in one-scale mode; nullptr when none.
+    QMenu* popupMenuOf(const QWidget* w) const { return m_popupMenus.value(w, nullptr); }
+    // The record grid's rows (today's tickets).
+    DatasetModel* gridModel() const { return m_gridModel; }
+
+    // The screen's own look-up query on the main connection.
+    Dataset ADOQuery3;
+
+    // ---- commands
+    void ToolButton5Click();  // 新增(取消): reset for a new ticket
+    void ToolButton12Click(); // 筛选: today's list, then the column chooser
+    void ToolButton14Click(); // 大屏: show or hide the scale displays
+    // Re-opens the record grid with a list condition.
+    void openList(const TicketList::Query& q);
+    void RefreshTodayList();
+
+    // The close question; true when the screen may close (the ports are stopped then).
+    bool FormCloseQuery();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // weight_check_bf_form.cpp: the controls and their default places.
+    void buildForm();
+    void buildToolBar();
+    void buildScalePanel(int scale, int x);
+    void buildTicketPanel();
+    void buildPlanPanel();
+    void buildPhotoPanels();
+    void buildButtons();
+    void buildGridArea();
+    void buildMenus();
+
+    // weight_check_bf.cpp: the sequences.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void assignScaleMenus();
+    void fillPrefixAndShiftLists();
+    void loadOptions();
+    void applyCreationRights();
+    void applyUnits();
+    void loadDeviceSwitches();
+    void loadVoiceTexts();
+    void FillLookupCombos();
+    void ApplyLayout();
+    void Timer2Timer();
+    void applyFilter(TicketList::Filter f);
+    void reapplySortOrder();
+    void stopPorts();
+
+    WeighingState m_state;
+    bool m_shownOnce = false;
+    bool m_closing = false;
+
+    QLineEdit* m_edit14 = nullptr;
+    QLineEdit* m_edit17 = nullptr;
+    QWidget* m_panel7 = nullptr;  // suiPanel7
+    QWidget* m_panel13 = nullptr; // suiPanel13
+    QWidget* m_panel4 = nullptr;  // suiPanel4
+    QTableView* m_grid = nullptr; // suiDBGrid2
+    DatasetModel* m_gridModel = nullptr;
+    QMenu* m_pmMz = nullptr;
+    QMenu* m_pmPz = nullptr;
+    QMenu* m_pmQz = nullptr;
+    QMenu* m_pmK = nullptr;
+    QMenu* m_popupMenu1 = nullptr;
+    QHash<const QWidget*, QMenu*> m_popupMenus;
+    QTimer* m_timer2 = nullptr;
+    QTimer* m_timer3 = nullptr;
+    QTimer* m_timer4 = nullptr;
+    QDateEdit* m_datePicker = nullptr;
+    QTimeEdit* m_timePicker = nullptr;
+
+    // dragging of the weight and photo panels
+    QWidget* m_dragged = nullptr;
+    QPoint m_dragStart;
+};
