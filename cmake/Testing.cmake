@@ -17,6 +17,7 @@ function(add_qt_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE testkit Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  set_property(GLOBAL APPEND PROPERTY WEYLAN_QT_TESTS "${name}|${CMAKE_CURRENT_SOURCE_DIR}")
   set(env "QT_QPA_PLATFORM=offscreen"
           "WEYLAN_TEST_PG=host=127.0.0.1\\;port=${WEYLAN_PG_PORT}\\;user=postgres")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")

@@ -10,7 +10,7 @@
 #include "schema/schema.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/syntheticsource.h"
-#include "vistrel/ui/ticketsnapshots.h"
+#include "vistrel/core/ticketsnapshots.h"
 
 #include <QDir>
 #include <QElapsedTimer>

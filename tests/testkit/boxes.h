@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 
 // Scripted answers for message boxes. Each expected box names its exact text and the button
 // to press; boxes are matched in order. A box that was not expected, or shows another text,

@@ -2,6 +2,7 @@
 // without arguments; it ends when its main dialog closes, or on SIGTERM/SIGINT, which close the
 // dialog in its usual order.
 #include "platform/base/apppaths.h"
+#include "platform/ui/msgboxes.h"
 #include "vistrel/app/singleinstance.h"
 #include "vistrel/app/stopsignals.h"
 #include "vistrel/ui/captureapp.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
+    MsgBoxes::install();
     // A second start in the same station folder leaves the running one in charge.
     SingleInstance instance(AppPaths::file(QStringLiteral("Vistrel.lock")));
     if (!instance.acquire())

@@ -3,10 +3,10 @@
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/ui/capturemaindlg.h"
-#include "vistrel/ui/vistrelsettings.h"
+#include "vistrel/core/vistrelsettings.h"
 
 #include <QApplication>
 #include <QMetaObject>

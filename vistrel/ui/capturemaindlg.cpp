@@ -1,11 +1,11 @@
 #include "vistrel/ui/capturemaindlg.h"
 
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/transmit/mediatransmit.h"
 #include "vistrel/ui/aboutdlg.h"
 #include "vistrel/ui/previewwindow.h"
-#include "vistrel/ui/ticketsnapshots.h"
+#include "vistrel/core/ticketsnapshots.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

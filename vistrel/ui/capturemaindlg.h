@@ -6,8 +6,8 @@
 #include <atomic>
 #include <memory>
 
-#include "vistrel/ui/channelrecord.h"
-#include "vistrel/ui/colorsavefile.h"
+#include "vistrel/core/channelrecord.h"
+#include "vistrel/core/colorsavefile.h"
 
 class CaptureCard;
 class DbConnection;

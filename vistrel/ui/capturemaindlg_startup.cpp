@@ -3,13 +3,13 @@
 
 #include "platform/base/apppaths.h"
 #include "platform/db/dbconnection.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/transmit/mediatransmit.h"
 #include "vistrel/ui/aboutdlg.h"
 #include "vistrel/ui/previewwindow.h"
-#include "vistrel/ui/ticketsnapshots.h"
-#include "vistrel/ui/tracelog.h"
+#include "vistrel/core/ticketsnapshots.h"
+#include "vistrel/core/tracelog.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,8 @@
-#include "weylan/core/corescreens.h"
+#include "weylan/core/forms/corescreens.h"
 #include "weylan/core/startup.h"
-#include "weylan/core/unitfrmmain.h"
-#include "weylan/weighing/openweighing.h"
+#include "weylan/core/forms/runweylan.h"
+#include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/weighing/forms/openweighing.h"
 
 #include <memory>
 

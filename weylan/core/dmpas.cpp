@@ -4,11 +4,11 @@
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
 #include "platform/ini/inifile.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace {
 QString configFile()

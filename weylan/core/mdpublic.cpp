@@ -3,7 +3,7 @@
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "weylan/core/unitdm.h"
 
 #include <QCoreApplication>

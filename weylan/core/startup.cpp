@@ -5,18 +5,14 @@
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
 #include "platform/ini/inifile.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "weylan/core/dmpas.h"
-#include "weylan/core/frminit.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
-#include <QLabel>
 
 namespace {
 QString locParaFile()
@@ -87,10 +83,10 @@ QString HandoffConnectionString(const QString& handoffDbFile)
 }
 
 namespace {
-void progress(TfrmInit* splash, int v)
+void progress(const SplashHooks* splash, int v)
 {
-    if (splash)
-        splash->setProgress(v);
+    if (splash && splash->progress)
+        splash->progress(v);
     else
         QCoreApplication::processEvents();
 }
@@ -103,7 +99,7 @@ void openHandoff()
 }
 }
 
-void PubInit(TfrmInit* splash)
+void PubInit(const SplashHooks* splash)
 {
     const TIniFile ini(locParaFile());
     g_mainPath = ini.ReadString(QStringLiteral("DB"), QStringLiteral("path"), QString());
@@ -113,8 +109,8 @@ void PubInit(TfrmInit* splash)
 
     AppVersion = QStringLiteral("v8.20");
     VersionCaption = QStringLiteral("版本号：V8.20 ");
-    if (splash)
-        splash->versionLabel()->setText(QStringLiteral(" VERSION ") + AppVersion);
+    if (splash && splash->version)
+        splash->version(QStringLiteral(" VERSION ") + AppVersion);
 
     try {
         DbConnected = false;
@@ -162,50 +158,3 @@ void PubInit(TfrmInit* splash)
     }
 }
 
-namespace {
-void useChineseFont(QApplication& app)
-{
-    const QStringList families = QFontDatabase::families();
-    for (const QString& f : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
-                             QStringLiteral("Noto Sans CJK SC")}) {
-        if (families.contains(f)) {
-            QFont font(f);
-            font.setPointSize(10);
-            app.setFont(font);
-            return;
-        }
-    }
-}
-}
-
-int RunWeylan(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Weylan"));
-    useChineseFont(app);
-    Msg::setApplicationTitle(DefaultCustomerCaption());
-
-    DM = new TDM();
-    int rc = 0;
-    {
-        TfrmInit splash;
-        splash.show();
-        splash.repaint();
-        QApplication::processEvents();
-        PubInit(&splash);
-        if (!ApplicationTerminated())
-            dmFrm = new TdmFrm();
-        if (!ApplicationTerminated() && Screens().mainWindow && !Screens().mainWindow())
-            TerminateApplication();
-        if (!ApplicationTerminated() && Screens().desktop)
-            Screens().desktop();
-        splash.close();
-        if (!ApplicationTerminated())
-            rc = app.exec();
-    }
-    delete dmFrm;
-    dmFrm = nullptr;
-    delete DM;
-    DM = nullptr;
-    return rc;
-}

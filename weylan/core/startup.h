@@ -2,17 +2,17 @@
 #include <QString>
 #include <functional>
 
-class TfrmInit;
-
-// Program start: the data module, the splash with PubInit, the configuration data module,
-// the main window with the first login, the desktop, then the message loop.
-int RunWeylan(int argc, char** argv);
+// What the start-up routine shows on the splash: the version text and the progress.
+struct SplashHooks {
+    std::function<void(const QString&)> version;
+    std::function<void(int)> progress;
+};
 
 // Reads [DB] and [ThisSoft] of LocPara.ini into the shared values.
 void ReadLocPara();
 
 // The start-up routine run while the splash shows (splash may be null in tests).
-void PubInit(TfrmInit* splash);
+void PubInit(const SplashHooks* splash);
 
 // Connection strings of the main and the hand-off database from the shared values.
 QString MainConnectionString(const QString& mainDbFile);

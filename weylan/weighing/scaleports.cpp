@@ -3,7 +3,7 @@
 #include "platform/base/apppaths.h"
 #include "platform/ini/inifile.h"
 #include "platform/serial/serialport.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 

@@ -1,10 +1,9 @@
 #include "weylan/weighing/scalereader.h"
 
 #include "platform/serial/serialchannel.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "weylan/core/dmpas.h"
 
-#include <QLineEdit>
 
 ScaleReader::ScaleReader(int scale, ScaleFrameState& state, const TjlNodeStruct& config, QObject* parent)
     : QObject(parent),
@@ -20,15 +19,6 @@ void ScaleReader::setPort(SerialChannel* port)
     m_port = port;
     if (port)
         m_portConnection = connect(port, &SerialChannel::received, this, &ScaleReader::receiveData);
-}
-
-void ScaleReader::setDisplay(QLineEdit* edit)
-{
-    QPointer<QLineEdit> e(edit);
-    m_show = [e](const QString& reading) {
-        if (e)
-            e->setText(reading);
-    };
 }
 
 void ScaleReader::setDisplay(std::function<void(const QString&)> show)

@@ -5,7 +5,6 @@
 
 #include "weylan/weighing/scaleframe.h"
 
-class QLineEdit;
 class SerialChannel;
 struct TjlNodeStruct;
 
@@ -24,8 +23,7 @@ public:
 
     // The port whose chunks this reader takes and whose queue it purges (nullptr: none).
     void setPort(SerialChannel* port);
-    // Where the reading is shown: the scale's display edit, or any function.
-    void setDisplay(QLineEdit* edit);
+    // Where the reading is shown (the screen hands in its display edit's setter).
     void setDisplay(std::function<void(const QString& reading)> show);
     // Runs after every parsed window, with the scale number.
     void setAfterWindow(std::function<void(int scale)> hook);

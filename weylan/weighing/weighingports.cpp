@@ -1,7 +1,7 @@
 #include "weylan/weighing/weighingports.h"
 
 #include "platform/serial/serialport.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/weighing/scalereader.h"
@@ -60,12 +60,6 @@ SerialChannel* WeighingPorts::Comm(int port) const
 ScaleReader* WeighingPorts::reader(int scale) const
 {
     return scale == 1 || scale == 2 ? m_readers[size_t(scale)] : nullptr;
-}
-
-void WeighingPorts::setDisplay(int scale, QLineEdit* edit)
-{
-    if (ScaleReader* r = reader(scale))
-        r->setDisplay(edit);
 }
 
 void WeighingPorts::setDisplay(int scale, std::function<void(const QString&)> show)

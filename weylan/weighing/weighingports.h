@@ -5,7 +5,6 @@
 
 #include "weylan/weighing/scaleports.h"
 
-class QLineEdit;
 class SerialChannel;
 class ScaleReader;
 struct TjlNodeStruct;
@@ -17,7 +16,7 @@ struct TjlNodeStruct;
 //
 // How the weighing screen uses it:
 //   creation:  m_ports = new WeighingPorts(this);              // StationConfig, real ports
-//              m_ports->setDisplay(1, Edit14);  m_ports->setDisplay(2, Edit17);
+//              m_ports->setDisplay(1, <Edit14 setter>);  (2: Edit17)
 //              m_ports->setAfterWindow([this](int scale) { /* lamps, automatic weighing */ });
 //              m_ports->ClearReceiveStates();                  // first step of creation
 //              ... dmFrm->LoadPortConfig(); hidden panel := ScalePorts::PortPanelOf(...) ...
@@ -50,7 +49,6 @@ public:
     SerialChannel* Comm(int port) const;
     ScaleReader* reader(int scale) const;
 
-    void setDisplay(int scale, QLineEdit* edit);
     void setDisplay(int scale, std::function<void(const QString& reading)> show);
     void setAfterWindow(std::function<void(int scale)> hook);
 

@@ -7,7 +7,7 @@
 #include "vistrel/capture/scriptedsource.h"
 #include "vistrel/ui/captureapp.h"
 #include "vistrel/ui/capturemaindlg.h"
-#include "vistrel/ui/tracelog.h"
+#include "vistrel/core/tracelog.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,8 +14,8 @@
 #include "vistrel/ui/captureapp.h"
 #include "vistrel/ui/capturemaindlg.h"
 #include "vistrel/ui/previewwindow.h"
-#include "vistrel/ui/ticketsnapshots.h"
-#include "vistrel/ui/tracelog.h"
+#include "vistrel/core/ticketsnapshots.h"
+#include "vistrel/core/tracelog.h"
 
 #include <QApplication>
 #include <QCheckBox>

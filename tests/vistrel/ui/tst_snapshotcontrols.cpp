@@ -3,7 +3,7 @@
 #include "tests/testkit/boxes.h"
 #include "tests/vistrel/ui/stationfixture.h"
 #include "vistrel/capture/jpegcodec.h"
-#include "vistrel/ui/ticketsnapshots.h"
+#include "vistrel/core/ticketsnapshots.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,14 +1,11 @@
 // Small shared routines: Chinese capital numerals, hexadecimal texts, properties by name and the
 // name look-ups.
-#include "platform/ui/propbyname.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/weylan/kit/weylankit.h"
 #include "weylan/core/mddictlookup.h"
 #include "weylan/core/mdpublic.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QtTest>
 
 class TstSmallRoutines : public QObject {
@@ -18,7 +15,6 @@ private slots:
     void capitals();
     void hexToInt_data();
     void hexToInt();
-    void propertiesByName();
     void nameLookups();
 };
 
@@ -88,28 +84,6 @@ void TstSmallRoutines::hexToInt()
     } else {
         QVERIFY_THROWS_EXCEPTION(ConversionError, HexToInt(text));
     }
-}
-
-void TstSmallRoutines::propertiesByName()
-{
-    QLabel label;
-    SetStrPropByName(&label, QStringLiteral("TEXT"), QStringLiteral("毛重"));
-    QCOMPARE(label.text(), QStringLiteral("毛重"));
-    SetStrPropByName(&label, QStringLiteral("noSuchProperty"), QStringLiteral("x")); // silently nothing
-    SetStrPropByName(&label, QStringLiteral("indent"), QStringLiteral("5"));         // wrong kind: nothing
-    QCOMPARE(label.indent(), -1);
-    SetOrdPropByName(&label, QStringLiteral("indent"), 7);
-    QCOMPARE(label.indent(), 7);
-    SetOrdPropByName(&label, QStringLiteral("text"), 3);
-    QCOMPARE(label.text(), QStringLiteral("毛重"));
-    SetEnumPropByName(&label, QStringLiteral("wordWrap"), 1);
-    QVERIFY(label.wordWrap());
-    QFont f(QStringLiteral("WenQuanYi Micro Hei"), 31);
-    SetFontPropByName(&label, QStringLiteral("font"), f);
-    QCOMPARE(label.font().pointSize(), 31);
-    QLineEdit edit;
-    SetEnumPropByName(&edit, QStringLiteral("echoMode"), 2); // third enumerator: Password
-    QCOMPARE(edit.echoMode(), QLineEdit::Password);
 }
 
 void TstSmallRoutines::nameLookups()

@@ -11,7 +11,6 @@
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
 
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -244,11 +243,9 @@ void TstScalePorts::scaleReadingReachesTheDisplay()
     ScaleFrame1 = ScaleFrameState();
     ScaleFrame2 = ScaleFrameState();
     Ports p;
-    QLineEdit edit14, edit17;
-    edit14.setText(QStringLiteral("0"));
-    edit17.setText(QStringLiteral("0"));
-    p.ports.setDisplay(1, &edit14);
-    p.ports.setDisplay(2, &edit17);
+    QString edit14 = QStringLiteral("0"), edit17 = QStringLiteral("0");
+    p.ports.setDisplay(1, [&](const QString& r) { edit14 = r; });
+    p.ports.setDisplay(2, [&](const QString& r) { edit17 = r; });
     QList<int> after;
     p.ports.setAfterWindow([&](int scale) { after << scale; });
     p.ports.ClearReceiveStates();
@@ -258,8 +255,8 @@ void TstScalePorts::scaleReadingReachesTheDisplay()
     p.fake[1]->deliverStream(s1);
     p.fake[2]->deliverStream(s2);
     p.fake[1]->deliverStream(s1);
-    QCOMPARE(edit14.text(), QStringLiteral("12.340"));
-    QCOMPARE(edit17.text(), QStringLiteral("0.560"));
+    QCOMPARE(edit14, QStringLiteral("12.340"));
+    QCOMPARE(edit17, QStringLiteral("0.560"));
     QCOMPARE(ScaleFrame1.StableCount, 2);
     QCOMPARE(ScaleFrame2.StableCount, 1);
     QCOMPARE(after, (QList<int>{1, 2, 1}));

@@ -8,7 +8,6 @@
 #include "tests/testkit/ptypair.h"
 #include "tests/testkit/station.h"
 
-#include <QLineEdit>
 #include <QProcess>
 #include <QtTest>
 
@@ -122,13 +121,13 @@ void TstScaleReadingPty::readsTheIndicator()
     QFETCH(QString, reading);
     ScriptedBoxes boxes;
     WeighingPorts* ports = portsFor(frame, 50);
-    QLineEdit edit14(QStringLiteral("0"));
-    ports->setDisplay(1, &edit14);
+    QString edit14 = QStringLiteral("0");
+    ports->setDisplay(1, [&](const QString& r) { edit14 = r; });
     QVERIFY(ports->OpenScalePort(1));
     Simulator sim(m_pty->pathA(), frame.simArgs);
     QVERIFY(sim.started());
     QTRY_VERIFY_WITH_TIMEOUT(ScaleFrame1.StableCount >= 5, 20000);
-    QCOMPARE(edit14.text(), reading);
+    QCOMPARE(edit14, reading);
     QCOMPARE(ScaleFrame1.Reading, reading);
     VERIFY_BOXES(boxes);
     delete ports;
@@ -161,12 +160,12 @@ void TstScaleReadingPty::shortBurstIsReadAfterTheIdleGap()
 {
     // two 10-byte frames, then silence: chunks 8, 8 and, once the line is idle, 4
     WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 80);
-    QLineEdit edit14(QStringLiteral("0"));
-    ports->setDisplay(1, &edit14);
+    QString edit14 = QStringLiteral("0");
+    ports->setDisplay(1, [&](const QString& r) { edit14 = r; });
     QVERIFY(ports->OpenScalePort(1));
     Simulator sim(m_pty->pathA(), {"--count", "2", "--weight", "7.5", "--frame-length", "10"});
     QVERIFY(sim.finished(10000));
-    QTRY_COMPARE(edit14.text(), QStringLiteral("7.500"));
+    QTRY_COMPARE(edit14, QStringLiteral("7.500"));
     QCOMPARE(ScaleFrame1.StableCount, 1);
     delete ports;
 }

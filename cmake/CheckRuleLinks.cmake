@@ -1,0 +1,21 @@
+# cmake -DLINKS=<rule-links.txt> -P CheckRuleLinks.cmake
+# Fails when a rule library or a rule test links a Qt Widgets library (directly or through
+# another library), naming each offender.
+file(STRINGS ${LINKS} lines)
+list(LENGTH lines n)
+if(n EQUAL 0)
+  message(FATAL_ERROR "no rule targets listed in ${LINKS}")
+endif()
+set(bad "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "(Qt6::Widgets|Qt6::PrintSupport|Qt6::OpenGLWidgets)")
+    set(lib "${CMAKE_MATCH_1}")
+    string(REGEX MATCH "^[^:]+" t "${line}")
+    list(APPEND bad "${t} (${lib})")
+  endif()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " b)
+  message(FATAL_ERROR "rule targets linking window libraries:\n  ${b}")
+endif()
+message(STATUS "${n} rule targets, none links Qt Widgets")

@@ -1,0 +1,86 @@
+#include "platform/base/msg.h"
+
+#include <QDebug>
+
+namespace {
+Msg::Hook g_hook;
+Msg::Hook g_presenter;
+QString g_title;
+
+int fallbackAnswer(int buttons)
+{
+    if (buttons & Msg::Cancel)
+        return Msg::Cancel;
+    if (buttons & Msg::No)
+        return Msg::No;
+    if (buttons & Msg::Ok)
+        return Msg::Ok;
+    return buttons & -buttons; // lowest button
+}
+}
+
+void Msg::setHook(Hook hook)
+{
+    g_hook = std::move(hook);
+}
+
+void Msg::setPresenter(Hook presenter)
+{
+    g_presenter = std::move(presenter);
+}
+
+int Msg::box(const QString& caption, const QString& text, int buttons, Icon icon)
+{
+    if (buttons == 0)
+        buttons = Ok;
+    Request r{caption, text, buttons, icon};
+    if (g_hook)
+        return g_hook(r);
+    if (g_presenter)
+        return g_presenter(r);
+    qWarning().noquote() << "message box without a window layer:" << caption << text;
+    return fallbackAnswer(buttons);
+}
+
+void Msg::showMessage(const QString& text)
+{
+    box(applicationTitle(), text, Ok, Icon::None);
+}
+
+void Msg::showError(const QString& text)
+{
+    box(applicationTitle(), text, Ok, Icon::Error);
+}
+
+bool Msg::askYesNo(const QString& caption, const QString& text)
+{
+    return box(caption, text, Yes | No, Icon::Question) == Yes;
+}
+
+QString Msg::applicationTitle()
+{
+    return g_title;
+}
+
+void Msg::setApplicationTitle(const QString& title)
+{
+    g_title = title;
+}
+
+QString Msg::messageOf(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+bool Msg::guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        showError(messageOf(e));
+    } catch (...) {
+        showError(QStringLiteral("未知错误"));
+    }
+    return false;
+}

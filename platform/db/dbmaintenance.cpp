@@ -1,0 +1,350 @@
+#include "platform/db/dbmaintenance.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/db/connectionstring.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+QString uniqueSuffix()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(16).toLower();
+}
+
+// ---------------------------------------------------------------- SQLite
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using SqlitePtr = std::unique_ptr<sqlite3, SqliteCloser>;
+
+QString sqliteMessage(sqlite3* db, int rc)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+SqlitePtr openSqlite(const QString& file, int flags, QString* error)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, flags, nullptr);
+    SqlitePtr db(raw);
+    if (rc != SQLITE_OK) {
+        *error = QStringLiteral("无法打开数据库文件 ") + file + QStringLiteral("：") + sqliteMessage(raw, rc);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    return db;
+}
+
+// Copies the whole of `from` into `to` in one step.
+QString copySqlite(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b)
+        return sqliteMessage(to, SQLITE_ERROR);
+    const int step = sqlite3_backup_step(b, -1);
+    const int fin = sqlite3_backup_finish(b);
+    if (step != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(step));
+    if (fin != SQLITE_OK)
+        return sqliteMessage(to, fin);
+    return {};
+}
+
+QString firstText(sqlite3* db, const char* sql, QString* error)
+{
+    sqlite3_stmt* st = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        *error = sqliteMessage(db, SQLITE_ERROR);
+        return {};
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else if (rc != SQLITE_DONE)
+        *error = sqliteMessage(db, rc);
+    sqlite3_finalize(st);
+    return result;
+}
+
+QString sameFileKey(const QString& f)
+{
+    const QFileInfo fi(f);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
+}
+
+// Puts `tmp` in the place of `target` in one step (replacing it).
+QString replaceFile(const QString& tmp, const QString& target)
+{
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
+        return QStringLiteral("无法写入 ") + target;
+    return {};
+}
+
+// ---------------------------------------------------------------- PostgreSQL
+QString quoteIdent(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString runTool(const QString& program, const QStringList& args, const DbMaintenance::PgServer& s)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return program + QStringLiteral(" 无法启动：") + p.errorString();
+    p.waitForFinished(-1);
+    const QString out = QString::fromLocal8Bit(p.readAll()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return out.isEmpty() ? program + QStringLiteral(" 执行失败") : out;
+    return {};
+}
+
+QStringList connectionArgs(const DbMaintenance::PgServer& s)
+{
+    return {QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user,
+            QStringLiteral("-w")};
+}
+
+// A connection to the server's maintenance catalog for creating, renaming and dropping catalogs.
+class Admin {
+public:
+    explicit Admin(const DbMaintenance::PgServer& s, const QString& catalog = QStringLiteral("postgres"))
+        : m_conn(QStringLiteral("dbmaint-") + uniqueSuffix())
+    {
+        m_conn.setConnectionString(ConnectionString::postgres(s.host + QLatin1Char(':') + QString::number(s.port),
+                                                              catalog, s.user, s.password));
+        m_conn.open();
+    }
+    // Empty on success, else the server's message.
+    QString exec(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(m_conn.db());
+        if (params.isEmpty()) {
+            // statements on catalogs cannot be prepared
+            if (!q.exec(sql))
+                return q.lastError().text();
+        } else {
+            if (!q.prepare(sql))
+                return q.lastError().text();
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, params[i]);
+            if (!q.exec())
+                return q.lastError().text();
+        }
+        m_last = q.next() ? q.value(0) : QVariant();
+        return {};
+    }
+    QVariant last() const { return m_last; }
+
+private:
+    DbConnection m_conn;
+    QVariant m_last;
+};
+}
+
+DbMaintenance::PgServer DbMaintenance::pgServer(const QString& server, const QString& user, const QString& password)
+{
+    PgServer s;
+    QString host = server.trimmed();
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            s.port = port;
+            host = host.left(colon);
+        }
+    }
+    if (!host.isEmpty())
+        s.host = host;
+    s.user = user;
+    s.password = password;
+    return s;
+}
+
+DbMaintenance::PgServer DbMaintenance::pgServerOf(const QString& connectionString)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    return pgServer(cs.value(QStringLiteral("Data Source")), cs.value(QStringLiteral("User ID")),
+                    cs.value(QStringLiteral("Password")));
+}
+
+QString DbMaintenance::stationFile(const QString& name)
+{
+    const QString n = QDir::fromNativeSeparators(name.trimmed());
+    if (n.isEmpty() || QFileInfo(n).isAbsolute())
+        return n;
+    return AppPaths::file(n);
+}
+
+QString DbMaintenance::backupSqlite(const QString& databaseFile, const QString& backupFile)
+{
+    if (!QFileInfo(databaseFile).isFile())
+        return QStringLiteral("找不到数据库文件：") + databaseFile;
+    if (sameFileKey(databaseFile) == sameFileKey(backupFile))
+        return QStringLiteral("备份文件不能是数据库文件本身");
+    QString error;
+    SqlitePtr src = openSqlite(databaseFile, SQLITE_OPEN_READWRITE, &error);
+    if (!src)
+        return error;
+    const QString tmp = backupFile + QStringLiteral(".part");
+    QFile::remove(tmp);
+    QDir().mkpath(QFileInfo(backupFile).absolutePath());
+    {
+        SqlitePtr dst = openSqlite(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
+        if (!dst)
+            return error;
+        error = copySqlite(src.get(), dst.get());
+    }
+    if (error.isEmpty())
+        error = replaceFile(tmp, backupFile);
+    if (!error.isEmpty())
+        QFile::remove(tmp);
+    return error;
+}
+
+QString DbMaintenance::restoreSqlite(const QString& backupFile, const QString& targetFile, const QString& inUseFile)
+{
+    if (!QFileInfo(backupFile).isFile())
+        return QStringLiteral("找不到备份文件：") + backupFile;
+    if (!inUseFile.isEmpty() && sameFileKey(targetFile) == sameFileKey(inUseFile))
+        return QStringLiteral("数据库正在使用中，不能恢复到 ") + targetFile;
+    if (sameFileKey(targetFile) == sameFileKey(backupFile))
+        return QStringLiteral("不能恢复到备份文件本身");
+    QString error;
+    const QString tmp = targetFile + QStringLiteral(".restore");
+    QFile::remove(tmp);
+    QDir().mkpath(QFileInfo(targetFile).absolutePath());
+    {
+        SqlitePtr src = openSqlite(backupFile, SQLITE_OPEN_READONLY, &error);
+        if (!src)
+            return error;
+        SqlitePtr dst = openSqlite(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error);
+        if (dst)
+            error = copySqlite(src.get(), dst.get());
+        if (error.isEmpty()) {
+            const QString check = firstText(dst.get(), "PRAGMA integrity_check", &error);
+            if (error.isEmpty() && check != QLatin1String("ok"))
+                error = QStringLiteral("备份文件已损坏：") + check;
+        }
+        if (error.isEmpty()) {
+            const QString n = firstText(
+                dst.get(), "select count(*) from sqlite_master where type='table' and lower(name)='operator'", &error);
+            if (error.isEmpty() && n.toInt() != 1)
+                error = QStringLiteral("备份文件不是称重管理系统的数据库");
+        }
+    }
+    if (error.isEmpty()) {
+        // journal files of an earlier database in that place would be applied to the new one
+        QFile::remove(targetFile + QStringLiteral("-wal"));
+        QFile::remove(targetFile + QStringLiteral("-shm"));
+        QFile::remove(targetFile + QStringLiteral("-journal"));
+        error = replaceFile(tmp, targetFile);
+    }
+    if (!error.isEmpty())
+        QFile::remove(tmp);
+    return error;
+}
+
+QString DbMaintenance::backupPostgres(const PgServer& s, const QString& catalog, const QString& backupFile)
+{
+    if (catalog.trimmed().isEmpty())
+        return QStringLiteral("没有数据库名");
+    const QString tmp = backupFile + QStringLiteral(".part");
+    QFile::remove(tmp);
+    QDir().mkpath(QFileInfo(backupFile).absolutePath());
+    QStringList args = connectionArgs(s);
+    args << QStringLiteral("-Fc") << QStringLiteral("-f") << tmp << QStringLiteral("-d") << catalog.trimmed();
+    QString error = runTool(QStringLiteral("pg_dump"), args, s);
+    if (error.isEmpty())
+        error = replaceFile(tmp, backupFile);
+    if (!error.isEmpty())
+        QFile::remove(tmp);
+    return error;
+}
+
+QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupFile, const QString& catalog)
+{
+    const QString target = catalog.trimmed();
+    if (target.isEmpty())
+        return QStringLiteral("没有数据库名");
+    if (!QFileInfo(backupFile).isFile())
+        return QStringLiteral("找不到备份文件：") + backupFile;
+    try {
+        Admin admin(s);
+        const QString fresh = QStringLiteral("weylan_restore_") + uniqueSuffix();
+        QString error = admin.exec(QStringLiteral("create database ") + quoteIdent(fresh)
+                                   + QStringLiteral(" encoding 'UTF8' template template0"));
+        if (!error.isEmpty())
+            return error;
+        auto dropFresh = [&] { admin.exec(QStringLiteral("drop database if exists ") + quoteIdent(fresh)); };
+
+        QStringList args = connectionArgs(s);
+        args << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
+             << QStringLiteral("-d") << fresh << backupFile;
+        error = runTool(QStringLiteral("pg_restore"), args, s);
+        if (error.isEmpty()) {
+            Admin check(s, fresh);
+            error = check.exec(QStringLiteral("select count(*) from information_schema.tables where lower(table_name)='operator'"));
+            if (error.isEmpty() && check.last().toInt() != 1)
+                error = QStringLiteral("备份文件不是称重管理系统的数据库");
+        }
+        if (!error.isEmpty()) {
+            dropFresh();
+            return error;
+        }
+
+        // switch: the old catalog steps aside (refused while anybody uses it), the new one takes its name
+        error = admin.exec(QStringLiteral("select count(*) from pg_database where datname=?"), {target});
+        if (!error.isEmpty()) {
+            dropFresh();
+            return error;
+        }
+        const bool exists = admin.last().toInt() > 0;
+        const QString old = QStringLiteral("weylan_old_") + uniqueSuffix();
+        if (exists) {
+            error = admin.exec(QStringLiteral("alter database ") + quoteIdent(target) + QStringLiteral(" rename to ")
+                               + quoteIdent(old));
+            if (!error.isEmpty()) {
+                dropFresh();
+                return error;
+            }
+        }
+        error = admin.exec(QStringLiteral("alter database ") + quoteIdent(fresh) + QStringLiteral(" rename to ")
+                           + quoteIdent(target));
+        if (!error.isEmpty()) {
+            if (exists)
+                admin.exec(QStringLiteral("alter database ") + quoteIdent(old) + QStringLiteral(" rename to ")
+                           + quoteIdent(target));
+            dropFresh();
+            return error;
+        }
+        if (exists)
+            admin.exec(QStringLiteral("drop database if exists ") + quoteIdent(old));
+        return {};
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}

@@ -1,0 +1,299 @@
+// The snapshot rules over a real hand-off database: which row is photographed, how the
+// pictures are named, what is deleted, and how database errors are shown.
+#include "platform/db/connectionstring.h"
+#include "platform/db/dbconnection.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "vistrel/core/ticketsnapshots.h"
+#include "vistrel/core/tracelog.h"
+
+#include <QtTest>
+
+namespace {
+const QDateTime kTime(QDate(2026, 3, 1), QTime(8, 9, 10));
+
+// A station with a hand-off database (sentinel row "0" first) and a camera that records what
+// it was asked to save.
+struct Fixture {
+    TestStation st;
+    TestDatabase db{TestDatabase::Kind::Handoff, DbKind::Sqlite, st.path(QStringLiteral("DBAccessStandradWeight/bangdan.db"))};
+    DbConnection conn{QStringLiteral("snapshots-test")};
+    QStringList saved;   // file names (without folder) in the order saved
+    QStringList boxes;
+    std::function<void()> duringBox;
+    TicketSnapshots snaps{&conn,
+                          [this](int, const QString& path, QString*) {
+                              saved << QFileInfo(path).fileName();
+                              return true;
+                          },
+                          [this](const QString& text) {
+                              boxes << text;
+                              if (duringBox)
+                                  duringBox();
+                          }};
+    PinnedClock clock{kTime};
+
+    Fixture()
+    {
+        TraceLog::reset();
+        conn.setConnectionString(ConnectionString::sqlite(db.file()));
+    }
+    void insert(const QString& sn) const
+    {
+        db.exec(QStringLiteral("insert into tab_curbangdan(SN) values('%1')").arg(sn));
+    }
+    // The SNs in the table, in insertion order ("<null>" for a null SN).
+    QString rows() const
+    {
+        return db.scalar(QStringLiteral(
+            "select group_concat(s, ',') from (select coalesce(SN, '<null>') as s from tab_curbangdan order by id)"));
+    }
+    QString trace() const
+    {
+        QFile f(TraceLog::fileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static QStringList names(const QString& sn, const QList<int>& channels = {0, 1, 2, 3})
+    {
+        QStringList l;
+        for (int c : channels)
+            l << QStringLiteral("%1_20260301080910_%2.jpg").arg(sn).arg(c);
+        return l;
+    }
+};
+}
+
+class TstTicketSnapshots : public QObject {
+    Q_OBJECT
+private slots:
+    void fileNameLayout();
+    void nothingDueWithoutASecondRow_data();
+    void nothingDueWithoutASecondRow();
+    void rowsAbcPhotographBAndCAndKeepA();
+    void rowWithoutSnIsPhotographedDeletedAndTraced_data();
+    void rowWithoutSnIsPhotographedDeletedAndTraced();
+    void clearedChannelIsLeftOut();
+    void rowGoneBeforeThePassStillEndsIt();
+    void firstRowIsNeverDeleted();
+    void manualSnapshot();
+    void databaseErrorsOneBoxAtATime();
+    void passErrorClearsPendingAfterThePictures();
+};
+
+void TstTicketSnapshots::fileNameLayout()
+{
+    TestStation st;
+    const QString path = TicketSnapshots::snapshotPath(QStringLiteral("202603010000121"), kTime, 2);
+    QCOMPARE(path, st.path(QStringLiteral("Photo/202603010000121_20260301080910_2.jpg")));
+    // The weighing program reads the name at fixed places.
+    const QString name = QFileInfo(path).fileName();
+    QCOMPARE(name.mid(0, 14), QStringLiteral("20260301000012"));
+    QCOMPARE(name.at(14), QChar('1'));
+    QCOMPARE(name.at(15), QChar('_'));
+    QCOMPARE(name.mid(16, 14), QStringLiteral("20260301080910"));
+    QCOMPARE(name.at(30), QChar('_'));
+    QCOMPARE(name.at(31), QChar('2'));
+    QCOMPARE(name.mid(32), QStringLiteral(".jpg"));
+}
+
+void TstTicketSnapshots::nothingDueWithoutASecondRow_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("empty table") << true;
+    QTest::newRow("sentinel only") << false;
+}
+
+void TstTicketSnapshots::nothingDueWithoutASecondRow()
+{
+    QFETCH(bool, empty);
+    Fixture f;
+    if (empty)
+        f.db.exec(QStringLiteral("delete from tab_curbangdan"));
+    const QString before = f.rows();
+    for (int i = 0; i < 10; ++i) {
+        f.snaps.poll();
+        QVERIFY(!f.snaps.pending());
+        f.snaps.pass();
+    }
+    QVERIFY(f.saved.isEmpty());
+    QCOMPARE(f.rows(), before);
+    QVERIFY(f.boxes.isEmpty());
+    // The poll goes on: a second row appearing later is found.
+    if (empty)
+        f.insert(QStringLiteral("A"));
+    f.insert(QStringLiteral("B"));
+    f.snaps.poll();
+    QVERIFY(f.snaps.pending());
+    QCOMPARE(f.snaps.currentSn(), QStringLiteral("B"));
+}
+
+void TstTicketSnapshots::rowsAbcPhotographBAndCAndKeepA()
+{
+    Fixture f;
+    f.insert(QStringLiteral("B"));
+    f.insert(QStringLiteral("C"));
+    f.snaps.pass(); // nothing due yet
+    QVERIFY(f.saved.isEmpty());
+    f.snaps.poll();
+    QCOMPARE(f.snaps.currentSn(), QStringLiteral("B"));
+    QVERIFY(f.snaps.pending());
+    f.snaps.poll(); // a second poll before the pass changes nothing
+    f.snaps.pass();
+    QVERIFY(!f.snaps.pending());
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")));
+    QCOMPARE(f.rows(), QStringLiteral("0,C"));
+    f.saved.clear();
+    f.snaps.pass(); // one pass per poll
+    QVERIFY(f.saved.isEmpty());
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("C")));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    f.saved.clear();
+    f.snaps.poll();
+    f.snaps.pass();
+    QVERIFY(f.saved.isEmpty());
+    QCOMPARE(f.snaps.currentSn(), QStringLiteral("C")); // kept for the run
+}
+
+void TstTicketSnapshots::rowWithoutSnIsPhotographedDeletedAndTraced_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("null") << QStringLiteral("null");
+    QTest::newRow("empty") << QStringLiteral("''");
+}
+
+void TstTicketSnapshots::rowWithoutSnIsPhotographedDeletedAndTraced()
+{
+    QFETCH(QString, value);
+    Fixture f;
+    f.db.exec(QStringLiteral("insert into tab_curbangdan(SN) values(%1)").arg(value));
+    f.insert(QStringLiteral("D"));
+    f.snaps.poll();
+    QCOMPARE(f.snaps.currentSn(), QString());
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QString()));
+    QVERIFY(f.saved.first().startsWith('_'));
+    QCOMPARE(f.rows(), QStringLiteral("0,D")); // deleted: it no longer blocks the table
+    QVERIFY(f.trace().contains(QStringLiteral("without SN")));
+    f.saved.clear();
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("D")));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+}
+
+void TstTicketSnapshots::clearedChannelIsLeftOut()
+{
+    Fixture f;
+    f.snaps.setSelected(2, false);
+    f.insert(QStringLiteral("B"));
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 1, 3}));
+    f.saved.clear();
+    f.snaps.manual(); // the table holds the sentinel only: its SN names the pictures
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("0"), {0, 1, 3}));
+    f.snaps.setSelected(2, true);
+    f.saved.clear();
+    f.snaps.manual();
+    QCOMPARE(f.saved.size(), 4);
+}
+
+void TstTicketSnapshots::rowGoneBeforeThePassStillEndsIt()
+{
+    Fixture f;
+    f.insert(QStringLiteral("B"));
+    f.insert(QStringLiteral("C"));
+    f.snaps.poll();
+    f.db.exec(QStringLiteral("delete from tab_curbangdan where SN = 'B'"));
+    f.snaps.pass();
+    QCOMPARE(f.saved.size(), 4);
+    QVERIFY(!f.snaps.pending());
+    QCOMPARE(f.rows(), QStringLiteral("0,C")); // C is not taken for B
+    QVERIFY(f.boxes.isEmpty());
+}
+
+void TstTicketSnapshots::firstRowIsNeverDeleted()
+{
+    // Rows B, C; the sentinel goes away by other hands before the pass: B, now first, stays.
+    Fixture f;
+    f.insert(QStringLiteral("B"));
+    f.snaps.poll();
+    f.db.exec(QStringLiteral("delete from tab_curbangdan where SN = '0'"));
+    f.snaps.pass();
+    QCOMPARE(f.saved.size(), 4);
+    QCOMPARE(f.rows(), QStringLiteral("B"));
+}
+
+void TstTicketSnapshots::manualSnapshot()
+{
+    Fixture f;
+    // One row: its SN names the pictures; nothing is deleted.
+    f.snaps.manual();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("0")));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    // More rows: the SN last polled.
+    f.insert(QStringLiteral("B"));
+    f.insert(QStringLiteral("C"));
+    f.snaps.poll();
+    f.saved.clear();
+    f.snaps.manual();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")));
+    QCOMPARE(f.rows(), QStringLiteral("0,B,C"));
+    QVERIFY(f.snaps.pending()); // untouched
+    // An empty table: no picture.
+    f.db.exec(QStringLiteral("delete from tab_curbangdan"));
+    f.saved.clear();
+    f.snaps.manual();
+    QVERIFY(f.saved.isEmpty());
+}
+
+void TstTicketSnapshots::databaseErrorsOneBoxAtATime()
+{
+    Fixture f;
+    f.db.exec(QStringLiteral("alter table tab_curbangdan rename to tab_moved"));
+    // While the box is open the poll timer fires again: no second box.
+    int pollsDuringBox = 0;
+    f.duringBox = [&] {
+        if (pollsDuringBox++ < 3)
+            f.snaps.poll();
+    };
+    f.snaps.poll();
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY(f.boxes.first().contains(QStringLiteral("tab_curbangdan")));
+    QCOMPARE(pollsDuringBox, 1);
+    // Repeats after the box go to the trace log only.
+    f.snaps.poll();
+    f.snaps.poll();
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(f.trace().count(QStringLiteral("hand-off database:")), 3);
+    // A manual snapshot is the operator's own action: its error is shown, pictures still taken.
+    f.snaps.manual();
+    QCOMPARE(f.boxes.size(), 2);
+    QCOMPARE(f.saved.size(), 4);
+    // A poll that succeeds again re-arms the box.
+    f.db.exec(QStringLiteral("alter table tab_moved rename to tab_curbangdan"));
+    f.snaps.poll();
+    QCOMPARE(f.boxes.size(), 2);
+    f.db.exec(QStringLiteral("alter table tab_curbangdan rename to tab_moved"));
+    f.duringBox = nullptr;
+    f.snaps.poll();
+    QCOMPARE(f.boxes.size(), 3);
+}
+
+void TstTicketSnapshots::passErrorClearsPendingAfterThePictures()
+{
+    Fixture f;
+    f.insert(QStringLiteral("B"));
+    f.snaps.poll();
+    f.db.exec(QStringLiteral("alter table tab_curbangdan rename to tab_moved"));
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")));
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY(!f.snaps.pending());
+}
+
+QTEST_GUILESS_MAIN(TstTicketSnapshots)
+#include "tst_ticketsnapshots.moc"

@@ -1,0 +1,180 @@
+#include "tests/weylan/core/forms/corefixture.h"
+#include "tests/weylan/core/forms/pgadmin.h"
+#include "platform/db/dbmaintenance.h"
+#include "weylan/core/forms/sysdatabase.h"
+#include "weylan/core/unitdm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+bool pg()
+{
+    return TestDatabase::backend() == DbKind::Postgres;
+}
+
+// Typed into the maintenance screen as a person would.
+void set(QLineEdit* e, const QString& text)
+{
+    e->clear();
+    TypeText(e, text);
+}
+}
+
+class TstDbMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { fx = std::make_unique<CoreFixture>(); }
+    void cleanup()
+    {
+        for (const QString& c : m_catalogs)
+            DropCatalog(fx->db, c);
+        m_catalogs.clear();
+        fx.reset();
+    }
+    void backupThenRestoreRoundTrip();
+    void restoreNeverReplacesTheDatabaseInUse();
+    void badBackupLeavesTargetUntouched();
+    void checksStopTheAction_data();
+    void checksStopTheAction();
+
+private:
+    // The database name the screen takes for the station's own database, and a new one.
+    QString ownDatabase() const { return pg() ? fx->db.catalog() : fx->db.file(); }
+    QString newDatabase()
+    {
+        if (!pg())
+            return QStringLiteral("LocDB/restored.db");
+        m_catalogs << NewCatalogName();
+        return m_catalogs.last();
+    }
+    QString scalarIn(const QString& database, const QString& sql) const
+    {
+        return pg() ? ScalarIn(fx->db, database, sql) : ScalarInFile(fx->station.path(database), sql);
+    }
+    std::unique_ptr<CoreFixture> fx;
+    QStringList m_catalogs;
+};
+
+void TstDbMaintenance::backupThenRestoreRoundTrip()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    TfmSysDataBase dlg;
+    dlg.show();
+    QCOMPARE(dlg.PageControl1->currentIndex(), 1);
+    set(dlg.Edit1, ownDatabase());
+    set(dlg.Edit2, QStringLiteral("backup/main.bak"));
+    boxes.expect(QStringLiteral("数据库备份成功！"));
+    QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(f.station.exists(QStringLiteral("backup/main.bak")));
+    QVERIFY(!f.station.exists(QStringLiteral("backup/main.bak.part")));
+    QVERIFY(dlg.lblBackupStatus->text().isEmpty());
+
+    // later changes are not in the backup
+    QVERIFY(f.db.exec("insert into Operator(OpNo,OpName,OpPwd,CreateTime) values ('0099','后来','','')"));
+    const QString target = newDatabase();
+    set(dlg.Edit3, QStringLiteral("backup/main.bak"));
+    set(dlg.Edit4, target);
+    boxes.expect(QStringLiteral("数据库恢复成功！"));
+    QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(scalarIn(target, "select count(*) from Operator"), QStringLiteral("2"));
+    QCOMPARE(scalarIn(target, "select count(*) from t_meun_t"), QStringLiteral("72"));
+    QCOMPARE(scalarIn(target, "select Infor from InforCode where Code='0302'"), QStringLiteral("示例称重站"));
+    QCOMPARE(f.db.count("Operator"), 3); // the station's own database as it was
+
+    // restoring again replaces a database that nobody uses
+    boxes.expect(QStringLiteral("数据库恢复成功！"));
+    QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(scalarIn(target, "select count(*) from Operator"), QStringLiteral("2"));
+}
+
+void TstDbMaintenance::restoreNeverReplacesTheDatabaseInUse()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    TfmSysDataBase dlg;
+    set(dlg.Edit1, ownDatabase());
+    set(dlg.Edit2, QStringLiteral("main.bak"));
+    boxes.expect(QStringLiteral("数据库备份成功！")).expect(QStringLiteral("数据库恢复失败！"));
+    QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
+    QVERIFY(f.db.exec("insert into Operator(OpNo,OpName,OpPwd,CreateTime) values ('0099','后来','','')"));
+    set(dlg.Edit3, QStringLiteral("main.bak"));
+    set(dlg.Edit4, ownDatabase());
+    QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(DM->mainConnect.connected());
+    QCOMPARE(f.db.count("Operator"), 3);
+    QVERIFY(QFile(f.station.path(QStringLiteral("ErrorLog.txt"))).size() > 0);
+}
+
+void TstDbMaintenance::badBackupLeavesTargetUntouched()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    TfmSysDataBase dlg;
+    // a database nobody uses, then a file that is no backup
+    set(dlg.Edit1, ownDatabase());
+    set(dlg.Edit2, QStringLiteral("main.bak"));
+    const QString target = newDatabase();
+    set(dlg.Edit3, QStringLiteral("main.bak"));
+    set(dlg.Edit4, target);
+    boxes.expect(QStringLiteral("数据库备份成功！")).expect(QStringLiteral("数据库恢复成功！"));
+    QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
+    QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+
+    for (const QByteArray& junk : {QByteArray("not a backup at all"), QByteArray()}) {
+        f.station.writeFile(QStringLiteral("junk.bak"), junk);
+        set(dlg.Edit3, QStringLiteral("junk.bak"));
+        boxes.expect(QStringLiteral("数据库恢复失败！"));
+        QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(scalarIn(target, "select count(*) from Operator"), QStringLiteral("2"));
+    }
+    if (!pg())
+        QVERIFY(!f.station.exists(target + QStringLiteral(".restore")));
+}
+
+void TstDbMaintenance::checksStopTheAction_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("backup, no database") << true << "" << "" << "请输入备份的数据库名！";
+    QTest::newRow("backup, no file") << true << "main" << " " << "请输入备份路径和文件名！";
+    QTest::newRow("restore, no file") << false << "" << "" << "请输入已经备份的文件名！";
+    QTest::newRow("restore, no name") << false << "main.bak" << "" << "请输入将要恢复的数据库名！";
+}
+
+void TstDbMaintenance::checksStopTheAction()
+{
+    QFETCH(bool, backup);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    boxes.expect(message); // and no failure box after it
+    TfmSysDataBase dlg;
+    set(backup ? dlg.Edit1 : dlg.Edit3, first);
+    set(backup ? dlg.Edit2 : dlg.Edit4, second);
+    QTest::mouseClick(backup ? dlg.btnBackup : dlg.btnRestore, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(!f.station.exists(QStringLiteral("ErrorLog.txt")));
+}
+
+QTEST_MAIN(TstDbMaintenance)
+#include "tst_dbmaintenance.moc"

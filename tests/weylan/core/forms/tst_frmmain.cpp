@@ -1,0 +1,321 @@
+#include "platform/base/clock.h"
+#include "tests/weylan/core/forms/corefixture.h"
+#include "weylan/core/forms/desk.h"
+#include "weylan/core/forms/frmworkflow.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/forms/sysdatabase.h"
+#include "weylan/core/forms/unitfrmconnect.h"
+#include "weylan/core/forms/unitfrmlogin.h"
+#include "weylan/core/forms/unitfrmmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString kPwd = QStringLiteral("205713");
+
+void loginAs(QDialog& d, const QString& code, const QString& pwd = kPwd)
+{
+    TypeLogin(*qobject_cast<TFrmLogin*>(&d), code, pwd);
+}
+
+void writePicture(const TestStation& s, const QString& name, QColor color)
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(color);
+    QDir().mkpath(s.path(QStringLiteral("Imagesbf")));
+    QVERIFY(img.save(s.path(QStringLiteral("Imagesbf/") + name)));
+}
+}
+
+class TstFrmMain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { UseChineseFont(); }
+    void init() { fx = std::make_unique<CoreFixture>(); }
+    void cleanup() { fx.reset(); }
+    void setUpShowsCustomerAndOperator();
+    void missingCustomerNameGetsDefaultRow();
+    void captionsInUseFromCatalogue();
+    void logOffDisablesBusinessCommands();
+    void childWindowsBlockCloseAndLogin();
+    void everyCommandExistsAndHiddenStayHidden();
+    void desktopPictureAndPicker();
+    void pictureOfTheMainWindow();
+
+private:
+    std::unique_ptr<CoreFixture> fx;
+};
+
+void TstFrmMain::setUpShowsCustomerAndOperator()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    PinnedClock clock(QDateTime(QDate(2024, 3, 10), QTime(8, 0)));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    VERIFY_BOXES(boxes);
+    QVERIFY(main.loginAccepted());
+    QCOMPARE(CustomerName, QStringLiteral("示例称重站"));
+    QCOMPARE(main.windowTitle(), QStringLiteral("示例称重站"));
+    QCOMPARE(main.statusPanel(0), QStringLiteral("用户:示例称重站"));
+    QCOMPARE(main.statusPanel(1), QStringLiteral("操作人员：系统管理员"));
+    QCOMPARE(main.statusPanel(2), QStringLiteral("日期：2024-03-10"));
+    QCOMPARE(main.statusPanel(3), VersionCaption);
+    // once shown (maximised) the resize texts stand
+    main.show();
+    main.resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(main.statusPanel(0), QStringLiteral("示例称重站"));
+    QCOMPARE(main.statusPanel(1), QStringLiteral("工作人员：系统管理员"));
+    QCOMPARE(main.statusPanel(5), QStringLiteral("2024-03-10(星期天)"));
+}
+
+void TstFrmMain::missingCustomerNameGetsDefaultRow()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    QVERIFY(f.db.exec("delete from InforCode where Code='0302'"));
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("用户名称尚未录入！"));
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0001")); });
+    TFrmMain main;
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select Infor from InforCode where Code='0302'"), QStringLiteral("称重管理系统"));
+    // the set-up went on
+    QCOMPARE(main.statusPanel(0), QStringLiteral("用户:称重管理系统"));
+    QCOMPARE(main.windowTitle(), QStringLiteral("称重管理系统"));
+}
+
+void TstFrmMain::captionsInUseFromCatalogue()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    QVERIFY(f.db.exec("update t_meun_t set 现用名称='供应商信息' where 代码='C1' and 操作员代码='0000'"));
+    QVERIFY(f.db.exec("update t_meun_t set 现用名称='过磅' where 代码='B' and 操作员代码='0000'"));
+    // two catalogue rows for C2: its caption stays
+    QVERIFY(f.db.exec("insert into t_meun_t(序号,允许,菜单名称,代码,操作员代码,现用名称) values (99,'√','货运单位信息','C2','0000','另一个')"));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("admin"), QStringLiteral("Qorvu")); });
+    TFrmMain main;
+    VERIFY_BOXES(boxes);
+    QCOMPARE(main.action("C1")->text(), QStringLiteral("供应商信息"));
+    QCOMPARE(main.topMenu("B")->title(), QStringLiteral("过磅"));
+    QCOMPARE(main.action("C2")->text(), QStringLiteral("货运单位信息"));
+}
+
+void TstFrmMain::logOffDisablesBusinessCommands()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    int weighings = 0;
+    int pickers = 0;
+    main.setCommand(QStringLiteral("B1"), [&] { ++weighings; });
+    main.setCommand(QStringLiteral("D5"), [&] { ++pickers; });
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_F2);
+    QCOMPARE(weighings, 1);
+    main.toolButton("tbWeighing")->trigger();
+    QCOMPARE(weighings, 2);
+
+    QVERIFY(main.runCommand("A3")); // 注消
+    QVERIFY(!main.topMenu("B")->menuAction()->isEnabled());
+    QVERIFY(!main.topMenu("C")->menuAction()->isEnabled());
+    QVERIFY(!main.topMenu("D")->menuAction()->isEnabled());
+    QVERIFY(!main.toolButton("tbWeighing")->isEnabled());
+    QVERIFY(!main.toolButton("tbRecords")->isEnabled());
+    QVERIFY(!main.toolButton("tbReports")->isEnabled());
+    QVERIFY(main.toolButton("tbDesktop")->isEnabled());
+    QVERIFY(main.topMenu("A")->menuAction()->isEnabled());
+    QTest::keyClick(&main, Qt::Key_F2);
+    QVERIFY(!main.runCommand("B1"));
+    QCOMPARE(weighings, 2); // F2 does nothing now
+    // the desktop button stays and clicks its item; the item's shortcut F6 is under the disabled menu
+    QTest::keyClick(&main, Qt::Key_F6);
+    QCOMPARE(pickers, 0);
+    main.toolButton("tbDesktop")->trigger();
+    QCOMPARE(pickers, 1);
+
+    // 登录 brings the rights back
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    QTest::keyClick(&main, Qt::Key_F7);
+    QVERIFY(screens.allUsed());
+    QApplication::setActiveWindow(&main); // back from the login dialog
+    QVERIFY(main.topMenu("B")->menuAction()->isEnabled());
+    QTest::keyClick(&main, Qt::Key_F2);
+    QCOMPARE(weighings, 3);
+    VERIFY_BOXES(boxes);
+}
+
+void TstFrmMain::childWindowsBlockCloseAndLogin()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    main.show();
+    main.CreateDesktop();
+    QCOMPARE(main.childCount(), 1);
+    QVERIFY(main.runCommand("D1")); // the operator window, not modal
+    QCOMPARE(main.childCount(), 2);
+    QVERIFY(main.findChild<QWidget*>(QStringLiteral("FrmOperator")));
+
+    boxes.expect(QStringLiteral("还有子窗口没有关闭，请关闭所有子窗口!"))
+        .expect(QStringLiteral("对不起，请您先关闭所有子窗口！"), Msg::Yes)
+        .expect(QStringLiteral("对不起，请您先关闭所有子窗口！"), Msg::Yes);
+    QVERIFY(!main.close());
+    QVERIFY(main.runCommand("A1"));
+    QVERIFY(main.runCommand("A3"));
+    QVERIFY(main.topMenu("B")->menuAction()->isEnabled()); // 注消 was refused
+    QCOMPARE(screens.shown(), 1);                           // no login shown again
+    VERIFY_BOXES(boxes);
+
+    // with only the desktop: the question, and No keeps the window
+    main.findChild<QPushButton*>(QStringLiteral("btnExit"))->click();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(main.childCount(), 1);
+    ScriptedBoxes quit;
+    quit.expect(QStringLiteral("您确定退出系统吗？"), Msg::No).expect(QStringLiteral("您确定退出系统吗？"), Msg::Yes);
+    QVERIFY(!main.close());
+    QVERIFY(main.isVisible());
+    QVERIFY(main.close());
+    VERIFY_BOXES(quit);
+}
+
+void TstFrmMain::everyCommandExistsAndHiddenStayHidden()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    for (const QString& code : TFrmMain::MenuCodes()) {
+        const bool top = QStringList{"A", "B", "C", "D"}.contains(code);
+        QVERIFY2(top ? main.topMenu(code) != nullptr : main.action(code) != nullptr, qPrintable(code));
+    }
+    for (const char* hidden : {"D2", "D6", "C16"})
+        QVERIFY2(!main.action(hidden)->isVisible(), hidden);
+    QVERIFY(!main.toolButton("tbPageSetup")->isVisible());
+    QCOMPARE(main.action("B1")->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(main.action("A5")->shortcut(), QKeySequence(Qt::Key_F8));
+
+    // a later screen connects to its command; a command without a handler does nothing
+    int opened = 0;
+    for (const QString& name : TFrmMain::HiddenCommandNames())
+        QVERIFY2(!main.runCommand(name) || main.hasCommand(name), qPrintable(name));
+    main.setCommand(QStringLiteral("Tfmfhdxx"), [&] { ++opened; });
+    main.setCommand(QStringLiteral("D6"), [&] { ++opened; });
+    QVERIFY(main.runCommand("Tfmfhdxx"));
+    main.toolButton("tbPageSetup")->trigger(); // the hidden button opens the page setup directly
+    QCOMPARE(opened, 2);
+
+    // the help file is opened by its bare name
+    QString opened2;
+    auto keep = TFrmMain::ShellOpen();
+    TFrmMain::ShellOpen() = [&](const QString& n) { opened2 = n; };
+    QVERIFY(main.runCommand("E2"));
+    TFrmMain::ShellOpen() = keep;
+    QCOMPARE(opened2, QStringLiteral("操作手册.chm"));
+    VERIFY_BOXES(boxes);
+}
+
+void TstFrmMain::desktopPictureAndPicker()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    writePicture(f.station, QStringLiteral("blue.png"), Qt::blue);
+    writePicture(f.station, QStringLiteral("red.png"), Qt::red);
+    QVERIFY(f.db.exec("update InforCode set Infor='blue.png' where Code='5111'"));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    main.show();
+    main.CreateDesktop();
+    QVERIFY(main.desktop());
+    QCOMPARE(main.desktop()->pictureFile(), f.station.path(QStringLiteral("Imagesbf/blue.png")));
+
+    screens.then([&](QDialog& d) {
+        auto& desk = *qobject_cast<Tfmdesk*>(&d);
+        QCOMPARE(desk.ListBox1->count(), 2);
+        auto items = desk.ListBox1->findItems(QStringLiteral("red.png"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        const QRect r = desk.ListBox1->visualItemRect(items[0]);
+        QTest::mouseClick(desk.ListBox1->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(desk.Edit1->text(), f.station.path(QStringLiteral("Imagesbf/red.png")));
+        QTest::mouseClick(desk.btnOk, Qt::LeftButton);
+        // a file that is not a picture: reported, nothing kept
+        desk.Edit1->setText(f.station.path(QStringLiteral("Imagesbf/none.png")));
+        desk.edtEntry->setText(QStringLiteral("none.png"));
+        QTest::mouseClick(desk.btnOk, Qt::LeftButton);
+        QTest::mouseClick(desk.btnClose, Qt::LeftButton);
+    });
+    boxes.expect(PictureLoadError(f.station.path(QStringLiteral("Imagesbf/none.png"))));
+    QVERIFY(main.runCommand("D5"));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(main.desktop()->pictureFile(), f.station.path(QStringLiteral("Imagesbf/red.png")));
+    QCOMPARE(f.db.scalar("select Infor from InforCode where Code='5111'"), QStringLiteral("red.png"));
+}
+
+void TstFrmMain::pictureOfTheMainWindow()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    writePicture(f.station, QStringLiteral("desk.png"), QColor(0x9f, 0xc5, 0xe8));
+    QVERIFY(f.db.exec("update InforCode set Infor='desk.png' where Code='5111'"));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0001")); });
+    TFrmMain main;
+    main.resize(1024, 700);
+    main.show();
+    main.CreateDesktop();
+    main.topMenu("B")->popup(main.mapToGlobal(QPoint(60, 20)));
+    QCoreApplication::processEvents();
+    const QImage shot = main.grab().toImage();
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QStringLiteral("FrmMain.png")));
+    const QImage menu = main.topMenu("B")->grab().toImage();
+    QVERIFY(menu.save(QStringLiteral("FrmMain-menuB.png")));
+    main.topMenu("B")->hide();
+
+    // the operator window over the desktop, and the dialogs of this layer
+    QVERIFY(!main.runCommand("D1")); // 0001 has no D1: refused
+    main.OpenOperatorWindow();
+    QCoreApplication::processEvents();
+    QVERIFY(main.grab().toImage().save(QStringLiteral("FrmOperator.png")));
+    TFrmLogin login;
+    login.adjustSize();
+    QVERIFY(login.grab().toImage().save(QStringLiteral("FrmLogin.png")));
+    TFrmConnect connect;
+    connect.adjustSize();
+    QVERIFY(connect.grab().toImage().save(QStringLiteral("FrmConnect.png")));
+    TfmSysDataBase maintenance;
+    maintenance.adjustSize();
+    QVERIFY(maintenance.grab().toImage().save(QStringLiteral("fmSysDataBase.png")));
+    VERIFY_BOXES(boxes);
+}
+
+QTEST_MAIN(TstFrmMain)
+#include "tst_frmmain.moc"

@@ -1,0 +1,377 @@
+#include "platform/cipher/secu.h"
+#include "tests/weylan/core/forms/corefixture.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/forms/thisoperator.h"
+#include "weylan/core/forms/unitfrmoperator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const QString kPwd = QStringLiteral("205713");
+
+// The operator window as the logged-in operator 0000 sees it.
+struct OperatorWindow {
+    TFrmOperator w;
+    OperatorWindow()
+    {
+        w.show();
+        QCoreApplication::processEvents();
+    }
+    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void selectNode(int index)
+    {
+        QTreeWidgetItem* it = w.treeUser->topLevelItem(index);
+        QTest::mouseClick(w.treeUser->viewport(), Qt::LeftButton, {}, w.treeUser->visualItemRect(it).center());
+    }
+    void toggle(QTableWidget* g, int row)
+    {
+        // the first click of a double click, then the second
+        const QRect r = g->visualItemRect(g->item(row, 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void type(QLineEdit* e, const QString& text)
+    {
+        e->clear();
+        TypeText(e, text);
+    }
+};
+}
+
+class TstOperator : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        fx = std::make_unique<CoreFixture>();
+        CurOpNo = QStringLiteral("0000");
+        CurOpName = QStringLiteral("系统管理员");
+        CurOpPwd = EncryStrDES(kPwd);
+    }
+    void cleanup() { fx.reset(); }
+    void treeShowsOperators();
+    void addCopiesCatalogueWithoutChangingIt();
+    void initialPasswordAndRemark();
+    void saveChecks_data();
+    void saveChecks();
+    void saveExistingOperatorWithRights();
+    void saveIsOneTransaction();
+    void numberingOnEmptyAndUnreadableTable();
+    void deleteRefusalsAndDelete();
+    void stationRightsOfHiddenPage();
+    void ownAccount();
+
+private:
+    std::unique_ptr<CoreFixture> fx;
+};
+
+void TstOperator::treeShowsOperators()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    OperatorWindow o;
+    QCOMPARE(o.w.treeUser->topLevelItemCount(), 2);
+    QCOMPARE(o.w.treeUser->topLevelItem(0)->text(0), QStringLiteral("[ 0000 ] 系统管理员"));
+    o.selectNode(1);
+    QCOMPARE(o.w.edtNo->text(), QStringLiteral("0001"));
+    QCOMPARE(o.w.edtName->text(), QStringLiteral("值班员"));
+    QCOMPARE(o.w.edtPassword->text(), kPwd);
+    QCOMPARE(o.w.edtPassword2->text(), kPwd);
+    QCOMPARE(o.w.gridMenu->rowCount(), 36);
+    QCOMPARE(o.w.gridFunction->rowCount(), 25);
+    // menu rights by code, function rights by order number
+    QCOMPARE(o.w.gridMenu->item(0, 2)->text(), QStringLiteral("A"));
+    QCOMPARE(o.w.gridMenu->item(6, 2)->text(), QStringLiteral("B1"));
+    QCOMPARE(o.w.gridFunction->item(0, 2)->text(), QStringLiteral("101"));
+    QCOMPARE(o.w.gridFunction->item(1, 0)->text(), QStringLiteral("√"));
+}
+
+void TstOperator::addCopiesCatalogueWithoutChangingIt()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    PinnedClock clock(QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    o.click(o.w.btnAdd);
+    QCOMPARE(o.w.gridMenu->rowCount(), 36);
+    QCOMPARE(o.w.gridFunction->rowCount(), 25);
+    o.toggle(o.w.gridMenu, 0);     // A
+    o.toggle(o.w.gridFunction, 2); // 103
+    QCOMPARE(o.w.gridMenu->item(0, 0)->text(), QStringLiteral("×"));
+    o.type(o.w.edtName, QStringLiteral("新员工"));
+    o.type(o.w.edtPassword, QStringLiteral("abc"));
+    o.type(o.w.edtPassword2, QStringLiteral("abc"));
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(o.w.edtNo->text(), QStringLiteral("0002"));
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0002'"), EncryStrDES(QStringLiteral("abc")));
+    QCOMPARE(f.db.scalar("select CreateTime from Operator where OpNo='0002'"), QStringLiteral("2024-05-06"));
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0002'"), 36);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0002'"), 25);
+    QCOMPARE(f.db.scalar("select 允许 from t_meun_t where 操作员代码='0002' and 代码='A'"), QStringLiteral("×"));
+    QCOMPARE(f.db.scalar("select 允许 from t_meun_gn_t where 操作员代码='0002' and 代码='103'"), QStringLiteral("×"));
+    QCOMPARE(f.db.scalar("select 序号 from t_meun_gn_t where 操作员代码='0002' and 代码='103'"), QStringLiteral("3"));
+    // the catalogue itself is untouched
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0000' and 允许='√'"), 36);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0000' and 允许='√'"), 25);
+    QCOMPARE(f.db.count("OperateLog", "TypeNo='0409' and OpNo='0000' and coalesce(Remark,'')=''"), 1);
+    QCOMPARE(o.w.treeUser->topLevelItemCount(), 3);
+
+    // a second 保存 now changes the new operator
+    o.toggle(o.w.gridMenu, 0);
+    o.click(o.w.btnSave);
+    QCOMPARE(f.db.count("Operator"), 3);
+    QCOMPARE(f.db.scalar("select 允许 from t_meun_t where 操作员代码='0002' and 代码='A'"), QStringLiteral("√"));
+    QCOMPARE(f.db.count("OperateLog", "TypeNo='0410'"), 1);
+}
+
+void TstOperator::initialPasswordAndRemark()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    o.w.cbinit->setChecked(true);
+    QVERIFY(!o.w.edtPassword->isEnabled());
+    o.click(o.w.btnAdd);
+    o.type(o.w.edtName, QStringLiteral("张三"));
+    o.click(o.w.btnSave); // the password edits are ignored
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpName='张三'"), EncryStrDES(kPwd));
+    QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0409'"), QStringLiteral("密码初始化"));
+}
+
+void TstOperator::saveChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pwd");
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("name empty") << "  " << "a" << "a" << "单位名称不能为空，请输入!" << false;
+    QTest::newRow("password empty") << "李四" << " " << " " << "用户口令不能为空，请输入!" << false;
+    QTest::newRow("passwords differ") << "李四" << "a1" << "a2" << "两次输入口令不一致，请重新输入!" << true;
+}
+
+void TstOperator::saveChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pwd);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    QFETCH(bool, emptied);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    boxes.expect(message, Msg::Yes);
+    OperatorWindow o;
+    o.click(o.w.btnAdd);
+    o.type(o.w.edtName, name);
+    o.type(o.w.edtPassword, pwd);
+    o.type(o.w.edtPassword2, again);
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.count("Operator"), 2);
+    QCOMPARE(o.w.edtPassword->text().isEmpty() && o.w.edtPassword2->text().isEmpty(), emptied);
+    QCOMPARE(o.w.edtName->text(), name); // what was typed stays
+}
+
+void TstOperator::saveExistingOperatorWithRights()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    o.selectNode(1);
+    o.toggle(o.w.gridFunction, 0); // 101 × -> √
+    o.type(o.w.edtName, QStringLiteral("夜班"));
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpName from Operator where OpNo='0001'"), QStringLiteral("夜班"));
+    QCOMPARE(f.db.scalar("select 允许 from t_meun_gn_t where 操作员代码='0001' and 代码='101'"), QStringLiteral("√"));
+    QCOMPARE(f.db.scalar("select 允许 from t_meun_gn_t where 操作员代码='0000' and 代码='101'"), QStringLiteral("√"));
+    QCOMPARE(f.db.count("OperateLog", "TypeNo='0410'"), 1);
+    QCOMPARE(o.w.treeUser->topLevelItem(1)->text(0), QStringLiteral("[ 0001 ] 夜班"));
+
+    // a stored password longer than the edits take survives a change of the name
+    const QString longPwd = QStringLiteral("abcdefghij");
+    QVERIFY(f.db.exec(QStringLiteral("update Operator set OpPwd='%1' where OpNo='0001'").arg(EncryStrDES(longPwd))));
+    o.w.LoadTree();
+    o.selectNode(1);
+    o.type(o.w.edtName, QStringLiteral("夜班二"));
+    o.click(o.w.btnSave);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(longPwd));
+    // 修改 only explains
+    boxes.expect(QStringLiteral("请您选择一位操作员然后在右边编辑口令及姓名，编辑完再保存!"), Msg::Yes);
+    o.click(o.w.btnModify);
+    VERIFY_BOXES(boxes);
+}
+
+void TstOperator::saveIsOneTransaction()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    OperatorWindow o;
+    o.click(o.w.btnAdd);
+    // the function rights cannot be written: nothing of the new operator may stay
+    QVERIFY(f.db.exec("drop table t_meun_gn_t"));
+    o.type(o.w.edtName, QStringLiteral("王五"));
+    o.type(o.w.edtPassword, QStringLiteral("p"));
+    o.type(o.w.edtPassword2, QStringLiteral("p"));
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QString()); // the database's own message
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.count("Operator"), 2);
+    QCOMPARE(f.db.count("t_meun_t"), 72);
+    QCOMPARE(f.db.count("OperateLog"), 0);
+    QVERIFY(o.w.edtNo->text().isEmpty());
+    QCOMPARE(o.w.edtName->text(), QStringLiteral("王五"));
+}
+
+void TstOperator::numberingOnEmptyAndUnreadableTable()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    OperatorWindow o;
+    o.click(o.w.btnAdd); // the catalogue is read before the table empties
+    QVERIFY(f.db.exec("delete from Operator"));
+    o.w.cbinit->setChecked(true);
+    o.type(o.w.edtName, QStringLiteral("甲"));
+    ScriptedBoxes boxes;
+    o.click(o.w.btnSave);
+    QCOMPARE(o.w.edtNo->text(), QStringLiteral("0001"));
+
+    // a code that is not a number: said so, nothing added, never a second 0000
+    QVERIFY(f.db.exec("insert into Operator(OpNo,OpName,OpPwd,CreateTime) values ('zz01','外来','','')"));
+    o.click(o.w.btnAdd);
+    o.type(o.w.edtName, QStringLiteral("乙"));
+    boxes.expect(QStringLiteral("无法读出现有的用户代码，不能生成新的用户代码！"));
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.count("Operator"), 2);
+    QCOMPARE(f.db.count("Operator", "OpNo='0000'"), 0);
+}
+
+void TstOperator::deleteRefusalsAndDelete()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    boxes.expect(QStringLiteral("请先选中要删除的用户！"), Msg::Yes)
+        .expect(QStringLiteral("系统管理员用户不能删除！"), Msg::Yes)
+        .expect(QStringLiteral("当前用户正处在活动中，不能删除！"), Msg::Yes)
+        .expect(QStringLiteral("您确定删除 值班员 用户吗？"), Msg::No)
+        .expect(QStringLiteral("您确定删除 值班员 用户吗？"), Msg::Yes);
+    o.click(o.w.btnDelete);
+    o.selectNode(0);
+    o.click(o.w.btnDelete);
+    CurOpNo = QStringLiteral("0001");
+    o.selectNode(1);
+    o.click(o.w.btnDelete);
+    CurOpNo = QStringLiteral("0000");
+    o.click(o.w.btnDelete); // No
+    QCOMPARE(f.db.count("Operator"), 2);
+    o.click(o.w.btnDelete); // Yes
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.count("Operator", "OpNo='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0000'"), 36);
+    QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0411'"), QStringLiteral("编号：0001；姓名：值班员"));
+    QVERIFY(o.w.edtNo->text().isEmpty());
+    QVERIFY(o.w.edtName->text().isEmpty());
+    QCOMPARE(o.w.treeUser->topLevelItemCount(), 1);
+}
+
+void TstOperator::stationRightsOfHiddenPage()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    OperatorWindow o;
+    QVERIFY(!o.w.PageControl1->isTabVisible(1));
+    o.selectNode(1);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("工作系统不能为空，请选择！"), Msg::Yes);
+    o.w.SaveStationRights();
+    VERIFY_BOXES(boxes);
+    o.w.cmbSoft->setCurrentIndex(0);
+    o.w.cmbRole->setCurrentIndex(1);
+    o.w.edtPopedom->setText(QStringLiteral("称重"));
+    o.w.SaveStationRights();
+    o.w.edtPopedom->setText(QStringLiteral("称重,查询"));
+    o.w.SaveStationRights(); // the same station: the row is changed
+    QCOMPARE(f.db.count("Act", "OpNo='0001' and SoftNo=1"), 1);
+    QCOMPARE(f.db.scalar("select Popedom from Act where OpNo='0001'"), QStringLiteral("称重,查询"));
+    QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0412' order by id desc"),
+             QStringLiteral("0001 用户在 1系统中的权限为：称重,查询"));
+    boxes.expect(QStringLiteral("您确定删除 值班员 用户在 1 系统的权限吗 ？"), Msg::Yes);
+    o.w.DeleteStationRights();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.count("Act"), 0);
+    QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0413'"),
+             QStringLiteral("撤销 0001 用户在 1系统中的权限。"));
+}
+
+void TstOperator::ownAccount()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    CurOpNo = QStringLiteral("0001");
+    CurOpName = QStringLiteral("值班员");
+    CurOpPwd = EncryStrDES(kPwd);
+    ScriptedBoxes boxes;
+    TfrmThisOperator dlg;
+    dlg.show();
+    QCOMPARE(dlg.edtNo->text(), QStringLiteral("0001"));
+    QCOMPARE(dlg.edtName->text(), QStringLiteral("值班员"));
+    auto type = [](QLineEdit* e, const QString& t) {
+        e->clear();
+        TypeText(e, t);
+    };
+    boxes.expect(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), Msg::Yes);
+    type(dlg.edtOldPwd, QStringLiteral("nope"));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    boxes.expect(QStringLiteral("两次输入口令不一致，请重新输入!"), Msg::Yes);
+    type(dlg.edtOldPwd, kPwd);
+    type(dlg.edtPwd, QStringLiteral("n1"));
+    type(dlg.edtPwdAgain, QStringLiteral("n2"));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    QVERIFY(dlg.edtPwd->text().isEmpty());
+    boxes.expect(QStringLiteral("用户口令修改成功!"));
+    type(dlg.edtName, QStringLiteral("早班"));
+    type(dlg.edtPwd, QStringLiteral("n1"));
+    type(dlg.edtPwdAgain, QStringLiteral("n1"));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(QStringLiteral("n1")));
+    QCOMPARE(f.db.scalar("select OpName from Operator where OpNo='0001'"), QStringLiteral("早班"));
+    QCOMPARE(CurOpPwd, EncryStrDES(QStringLiteral("n1")));
+    QCOMPARE(CurOpName, QStringLiteral("早班"));
+    QCOMPARE(f.db.count("OperateLog", "TypeNo='0414' and OpNo='0001'"), 1);
+
+    // the built-in administrator has no row: no success is reported
+    CurOpNo = QStringLiteral("admin");
+    CurOpPwd = QStringLiteral("Qorvu");
+    TfrmThisOperator admin;
+    type(admin.edtOldPwd, QStringLiteral("x"));
+    CurOpPwd = EncryStrDES(QStringLiteral("x"));
+    type(admin.edtPwd, QStringLiteral("y"));
+    type(admin.edtPwdAgain, QStringLiteral("y"));
+    ScriptedBoxes boxes2;
+    boxes2.expect(QStringLiteral("用户口令修改失败！"));
+    QTest::mouseClick(admin.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes2);
+    QCOMPARE(f.db.count("OperateLog", "TypeNo='0414'"), 1);
+}
+
+QTEST_MAIN(TstOperator)
+#include "tst_operator.moc"

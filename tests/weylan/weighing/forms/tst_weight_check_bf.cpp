@@ -1,0 +1,564 @@
+#include "platform/ini/inifile.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "platform/db/datasetmodel.h"
+#include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/forms/openweighing.h"
+#include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/weighingports.h"
+#include "tests/testkit/fakeserial.h"
+#include "tools/indicator-sim/indicatorframe.h"
+#include "weylan/core/dmpas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+using OptText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptText)
+
+namespace {
+const QDate kToday(2024, 3, 15);
+
+// A station with a fresh database, the data module on it, a logged-in operator and hooks that
+// count what the screen asks of the device side.
+struct Station {
+    TestStation folder;
+    TestDatabase db;
+    TDM dm;
+    PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
+    int scalePortsOpened = 0, devicePortsOpened = 0, autoArmed = 0, portsStopped = 0;
+
+    Station()
+    {
+        if (!db.ok())
+            return;
+        dm.mainConnect.setConnectionString(db.connectionString());
+        dm.mainConnect.open();
+        DM = &dm;
+        CurOpNo = QStringLiteral("0101");
+        CurOpName = QStringLiteral("张三");
+        ScaleMode = QStringLiteral("1");
+        db.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码='0101'"));
+        WeighingHooks() = {};
+        WeighingHooks().openScalePorts = [this](Tfmweight_check_bf&) { ++scalePortsOpened; };
+        WeighingHooks().openDevicePorts = [this](Tfmweight_check_bf&) { ++devicePortsOpened; };
+        WeighingHooks().armAutoWeighing = [this](Tfmweight_check_bf&) { ++autoArmed; };
+        WeighingHooks().stopPorts = [this](Tfmweight_check_bf&) { ++portsStopped; };
+    }
+    ~Station()
+    {
+        WeighingHooks() = {};
+        DM = nullptr;
+    }
+    void option(const QString& code, const OptText& value) const
+    {
+        db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code));
+        if (value)
+            QVERIFY(db.exec(QStringLiteral("insert into InforCode(Code, Name, Infor) values ('%1', 'x', '%2')").arg(code, *value)));
+    }
+    void grant(const QString& code) const
+    {
+        QVERIFY(db.exec(QStringLiteral("insert into t_meun_gn_t(允许, 功能名称, 代码, 操作员代码) values ('√', 'f', '%1', '0101')").arg(code)));
+    }
+    void ticket(const QString& number, const QString& date, const QString& plate, const QString& finished) const
+    {
+        QVERIFY(db.exec(QStringLiteral("insert into DICT_CZJL_first(磅单号, 称重日期, 称重时间1, 车号, 毛重, 是否完成) "
+                                       "values ('%1', '%2', '%2 08:00:00', '%3', 32000, '%4')")
+                            .arg(number, date, plate, finished)));
+    }
+};
+
+QString gridValue(const DatasetModel* m, int row, const QString& caption)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            return m->data(m->index(row, c)).toString();
+    return QStringLiteral("<no column %1>").arg(caption);
+}
+
+bool readOnly(const Tfmweight_check_bf& s, const char* name)
+{
+    return s.control<QLineEdit>(QString::fromLatin1(name))->isReadOnly();
+}
+}
+
+class TstWeightCheckBf : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsCarryTheirNames();
+    void oneAndTwoScales_data();
+    void oneAndTwoScales();
+    void optionsAtCreation_data();
+    void optionsAtCreation();
+    void rightsAtCreationAndShow_data();
+    void rightsAtCreationAndShow();
+    void todaysTicketsAndFilters();
+    void plateAndShiftLists();
+    void showingLoadsSwitchesAndVoices();
+    void failingScalePortDoesNotStopCreation();
+    void closeQuestion_data();
+    void closeQuestion();
+    void openedModallyAndFreed();
+    void readsTheScalesThroughItsPorts();
+};
+
+void TstWeightCheckBf::controlsCarryTheirNames()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    ScaleMode = QStringLiteral("2");
+    Tfmweight_check_bf s;
+    QCOMPARE(s.objectName(), QStringLiteral("fmweight_check_bf"));
+    QCOMPARE(s.windowTitle(), QStringLiteral("称重管理系统"));
+    QStringList names;
+    for (int i : {1, 3, 5, 6, 7, 8, 9, 11, 12, 14, 15, 19, 20, 21, 22})
+        names << QStringLiteral("ToolButton%1").arg(i);
+    for (const char* abbr : {"biahao", "maozhong", "pizhong", "jinzhong", "baozhuang", "lingkou", "jgzl", "jieshu",
+                             "danjia", "jine", "yangben", "ybsl", "djzl", "hwzl", "hwsl", "yiewulaibi", "pinming",
+                             "guige", "ghdw", "pihao", "ganghao", "howei", "thdw", "zxbz", "sohuyuan", "fahoyuan",
+                             "jiashiyuan", "banchi", "beizu", "suifen", "zaze", "hanyu", "jiandu", "ninzen",
+                             "ranwuhao", "jhdh"})
+        names << QStringLiteral("db_") + QLatin1String(abbr) << QStringLiteral("lb_") + QLatin1String(abbr);
+    for (int i = 1; i <= 10; ++i)
+        names << QStringLiteral("db_by%1").arg(i) << QStringLiteral("lb_by%1").arg(i);
+    for (int i = 6; i <= 13; ++i)
+        names << QStringLiteral("Image%1").arg(i);
+    names << "Edit39" << "Edit41" << "Edit42" << "CheckBox1" << "chk_print" << "suiPanel2" << "suiPanel3"
+          << "ed_jhdh" << "ed_rwh" << "ed_jhsl" << "ed_ywc" << "ed_jwc" << "ed_sy" << "re_edit" << "rb_tq" << "rb_qzl"
+          << "rb_qr" << "rb_qx" << "rb_zklb" << "sb_tqg" << "sb_thg" << "sb_lqg" << "sb_lhg" << "me_mx" << "p_sscx"
+          << "suiDBGrid2" << "rb_all" << "rb_one" << "rb_two2" << "rb_xh" << "rb_sj" << "rb_ch" << "chk_px"
+          << "suiPanel7" << "Edit14" << "suiPanel13" << "Edit17" << "lb_dw1" << "lb_dw2" << "Image" << "Image1"
+          << "Image2" << "Image3" << "Image4" << "Image5" << "suiPanel5" << "suiPanel6" << "Button111" << "Button112"
+          << "suiPanel4" << "bt_ch" << "bt_pinming" << "bt_jhdh" << "bt_pizhong" << "bt_djzl" << "bt_sohuyuan";
+    for (const QString& n : names)
+        QVERIFY2(s.control(n), qPrintable(n));
+    // names are the keys of the stored layout: each names one control
+    QSet<QString> seen;
+    for (QObject* o : s.findChildren<QObject*>()) {
+        const QString n = o->objectName();
+        if (n.isEmpty() || n.startsWith(QLatin1String("qt_")))
+            continue;
+        QVERIFY2(!seen.contains(n), qPrintable(QStringLiteral("two controls named ") + n));
+        seen.insert(n);
+    }
+    for (const char* n : {"pm_mz", "pm_pz", "pm_qz", "pm_k", "PopupMenu1"})
+        QVERIFY2(s.findChild<QMenu*>(QString::fromLatin1(n)), n);
+    for (const char* n : {"Timer2", "Timer3", "Timer4"})
+        QVERIFY2(s.findChild<QTimer*>(QString::fromLatin1(n)), n);
+    QCOMPARE(s.findChild<QTimer*>(QStringLiteral("Timer4"))->interval(), 3000);
+    QVERIFY(s.findChild<QTimer*>(QStringLiteral("Timer2"))->isActive());
+    QVERIFY(!s.findChild<QTimer*>(QStringLiteral("Timer4"))->isActive()); // not before it is shown
+    QVERIFY(s.control(QStringLiteral("ToolButton7"))->isHidden());
+    QVERIFY(s.control(QStringLiteral("Edit41"))->isHidden());
+    QVERIFY(s.control(QStringLiteral("suiPanel4"))->isHidden());
+    QVERIFY(s.control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
+    QCOMPARE(s.Edit14()->text(), QStringLiteral("0"));
+    QVERIFY(s.Edit14()->isReadOnly());
+    QCOMPARE(s.state().TakeState, QStringLiteral("3"));
+    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.control<QLineEdit>(QStringLiteral("Edit39"))->text(), QStringLiteral("张三"));
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::oneAndTwoScales_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("one scale") << "1";
+    QTest::newRow("two scales") << "2";
+}
+
+void TstWeightCheckBf::oneAndTwoScales()
+{
+    QFETCH(QString, mode);
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    ScaleMode = mode;
+    const bool two = mode == QLatin1String("2");
+    Tfmweight_check_bf s;
+    QCOMPARE(st.scalePortsOpened, 1);
+    QCOMPARE(s.control(QStringLiteral("suiPanel13"))->isHidden(), !two);
+    QVERIFY(!s.control(QStringLiteral("suiPanel7"))->isHidden());
+    auto menu = [&](const char* n) { return s.findChild<QMenu*>(QString::fromLatin1(n)); };
+    QCOMPARE(s.popupMenuOf(s.control(QStringLiteral("lb_maozhong"))), two ? menu("pm_mz") : menu("pm_k"));
+    QCOMPARE(s.popupMenuOf(s.control(QStringLiteral("lb_pizhong"))), two ? menu("pm_pz") : menu("pm_k"));
+    QCOMPARE(s.popupMenuOf(s.control(QStringLiteral("rb_qzl"))), two ? menu("pm_qz") : menu("pm_k"));
+    QVERIFY(menu("pm_k")->actions().isEmpty());
+    QCOMPARE(menu("pm_mz")->actions().size(), 2);
+    QCOMPARE(menu("pm_mz")->actions().at(1)->text(), QStringLiteral("2#"));
+
+    // 大屏 hides and shows the displays; scale 2's only with two scales
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    auto* big = s.control<QToolButton>(QStringLiteral("ToolButton14"));
+    big->click();
+    QVERIFY(!s.control(QStringLiteral("suiPanel7"))->isVisible());
+    QVERIFY(!s.control(QStringLiteral("suiPanel13"))->isVisible());
+    big->click();
+    QVERIFY(s.control(QStringLiteral("suiPanel7"))->isVisible());
+    QCOMPARE(s.control(QStringLiteral("suiPanel13"))->isVisible(), two);
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::optionsAtCreation_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<OptText>("stored");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ton") << "0403" << OptText(QStringLiteral("2")) << "units" << "吨";
+    QTest::newRow("kilogram") << "0403" << OptText(QStringLiteral("1")) << "units" << "kg";
+    QTest::newRow("unit missing") << "0403" << OptText() << "units" << "kg";
+    QTest::newRow("decimals") << "0404" << OptText(QStringLiteral("3")) << "decimals" << "3";
+    QTest::newRow("decimals damaged") << "0404" << OptText(QStringLiteral("abc")) << "decimals" << "2";
+    QTest::newRow("one weighing") << "0406" << OptText(QStringLiteral("1")) << "mode" << "1";
+    QTest::newRow("weighings missing") << "0406" << OptText() << "mode" << "2";
+    QTest::newRow("keep") << "0409" << OptText(QStringLiteral("1")) << "keep" << "1";
+    QTest::newRow("do not keep") << "0409" << OptText(QStringLiteral("2")) << "keep" << "2";
+    QTest::newRow("price") << "6001" << OptText(QStringLiteral("3.5")) << "price" << "3.5";
+    QTest::newRow("price empty") << "6001" << OptText(QString()) << "price" << "0";
+    QTest::newRow("price missing") << "6001" << OptText() << "price" << "2";
+    QTest::newRow("print off") << "5110" << OptText(QStringLiteral("2")) << "print" << "0";
+    QTest::newRow("print on") << "5110" << OptText(QStringLiteral("1")) << "print" << "1";
+    QTest::newRow("print missing") << "5110" << OptText() << "print" << "1";
+    QTest::newRow("template") << "0401" << OptText(QStringLiteral("过称单(竖式三联)")) << "template" << "Report/过称单(竖式三联).rmf";
+    QTest::newRow("template missing") << "0401" << OptText() << "template" << "Report/过称单.rmf";
+    QTest::newRow("customer") << "0302" << OptText(QStringLiteral("东方建材")) << "customer" << "东方建材";
+}
+
+void TstWeightCheckBf::optionsAtCreation()
+{
+    QFETCH(QString, code);
+    QFETCH(OptText, stored);
+    QFETCH(QString, what);
+    QFETCH(QString, expected);
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    st.option(code, stored);
+    ScriptedBoxes boxes;
+    ScaleMode = QStringLiteral("2");
+    Tfmweight_check_bf s;
+    const WeighingState& ws = s.state();
+    if (what == QLatin1String("units")) {
+        QCOMPARE(ws.WeightUnitText, expected);
+        for (const char* l : {"lb_dw1", "lb_dw2", "dw_maozhong", "dw_jinzhong", "dw_jgzl"})
+            QCOMPARE(s.control<QLabel>(QString::fromLatin1(l))->text(), expected);
+    } else if (what == QLatin1String("decimals")) {
+        QCOMPARE(ws.WeightDecimals, expected);
+    } else if (what == QLatin1String("mode")) {
+        QCOMPARE(ws.WeighingMode, expected);
+    } else if (what == QLatin1String("keep")) {
+        QCOMPARE(ws.KeepFields, expected);
+    } else if (what == QLatin1String("price")) {
+        QCOMPARE(ws.PricePerUnit, expected);
+    } else if (what == QLatin1String("print")) {
+        QCOMPARE(s.control<QCheckBox>(QStringLiteral("chk_print"))->isChecked(), expected == QLatin1String("1"));
+    } else if (what == QLatin1String("template")) {
+        QCOMPARE(ws.TicketTemplate, st.folder.path(expected));
+    } else if (what == QLatin1String("customer")) {
+        QCOMPARE(ws.CustomerName, expected);
+    } else {
+        QFAIL("unknown check");
+    }
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::rightsAtCreationAndShow_data()
+{
+    QTest::addColumn<QStringList>("rights");
+    QTest::addColumn<bool>("weightsTypedAtCreation");
+    QTest::addColumn<bool>("priceTyped");
+    QTest::addColumn<bool>("weightsTypedAfterShow");
+    QTest::addColumn<bool>("deleteShown");
+    QTest::newRow("none") << QStringList() << false << false << false << false;
+    QTest::newRow("type weights only") << QStringList{"101"} << true << false << false << false;
+    QTest::newRow("price and edit") << QStringList{"104", "105"} << false << true << true << false;
+    QTest::newRow("all") << QStringList{"101", "104", "105", "107"} << true << true << true << true;
+}
+
+void TstWeightCheckBf::rightsAtCreationAndShow()
+{
+    QFETCH(QStringList, rights);
+    QFETCH(bool, weightsTypedAtCreation);
+    QFETCH(bool, priceTyped);
+    QFETCH(bool, weightsTypedAfterShow);
+    QFETCH(bool, deleteShown);
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    for (const QString& r : rights)
+        st.grant(r);
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    QCOMPARE(readOnly(s, "db_maozhong"), !weightsTypedAtCreation);
+    QCOMPARE(readOnly(s, "db_pizhong"), !weightsTypedAtCreation);
+    QCOMPARE(readOnly(s, "db_danjia"), !priceTyped);
+    // showing resets the ticket: right 105 decides the weight fields from then on
+    s.show();
+    for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"})
+        QVERIFY2(readOnly(s, f) == !weightsTypedAfterShow, f);
+    QCOMPARE(readOnly(s, "db_danjia"), !priceTyped);
+    QCOMPARE(s.control(QStringLiteral("ToolButton6"))->isHidden(), !deleteShown);
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::todaysTicketsAndFilters()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    st.ticket(QStringLiteral("20240314000009"), QStringLiteral("2024-03-14"), QStringLiteral("京C9"), QStringLiteral("否"));
+    st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("京B2"), QStringLiteral("否"));
+    st.ticket(QStringLiteral("20240315000002"), QStringLiteral("2024-03-15"), QStringLiteral("京A1"), QStringLiteral("是"));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    const DatasetModel* m = s.gridModel();
+    QCOMPARE(CurTable, QStringLiteral("DICT_CZJL_first"));
+    QCOMPARE(CurOrderField, QStringLiteral("流水号"));
+    // today's tickets, newest first
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(gridValue(m, 0, QStringLiteral("磅单号")), QStringLiteral("20240315000002"));
+    QCOMPARE(gridValue(m, 1, QStringLiteral("磅单号")), QStringLiteral("20240315000001"));
+    QCOMPARE(gridValue(m, 0, QStringLiteral("车号")), QStringLiteral("京A1"));
+
+    auto click = [&](const char* name) { s.control<QAbstractButton>(QString::fromLatin1(name))->click(); };
+    click("rb_one");
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(gridValue(m, 0, QStringLiteral("是否完成")), QStringLiteral("否"));
+    click("rb_two2");
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(gridValue(m, 0, QStringLiteral("是否完成")), QStringLiteral("是"));
+    click("rb_all");
+    QCOMPARE(m->rowCount(), 2);
+    // by plate: descending, then 升序 turns the same order round
+    click("rb_ch");
+    QCOMPARE(gridValue(m, 0, QStringLiteral("车号")), QStringLiteral("京B2"));
+    click("chk_px");
+    QCOMPARE(CurOrderSuffix, QStringLiteral("  ASC"));
+    QCOMPARE(gridValue(m, 0, QStringLiteral("车号")), QStringLiteral("京A1"));
+    QCOMPARE(m->rowCount(), 2);
+    // 展开列表 goes back to today's list, newest first
+    click("rb_zklb");
+    QCOMPARE(CurOrderSuffix, QStringLiteral("  DESC"));
+    QCOMPARE(gridValue(m, 0, QStringLiteral("磅单号")), QStringLiteral("20240315000002"));
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::plateAndShiftLists()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    auto* plates = s.control<QComboBox>(QStringLiteral("db_biahao"));
+    QCOMPARE(plates->count(), 31);
+    QVERIFY(plates->findText(QStringLiteral("京")) >= 0);
+    QVERIFY(plates->currentText().isEmpty());
+    auto* shifts = s.control<QComboBox>(QStringLiteral("db_banchi"));
+    QCOMPARE(shifts->count(), 3);
+    QCOMPARE(shifts->itemText(0), QStringLiteral("白班"));
+    VERIFY_BOXES(boxes);
+
+    // a list whose table fails stays empty and the screen still opens
+    QVERIFY(st.db.exec(QStringLiteral("drop table Dict_BanCi")));
+    Tfmweight_check_bf s2;
+    QCOMPARE(s2.control<QComboBox>(QStringLiteral("db_banchi"))->count(), 0);
+    QCOMPARE(s2.control<QComboBox>(QStringLiteral("db_biahao"))->count(), 31);
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    TIniFile ini(st.folder.path(QStringLiteral("LocPara.ini")));
+    ini.WriteString(QStringLiteral("DB"), QStringLiteral("kh"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("DB"), QStringLiteral("hw"), QStringLiteral("1"));
+    ControlBox1On = QStringLiteral("1"); // not in the file: back to "0"
+    QVERIFY(st.db.exec(QStringLiteral("update dict_yysz set 语音文本='毛重#' where 语音使用顺序号='3'")));
+    QVERIFY(st.db.exec(QStringLiteral("delete from dict_yysz where 语音使用顺序号='2'")));
+    VoiceTexts[2] = QStringLiteral("上次的提示");
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.state().CurrentScaleNo = QStringLiteral("2");
+    s.state().InfraredState1 = QStringLiteral("0");
+    s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
+    s.setFieldText(QStringLiteral("Edit42"), QStringLiteral("20240315000001"));
+    QCOMPARE(st.devicePortsOpened, 0);
+    s.show();
+    QCOMPARE(st.autoArmed, 1);
+    QCOMPARE(st.devicePortsOpened, 1);
+    QCOMPARE(CardReader1On, QStringLiteral("1"));
+    QCOMPARE(InfraredOn, QStringLiteral("1"));
+    QCOMPARE(ControlBox1On, QStringLiteral("0"));
+    QCOMPARE(CardReader2On, QStringLiteral("0"));
+    QCOMPARE(VoiceTexts[3], QStringLiteral("毛重#"));
+    QCOMPARE(VoiceTexts[2], QStringLiteral("上次的提示"));
+    QCOMPARE(VoiceTexts[1], QStringLiteral("刷卡成功，请上磅"));
+    QCOMPARE(s.state().CurrentScaleNo, QStringLiteral("0"));
+    QCOMPARE(s.state().InfraredState1, QStringLiteral("1"));
+    QCOMPARE(s.state().BarrierState1, QStringLiteral("0"));
+    // the reset for a new ticket (keep option missing: ticked, so the weights go)
+    QCOMPARE(s.fieldText(QStringLiteral("db_biahao")), QString());
+    QCOMPARE(s.fieldText(QStringLiteral("Edit42")), QString());
+    QCOMPARE(s.fieldText(QStringLiteral("db_hwzl")), QStringLiteral("0"));
+    QVERIFY(s.control(QStringLiteral("Button111"))->isHidden());
+    QVERIFY(s.control(QStringLiteral("Button112"))->isHidden());
+    QVERIFY(s.findChild<QTimer*>(QStringLiteral("Timer4"))->isActive());
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::failingScalePortDoesNotStopCreation()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    st.option(QStringLiteral("0403"), QStringLiteral("2"));
+    WeighingHooks().openScalePorts = [](Tfmweight_check_bf&) {
+        throw std::runtime_error("打开串口出错\r\n此串口不存在或被占用");
+    };
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("打开串口出错\r\n此串口不存在或被占用"));
+    Tfmweight_check_bf s;
+    VERIFY_BOXES(boxes);
+    // the rest of the creation ran
+    QCOMPARE(s.control<QLabel>(QStringLiteral("lb_dw1"))->text(), QStringLiteral("吨"));
+    QCOMPARE(s.control<QLineEdit>(QStringLiteral("Edit39"))->text(), QStringLiteral("张三"));
+    QCOMPARE(s.control<QComboBox>(QStringLiteral("db_banchi"))->count(), 3);
+}
+
+void TstWeightCheckBf::closeQuestion_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no plate: no question") << "" << 0 << true;
+    QTest::newRow("plate, Yes") << "京A12345" << int(Msg::Yes) << true;
+    QTest::newRow("plate, No") << "京A12345" << int(Msg::No) << false;
+}
+
+void TstWeightCheckBf::closeQuestion()
+{
+    QFETCH(QString, plate);
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    auto s = std::make_unique<Tfmweight_check_bf>();
+    s->show();
+    s->setFieldText(QStringLiteral("db_biahao"), plate);
+    if (answer)
+        boxes.expect(QStringLiteral("当前有未保存记录，你确定退出吗？"), answer);
+    s->control<QToolButton>(QStringLiteral("ToolButton1"))->click();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(!s->isVisible(), closes);
+    if (closes) {
+        QVERIFY(st.portsStopped >= 1);
+        QVERIFY(!s->findChild<QTimer*>(QStringLiteral("Timer4"))->isActive());
+    } else {
+        // the scales go on reading while the screen stays open
+        QCOMPARE(st.portsStopped, 0);
+        QCOMPARE(s->fieldText(QStringLiteral("db_biahao")), plate);
+    }
+    // the window's close box asks the same
+    if (!closes) {
+        boxes.expect(QStringLiteral("当前有未保存记录，你确定退出吗？"), Msg::Yes);
+        s->close();
+        VERIFY_BOXES(boxes);
+        QVERIFY(!s->isVisible());
+        QVERIFY(st.portsStopped >= 1);
+    }
+}
+
+void TstWeightCheckBf::openedModallyAndFreed()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    bool wasModal = false, wasMaximised = false;
+    QTimer::singleShot(0, [&] {
+        auto* s = qobject_cast<Tfmweight_check_bf*>(QApplication::activeModalWidget());
+        QVERIFY(s);
+        wasModal = s->isModal();
+        wasMaximised = s->windowState() & Qt::WindowMaximized;
+        s->close();
+    });
+    OpenWeighingScreen();
+    QVERIFY(wasModal);
+    QVERIFY(wasMaximised);
+    QCOMPARE(st.scalePortsOpened, 1);
+    QVERIFY(st.portsStopped >= 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<Tfmweight_check_bf*>(w));
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::readsTheScalesThroughItsPorts()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    RestoreDefaultWeighingHooks();
+    // the station record of a two-scale station, both indicators sending STX-framed ASCII
+    ScaleMode = QStringLiteral("2");
+    StationConfig = TjlNodeStruct();
+    for (int n = 1; n <= 2; ++n) {
+        TjlPortStruct& p = StationConfig.Ports[size_t(n)];
+        p.Port = QStringLiteral("COM%1").arg(n);
+        p.Protocl = QStringLiteral("9600,None,8,1");
+        p.TimeOut = QStringLiteral("50");
+        p.ReadNum = 1;
+        p.ReceiveNumber = 12;
+        p.StartTag = 2;
+        p.SpaceNumber = 1;
+        p.ValidNumber = 6;
+        p.Serial = true;
+    }
+    for (int n = 3; n <= 6; ++n)
+        StationConfig.Ports[size_t(n)].Port.clear();
+    StationConfig.Ports[1].Decimal = 0;
+    std::array<FakeSerialChannel*, 7> fake{};
+    WeighingPorts::setDefaultFactory([&fake](int n, QObject* parent) {
+        fake[size_t(n)] = new FakeSerialChannel(parent);
+        return fake[size_t(n)];
+    });
+    ScriptedBoxes boxes;
+    {
+        Tfmweight_check_bf s;
+        s.show();
+        QVERIFY(fake[1] && fake[1]->isOpen());
+        QVERIFY(fake[2] && fake[2]->isOpen());
+        IndicatorFormat f;
+        f.decimals = 0;
+        QByteArray stream;
+        for (int i = 0; i < 6; ++i)
+            stream += IndicatorFrames::frame(f, 32040);
+        fake[1]->deliverStream(stream);
+        QCOMPARE(s.Edit14()->text().trimmed(), QStringLiteral("32040"));
+        stream.clear();
+        for (int i = 0; i < 6; ++i)
+            stream += IndicatorFrames::frame(f, 15500);
+        fake[2]->deliverStream(stream);
+        QCOMPARE(s.Edit17()->text().trimmed(), QStringLiteral("15500"));
+        // closing stops every port
+        s.control<QToolButton>(QStringLiteral("ToolButton1"))->click();
+        QVERIFY(!fake[1]->isOpen());
+        QVERIFY(!fake[2]->isOpen());
+    }
+    WeighingPorts::setDefaultFactory({});
+    StationConfig = TjlNodeStruct();
+    VERIFY_BOXES(boxes);
+}
+
+QTEST_MAIN(TstWeightCheckBf)
+#include "tst_weight_check_bf.moc"

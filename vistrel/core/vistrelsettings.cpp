@@ -1,0 +1,41 @@
+#include "vistrel/core/vistrelsettings.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/ini/inifile.h"
+#include "vistrel/capture/syntheticsource.h"
+#include "vistrel/capture/v4l2source.h"
+
+QString VistrelSettings::fileName()
+{
+    return AppPaths::file(QStringLiteral("Vistrel.ini"));
+}
+
+bool VistrelSettings::synthetic()
+{
+    const TIniFile ini(fileName());
+    return ini.ReadString(QStringLiteral("Capture"), QStringLiteral("Source"), QStringLiteral("device"))
+               .trimmed()
+               .compare(QLatin1String("synthetic"), Qt::CaseInsensitive)
+        == 0;
+}
+
+QStringList VistrelSettings::devicePaths()
+{
+    const TIniFile ini(fileName());
+    QStringList paths;
+    for (int c = 0; c < 4; ++c)
+        paths << ini.ReadString(QStringLiteral("Capture"), QStringLiteral("Device%1").arg(c), QString()).trimmed();
+    return paths;
+}
+
+bool VistrelSettings::debugTrace()
+{
+    return TIniFile(fileName()).ReadInteger(QStringLiteral("Settings"), QStringLiteral("DebugTrace"), 1) != 0;
+}
+
+std::unique_ptr<CaptureBackend> VistrelSettings::makeBackend()
+{
+    if (synthetic())
+        return std::make_unique<SyntheticBackend>(4);
+    return std::make_unique<V4l2Backend>(devicePaths());
+}

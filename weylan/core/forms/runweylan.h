@@ -1,0 +1,5 @@
+#pragma once
+
+// Program start: the data module, the splash with PubInit, the configuration data module,
+// the main window with the first login, the desktop, then the message loop.
+int RunWeylan(int argc, char** argv);

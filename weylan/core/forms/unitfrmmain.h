@@ -1,0 +1,99 @@
+#pragma once
+#include "weylan/core/forms/frmworkflow.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+// The customer name shown in the title and the status bar (option "0302").
+inline QString CustomerName;
+
+// Weylan's main window: menus and tool bar gated by the operator's rights, the status bar,
+// and the desktop child. Creating it runs the first login; when that fails the program ends.
+//
+// Every command has a name: the menu code for menu items ("B1", "C17", "D4"...) and a fixed
+// name for the commands without a menu item (see HiddenCommandNames). setCommand() tells a
+// command what to do; a command without a handler does nothing. The menu items are the
+// QActions named by their codes (action("B1")); the tool buttons trigger the same commands.
+class TFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // The first login succeeded (false: TerminateApplication has been called).
+    bool loginAccepted() const { return m_loginAccepted; }
+
+    // Enables the menu items and tool buttons by CurRights and takes the captions in use.
+    void ApplyRights();
+
+    // Commands.
+    void setCommand(const QString& name, std::function<void()> handler);
+    bool hasCommand(const QString& name) const;
+    // Runs a command as its menu item or shortcut would: nothing when its item (or its top
+    // menu) is disabled. False when nothing ran.
+    bool runCommand(const QString& name);
+    // Runs a command as a tool button does, clicking the menu item: only the item's own state counts.
+    bool clickItem(const QString& name);
+    // Every menu code with an item, and the commands that no menu item or button invokes.
+    static QStringList MenuCodes();
+    static QStringList HiddenCommandNames();
+    QAction* action(const QString& code) const;
+    QAction* toolButton(const QString& name) const;
+    QMenu* topMenu(const QString& code) const;
+
+    // The MDI client: the desktop and the operator window live here.
+    QMdiArea* mdiArea() const { return m_mdi; }
+    // Windows open in the MDI client (the desktop counts).
+    int childCount() const;
+    // Shows a widget as a child window (freed when it closes).
+    void addChildWindow(QWidget* w);
+    // Start-up step: the desktop child showing the chosen picture.
+    void CreateDesktop();
+    TFrmWorkFlow* desktop() const { return m_desktop; }
+
+    void setStatusPanel(int index, const QString& text);
+    QString statusPanel(int index) const;
+
+    // The built-in commands (menu items A1, A2, A3, A5, D1, D5, E2, E4 and the hidden ones).
+    void ReLogin();     // A1
+    void LockStation(); // A2
+    void LogOff();      // A3
+    void OpenOperatorWindow();
+    void OpenDesktopPicker();
+    void OpenAbout();
+    void OpenOwnAccount();
+    void OpenDatabaseMaintenance();
+    // Starts a file by its bare name through the desktop (help file, outside program).
+    static std::function<void(const QString&)>& ShellOpen();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void setPanelWidths();
+    void loadCustomerName();
+    void reloginLoop();
+    void keepDesktopMaximized();
+    bool itemAvailable(const QString& code, bool throughMenu) const;
+    bool run(const QString& name);
+
+    bool m_loginAccepted = false;
+    QMdiArea* m_mdi = nullptr;
+    QPointer<TFrmWorkFlow> m_desktop;
+    std::map<QString, QAction*> m_actions;   // menu items by code
+    std::map<QString, QAction*> m_buttons;   // tool buttons by name
+    std::map<QString, QMenu*> m_menus;       // top menus by code
+    std::map<QString, std::function<void()>> m_commands;
+    QLabel* m_panels[6] = {};
+};

@@ -1,0 +1,351 @@
+#include "weylan/weighing/forms/weight_check_bf.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/base/clock.h"
+#include "platform/db/dberror.h"
+#include "platform/ini/inifile.h"
+#include "platform/base/msg.h"
+#include "weylan/core/dmpas.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "platform/db/datasetmodel.h"
+#include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/ticketreset.h"
+#include "weylan/weighing/weighingoptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+Dataset& readQuery()
+{
+    if (!DM)
+        throw DatasetError(QStringLiteral("数据库连接未打开"));
+    return DM->adqRead;
+}
+
+// Runs a device hook under the handler guard: a port that cannot be opened is reported and the
+// screen goes on with its next step.
+void runHook(const std::function<void(Tfmweight_check_bf&)>& hook, Tfmweight_check_bf& screen)
+{
+    if (hook)
+        Msg::guard([&] { hook(screen); });
+}
+
+// The hourglass while the screen is being created.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_on && qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+const char* const kUnitLabels[] = {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl", "dw_yangben",
+                                   "dw_hwzl", "lb_dw1", "lb_dw2"};
+}
+
+Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
+    : QDialog(parent),
+      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3"))
+{
+    buildForm();
+
+    connect(m_timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [this] {
+        if (auto* b = control<QPushButton>(QStringLiteral("rb_qzl")))
+            b->setFocus();
+    });
+    auto onClick = [this](const QString& name, auto handler) {
+        if (auto* b = control<QAbstractButton>(name))
+            connect(b, &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
+    };
+    onClick(QStringLiteral("ToolButton1"), [this] { close(); });
+    onClick(QStringLiteral("ToolButton5"), [this] { ToolButton5Click(); });
+    onClick(QStringLiteral("ToolButton11"), [] {
+        if (WeighingHooks().queryDialog)
+            WeighingHooks().queryDialog();
+    });
+    onClick(QStringLiteral("ToolButton12"), [this] { ToolButton12Click(); });
+    onClick(QStringLiteral("ToolButton14"), [this] { ToolButton14Click(); });
+    onClick(QStringLiteral("ToolButton21"), [] {
+        if (WeighingHooks().storedTareScreen)
+            WeighingHooks().storedTareScreen();
+    });
+    onClick(QStringLiteral("rb_zklb"), [this] { control<QToolButton>(QStringLiteral("ToolButton12"))->click(); });
+    onClick(QStringLiteral("rb_all"), [this] { applyFilter(TicketList::Filter::All); });
+    onClick(QStringLiteral("rb_one"), [this] { applyFilter(TicketList::Filter::One); });
+    onClick(QStringLiteral("rb_two2"), [this] { applyFilter(TicketList::Filter::Two); });
+    onClick(QStringLiteral("rb_xh"), [this] { applyFilter(TicketList::Filter::BySerial); });
+    onClick(QStringLiteral("rb_sj"), [this] { applyFilter(TicketList::Filter::ByTime); });
+    onClick(QStringLiteral("rb_ch"), [this] { applyFilter(TicketList::Filter::ByPlate); });
+    onClick(QStringLiteral("chk_px"), [this] { reapplySortOrder(); });
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_popupMenu1->popup(m_grid->viewport()->mapToGlobal(pos)); });
+
+    FormCreate();
+}
+
+Tfmweight_check_bf::~Tfmweight_check_bf()
+{
+    if (!m_closing)
+        stopPorts();
+}
+
+// ---------------------------------------------------------------- creation
+
+void Tfmweight_check_bf::FormCreate()
+{
+    WaitCursor wait;
+    // 1. the ticket workflow starts afresh (the scale side clears its receive states when it
+    //    opens the ports)
+    m_state.TakeState = QStringLiteral("3");
+    m_state.WeighingPhase = QStringLiteral("1");
+    // 2. scale-choice menus
+    assignScaleMenus();
+    // 3. today's tickets, newest first
+    RefreshTodayList();
+    // 4. hidden date and time
+    Timer2Timer();
+    // 5. port settings, look-up lists, scale ports
+    Msg::guard([] {
+        if (dmFrm)
+            dmFrm->LoadPortConfig();
+    });
+    Msg::guard([this] { FillLookupCombos(); });
+    runHook(WeighingHooks().openScalePorts, *this);
+    // 6. plate prefixes and shifts
+    fillPrefixAndShiftLists();
+    // 7. the operator
+    control<QLineEdit>(QStringLiteral("Edit39"))->setText(CurOpName);
+    // 8. options
+    loadOptions();
+    // 9. rights
+    Msg::guard([this] { applyCreationRights(); });
+    // 10. layout, units, displays
+    Msg::guard([this] { ApplyLayout(); });
+    wait.restore();
+    applyUnits();
+    if (ScaleMode == QLatin1String("1"))
+        m_panel13->hide();
+    m_panel4->hide();
+
+    m_timer2->start();
+    m_timer3->start();
+}
+
+void Tfmweight_check_bf::assignScaleMenus()
+{
+    QWidget* gross = control(QStringLiteral("lb_maozhong"));
+    QWidget* tare = control(QStringLiteral("lb_pizhong"));
+    QWidget* take = control(QStringLiteral("rb_qzl"));
+    if (ScaleMode == QLatin1String("2")) {
+        m_popupMenus[gross] = m_pmMz;
+        m_popupMenus[tare] = m_pmPz;
+        m_popupMenus[take] = m_pmQz;
+    } else if (ScaleMode == QLatin1String("1")) {
+        m_popupMenus[gross] = m_pmK;
+        m_popupMenus[tare] = m_pmK;
+        m_popupMenus[take] = m_pmK;
+    }
+}
+
+void Tfmweight_check_bf::RefreshTodayList()
+{
+    openList(TicketList::today(Clock::dateText()));
+}
+
+void Tfmweight_check_bf::openList(const TicketList::Query& q)
+{
+    if (DM)
+        TicketList::open(DM->qryOpenDs, TicketList::kTable, q);
+    m_gridModel->reload();
+    m_grid->resizeColumnsToContents();
+}
+
+void Tfmweight_check_bf::fillPrefixAndShiftLists()
+{
+    const struct {
+        const char* combo;
+        const char* sql;
+        const char* field;
+    } lists[] = {
+        {"db_biahao", "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
+        {"db_banchi", "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
+    };
+    for (const auto& l : lists) {
+        auto* box = control<QComboBox>(QString::fromLatin1(l.combo));
+        const QString kept = box->currentText();
+        box->clear();
+        if (Dataset* d = SelectInfo(QString::fromUtf8(l.sql))) {
+            try {
+                for (d->first(); !d->eof(); d->next())
+                    box->addItem(d->fieldByName(QString::fromUtf8(l.field)).asString());
+            } catch (const DbError&) {
+            }
+            d->close();
+        }
+        box->setEditText(kept);
+    }
+}
+
+void Tfmweight_check_bf::loadOptions()
+{
+    // Each option on its own: a failing read is shown and leaves that value as it was.
+    auto option = [](const char* code, const std::function<void(const QString&, bool)>& use) {
+        Msg::guard([&] {
+            const std::optional<QString> stored = WeighingOptions::read(readQuery(), QString::fromLatin1(code));
+            use(WeighingOptions::effective(QString::fromLatin1(code), stored), stored.has_value());
+        });
+    };
+    WeighingState& s = m_state;
+    option("0403", [&](const QString& v, bool) { s.WeightUnitText = v == QLatin1String("1") ? QStringLiteral("kg") : QStringLiteral("吨"); });
+    option("0404", [&](const QString& v, bool) { s.WeightDecimals = v; });
+    option("0410", [&](const QString& v, bool) { s.SettlementMethod = v; });
+    option("0413", [&](const QString& v, bool) { s.AmountDecimals = v; });
+    Msg::guard([&] {
+        // an empty price is a price of 0
+        const std::optional<QString> stored = WeighingOptions::read(readQuery(), QStringLiteral("6001"));
+        s.PricePerUnit = stored && stored->trimmed().isEmpty() ? QStringLiteral("0")
+                                                                : WeighingOptions::effective(QStringLiteral("6001"), stored);
+    });
+    option("6002", [&](const QString& v, bool) { s.MinimumAmount = v; });
+    option("0406", [&](const QString& v, bool) { s.WeighingMode = v; });
+    option("0409", [&](const QString& v, bool) { s.KeepFields = v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); });
+    option("5101", [&](const QString& v, bool) { s.StartWeight = v; });
+    option("5102", [&](const QString& v, bool) { s.SettleDelay = v; });
+    option("5105", [&](const QString& v, bool) { s.ScaleWorkMode = v; });
+    option("5106", [&](const QString& v, bool) { s.MnemonicInput = v; });
+    option("0302", [&](const QString& v, bool) { s.CustomerName = v; });
+    option("0401", [&](const QString& v, bool) { s.TicketTemplate = AppPaths::file(QStringLiteral("Report/") + v + QStringLiteral(".rmf")); });
+    option("5110", [&](const QString& v, bool) {
+        control<QCheckBox>(QStringLiteral("chk_print"))->setChecked(v == QLatin1String("1"));
+    });
+}
+
+void Tfmweight_check_bf::applyCreationRights()
+{
+    Dataset& d = readQuery();
+    const bool typeWeights = HasFunctionRight(d, QStringLiteral("101"), CurOpNo);
+    control<QLineEdit>(QStringLiteral("db_maozhong"))->setReadOnly(!typeWeights);
+    control<QLineEdit>(QStringLiteral("db_pizhong"))->setReadOnly(!typeWeights);
+    const bool editPrice = HasFunctionRight(d, QStringLiteral("104"), CurOpNo);
+    control<QLineEdit>(QStringLiteral("db_danjia"))->setReadOnly(!editPrice);
+}
+
+void Tfmweight_check_bf::applyUnits()
+{
+    for (const char* name : kUnitLabels)
+        if (auto* l = control<QLabel>(QString::fromLatin1(name)))
+            l->setText(m_state.WeightUnitText);
+}
+
+void Tfmweight_check_bf::FillLookupCombos()
+{
+    // The look-up lists of the ticket fields are filled by the look-up work of the screen.
+}
+
+void Tfmweight_check_bf::ApplyLayout()
+{
+    // The stored layout is applied here once the layout store exists; until then the screen
+    // keeps the default places of its controls.
+}
+
+void Tfmweight_check_bf::Timer2Timer()
+{
+    m_datePicker->setDate(Clock::today());
+    m_timePicker->setTime(Clock::now().time());
+}
+
+// ---------------------------------------------------------------- showing
+
+void Tfmweight_check_bf::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shownOnce && !e->spontaneous()) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void Tfmweight_check_bf::FormShow()
+{
+    // 1. lane devices
+    m_state.BarrierState1 = QStringLiteral("0");
+    m_state.BarrierState2 = QStringLiteral("0");
+    m_state.CurrentScaleNo = QStringLiteral("0");
+    m_state.InfraredState1 = QStringLiteral("1");
+    m_state.InfraredState2 = QStringLiteral("1");
+    // 2. a new ticket
+    Msg::guard([this] { ToolButton5Click(); });
+    // 3. automatic weighing armed
+    runHook(WeighingHooks().armAutoWeighing, *this);
+    // 4. device switches of this station
+    loadDeviceSwitches();
+    // 5. card readers and control boxes
+    runHook(WeighingHooks().openDevicePorts, *this);
+    // 6. voice prompts
+    loadVoiceTexts();
+    // 7. photo pages, device timer
+    control(QStringLiteral("Button111"))->hide();
+    control(QStringLiteral("Button112"))->hide();
+    m_timer4->start();
+}
+
+void Tfmweight_check_bf::loadDeviceSwitches()
+{
+    const TIniFile ini(AppPaths::file(QStringLiteral("LocPara.ini")));
+    const QString db = QStringLiteral("DB");
+    const QString off = QStringLiteral("0");
+    CardReader1On = ini.ReadString(db, QStringLiteral("kh"), off);
+    ControlBox1On = ini.ReadString(db, QStringLiteral("kzx1"), off);
+    ControlBox2On = ini.ReadString(db, QStringLiteral("kzx2"), off);
+    InfraredOn = ini.ReadString(db, QStringLiteral("hw"), off);
+    CardReader2On = ini.ReadString(db, QStringLiteral("sx"), off);
+    PrintPromptOn = ini.ReadString(db, QStringLiteral("showprint"), off);
+}
+
+void Tfmweight_check_bf::loadVoiceTexts()
+{
+    for (int n = 1; n <= 5; ++n) {
+        Msg::guard([n] {
+            Dataset& d = readQuery();
+            if (OpenQuery(d, QStringLiteral("select * from dict_yysz where 语音使用顺序号=?"), {QString::number(n)}))
+                return;
+            if (!d.isEmpty())
+                VoiceTexts[size_t(n)] = d.fieldByName(QStringLiteral("语音文本")).asString();
+            d.close();
+        });
+    }
+}
+
+void Tfmweight_check_bf::stopPorts()
+{
+    runHook(WeighingHooks().stopPorts, *this);
+}

@@ -1,0 +1,181 @@
+// The weighing screen's commands, the dragging of its panels and its closing.
+#include "weylan/weighing/forms/weight_check_bf.h"
+
+#include "platform/base/clock.h"
+#include "platform/db/dberror.h"
+#include "platform/base/msg.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "platform/db/datasetmodel.h"
+#include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/ticketreset.h"
+#include "weylan/weighing/weighingoptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+Dataset& readQuery()
+{
+    if (!DM)
+        throw DatasetError(QStringLiteral("数据库连接未打开"));
+    return DM->adqRead;
+}
+
+const char* const kSixWeightFields[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
+}
+
+// ---------------------------------------------------------------- commands
+
+QString Tfmweight_check_bf::fieldText(const QString& name) const
+{
+    QWidget* w = control(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        return t->toPlainText();
+    return {};
+}
+
+void Tfmweight_check_bf::setFieldText(const QString& name, const QString& text)
+{
+    QWidget* w = control(name);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setEditText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(text);
+}
+
+void Tfmweight_check_bf::ToolButton5Click()
+{
+    // 1. clear by the keep option
+    for (const QString& f : TicketReset::clearedFields(m_state.KeepFields))
+        setFieldText(f, QString());
+    for (const QString& f : TicketReset::zeroedFields(m_state.KeepFields))
+        setFieldText(f, QStringLiteral("0"));
+    // 2. no open ticket
+    setFieldText(QStringLiteral("Edit41"), QString());
+    setFieldText(QStringLiteral("Edit42"), QString());
+    setFieldText(QStringLiteral("db_jhdh"), QString());
+    // 3. rights: 101 first, the delete button by 107, then 105 decides the weight fields
+    Dataset& d = readQuery();
+    auto setWeightsWritable = [this](bool writable) {
+        for (const char* f : kSixWeightFields)
+            control<QLineEdit>(QString::fromLatin1(f))->setReadOnly(!writable);
+    };
+    setWeightsWritable(HasFunctionRight(d, QStringLiteral("101"), CurOpNo));
+    control(QStringLiteral("ToolButton6"))->setVisible(HasFunctionRight(d, QStringLiteral("107"), CurOpNo));
+    setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
+    // 4. the plate first
+    control(QStringLiteral("db_biahao"))->setFocus();
+}
+
+void Tfmweight_check_bf::ToolButton12Click()
+{
+    RefreshTodayList();
+    if (WeighingHooks().columnChooser) {
+        WeighingHooks().columnChooser();
+        m_gridModel->reload();
+    }
+}
+
+void Tfmweight_check_bf::ToolButton14Click()
+{
+    const bool show = !m_panel7->isVisible();
+    m_panel7->setVisible(show);
+    if (ScaleMode == QLatin1String("2"))
+        m_panel13->setVisible(show);
+    else
+        m_panel13->hide();
+}
+
+void Tfmweight_check_bf::applyFilter(TicketList::Filter f)
+{
+    openList(TicketList::filtered(f, control<QCheckBox>(QStringLiteral("chk_px"))->isChecked(), Clock::dateText()));
+}
+
+void Tfmweight_check_bf::reapplySortOrder()
+{
+    if (control<QRadioButton>(QStringLiteral("rb_xh"))->isChecked())
+        applyFilter(TicketList::Filter::BySerial);
+    else if (control<QRadioButton>(QStringLiteral("rb_sj"))->isChecked())
+        applyFilter(TicketList::Filter::ByTime);
+    else if (control<QRadioButton>(QStringLiteral("rb_ch"))->isChecked())
+        applyFilter(TicketList::Filter::ByPlate);
+}
+
+// ---------------------------------------------------------------- dragging
+
+bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton) {
+            m_dragged = w;
+            m_dragStart = me->globalPosition().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_dragged == w) {
+            const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            w->move(w->pos() + (now - m_dragStart));
+            m_dragStart = now;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragged == w)
+            m_dragged = nullptr;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- closing
+
+bool Tfmweight_check_bf::FormCloseQuery()
+{
+    // Asked before the ports stop, so that answering No leaves the scales reading.
+    if (!fieldText(QStringLiteral("db_biahao")).isEmpty()
+        && Msg::box(QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"), Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
+        return false;
+    stopPorts();
+    return true;
+}
+
+void Tfmweight_check_bf::FormClose()
+{
+    stopPorts();
+    m_timer2->stop();
+    m_timer3->stop();
+    m_timer4->stop();
+}
+
+void Tfmweight_check_bf::done(int r)
+{
+    if (!m_closing) {
+        bool mayClose = false;
+        Msg::guard([&] { mayClose = FormCloseQuery(); });
+        if (!mayClose)
+            return;
+        m_closing = true;
+        FormClose();
+    }
+    QDialog::done(r);
+}

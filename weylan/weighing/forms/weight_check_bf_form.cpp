@@ -1,0 +1,371 @@
+// The weighing screen's controls and their default places. The layout store may later move,
+// resize, hide and re-caption any of them by name; until then these places are the layout.
+#include "weylan/weighing/forms/weight_check_bf.h"
+
+#include "weylan/core/unitdm.h"
+#include "platform/db/datasetmodel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// Design size of the default layout.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+template <class T>
+T* named(T* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& r)
+{
+    auto* l = named(new QLabel(text, parent), name);
+    l->setGeometry(r);
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* e = named(new QLineEdit(parent), name);
+    e->setGeometry(r);
+    return e;
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* c = named(new QComboBox(parent), name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setGeometry(r);
+    return c;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QRect& r)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setGeometry(r);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox* panel(QWidget* parent, const QString& name, const QString& title, const QRect& r)
+{
+    auto* g = named(new QGroupBox(title, parent), name);
+    g->setGeometry(r);
+    return g;
+}
+
+// A ticket field on the ticket panel: its caption, its control and what stands beside it.
+struct TicketField {
+    const char* abbr;    // db_/lb_ + abbr
+    const char* caption;
+    bool combo;
+    bool readOnly;
+    const char* button;  // "---" look-up button, or nullptr
+    bool unit;           // weight unit label beside the field
+};
+
+// In panel order, four to a row.
+const TicketField kTicketFields[] = {
+    {"biahao", "车号", true, false, "bt_ch", false},
+    {"maozhong", "毛重", false, false, nullptr, true},
+    {"pizhong", "皮重", false, false, "bt_pizhong", false},
+    {"jinzhong", "净重", false, true, nullptr, true},
+    {"baozhuang", "包装物重", false, false, nullptr, true},
+    {"lingkou", "另扣", false, false, nullptr, true},
+    {"jgzl", "结算重量", false, true, nullptr, true},
+    {"jieshu", "件数", false, false, nullptr, false},
+    {"danjia", "单价", false, false, nullptr, false},
+    {"jine", "金额", false, true, nullptr, false},
+    {"yangben", "样本重量", false, false, nullptr, true},
+    {"ybsl", "样本数量", false, false, nullptr, false},
+    {"djzl", "单件重量", false, false, "bt_djzl", false},
+    {"hwzl", "货物重量", false, false, nullptr, true},
+    {"hwsl", "货物数量", false, false, nullptr, false},
+    {"suifen", "水份", false, false, nullptr, false},
+    {"hanyu", "含油", false, false, nullptr, false},
+    {"zaze", "杂质", false, false, nullptr, false},
+    {"ninzen", "另增", false, false, nullptr, false},
+    {"yiewulaibi", "业务类别", true, false, "bt_yiewulaibi", false},
+    {"pinming", "品名", true, false, "bt_pinming", false},
+    {"guige", "规格", true, false, "bt_guige", false},
+    {"ghdw", "供货单位", true, false, "bt_ghdw", false},
+    {"pihao", "运货单位", true, false, "bt_pihao", false},
+    {"thdw", "提货单位", true, false, "bt_thdw", false},
+    {"ganghao", "钢号", true, false, "bt_ganghao", false},
+    {"howei", "货位", true, false, "bt_howei", false},
+    {"zxbz", "执行标准", true, false, "bt_zxbz", false},
+    {"sohuyuan", "收货员", true, false, "bt_sohuyuan", false},
+    {"fahoyuan", "发货员", true, false, "bt_fahoyuan", false},
+    {"jiashiyuan", "驾驶员", true, false, "bt_jiashiyuan", false},
+    {"banchi", "班次", true, false, nullptr, false},
+    {"jiandu", "监督人", false, false, nullptr, false},
+    {"jhdh", "计划单号", false, false, "bt_jhdh", false},
+    {"ranwuhao", "任务号", false, false, nullptr, false},
+    {"beizu", "备注", false, false, nullptr, false},
+    {"by1", "备用字段1", false, false, nullptr, false},
+    {"by2", "备用字段2", false, false, nullptr, false},
+    {"by3", "备用字段3", false, false, nullptr, false},
+    {"by4", "备用字段4", false, false, nullptr, false},
+    {"by5", "备用字段5", false, false, nullptr, false},
+    {"by6", "备用字段6", false, false, nullptr, false},
+    {"by7", "备用字段7", false, false, nullptr, false},
+    {"by8", "备用字段8", false, false, nullptr, false},
+    {"by9", "备用字段9", false, false, nullptr, false},
+    {"by10", "备用字段10", false, false, nullptr, false},
+};
+}
+
+void Tfmweight_check_bf::buildForm()
+{
+    setObjectName(QStringLiteral("fmweight_check_bf"));
+    setWindowTitle(QStringLiteral("称重管理系统"));
+    resize(kWidth, kHeight);
+    buildToolBar();
+    buildScalePanel(1, 4);
+    buildScalePanel(2, 328);
+    buildButtons();
+    buildTicketPanel();
+    buildPlanPanel();
+    buildPhotoPanels();
+    buildGridArea();
+    buildMenus();
+
+    m_panel4 = panel(this, QStringLiteral("suiPanel4"), QStringLiteral("提示信息"), QRect(440, 360, 400, 80));
+    label(m_panel4, QStringLiteral("lb_ts"), QStringLiteral("请稍等，软件正在进行有关的信息处理  ······  "), QRect(16, 32, 370, 24));
+
+    auto* keypad = named(new QFrame(this), QStringLiteral("p_sscx"));
+    keypad->setFrameShape(QFrame::StyledPanel);
+    keypad->setGeometry(0, 0, 420, 170);
+    keypad->hide();
+
+    m_datePicker = named(new QDateEdit(this), QStringLiteral("DateTimePicker1"));
+    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_datePicker->hide();
+    m_timePicker = named(new QTimeEdit(this), QStringLiteral("DateTimePicker2"));
+    m_timePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_timePicker->hide();
+
+    m_timer2 = named(new QTimer(this), QStringLiteral("Timer2"));
+    m_timer2->setInterval(1000);
+    m_timer3 = named(new QTimer(this), QStringLiteral("Timer3"));
+    m_timer3->setInterval(1000);
+    m_timer4 = named(new QTimer(this), QStringLiteral("Timer4"));
+    m_timer4->setInterval(3000);
+}
+
+void Tfmweight_check_bf::buildToolBar()
+{
+    auto* bar = named(new QWidget(this), QStringLiteral("ToolBar1"));
+    bar->setGeometry(0, 0, kWidth, 44);
+    auto* lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(4, 2, 4, 2);
+    lay->setSpacing(2);
+    const struct {
+        const char* name;
+        const char* caption;
+    } buttons[] = {
+        {"ToolButton1", "退出"},        {"ToolButton9", "打印"},       {"ToolButton19", "磅单设置"},
+        {"ToolButton15", "预览"},       {"ToolButton3", "存皮"},       {"ToolButton21", "皮重查询设置"},
+        {"ToolButton7", "保存单件重量"}, {"ToolButton11", "查找"},      {"ToolButton12", "筛选"},
+        {"ToolButton5", "新增(取消)"},  {"ToolButton6", "删除"},       {"ToolButton8", "保存"},
+        {"ToolButton14", "大屏"},       {"ToolButton20", "打开视频"},  {"ToolButton22", "图像浏览"},
+    };
+    for (const auto& b : buttons) {
+        auto* t = named(new QToolButton(bar), QString::fromLatin1(b.name));
+        t->setText(QString::fromUtf8(b.caption));
+        t->setMinimumSize(64, 38);
+        t->setAutoRaise(true);
+        lay->addWidget(t);
+    }
+    lay->addStretch(1);
+    control<QToolButton>(QStringLiteral("ToolButton7"))->hide();
+}
+
+void Tfmweight_check_bf::buildScalePanel(int scale, int x)
+{
+    const bool one = scale == 1;
+    auto* p = panel(this, one ? QStringLiteral("suiPanel7") : QStringLiteral("suiPanel13"),
+                    one ? QStringLiteral("重量信息") : QString(), QRect(x, 48, 320, 150));
+    label(p, one ? QStringLiteral("lb_scale1") : QStringLiteral("lb_scale2"), one ? QStringLiteral("1#") : QStringLiteral("2#"),
+          QRect(8, 26, 28, 20));
+    // take mark beside the scale number
+    label(p, one ? QStringLiteral("Image4") : QStringLiteral("Image5"), QString(), QRect(12, 50, 15, 17));
+    auto* display = edit(p, one ? QStringLiteral("Edit14") : QStringLiteral("Edit17"), QRect(40, 22, 228, 80));
+    display->setReadOnly(true);
+    display->setText(QStringLiteral("0"));
+    display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    display->setFocusPolicy(Qt::NoFocus);
+    QFont f = display->font();
+    f.setPointSize(40);
+    f.setBold(true);
+    display->setFont(f);
+    display->setStyleSheet(QStringLiteral("QLineEdit { color: #00FF00; background-color: #000000; }"));
+    label(p, one ? QStringLiteral("lb_dw1") : QStringLiteral("lb_dw2"), QString(), QRect(274, 62, 40, 24));
+    // lane lamps
+    label(p, one ? QStringLiteral("Image") : QStringLiteral("Image2"), QString(), QRect(40, 110, 31, 31));
+    label(p, one ? QStringLiteral("Image1") : QStringLiteral("Image3"), QString(), QRect(80, 110, 31, 31));
+    p->installEventFilter(this);
+    if (one) {
+        m_panel7 = p;
+        m_edit14 = display;
+    } else {
+        m_panel13 = p;
+        m_edit17 = display;
+    }
+}
+
+void Tfmweight_check_bf::buildButtons()
+{
+    button(this, QStringLiteral("rb_tq"), QStringLiteral("提取"), QRect(656, 56, 92, 32));
+    button(this, QStringLiteral("rb_qzl"), QStringLiteral("取重量"), QRect(754, 56, 92, 32));
+    button(this, QStringLiteral("rb_qr"), QStringLiteral("确认"), QRect(656, 94, 92, 32));
+    button(this, QStringLiteral("rb_qx"), QStringLiteral("取消"), QRect(754, 94, 92, 32));
+    button(this, QStringLiteral("rb_zklb"), QStringLiteral("展开列表"), QRect(656, 132, 190, 32));
+    button(this, QStringLiteral("sb_tqg"), QStringLiteral("抬1#杆"), QRect(856, 56, 80, 32));
+    button(this, QStringLiteral("sb_thg"), QStringLiteral("抬2#杆"), QRect(940, 56, 80, 32));
+    button(this, QStringLiteral("sb_lqg"), QStringLiteral("落1#杆"), QRect(856, 94, 80, 32));
+    button(this, QStringLiteral("sb_lhg"), QStringLiteral("落2#杆"), QRect(940, 94, 80, 32));
+    auto* log = named(new QTextEdit(this), QStringLiteral("me_mx"));
+    log->setReadOnly(true);
+    log->setGeometry(1028, 52, 248, 146);
+}
+
+void Tfmweight_check_bf::buildTicketPanel()
+{
+    auto* p = panel(this, QStringLiteral("suiPanel2"), QStringLiteral("信息处理"), QRect(4, 202, 900, 368));
+    constexpr int colWidth = 222, top = 22, rowHeight = 26, labelWidth = 62, fieldWidth = 150;
+    int i = 0;
+    for (const TicketField& f : kTicketFields) {
+        const int x = 6 + (i % 4) * colWidth;
+        const int y = top + (i / 4) * rowHeight;
+        ++i;
+        const QString abbr = QString::fromLatin1(f.abbr);
+        label(p, QStringLiteral("lb_") + abbr, QString::fromUtf8(f.caption), QRect(x, y + 3, labelWidth, 20));
+        int width = fieldWidth;
+        if (f.button || f.unit)
+            width -= 26;
+        const QRect r(x + labelWidth + 2, y, width, 24);
+        if (f.combo) {
+            combo(p, QStringLiteral("db_") + abbr, r);
+        } else {
+            QLineEdit* e = edit(p, QStringLiteral("db_") + abbr, r);
+            e->setReadOnly(f.readOnly);
+        }
+        const QRect side(r.right() + 2, y, 24, 24);
+        if (f.button)
+            button(p, QString::fromLatin1(f.button), QStringLiteral("---"), side);
+        if (f.unit)
+            label(p, QStringLiteral("dw_") + abbr, QString(), side.adjusted(2, 3, 0, -3));
+    }
+    const int y = top + ((i + 3) / 4) * rowHeight;
+    label(p, QStringLiteral("lb_czy"), QStringLiteral("操作员"), QRect(6, y + 3, labelWidth, 20));
+    edit(p, QStringLiteral("Edit39"), QRect(6 + labelWidth + 2, y, fieldWidth, 24))->setReadOnly(true);
+    auto* tare = named(new QCheckBox(QStringLiteral("每车称重都去皮"), p), QStringLiteral("CheckBox1"));
+    tare->setGeometry(6 + colWidth, y, 200, 24);
+    tare->setChecked(true);
+    named(new QCheckBox(QStringLiteral("是否打印"), p), QStringLiteral("chk_print"))->setGeometry(6 + 2 * colWidth, y, 200, 24);
+    // the open ticket's key and number
+    edit(p, QStringLiteral("Edit41"), QRect(6 + 3 * colWidth, y, 60, 24))->hide();
+    edit(p, QStringLiteral("Edit42"), QRect(6 + 3 * colWidth + 64, y, 120, 24))->hide();
+}
+
+void Tfmweight_check_bf::buildPlanPanel()
+{
+    auto* p = panel(this, QStringLiteral("suiPanel3"), QStringLiteral("计划单信息"), QRect(908, 202, 368, 176));
+    const struct {
+        const char* name;
+        const char* caption;
+    } fields[] = {
+        {"ed_jhdh", "计划单号"}, {"ed_rwh", "任务号"}, {"ed_jhsl", "计划数量"},
+        {"ed_ywc", "已完成"},    {"ed_jwc", "将完成"}, {"ed_sy", "剩余"},
+    };
+    int i = 0;
+    for (const auto& f : fields) {
+        const int x = 6 + (i % 2) * 180;
+        const int y = 22 + (i / 2) * 26;
+        ++i;
+        const QString name = QString::fromLatin1(f.name);
+        label(p, QStringLiteral("lb_") + name, QString::fromUtf8(f.caption), QRect(x, y + 3, 56, 20));
+        edit(p, name, QRect(x + 58, y, 112, 24));
+    }
+    auto* text = named(new QTextEdit(p), QStringLiteral("re_edit"));
+    text->setGeometry(6, 102, 356, 68);
+}
+
+void Tfmweight_check_bf::buildPhotoPanels()
+{
+    for (int n = 0; n < 2; ++n) {
+        auto* p = panel(this, n == 0 ? QStringLiteral("suiPanel5") : QStringLiteral("suiPanel6"),
+                        n == 0 ? QStringLiteral("图像浏览第1次称重") : QStringLiteral("图像浏览第2次称重"),
+                        QRect(908, 382 + n * 94, 368, 90));
+        for (int i = 0; i < 4; ++i) {
+            QLabel* img = label(p, QStringLiteral("Image%1").arg(6 + n * 4 + i), QString(), QRect(6 + i * 90, 20, 86, 64));
+            img->setFrameShape(QFrame::Box);
+            img->setScaledContents(true);
+        }
+        p->installEventFilter(this);
+        if (n == 1) {
+            button(p, QStringLiteral("Button111"), QStringLiteral("<"), QRect(300, 0, 30, 18));
+            button(p, QStringLiteral("Button112"), QStringLiteral(">"), QRect(332, 0, 30, 18));
+        }
+    }
+}
+
+void Tfmweight_check_bf::buildGridArea()
+{
+    auto* status = panel(this, QStringLiteral("gb_status"), QStringLiteral("称重状态"), QRect(4, 574, 230, 44));
+    named(new QRadioButton(QStringLiteral("全部"), status), QStringLiteral("rb_all"))->setGeometry(8, 18, 64, 22);
+    named(new QRadioButton(QStringLiteral("一次"), status), QStringLiteral("rb_one"))->setGeometry(80, 18, 64, 22);
+    named(new QRadioButton(QStringLiteral("二次"), status), QStringLiteral("rb_two2"))->setGeometry(152, 18, 64, 22);
+    auto* sort = panel(this, QStringLiteral("gb_sort"), QStringLiteral("查看排序"), QRect(238, 574, 300, 44));
+    named(new QRadioButton(QStringLiteral("序号"), sort), QStringLiteral("rb_xh"))->setGeometry(8, 18, 64, 22);
+    named(new QRadioButton(QStringLiteral("时间"), sort), QStringLiteral("rb_sj"))->setGeometry(80, 18, 64, 22);
+    named(new QRadioButton(QStringLiteral("车号"), sort), QStringLiteral("rb_ch"))->setGeometry(152, 18, 64, 22);
+    named(new QCheckBox(QStringLiteral("升序"), sort), QStringLiteral("chk_px"))->setGeometry(224, 18, 64, 22);
+
+    m_grid = named(new QTableView(this), QStringLiteral("suiDBGrid2"));
+    m_grid->setGeometry(4, 622, kWidth - 8, kHeight - 626);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_gridModel = new DatasetModel(DM ? &DM->qryOpenDs : nullptr, this);
+    m_grid->setModel(m_gridModel);
+}
+
+void Tfmweight_check_bf::buildMenus()
+{
+    auto scaleMenu = [this](const QString& name) {
+        auto* m = named(new QMenu(this), name);
+        m->addAction(QStringLiteral("1#"))->setObjectName(name + QStringLiteral("_1"));
+        m->addAction(QStringLiteral("2#"))->setObjectName(name + QStringLiteral("_2"));
+        return m;
+    };
+    m_pmMz = scaleMenu(QStringLiteral("pm_mz"));
+    m_pmPz = scaleMenu(QStringLiteral("pm_pz"));
+    m_pmQz = scaleMenu(QStringLiteral("pm_qz"));
+    m_pmK = named(new QMenu(this), QStringLiteral("pm_k"));
+    m_popupMenu1 = named(new QMenu(this), QStringLiteral("PopupMenu1"));
+    for (const char* item : {"修改磅单格式", "打印预览", "打印", "刷选", "退出"})
+        m_popupMenu1->addAction(QString::fromUtf8(item));
+}
