@@ -1,0 +1,60 @@
+#include "platform/ui/datagrid.h"
+
+#include "platform/base/msg.h"
+#include "platform/ui/gridexport.h"
+#include "platform/ui/modal.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(22);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+QList<int> DataGrid::selectedRowNumbers() const
+{
+    QList<int> rows;
+    if (selectionModel())
+        for (const QModelIndex& i : selectionModel()->selectedRows())
+            rows << i.row();
+    if (rows.isEmpty() && currentIndex().isValid())
+        rows << currentIndex().row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QString DataGrid::exportTo(const QString& fileName, int filterIndex)
+{
+    if (!model())
+        return QString();
+    const GridExport::Format f = GridExport::formatOfFilter(QString::number(filterIndex));
+    const QString name = GridExport::withExtension(fileName, f);
+    const QString error = GridExport::write(*model(), name, f);
+    if (!error.isEmpty()) {
+        Msg::box(QStringLiteral("提示"), QStringLiteral("导出失败：") + error, Msg::Ok, Msg::Icon::Error);
+        return QString();
+    }
+    return name;
+}
+
+bool DataGrid::exportWithDialog()
+{
+    QFileDialog d(this, QStringLiteral("导出"));
+    d.setObjectName(QStringLiteral("SaveDialog1"));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setOption(QFileDialog::DontConfirmOverwrite, false);
+    d.setNameFilter(GridExport::dialogFilter());
+    if (Modal::exec(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return false;
+    const QStringList filters = GridExport::dialogFilter().split(QStringLiteral(";;"));
+    const int index = int(filters.indexOf(d.selectedNameFilter())) + 1;
+    return !exportTo(d.selectedFiles().constFirst(), index > 0 ? index : 1).isEmpty();
+}

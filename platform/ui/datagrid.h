@@ -1,0 +1,21 @@
+#pragma once
+#include <QTableView>
+
+// The data grid of the list screens: whole rows, several selectable (Ctrl/Shift), the model's
+// captions as headers, read-only; exports every row of its model.
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    // Rows selected by the operator, in ascending order (the current row when none is marked).
+    QList<int> selectedRowNumbers() const;
+
+    // 导出: the save dialog with the five formats; the extension is appended when missing.
+    // Cancel does nothing; a failed write is shown. True when a file was written.
+    bool exportWithDialog();
+    // Writes every row to `fileName` in the format of filter index `filterIndex` (1 xlsx, 2 txt,
+    // 3 csv, 4 htm, 5 rtf); the file name actually written, or an empty text after a failure
+    // (shown to the operator).
+    QString exportTo(const QString& fileName, int filterIndex);
+};

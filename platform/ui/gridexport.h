@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class QAbstractItemModel;
+
+// Export of a whole grid (every row of its model, the headers as the first line) to a file.
+namespace GridExport {
+enum class Format { Xlsx = 1, Txt, Csv, Htm, Rtf };
+
+// The filters of the export dialog, in the order of Format.
+QString dialogFilter();
+// The format of a chosen filter (1-based index, or the filter text); Xlsx when unknown.
+Format formatOfFilter(const QString& filter);
+QString extension(Format f);
+// The file name with "." and the extension appended when its last characters are not the
+// extension already (compared without case).
+QString withExtension(const QString& fileName, Format f);
+
+// Writes the file; an empty text on success, else the reason (nothing half-written stays in
+// place of an older file).
+QString write(const QAbstractItemModel& model, const QString& fileName, Format f);
+}
