@@ -5,6 +5,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/entertotab.h"
 #include "platform/ui/named.h"
+#include "weylan/core/listfind.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/pickchoice.h"
 #include "weylan/core/unitdm.h"
@@ -101,12 +102,13 @@ void Tfmunitcx::open()
     m_nameLabel->setText(PickNameField);
     m_mnemonicLabel->setText(PickMnemonicField);
     QVector<CaptionedTableModel::Column> columns;
-    if (!OpenQuery(DM->adqRead,
-                   QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz=? and bm=? order by xh"),
-                   {QStringLiteral("√"), PickTable})) {
-        for (DM->adqRead.first(); !DM->adqRead.eof(); DM->adqRead.next())
-            columns.append({DM->adqRead.fieldByName(QStringLiteral("jdywmc")).asString().trimmed(),
-                            DM->adqRead.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed()});
+    try {
+        for (const ColumnOrder::Row& r : ColumnOrder(DM->mainConnect, PickTable).rows())
+            if (r.shown)
+                columns.append({r.column, r.caption});
+    } catch (const DbError& e) {
+        showDbError(e);
+        return;
     }
     try {
         m_model->load(PickTable, columns, PickExtraClause);
