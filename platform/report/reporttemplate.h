@@ -23,8 +23,8 @@
 //   [CapitalMoney([金额])] a function the program registered (ReportFunctions); arguments are
 //                          [names], other calls, "quoted texts" or numbers
 // A bracket content that names a variable or field exactly is that value even when it looks
-// like a call ("净重(吨)" is a field). Numbers are written with the object's `decimals`
-// (-1: shortest text).
+// like a call ("净重(吨)" is a field). Numbers (also numeric texts) are written with the
+// object's `decimals` (-1: shortest text); COUNT, [LINE#] and page numbers are whole numbers.
 namespace Report {
 
 struct Font {

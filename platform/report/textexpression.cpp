@@ -304,8 +304,18 @@ QString TextCompiler::format(const QVariant& v, int decimals)
 QString TextCompiler::text(const Compiled& c, const EvalContext& ctx, int decimals)
 {
     QString out;
-    for (const Piece& p : c.pieces)
-        out += p.isExpr ? format(evaluate(p.expr, ctx), decimals) : p.literal;
+    for (const Piece& p : c.pieces) {
+        if (!p.isExpr) {
+            out += p.literal;
+            continue;
+        }
+        // Counts and line and page numbers are whole numbers whatever the object's decimals.
+        const Expr& e = p.expr;
+        const bool count = (e.kind == Expr::Special && e.special != Expr::Date && e.special != Expr::Time
+                            && e.special != Expr::DateTime)
+            || (e.kind == Expr::Agg && ctx.aggregates && (*ctx.aggregates)[e.slot].fn == Aggregate::Count);
+        out += format(evaluate(e, ctx), count ? -1 : decimals);
+    }
     return out;
 }
 
