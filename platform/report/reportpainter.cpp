@@ -56,7 +56,10 @@ void paintPage(QPainter& painter, const Page& page, double s)
             if (!p.text.isEmpty()) {
                 painter.setFont(fontAt(p.font, s));
                 painter.setPen(Qt::black);
-                painter.drawText(scaled(p.rect, s), p.align | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text);
+                // Half a millimetre between the text and the sides of its cell.
+                const int pad = p.rect.width() > 40 ? 5 : 0;
+                painter.drawText(scaled(p.rect.adjusted(pad, 0, -pad, 0), s),
+                                 p.align | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text);
             }
             drawBorders(painter, p, s);
             break;

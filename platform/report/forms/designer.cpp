@@ -88,6 +88,7 @@ Designer::Designer(Template* t, const QStringList& fields, const QStringList& va
     splitter->addWidget(scroll);
     splitter->addWidget(m_props);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 560, 320});
 
     connect(m_fields, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { addField(i->text()); });
     connect(m_variables, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { addField(i->text()); });
