@@ -23,6 +23,7 @@ private slots:
     void expressions();
     void groupTotals();
     void pageBreaks();
+    void bandTallerThanPage();
     void emptyDataset();
     void pictures();
 };
@@ -159,6 +160,21 @@ void TstReportPreparer::pageBreaks()
         }
     }
     QCOMPARE(texts(r.pages[4]).mid(2, 1), QStringList{"合计23"});
+}
+
+// A band that cannot fit on any page prints once per page (cut at the page's foot) instead of
+// asking for new pages forever.
+void TstReportPreparer::bandTallerThanPage()
+{
+    MemoryCursor rows({"车号"}, {{"A"}, {"B"}, {"C"}});
+    Template t = Template::emptyLayout(QString());
+    t.page.width = 1500;
+    t.page.height = 1000;
+    t.bands = {line(BandType::PageHeader, 100, "表头"), line(BandType::Detail, 2000, "[车号]"),
+               line(BandType::PageFooter, 50, "[PAGE#]/[TOTALPAGES]")};
+    const PreparedReport r = ReportEngine::prepare(t, rows, {});
+    QCOMPARE(r.pages.size(), 3);
+    QCOMPARE(texts(r.pages[2]), (QStringList{"表头", "C", "3/3"}));
 }
 
 void TstReportPreparer::emptyDataset()
