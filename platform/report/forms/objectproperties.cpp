@@ -1,0 +1,285 @@
+#include "platform/report/forms/objectproperties.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Report;
+
+namespace {
+const int kHAligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+const int kVAligns[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+const int kSides[] = {Left, Top, Right, Bottom};
+
+template <size_t N>
+int indexOfFlag(int flags, const int (&list)[N], int fallback)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (flags & list[i])
+            return int(i);
+    return fallback;
+}
+
+QString kindName(ObjectKind k)
+{
+    switch (k) {
+    case ObjectKind::Line: return QStringLiteral("线条");
+    case ObjectKind::Picture: return QStringLiteral("图片");
+    case ObjectKind::Text: break;
+    }
+    return QStringLiteral("文本");
+}
+}
+
+ObjectProperties::ObjectProperties(Template* t, const QStringList& fields, QWidget* parent)
+    : QWidget(parent), m_t(t)
+{
+    setObjectName(QStringLiteral("objectProperties"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(new QLabel(QStringLiteral("选择一个区域或对象"), this));
+    m_pages->addWidget(buildBandPage());
+    m_pages->addWidget(buildObjectPage(fields));
+    layout->addWidget(m_pages);
+    layout->addStretch();
+}
+
+QDoubleSpinBox* ObjectProperties::mmBox(const QString& name)
+{
+    auto* box = new QDoubleSpinBox(this);
+    box->setObjectName(name);
+    box->setDecimals(1);
+    box->setRange(0, 2000);
+    box->setSuffix(QStringLiteral(" mm"));
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this] { writeObject(); });
+    return box;
+}
+
+QWidget* ObjectProperties::buildBandPage()
+{
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    m_bandType = new QLabel(page);
+    m_bandHeight = new QDoubleSpinBox(page);
+    m_bandHeight->setObjectName(QStringLiteral("bandHeight"));
+    m_bandHeight->setDecimals(1);
+    m_bandHeight->setRange(1, 2000);
+    m_bandHeight->setSuffix(QStringLiteral(" mm"));
+    m_group = new QLineEdit(page);
+    m_group->setObjectName(QStringLiteral("groupExpression"));
+    m_group->setPlaceholderText(QStringLiteral("[字段]"));
+    form->addRow(QStringLiteral("区域"), m_bandType);
+    form->addRow(QStringLiteral("高度"), m_bandHeight);
+    form->addRow(QStringLiteral("分组条件"), m_group);
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this] { writeBand(); });
+    connect(m_group, &QLineEdit::textEdited, this, [this] { writeBand(); });
+    return page;
+}
+
+QWidget* ObjectProperties::buildObjectPage(const QStringList& fields)
+{
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    m_kind = new QLabel(page);
+    m_name = new QLineEdit(page);
+    m_name->setObjectName(QStringLiteral("objectName"));
+    m_text = new QPlainTextEdit(page);
+    m_text->setObjectName(QStringLiteral("objectText"));
+    m_text->setFixedHeight(60);
+    m_x = mmBox(QStringLiteral("objectX"));
+    m_y = mmBox(QStringLiteral("objectY"));
+    m_w = mmBox(QStringLiteral("objectWidth"));
+    m_h = mmBox(QStringLiteral("objectHeight"));
+    m_lineWidth = mmBox(QStringLiteral("lineWidth"));
+    m_lineWidth->setRange(0.1, 10);
+    m_font = new QFontComboBox(page);
+    m_font->setObjectName(QStringLiteral("fontFamily"));
+    m_size = new QDoubleSpinBox(page);
+    m_size->setObjectName(QStringLiteral("fontSize"));
+    m_size->setRange(4, 96);
+    m_size->setDecimals(1);
+    m_bold = new QCheckBox(QStringLiteral("粗体"), page);
+    m_italic = new QCheckBox(QStringLiteral("斜体"), page);
+    m_underline = new QCheckBox(QStringLiteral("下划线"), page);
+    m_wrap = new QCheckBox(QStringLiteral("自动换行"), page);
+    m_wrap->setObjectName(QStringLiteral("wordWrap"));
+    m_hAlign = new QComboBox(page);
+    m_hAlign->setObjectName(QStringLiteral("hAlign"));
+    m_hAlign->addItems({QStringLiteral("左"), QStringLiteral("中"), QStringLiteral("右")});
+    m_vAlign = new QComboBox(page);
+    m_vAlign->setObjectName(QStringLiteral("vAlign"));
+    m_vAlign->addItems({QStringLiteral("上"), QStringLiteral("中"), QStringLiteral("下")});
+    m_decimals = new QSpinBox(page);
+    m_decimals->setObjectName(QStringLiteral("decimals"));
+    m_decimals->setRange(-1, 10);
+    m_decimals->setSpecialValueText(QStringLiteral("原样"));
+    auto* borders = new QHBoxLayout;
+    const char* sideNames[] = {"左", "上", "右", "下"};
+    for (int i = 0; i < 4; ++i) {
+        m_border[i] = new QCheckBox(QString::fromUtf8(sideNames[i]), page);
+        borders->addWidget(m_border[i]);
+        connect(m_border[i], &QCheckBox::toggled, this, [this] { writeObject(); });
+    }
+    m_pictureField = new QComboBox(page);
+    m_pictureField->setObjectName(QStringLiteral("pictureField"));
+    m_pictureField->setEditable(true);
+    m_pictureField->addItem(QString());
+    m_pictureField->addItems(fields);
+    m_pictureFile = new QLineEdit(page);
+    m_pictureFile->setObjectName(QStringLiteral("pictureFile"));
+    m_keepAspect = new QCheckBox(QStringLiteral("保持比例"), page);
+    auto* fontStyle = new QHBoxLayout;
+    fontStyle->addWidget(m_size);
+    fontStyle->addWidget(m_bold);
+    fontStyle->addWidget(m_italic);
+    fontStyle->addWidget(m_underline);
+    auto* align = new QHBoxLayout;
+    align->addWidget(m_hAlign);
+    align->addWidget(m_vAlign);
+    align->addWidget(m_wrap);
+    form->addRow(QStringLiteral("类型"), m_kind);
+    form->addRow(QStringLiteral("名称"), m_name);
+    form->addRow(QStringLiteral("内容"), m_text);
+    form->addRow(QStringLiteral("左"), m_x);
+    form->addRow(QStringLiteral("上"), m_y);
+    form->addRow(QStringLiteral("宽"), m_w);
+    form->addRow(QStringLiteral("高"), m_h);
+    form->addRow(QStringLiteral("字体"), m_font);
+    form->addRow(QStringLiteral("字号"), fontStyle);
+    form->addRow(QStringLiteral("对齐"), align);
+    form->addRow(QStringLiteral("小数位"), m_decimals);
+    form->addRow(QStringLiteral("边框"), borders);
+    form->addRow(QStringLiteral("线宽"), m_lineWidth);
+    form->addRow(QStringLiteral("图片字段"), m_pictureField);
+    form->addRow(QStringLiteral("图片文件"), m_pictureFile);
+    form->addRow(QString(), m_keepAspect);
+    auto write = [this] { writeObject(); };
+    connect(m_name, &QLineEdit::textEdited, this, write);
+    connect(m_text, &QPlainTextEdit::textChanged, this, write);
+    // The family is written only when the operator picks one (the list may lack the stored one).
+    connect(m_font, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
+        if (m_loading || m_band < 0 || m_object < 0)
+            return;
+        m_t->bands[m_band].objects[m_object].font.family = f.family();
+        emit changed();
+    });
+    connect(m_size, &QDoubleSpinBox::valueChanged, this, write);
+    for (QCheckBox* c : {m_bold, m_italic, m_underline, m_wrap, m_keepAspect})
+        connect(c, &QCheckBox::toggled, this, write);
+    connect(m_hAlign, &QComboBox::currentIndexChanged, this, write);
+    connect(m_vAlign, &QComboBox::currentIndexChanged, this, write);
+    connect(m_decimals, &QSpinBox::valueChanged, this, write);
+    connect(m_pictureField, &QComboBox::currentTextChanged, this, write);
+    connect(m_pictureFile, &QLineEdit::textEdited, this, write);
+    return page;
+}
+
+void ObjectProperties::setSelection(int band, int object)
+{
+    m_band = band;
+    m_object = object;
+    reload();
+}
+
+void ObjectProperties::reload()
+{
+    m_loading = true;
+    if (m_band < 0 || m_band >= m_t->bands.size()) {
+        m_pages->setCurrentIndex(0);
+    } else if (m_object < 0 || m_object >= m_t->bands[m_band].objects.size()) {
+        const Band& b = m_t->bands[m_band];
+        m_pages->setCurrentIndex(1);
+        m_bandType->setText(bandCaption(b.type));
+        m_bandHeight->setValue(b.height / 10.0);
+        m_group->setText(b.groupExpression);
+        m_group->setEnabled(b.type == BandType::GroupHeader || b.type == BandType::GroupFooter);
+    } else {
+        const Object& o = m_t->bands[m_band].objects[m_object];
+        m_pages->setCurrentIndex(2);
+        m_kind->setText(kindName(o.kind));
+        m_name->setText(o.name);
+        if (m_text->toPlainText() != o.text)
+            m_text->setPlainText(o.text);
+        m_x->setValue(o.rect.x() / 10.0);
+        m_y->setValue(o.rect.y() / 10.0);
+        m_w->setValue(o.rect.width() / 10.0);
+        m_h->setValue(o.rect.height() / 10.0);
+        m_lineWidth->setValue(o.lineWidth / 10.0);
+        m_font->setCurrentFont(QFont(o.font.family));
+        m_size->setValue(o.font.pointSize);
+        m_bold->setChecked(o.font.bold);
+        m_italic->setChecked(o.font.italic);
+        m_underline->setChecked(o.font.underline);
+        m_wrap->setChecked(o.wordWrap);
+        m_hAlign->setCurrentIndex(indexOfFlag(o.align, kHAligns, 0));
+        m_vAlign->setCurrentIndex(indexOfFlag(o.align, kVAligns, 1));
+        m_decimals->setValue(o.decimals);
+        for (int i = 0; i < 4; ++i)
+            m_border[i]->setChecked(o.borders & kSides[i]);
+        m_pictureField->setCurrentText(o.pictureField);
+        m_pictureFile->setText(o.pictureFile);
+        m_keepAspect->setChecked(o.keepAspect);
+        const bool text = o.kind == ObjectKind::Text, picture = o.kind == ObjectKind::Picture;
+        for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_font, m_size, m_bold, m_italic, m_underline,
+                                                          m_wrap, m_hAlign, m_vAlign, m_decimals})
+            w->setEnabled(text);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_pictureField, m_pictureFile, m_keepAspect})
+            w->setEnabled(picture);
+        for (QCheckBox* c : m_border)
+            c->setEnabled(o.kind != ObjectKind::Line);
+    }
+    m_loading = false;
+}
+
+void ObjectProperties::writeBand()
+{
+    if (m_loading || m_band < 0)
+        return;
+    Band& b = m_t->bands[m_band];
+    b.height = qRound(m_bandHeight->value() * 10);
+    b.groupExpression = m_group->text().trimmed();
+    emit changed();
+}
+
+void ObjectProperties::writeObject()
+{
+    if (m_loading || m_band < 0 || m_object < 0)
+        return;
+    Object& o = m_t->bands[m_band].objects[m_object];
+    o.name = m_name->text().trimmed();
+    if (o.kind == ObjectKind::Text) {
+        o.text = m_text->toPlainText();
+        o.font.pointSize = m_size->value();
+        o.font.bold = m_bold->isChecked();
+        o.font.italic = m_italic->isChecked();
+        o.font.underline = m_underline->isChecked();
+        o.wordWrap = m_wrap->isChecked();
+        o.align = kHAligns[m_hAlign->currentIndex()] | kVAligns[m_vAlign->currentIndex()];
+        o.decimals = m_decimals->value();
+    }
+    o.rect = QRect(qRound(m_x->value() * 10), qRound(m_y->value() * 10), qRound(m_w->value() * 10),
+                   qRound(m_h->value() * 10));
+    o.lineWidth = qRound(m_lineWidth->value() * 10);
+    if (o.kind != ObjectKind::Line) {
+        o.borders = NoBorder;
+        for (int i = 0; i < 4; ++i)
+            if (m_border[i]->isChecked())
+                o.borders |= kSides[i];
+    }
+    if (o.kind == ObjectKind::Picture) {
+        o.pictureField = m_pictureField->currentText().trimmed();
+        o.pictureFile = m_pictureFile->text().trimmed();
+        o.keepAspect = m_keepAspect->isChecked();
+    }
+    emit changed();
+}

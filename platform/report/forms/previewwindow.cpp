@@ -1,0 +1,215 @@
+#include "platform/report/forms/previewwindow.h"
+
+#include "platform/report/forms/pagesetupdialog.h"
+#include "platform/report/forms/pageview.h"
+#include "platform/report/forms/reportprinter.h"
+#include "platform/report/reportengine.h"
+#include "platform/ui/msg.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+struct ZoomChoice {
+    const char* text;
+    double zoom; // 0: whole page, -1: page width
+};
+const ZoomChoice kZooms[] = {
+    {"50%", 0.5}, {"75%", 0.75}, {"100%", 1.0}, {"150%", 1.5}, {"200%", 2.0}, {"整页", 0}, {"页宽", -1},
+};
+}
+
+PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* parent)
+    : QDialog(parent), m_report(report)
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    layout->addLayout(bar);
+    QToolButton* first = addButton(QStringLiteral("btnFirst"), QStringLiteral("首页"));
+    QToolButton* prior = addButton(QStringLiteral("btnPrior"), QStringLiteral("上页"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    QToolButton* next = addButton(QStringLiteral("btnNext"), QStringLiteral("下页"));
+    QToolButton* last = addButton(QStringLiteral("btnLast"), QStringLiteral("末页"));
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    for (const ZoomChoice& z : kZooms)
+        m_zoomBox->addItem(QString::fromUtf8(z.text), z.zoom);
+    QToolButton* printButton = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
+    QToolButton* pdf = addButton(QStringLiteral("btnPdf"), QStringLiteral("保存PDF"));
+    QToolButton* xlsx = addButton(QStringLiteral("btnXlsx"), QStringLiteral("导出Excel"));
+    m_pageSetupButton = addButton(QStringLiteral("btnPageSetup"), QStringLiteral("页面设置"));
+    m_pageSetupButton->setEnabled(false);
+    QToolButton* close = addButton(QStringLiteral("btnClose"), QStringLiteral("退出"));
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prior, m_pageLabel, next, last, m_zoomBox, printButton,
+                                                      pdf, xlsx, m_pageSetupButton, close})
+        bar->addWidget(w);
+    bar->addStretch();
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new PageView;
+    m_scroll->setWidget(m_view);
+    layout->addWidget(m_scroll);
+
+    connect(first, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(prior, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(last, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(m_zoomBox, &QComboBox::activated, this, &PreviewWindow::zoomChosen);
+    connect(printButton, &QToolButton::clicked, this, &PreviewWindow::print);
+    connect(pdf, &QToolButton::clicked, this, [this] {
+        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("保存PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+        if (!f.isEmpty())
+            savePdf(f);
+    });
+    connect(xlsx, &QToolButton::clicked, this, [this] {
+        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), QString(), QStringLiteral("Excel (*.xlsx)"));
+        if (!f.isEmpty())
+            exportXlsx(f);
+    });
+    connect(m_pageSetupButton, &QToolButton::clicked, this, &PreviewWindow::pageSetup);
+    connect(close, &QToolButton::clicked, this, &QDialog::accept);
+    m_zoomBox->setCurrentIndex(2);
+    refresh();
+}
+
+QToolButton* PreviewWindow::addButton(const QString& name, const QString& text)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void PreviewWindow::setRepreparer(Repreparer repreparer)
+{
+    m_repreparer = std::move(repreparer);
+    m_pageSetupButton->setEnabled(bool(m_repreparer));
+}
+
+int PreviewWindow::preview(const Report::Template& t, Report::Cursor& cursor, const QVariantMap& variables,
+                           QWidget* parent)
+{
+    PreviewWindow w(ReportEngine::prepare(t, cursor, variables), parent);
+    w.setRepreparer([t, &cursor, variables](const Report::PageSetup& page) {
+        Report::Template changed = t;
+        changed.page = page;
+        return ReportEngine::prepare(changed, cursor, variables);
+    });
+    return w.exec();
+}
+
+void PreviewWindow::showPage(int index)
+{
+    m_page = qBound(0, index, qMax(0, pageCount() - 1));
+    refresh();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+double PreviewWindow::zoom() const
+{
+    return m_view->zoom();
+}
+
+void PreviewWindow::setZoom(double zoom)
+{
+    m_view->setZoom(zoom);
+}
+
+void PreviewWindow::fitPage()
+{
+    const QSize area = m_scroll->viewport()->size() - QSize(24, 24);
+    const QSize page = m_report.page.pageSize();
+    setZoom(qMin(area.width() / (page.width() * 96.0 / 254.0), area.height() / (page.height() * 96.0 / 254.0)));
+}
+
+void PreviewWindow::fitWidth()
+{
+    const int width = m_scroll->viewport()->width() - 24;
+    setZoom(width / (m_report.page.pageSize().width() * 96.0 / 254.0));
+}
+
+void PreviewWindow::zoomChosen(int index)
+{
+    const double z = m_zoomBox->itemData(index).toDouble();
+    if (z > 0)
+        setZoom(z);
+    else if (z == 0)
+        fitPage();
+    else
+        fitWidth();
+}
+
+void PreviewWindow::refresh()
+{
+    m_view->setPage(pageCount() ? &m_report.pages[m_page] : nullptr);
+    m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+}
+
+void PreviewWindow::failed(const QString& error)
+{
+    Msg::box(QStringLiteral("信息提示"), error, Msg::Ok, Msg::Icon::Warning);
+}
+
+bool PreviewWindow::savePdf(const QString& path)
+{
+    QString error;
+    if (ReportEngine::writePdf(m_report, path, &error))
+        return true;
+    failed(error);
+    return false;
+}
+
+bool PreviewWindow::exportXlsx(const QString& path)
+{
+    QString error;
+    if (ReportEngine::exportXlsx(m_report, path, &error))
+        return true;
+    failed(error);
+    return false;
+}
+
+void PreviewWindow::print()
+{
+    QString error;
+    if (!ReportPrinter::printReport(m_report, true, this, &error) && !error.isEmpty())
+        failed(error);
+}
+
+void PreviewWindow::pageSetup()
+{
+    if (!m_repreparer)
+        return;
+    PageSetupDialog dialog(m_report.page, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_report = m_repreparer(dialog.setup());
+    m_page = qMin(m_page, qMax(0, pageCount() - 1));
+    refresh();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_PageDown: showPage(m_page + 1); return;
+    case Qt::Key_PageUp: showPage(m_page - 1); return;
+    case Qt::Key_Home: showPage(0); return;
+    case Qt::Key_End: showPage(pageCount() - 1); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}

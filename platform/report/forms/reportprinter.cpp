@@ -1,0 +1,68 @@
+#include "platform/report/forms/reportprinter.h"
+
+#include "platform/report/reportpainter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+void setPage(QPrinter& printer, const Report::PageSetup& ps)
+{
+    const QPageSize size(QSizeF(ps.width / 10.0, ps.height / 10.0), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(size, ps.orientation == Report::Orientation::Landscape
+                                                ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+}
+}
+
+bool ReportPrinter::printTo(const Report::PreparedReport& report, QPrinter& printer, QString* error)
+{
+    if (report.pages.isEmpty())
+        return false;
+    int from = 1, to = int(report.pages.size());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = qMax(1, printer.fromPage());
+        to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    setPage(printer, report.page);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("无法打开打印机 %1").arg(printer.printerName());
+        return false;
+    }
+    const double scale = printer.resolution() / 254.0;
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            printer.newPage();
+        Report::Painter::paintPage(painter, report.pages[i - 1], scale);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("打印失败");
+        return false;
+    }
+    return true;
+}
+
+bool ReportPrinter::printReport(const Report::PreparedReport& report, bool showDialog, QWidget* parent,
+                                QString* error)
+{
+    if (report.pages.isEmpty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    setPage(printer, report.page);
+    if (showDialog) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, int(report.pages.size()));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
+    return printTo(report, printer, error);
+}

@@ -1,0 +1,71 @@
+#include "platform/report/reportengine.h"
+
+#include "platform/report/reportpainter.h"
+#include "platform/report/reportpreparer.h"
+#include "platform/report/templateio.h"
+#include "platform/report/xlsxexporter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+bool ReportEngine::loadTemplate(const QString& path, Report::Template* out, QString* error)
+{
+    return Report::TemplateIo::load(path, out, error);
+}
+
+bool ReportEngine::saveTemplate(const Report::Template& t, const QString& path, QString* error)
+{
+    return Report::TemplateIo::save(t, path.isEmpty() ? t.fileName : path, error);
+}
+
+Report::PreparedReport ReportEngine::prepare(const Report::Template& t, Report::Cursor& cursor,
+                                             const QVariantMap& variables)
+{
+    return Report::Preparer(t, cursor, variables).run();
+}
+
+bool ReportEngine::writePdf(const Report::PreparedReport& report, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(1200);
+        pdf.setCreator(QStringLiteral("Weylan"));
+        const Report::PageSetup& ps = report.page;
+        const QPageSize size(QSizeF(ps.width / 10.0, ps.height / 10.0), QPageSize::Millimeter,
+                             QString(), QPageSize::ExactMatch);
+        pdf.setPageLayout(QPageLayout(size, ps.orientation == Report::Orientation::Landscape
+                                                ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            *error = QStringLiteral("无法写入文件 %1").arg(path);
+            file.cancelWriting();
+            return false;
+        }
+        const double scale = pdf.resolution() / 254.0;
+        for (int i = 0; i < report.pages.size(); ++i) {
+            if (i > 0)
+                pdf.newPage();
+            Report::Painter::paintPage(painter, report.pages[i], scale);
+        }
+        painter.end();
+    }
+    if (!file.commit()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ReportEngine::exportXlsx(const Report::PreparedReport& report, const QString& path, QString* error)
+{
+    return Report::XlsxExporter::write(report, path, error);
+}

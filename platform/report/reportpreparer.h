@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/report/reportcursor.h"
+#include "platform/report/reportpage.h"
+#include "platform/report/textexpression.h"
+
+#include <QHash>
+
+// Builds the pages of a report from a template and the rows of a cursor.
+//
+// Page 1 starts with the report header, every page with the page header and the column
+// header; the page footer sits at the foot of every page. Each row prints the detail band;
+// when a group's expression changes, the group footers of the ended groups (inner first) and
+// the headers of the new groups (outer first) print between the rows. After the last row come
+// the group footers, the summary and the report footer. A band that does not fit in what is
+// left of a page starts a new page. With no rows, the headers, the summary and the footers
+// still print (sums 0, counts 0).
+namespace Report {
+class Preparer {
+public:
+    Preparer(const Template& t, Cursor& cursor, const QVariantMap& variables);
+    PreparedReport run();
+
+private:
+    struct CompiledObject {
+        const Object* object = nullptr;
+        TextCompiler::Compiled text;
+        Expr pictureField;
+        QImage fileImage;
+    };
+    struct CompiledBand {
+        const Band* band = nullptr;
+        QVector<CompiledObject> objects;
+    };
+    using Bands = QVector<CompiledBand>;
+
+    Bands compile(BandType type, int scope, const QString& group = QString());
+    void startPage();
+    void finishPage();
+    void printBands(const Bands& bands, const QVariantList* row);
+    void place(const CompiledBand& b, int y, const QVariantList* row);
+    EvalContext context(const QVariantList* row) const;
+    void resetSlots(int scope);
+    QString groupKey(int level, const QVariantList& row) const;
+    static int heightOf(const Bands& bands);
+
+    const Template& m_t;
+    Cursor& m_cursor;
+    QHash<QString, QVariant> m_vars;
+    TextCompiler m_compiler;
+    Bands m_reportHeader, m_pageHeader, m_columnHeader, m_detail, m_summary, m_reportFooter, m_pageFooter;
+    QVector<Bands> m_groupHeaders, m_groupFooters;
+    QVector<TextCompiler::Compiled> m_groupExprs;
+
+    PreparedReport m_out;
+    QRect m_area;        // printable rectangle of a page
+    int m_y = 0;
+    int m_bodyTop = 0;   // where the page's first band after the headers starts
+    int m_bodyBottom = 0;
+    bool m_pageOpen = false;
+    int m_line = 0;
+    QVariantList m_row;
+    QVariantList m_lastRow;   // the last row printed (footers show its values)
+    QDateTime m_now;
+};
+}

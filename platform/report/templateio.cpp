@@ -1,0 +1,308 @@
+#include "platform/report/templateio.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace Report::TemplateIo {
+
+namespace {
+struct FlagName {
+    int flag;
+    const char* name;
+};
+const FlagName kAlign[] = {
+    {Qt::AlignLeft, "left"}, {Qt::AlignRight, "right"}, {Qt::AlignHCenter, "hcenter"},
+    {Qt::AlignJustify, "justify"}, {Qt::AlignTop, "top"}, {Qt::AlignBottom, "bottom"},
+    {Qt::AlignVCenter, "vcenter"},
+};
+const FlagName kBorders[] = {{Left, "left"}, {Top, "top"}, {Right, "right"}, {Bottom, "bottom"}};
+
+template <size_t N>
+QString flagsText(int flags, const FlagName (&names)[N])
+{
+    QStringList parts;
+    for (const FlagName& f : names)
+        if (flags & f.flag)
+            parts << QLatin1String(f.name);
+    return parts.join(QLatin1Char('|'));
+}
+
+template <size_t N>
+bool flagsFromText(const QString& text, const FlagName (&names)[N], int* flags)
+{
+    *flags = 0;
+    for (const QString& part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        bool found = false;
+        for (const FlagName& f : names)
+            if (part.trimmed().compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) {
+                *flags |= f.flag;
+                found = true;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+const char* kindTag(ObjectKind k)
+{
+    switch (k) {
+    case ObjectKind::Line: return "line";
+    case ObjectKind::Picture: return "picture";
+    case ObjectKind::Text: break;
+    }
+    return "text";
+}
+
+void writeObject(QXmlStreamWriter& w, const Object& o)
+{
+    w.writeStartElement(QLatin1String(kindTag(o.kind)));
+    w.writeAttribute(QStringLiteral("name"), o.name);
+    w.writeAttribute(QStringLiteral("x"), QString::number(o.rect.x()));
+    w.writeAttribute(QStringLiteral("y"), QString::number(o.rect.y()));
+    w.writeAttribute(QStringLiteral("w"), QString::number(o.rect.width()));
+    w.writeAttribute(QStringLiteral("h"), QString::number(o.rect.height()));
+    w.writeAttribute(QStringLiteral("linewidth"), QString::number(o.lineWidth));
+    if (o.kind != ObjectKind::Line)
+        w.writeAttribute(QStringLiteral("borders"), flagsText(o.borders, kBorders));
+    if (o.kind == ObjectKind::Text) {
+        w.writeAttribute(QStringLiteral("text"), o.text);
+        w.writeAttribute(QStringLiteral("align"), flagsText(o.align, kAlign));
+        w.writeAttribute(QStringLiteral("wrap"), o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
+        w.writeAttribute(QStringLiteral("font"), o.font.family);
+        w.writeAttribute(QStringLiteral("size"), QString::number(o.font.pointSize));
+        w.writeAttribute(QStringLiteral("bold"), QString::number(int(o.font.bold)));
+        w.writeAttribute(QStringLiteral("italic"), QString::number(int(o.font.italic)));
+        w.writeAttribute(QStringLiteral("underline"), QString::number(int(o.font.underline)));
+    }
+    if (o.kind == ObjectKind::Picture) {
+        w.writeAttribute(QStringLiteral("field"), o.pictureField);
+        w.writeAttribute(QStringLiteral("file"), o.pictureFile);
+        w.writeAttribute(QStringLiteral("keepaspect"), o.keepAspect ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    w.writeEndElement();
+}
+
+// Reads the attributes of one element; the first fault is kept as the message.
+class Attrs {
+public:
+    Attrs(const QXmlStreamReader& r, QString* error) : m_attrs(r.attributes()), m_r(r), m_error(error) {}
+    QString text(const char* name, const QString& def = QString()) const
+    {
+        const QString key = QLatin1String(name);
+        return m_attrs.hasAttribute(key) ? m_attrs.value(key).toString() : def;
+    }
+    int integer(const char* name, int def) const
+    {
+        const QString t = text(name);
+        if (t.isEmpty())
+            return def;
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            fail(QStringLiteral("属性 %1 不是整数：%2").arg(QLatin1String(name), t));
+        return ok ? v : def;
+    }
+    double number(const char* name, double def) const
+    {
+        const QString t = text(name);
+        if (t.isEmpty())
+            return def;
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("属性 %1 不是数字：%2").arg(QLatin1String(name), t));
+        return ok ? v : def;
+    }
+    bool flag(const char* name, bool def) const { return integer(name, def ? 1 : 0) != 0; }
+    template <size_t N>
+    int flags(const char* name, const FlagName (&names)[N], int def) const
+    {
+        if (!m_attrs.hasAttribute(QLatin1String(name)))
+            return def;
+        int v = 0;
+        if (!flagsFromText(text(name), names, &v))
+            fail(QStringLiteral("属性 %1 的值无效：%2").arg(QLatin1String(name), text(name)));
+        return v;
+    }
+    void fail(const QString& what) const
+    {
+        if (m_error->isEmpty())
+            *m_error = QStringLiteral("第 %1 行：%2").arg(m_r.lineNumber()).arg(what);
+    }
+
+private:
+    QXmlStreamAttributes m_attrs;
+    const QXmlStreamReader& m_r;
+    QString* m_error;
+};
+
+Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
+{
+    const Attrs a(r, error);
+    Object o;
+    o.kind = kind;
+    o.name = a.text("name");
+    o.rect = QRect(a.integer("x", 0), a.integer("y", 0), a.integer("w", 0), a.integer("h", 0));
+    o.lineWidth = a.integer("linewidth", o.lineWidth);
+    o.borders = a.flags("borders", kBorders, o.borders);
+    o.text = a.text("text");
+    o.align = a.flags("align", kAlign, o.align);
+    o.wordWrap = a.flag("wrap", o.wordWrap);
+    o.decimals = a.integer("decimals", o.decimals);
+    o.font.family = a.text("font", o.font.family);
+    o.font.pointSize = a.number("size", o.font.pointSize);
+    o.font.bold = a.flag("bold", false);
+    o.font.italic = a.flag("italic", false);
+    o.font.underline = a.flag("underline", false);
+    o.pictureField = a.text("field");
+    o.pictureFile = a.text("file");
+    o.keepAspect = a.flag("keepaspect", o.keepAspect);
+    return o;
+}
+
+void readPage(const QXmlStreamReader& r, PageSetup* p, QString* error)
+{
+    const Attrs a(r, error);
+    p->paperName = a.text("paper", p->paperName);
+    p->width = a.integer("width", p->width);
+    p->height = a.integer("height", p->height);
+    const QString o = a.text("orientation", QStringLiteral("portrait"));
+    if (o.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
+        p->orientation = Orientation::Landscape;
+    else if (o.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
+        p->orientation = Orientation::Portrait;
+    else
+        a.fail(QStringLiteral("纸张方向无效：%1").arg(o));
+    p->marginLeft = a.integer("left", p->marginLeft);
+    p->marginTop = a.integer("top", p->marginTop);
+    p->marginRight = a.integer("right", p->marginRight);
+    p->marginBottom = a.integer("bottom", p->marginBottom);
+    if (p->width <= 0 || p->height <= 0)
+        a.fail(QStringLiteral("纸张尺寸无效"));
+}
+}
+
+QByteArray toXml(const Template& t)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("report"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    w.writeEmptyElement(QStringLiteral("page"));
+    w.writeAttribute(QStringLiteral("paper"), t.page.paperName);
+    w.writeAttribute(QStringLiteral("width"), QString::number(t.page.width));
+    w.writeAttribute(QStringLiteral("height"), QString::number(t.page.height));
+    w.writeAttribute(QStringLiteral("orientation"), t.page.orientation == Orientation::Landscape
+                                                        ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    w.writeAttribute(QStringLiteral("left"), QString::number(t.page.marginLeft));
+    w.writeAttribute(QStringLiteral("top"), QString::number(t.page.marginTop));
+    w.writeAttribute(QStringLiteral("right"), QString::number(t.page.marginRight));
+    w.writeAttribute(QStringLiteral("bottom"), QString::number(t.page.marginBottom));
+    for (const QString& v : t.variables) {
+        w.writeEmptyElement(QStringLiteral("variable"));
+        w.writeAttribute(QStringLiteral("name"), v);
+    }
+    for (const Band& b : t.bands) {
+        w.writeStartElement(QStringLiteral("band"));
+        w.writeAttribute(QStringLiteral("type"), bandTypeName(b.type));
+        w.writeAttribute(QStringLiteral("height"), QString::number(b.height));
+        if (b.type == BandType::GroupHeader || b.type == BandType::GroupFooter)
+            w.writeAttribute(QStringLiteral("group"), b.groupExpression);
+        for (const Object& o : b.objects)
+            writeObject(w, o);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+bool fromXml(const QByteArray& xml, Template* out, QString* error)
+{
+    QString err;
+    Template t;
+    QXmlStreamReader r(xml);
+    if (!r.readNextStartElement() || r.name() != QLatin1String("report")) {
+        *error = QStringLiteral("不是报表格式文件");
+        return false;
+    }
+    Band* band = nullptr;
+    while (err.isEmpty() && !r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement() && r.name() == QLatin1String("band"))
+            band = nullptr;
+        if (!r.isStartElement())
+            continue;
+        const auto name = r.name();
+        if (name == QLatin1String("page")) {
+            readPage(r, &t.page, &err);
+        } else if (name == QLatin1String("variable")) {
+            t.variables << r.attributes().value(QLatin1String("name")).toString();
+        } else if (name == QLatin1String("band")) {
+            Band b;
+            const Attrs a(r, &err);
+            if (!bandTypeFromName(a.text("type"), &b.type))
+                a.fail(QStringLiteral("区域类型无效：%1").arg(a.text("type")));
+            b.height = a.integer("height", b.height);
+            b.groupExpression = a.text("group");
+            t.bands << b;
+            band = &t.bands.last();
+        } else if (name == QLatin1String("text") || name == QLatin1String("line") || name == QLatin1String("picture")) {
+            const ObjectKind kind = name == QLatin1String("line") ? ObjectKind::Line
+                : name == QLatin1String("picture")               ? ObjectKind::Picture
+                                                                  : ObjectKind::Text;
+            if (!band)
+                Attrs(r, &err).fail(QStringLiteral("对象不在区域内"));
+            else
+                band->objects << readObject(r, kind, &err);
+        } else {
+            Attrs(r, &err).fail(QStringLiteral("未知元素：%1").arg(name.toString()));
+        }
+    }
+    if (err.isEmpty() && r.hasError())
+        err = QStringLiteral("第 %1 行：%2").arg(r.lineNumber()).arg(r.errorString());
+    if (!err.isEmpty()) {
+        *error = err;
+        return false;
+    }
+    t.fileName = out->fileName;
+    *out = t;
+    return true;
+}
+
+bool load(const QString& path, Template* out, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法打开报表格式文件 %1：%2").arg(path, f.errorString());
+        return false;
+    }
+    QString err;
+    Template t;
+    if (!fromXml(f.readAll(), &t, &err)) {
+        *error = QStringLiteral("报表格式文件 %1 已损坏：%2").arg(path, err);
+        return false;
+    }
+    t.fileName = path;
+    *out = t;
+    return true;
+}
+
+bool save(const Template& t, const QString& path, QString* error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(toXml(t)) < 0 || !f.commit()) {
+        *error = QStringLiteral("无法保存报表格式文件 %1：%2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+}

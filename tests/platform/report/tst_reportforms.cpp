@@ -1,0 +1,278 @@
+// The report windows, offscreen: the designer adds a field object, moves it with the mouse and
+// the keys, edits it and saves, and the saved file holds it at its place; unsaved changes are
+// asked about; the preview pages through a report, zooms, saves and prints PDF pages, and
+// prepares again after a page setup.
+#include "reportfixture.h"
+
+#include "platform/report/forms/designcanvas.h"
+#include "platform/report/forms/designer.h"
+#include "platform/report/forms/pagesetupdialog.h"
+#include "platform/report/forms/pageview.h"
+#include "platform/report/forms/previewwindow.h"
+#include "platform/report/forms/reportprinter.h"
+#include "platform/report/memorycursor.h"
+#include "platform/report/reportengine.h"
+#include "tests/testkit/boxes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Report;
+
+class TstReportForms : public QObject {
+    Q_OBJECT
+private slots:
+    void designerPlacesFieldAndSaves();
+    void designerAsksBeforeLosingChanges();
+    void designerBandOrder();
+    void previewPages();
+    void previewPageSetupPreparesAgain();
+    void printPageRange();
+
+private:
+    static Template listTemplate(const QString& copyTo = QString());
+    static QVector<QVariantList> rows(int count);
+};
+
+namespace {
+const QStringList kFields = {"货名", "车号", "净重", "备注"};
+
+void click(QWidget* parent, const char* button)
+{
+    auto* b = parent->findChild<QToolButton*>(QLatin1String(button));
+    QVERIFY2(b, button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+int bandIndex(const Template& t, BandType type)
+{
+    for (int i = 0; i < t.bands.size(); ++i)
+        if (t.bands[i].type == type)
+            return i;
+    return -1;
+}
+}
+
+Template TstReportForms::listTemplate(const QString& copyTo)
+{
+    Template t;
+    QString error;
+    if (!ReportEngine::loadTemplate(QStringLiteral(REPORT_GOLDEN_DIR "/list.rls"), &t, &error))
+        qFatal("%s", qPrintable(error));
+    if (!copyTo.isEmpty())
+        t.fileName = copyTo;
+    return t;
+}
+
+QVector<QVariantList> TstReportForms::rows(int count)
+{
+    QVector<QVariantList> data;
+    for (int i = 0; i < count; ++i)
+        data << QVariantList{"煤", QStringLiteral("苏A%1").arg(10000 + i), 10.0 + i, QString()};
+    return data;
+}
+
+void TstReportForms::designerPlacesFieldAndSaves()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("明细.rls"));
+    Template t = listTemplate(file);
+    Designer designer(&t, kFields, {"dwmc"});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    QCOMPARE(designer.findChild<QListWidget*>("fieldList")->count(), kFields.size());
+    QCOMPARE(designer.findChild<QListWidget*>("variableList")->item(0)->text(), QStringLiteral("dwmc"));
+
+    DesignCanvas* canvas = designer.canvas();
+    const int detail = bandIndex(t, BandType::Detail);
+    canvas->select(detail, -1);
+    // Double-click on the field list puts "[备注]" on the selected band, right of its objects.
+    QListWidget* fields = designer.findChild<QListWidget*>("fieldList");
+    const QRect item = fields->visualItemRect(fields->item(3));
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseDClick(fields->viewport(), Qt::LeftButton, {}, item.center());
+    const int object = canvas->selectedObject();
+    QCOMPARE(object, t.bands[detail].objects.size() - 1);
+    QCOMPARE(t.bands[detail].objects[object].text, QStringLiteral("[备注]"));
+    const QRect placed = t.bands[detail].objects[object].rect;
+    QCOMPARE(placed.topLeft(), QPoint(1200, 0));
+
+    // Drag it 76 pixels right and 10 down (200 and 26 units at 100%; snapped to 1 mm).
+    const QPoint from = canvas->objectRect(detail, object).center();
+    const QPoint to = from + QPoint(76, 10);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, from + QPoint(30, 5));
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    QCOMPARE(t.bands[detail].objects[object].rect.topLeft(), QPoint(1400, 30));
+    // Keys: one mm left, Shift+Right widens by one mm.
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(t.bands[detail].objects[object].rect, QRect(1390, 30, placed.width() + 10, placed.height()));
+    QCOMPARE(designer.findChild<QDoubleSpinBox*>("objectX")->value(), 139.0);
+
+    designer.findChild<QPlainTextEdit*>("objectText")->setPlainText(QStringLiteral("备注：[备注]"));
+    designer.findChild<QDoubleSpinBox*>("objectHeight")->setValue(5.0);
+    QVERIFY(designer.isModified());
+    click(&designer, "btnSave");
+    QVERIFY(!designer.isModified());
+
+    Template saved;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(file, &saved, &error), qPrintable(error));
+    const Object& o = saved.bands[detail].objects.last();
+    QCOMPARE(o.text, QStringLiteral("备注：[备注]"));
+    QCOMPARE(o.rect, QRect(1390, 30, placed.width() + 10, 50));
+    QVERIFY(saved == t);
+    designer.close();
+}
+
+void TstReportForms::designerAsksBeforeLosingChanges()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.rls"));
+    Template t = listTemplate(file);
+    Designer designer(&t, kFields, {});
+    designer.show();
+    designer.addObject(ObjectKind::Line);
+    const QString question = QStringLiteral("报表格式已修改，是否保存？");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(question, Msg::Cancel);
+        designer.reject();
+        VERIFY_BOXES(boxes);
+        QVERIFY(designer.isVisible());
+    }
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(question, Msg::Yes);
+        click(&designer, "btnClose");
+        VERIFY_BOXES(boxes);
+        QVERIFY(!designer.isVisible());
+    }
+    Template saved;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(file, &saved, &error), qPrintable(error));
+    QCOMPARE(saved.bands[bandIndex(saved, BandType::Detail)].objects.last().kind, ObjectKind::Line);
+}
+
+void TstReportForms::designerBandOrder()
+{
+    Template t = listTemplate();
+    Designer designer(&t, kFields, {});
+    const int at = designer.addBand(BandType::ReportFooter);
+    QCOMPARE(t.bands[at - 1].type, BandType::Summary);
+    QCOMPARE(t.bands[at + 1].type, BandType::PageFooter);
+    QCOMPARE(designer.addBand(BandType::ReportHeader), 0);
+    designer.deleteBand();
+    QCOMPARE(t.bands.first().type, BandType::PageHeader);
+    designer.addVariable(QStringLiteral("dwmc"));
+    designer.addVariable(QStringLiteral("DWMC"));
+    QCOMPARE(t.variables, QStringList{"dwmc"});
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("报表格式已修改，是否保存？"), Msg::No);
+    designer.reject();
+    VERIFY_BOXES(boxes);
+}
+
+void TstReportForms::previewPages()
+{
+    MemoryCursor cursor(kFields, rows(60));
+    PreviewWindow preview(ReportEngine::prepare(listTemplate(), cursor, {}));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const int pages = preview.pageCount();
+    QVERIFY(pages >= 3);
+    auto* label = preview.findChild<QLabel*>("pageLabel");
+    QCOMPARE(label->text(), QStringLiteral("第 1 / %1 页").arg(pages));
+    click(&preview, "btnNext");
+    QCOMPARE(preview.currentPage(), 1);
+    click(&preview, "btnLast");
+    click(&preview, "btnNext");
+    QCOMPARE(preview.currentPage(), pages - 1);
+    QCOMPARE(label->text(), QStringLiteral("第 %1 / %1 页").arg(pages));
+    click(&preview, "btnPrior");
+    QCOMPARE(preview.currentPage(), pages - 2);
+    click(&preview, "btnFirst");
+    click(&preview, "btnPrior");
+    QCOMPARE(preview.currentPage(), 0);
+
+    PageView* view = preview.findChild<PageView*>("pageView");
+    const QSize at100 = view->size();
+    auto* zoom = preview.findChild<QComboBox*>("zoomBox");
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+    emit zoom->activated(zoom->currentIndex());
+    QCOMPARE(preview.zoom(), 2.0);
+    QVERIFY(view->width() > at100.width() * 19 / 10);
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("整页")));
+    emit zoom->activated(zoom->currentIndex());
+    QVERIFY(preview.zoom() < 2.0);
+
+    QTemporaryDir dir;
+    QVERIFY(preview.savePdf(dir.filePath(QStringLiteral("a.pdf"))));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("a.pdf"))).size() > 0);
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("无法写入文件 ") + dir.filePath(QStringLiteral("no/a.xlsx")));
+    QVERIFY(!preview.exportXlsx(dir.filePath(QStringLiteral("no/a.xlsx"))));
+    VERIFY_BOXES(boxes);
+    QVERIFY(!preview.findChild<QToolButton*>("btnPageSetup")->isEnabled());
+}
+
+void TstReportForms::previewPageSetupPreparesAgain()
+{
+    MemoryCursor cursor(kFields, rows(60));
+    const Template t = listTemplate();
+    PreviewWindow preview(ReportEngine::prepare(t, cursor, {}));
+    preview.setRepreparer([&](const PageSetup& page) {
+        Template changed = t;
+        changed.page = page;
+        return ReportEngine::prepare(changed, cursor, {});
+    });
+    const int landscapePages = preview.pageCount();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<PageSetupDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QComboBox*>("orientation")->setCurrentIndex(0);
+        dialog->accept();
+    });
+    preview.pageSetup();
+    QCOMPARE(preview.report().page.orientation, Orientation::Portrait);
+    QCOMPARE(preview.report().pages.first().size, QSize(2100, 2970));
+    QVERIFY(preview.pageCount() < landscapePages);
+    QCOMPARE(Fixture::texts(preview.report()).filter(QStringLiteral("合计")).value(0),
+             QStringLiteral("合计：60 车 2370.00 吨 平均 39.50"));
+}
+
+void TstReportForms::printPageRange()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils (pdftotext) is not installed");
+    MemoryCursor cursor(kFields, rows(60));
+    const PreparedReport r = ReportEngine::prepare(listTemplate(), cursor, {});
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 2);
+    QVERIFY(ReportPrinter::printTo(r, printer));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), printer.outputFileName(), QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages[0].contains(QStringLiteral("第2页 共%1页").arg(r.pages.size())), qPrintable(pages[0]));
+    QVERIFY(!ReportPrinter::printTo(PreparedReport{}, printer));
+}
+
+QTEST_MAIN(TstReportForms)
+#include "tst_reportforms.moc"

@@ -1,0 +1,112 @@
+// Output of prepared reports: a PDF whose text (read back with pdftotext) holds the Chinese
+// texts and page numbers, with the font embedded; an xlsx workbook with the texts and numbers.
+#include "reportfixture.h"
+
+#include "platform/report/memorycursor.h"
+#include "platform/report/reportengine.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace Report;
+
+class TstReportOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void pdfText();
+    void pdfUnwritable();
+    void xlsx();
+
+private:
+    static PreparedReport listReport(int rows);
+};
+
+namespace {
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+}
+
+PreparedReport TstReportOutput::listReport(int count)
+{
+    Template t;
+    QString error;
+    if (!ReportEngine::loadTemplate(QStringLiteral(REPORT_GOLDEN_DIR "/list.rls"), &t, &error))
+        qFatal("%s", qPrintable(error));
+    QVector<QVariantList> data;
+    for (int i = 0; i < count; ++i)
+        data << QVariantList{i < count / 2 ? "煤" : "沙", QStringLiteral("苏A%1").arg(10000 + i), 10.5 + i};
+    MemoryCursor rows({"货名", "车号", "净重"}, data);
+    return ReportEngine::prepare(t, rows, {});
+}
+
+void TstReportOutput::pdfText()
+{
+    for (const char* tool : {"pdftotext", "pdffonts"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdffonts) is not installed");
+    Template ticket;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(QStringLiteral(REPORT_GOLDEN_DIR "/ticket.rmf"), &ticket, &error), qPrintable(error));
+    MemoryCursor row({"车号", "净重", "金额", "备注", "照片"}, {{"苏A12345", 32.125, 100, "雨天", QVariant()}});
+    const PreparedReport r = ReportEngine::prepare(ticket, row, {{"dwmc", "某某公司"}});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("磅单.pdf"));
+    QVERIFY2(ReportEngine::writePdf(r, pdf, &error), qPrintable(error));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    for (const QString& expected : {QStringLiteral("某某公司过磅单"), QStringLiteral("苏A12345"),
+                                    QStringLiteral("净重：32.13 吨"), QStringLiteral("备注：雨天")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    const QString wqy = fonts.split(QLatin1Char('\n')).filter(QStringLiteral("WenQuanYi")).value(0);
+    QVERIFY2(!wqy.isEmpty(), qPrintable(fonts));
+    QVERIFY2(wqy.contains(QStringLiteral(" yes ")), qPrintable(fonts)); // embedded
+
+    const PreparedReport list = listReport(36);
+    QCOMPARE(list.pages.size(), 2);
+    const QString listPdf = dir.filePath(QStringLiteral("list.pdf"));
+    QVERIFY2(ReportEngine::writePdf(list, listPdf, &error), qPrintable(error));
+    const QString listText = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), listPdf, QStringLiteral("-")});
+    const QStringList pages = listText.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    QVERIFY2(pages[0].contains(QStringLiteral("第1页 共2页")), qPrintable(pages[0]));
+    QVERIFY2(pages[1].contains(QStringLiteral("第2页 共2页")), qPrintable(pages[1]));
+    QVERIFY2(pages[1].contains(QStringLiteral("合计：36 车 1008.00 吨")), qPrintable(pages[1]));
+}
+
+void TstReportOutput::pdfUnwritable()
+{
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(!ReportEngine::writePdf(listReport(1), dir.filePath(QStringLiteral("no/such/folder/a.pdf")), &error));
+    QVERIFY(error.contains(QStringLiteral("a.pdf")));
+}
+
+void TstReportOutput::xlsx()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("明细.xlsx"));
+    QString error;
+    QVERIFY2(ReportEngine::exportXlsx(listReport(4), file, &error), qPrintable(error));
+    const QString strings = run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
+    for (const QString& expected : {QStringLiteral("车号--毛皮净称重记录明细报表"), QStringLiteral("苏A10003"),
+                                    QStringLiteral("货名：沙"), QStringLiteral("第1页 共1页")})
+        QVERIFY2(strings.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + strings));
+    const QString sheet = run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    // Weights are numbers (shown with two decimals by their format), row numbers too.
+    for (const QString& expected : {QStringLiteral("<v>13.5</v>"), QStringLiteral("<v>4</v>"), QStringLiteral("<mergeCell ")})
+        QVERIFY2(sheet.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + sheet));
+    QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
+    QVERIFY(!ReportEngine::exportXlsx(listReport(1), dir.filePath(QStringLiteral("no/such/a.xlsx")), &error));
+}
+
+QTEST_MAIN(TstReportOutput)
+#include "tst_reportoutput.moc"

@@ -1,0 +1,138 @@
+// Template files: the golden .rmf and .rls files load into the model they describe and are
+// written back byte for byte; damaged files are refused with a message.
+#include "platform/report/templateio.h"
+
+#include <QtTest>
+
+using namespace Report;
+
+class TstTemplateIo : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void ticketModel();
+    void listModel();
+    void damaged_data();
+    void damaged();
+    void missingFile();
+};
+
+namespace {
+QString golden(const QString& name)
+{
+    return QStringLiteral(REPORT_GOLDEN_DIR "/") + name;
+}
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}
+
+void TstTemplateIo::roundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ticket") << QStringLiteral("ticket.rmf");
+    QTest::newRow("list") << QStringLiteral("list.rls");
+}
+
+void TstTemplateIo::roundTrip()
+{
+    QFETCH(QString, file);
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::load(golden(file), &t, &error), qPrintable(error));
+    QCOMPARE(t.fileName, golden(file));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(file);
+    QVERIFY2(TemplateIo::save(t, copy, &error), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(readAll(copy)), QString::fromUtf8(readAll(golden(file))));
+    Template again;
+    QVERIFY2(TemplateIo::load(copy, &again, &error), qPrintable(error));
+    QVERIFY(again == t);
+}
+
+void TstTemplateIo::ticketModel()
+{
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::load(golden(QStringLiteral("ticket.rmf")), &t, &error), qPrintable(error));
+    QCOMPARE(t.page.paperName, QStringLiteral("Custom"));
+    QCOMPARE(t.page.pageSize(), QSize(2410, 1400));
+    QCOMPARE(t.page.printableRect(), QRect(50, 60, 2310, 1280));
+    QCOMPARE(t.variables, QStringList{QStringLiteral("dwmc")});
+    QCOMPARE(t.bands.size(), 3);
+    const Band& detail = t.bands[1];
+    QCOMPARE(detail.type, BandType::Detail);
+    QCOMPARE(detail.objects.size(), 5);
+    const Object& money = detail.objects[3];
+    QCOMPARE(money.text, QStringLiteral("金额大写：[CapitalMoney([金额])]\n备注：[备注]"));
+    QCOMPARE(money.align, int(Qt::AlignLeft | Qt::AlignTop));
+    QVERIFY(money.wordWrap);
+    QVERIFY(money.font.italic && money.font.underline && !money.font.bold);
+    QCOMPARE(detail.objects[2].decimals, 2);
+    QCOMPARE(detail.objects[1].borders, int(AllBorders));
+    const Object& photo = detail.objects[4];
+    QCOMPARE(photo.kind, ObjectKind::Picture);
+    QCOMPARE(photo.pictureField, QStringLiteral("照片"));
+    QCOMPARE(photo.rect, QRect(1400, 0, 800, 600));
+    const Object& rule = t.bands[0].objects[1];
+    QCOMPARE(rule.kind, ObjectKind::Line);
+    QCOMPARE(rule.lineWidth, 5);
+}
+
+void TstTemplateIo::listModel()
+{
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::load(golden(QStringLiteral("list.rls")), &t, &error), qPrintable(error));
+    QCOMPARE(t.page.orientation, Orientation::Landscape);
+    QCOMPARE(t.page.pageSize(), QSize(2970, 2100));
+    QCOMPARE(t.groupExpressions(), QStringList{QStringLiteral("[货名]")});
+    QCOMPARE(t.bandsOf(BandType::GroupFooter).size(), 1);
+    QCOMPARE(t.firstBand(BandType::Detail)->objects[0].borders, int(Left | Right | Bottom));
+}
+
+void TstTemplateIo::damaged_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not xml") << QByteArray("RMF\x01\x02binary") << QStringLiteral("不是报表格式文件");
+    QTest::newRow("other root") << QByteArray("<html/>") << QStringLiteral("不是报表格式文件");
+    QTest::newRow("cut off") << QByteArray("<report><band type=\"Detail\" height=\"80\">")
+                             << QStringLiteral("第 1 行");
+    QTest::newRow("band type") << QByteArray("<report><band type=\"Middle\"/></report>")
+                               << QStringLiteral("区域类型无效：Middle");
+    QTest::newRow("number") << QByteArray("<report><band type=\"Detail\" height=\"8x\"/></report>")
+                            << QStringLiteral("属性 height 不是整数：8x");
+    QTest::newRow("alignment") << QByteArray("<report><band type=\"Detail\"><text align=\"middle\"/></band></report>")
+                               << QStringLiteral("属性 align 的值无效：middle");
+    QTest::newRow("object outside band") << QByteArray("<report><text/></report>")
+                                         << QStringLiteral("对象不在区域内");
+    QTest::newRow("paper") << QByteArray("<report><page width=\"0\"/></report>") << QStringLiteral("纸张尺寸无效");
+}
+
+void TstTemplateIo::damaged()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, message);
+    Template t = Template::emptyLayout(QStringLiteral("keep.rls"));
+    const Template before = t;
+    QString error;
+    QVERIFY(!TemplateIo::fromXml(xml, &t, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY(t == before);
+}
+
+void TstTemplateIo::missingFile()
+{
+    QTemporaryDir dir;
+    Template t;
+    QString error;
+    QVERIFY(!TemplateIo::load(dir.filePath(QStringLiteral("过称单.rmf")), &t, &error));
+    QVERIFY2(error.contains(QStringLiteral("过称单.rmf")), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TstTemplateIo)
+#include "tst_templateio.moc"
