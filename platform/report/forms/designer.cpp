@@ -4,7 +4,7 @@
 #include "platform/report/forms/objectproperties.h"
 #include "platform/report/forms/pagesetupdialog.h"
 #include "platform/report/templateio.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "platform/report/forms/pageview.h"
 #include "platform/report/forms/reportprinter.h"
 #include "platform/report/reportengine.h"
-#include "platform/ui/msg.h"
+#include "platform/base/msg.h"
 
 #include <QComboBox>
 #include <QFileDialog>

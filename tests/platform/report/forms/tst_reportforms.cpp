@@ -2,7 +2,7 @@
 // the keys, edits it and saves, and the saved file holds it at its place; unsaved changes are
 // asked about; the preview pages through a report, zooms, saves and prints PDF pages, and
 // prepares again after a page setup.
-#include "reportfixture.h"
+#include "tests/platform/report/reportfixture.h"
 
 #include "platform/report/forms/designcanvas.h"
 #include "platform/report/forms/designer.h"
