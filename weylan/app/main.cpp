@@ -2,6 +2,8 @@
 #include "weylan/core/startup.h"
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/records/forms/masterdatascreen.h"
+#include "weylan/records/masterdata.h"
 #include "weylan/weighing/forms/openweighing.h"
 
 #include <memory>
@@ -14,6 +16,8 @@ namespace {
 void connectCommands(TFrmMain& main)
 {
     main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
+    for (const MasterDescription& d : MasterDescriptions::all())
+        main.setCommand(d.menuCode, [&main, code = d.menuCode] { OpenMasterDataScreen(code, &main); });
 }
 }
 

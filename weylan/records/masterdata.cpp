@@ -1,0 +1,400 @@
+#include "weylan/records/masterdata.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
+#include "weylan/core/mdpublic.h"
+
+namespace {
+using Check = MasterDescription::Check;
+using Field = MasterDescription::Field;
+
+const QStringList kNine{QStringLiteral("助记符"), QStringLiteral("地址"), QStringLiteral("联系人"), QStringLiteral("电话"),
+                        QStringLiteral("Email"), QStringLiteral("开户行"), QStringLiteral("帐号"), QStringLiteral("税号"),
+                        QStringLiteral("备注")};
+const QStringList kAll{QStringLiteral("*")};
+
+QList<Field> fieldsOf(const QStringList& columns, const QMap<QString, int>& limits = {})
+{
+    QList<Field> out;
+    for (const QString& c : columns) {
+        Field f{c, c + QStringLiteral("："), limits.value(c, 0)};
+        if (c == QStringLiteral("单件重量") || c == QStringLiteral("金额"))
+            f.numeric = MasterDescription::Numeric::Decimal;
+        out << f;
+    }
+    return out;
+}
+
+// The firm screens: key, name and the nine further columns.
+MasterDescription firm(const QString& cls, const QString& form, const QString& caption, const QString& table,
+                       const QString& key, const QString& name, const QString& right, const QString& menu,
+                       const QMap<QString, int>& limits)
+{
+    MasterDescription d;
+    d.formClass = cls;
+    d.formName = form;
+    d.caption = caption;
+    d.table = table;
+    d.keyColumn = key;
+    d.nameColumn = name;
+    d.rightCode = right;
+    d.menuCode = menu;
+    d.fields = fieldsOf(QStringList{key, name} + kNine, limits);
+    d.codeMessage = key + QStringLiteral("不能为空，请输入!");
+    d.nameMessage = name + QStringLiteral("不能为空，请输入!");
+    d.enterOrder = QStringList{key, name} + kNine;
+    d.addEmpties = kAll;
+    return d;
+}
+
+QList<MasterDescription> build()
+{
+    const QMap<QString, int> tenEach{{QStringLiteral("电话"), 10}, {QStringLiteral("Email"), 10}, {QStringLiteral("开户行"), 10},
+                                    {QStringLiteral("帐号"), 10},  {QStringLiteral("税号"), 10},  {QStringLiteral("备注"), 10}};
+    auto withCode = [](QMap<QString, int> m, const QString& key) {
+        m.insert(key, 10);
+        return m;
+    };
+    QList<MasterDescription> all;
+
+    MasterDescription ssjc;
+    ssjc.formClass = QStringLiteral("Tssjcsz");
+    ssjc.formName = QStringLiteral("ssjcsz");
+    ssjc.caption = QStringLiteral("省市简称设置");
+    ssjc.table = QStringLiteral("Dict_SSJC");
+    ssjc.keyColumn = QStringLiteral("省市名称");
+    ssjc.nameColumn = QStringLiteral("省市简称");
+    ssjc.rightCode = QStringLiteral("115");
+    ssjc.menuCode = QStringLiteral("C17");
+    ssjc.fields = fieldsOf({ssjc.keyColumn, ssjc.nameColumn});
+    ssjc.checks = {Check::Code, Check::Name, Check::Duplicate};
+    ssjc.codeMessage = QStringLiteral("省市名称不能为空，请输入!");
+    ssjc.nameMessage = QStringLiteral("省市简称不能为空，请输入!");
+    ssjc.confirmSuffix = QStringLiteral("”省市名称吗？");
+    ssjc.deleteEmpties = ssjc.addEmpties = kAll;
+    ssjc.enterOrder = {ssjc.keyColumn, ssjc.nameColumn};
+    ssjc.quotedImport = true;
+    all << ssjc;
+
+    MasterDescription dw = firm(QStringLiteral("Tfmghdw"), QStringLiteral("fmghdw"), QStringLiteral("供货单位设置"),
+                                QStringLiteral("Dict_DWName"), QStringLiteral("编码"), QStringLiteral("供货单位"),
+                                QStringLiteral("117"), QStringLiteral("C1"), {});
+    dw.checks = {Check::Code, Check::Name, Check::Duplicate};
+    dw.confirmSuffix = QStringLiteral("”供货单位吗？");
+    dw.deleteEmpties = kAll;
+    dw.audited = true;
+    all << dw;
+
+    MasterDescription wh = firm(QStringLiteral("Tfmhwdw"), QStringLiteral("fmhwdw"), QStringLiteral("货运单位设置"),
+                                QStringLiteral("Dict_WHName"), QStringLiteral("编码"), QStringLiteral("运货单位"),
+                                QStringLiteral("119"), QStringLiteral("C2"), {});
+    wh.checks = dw.checks;
+    wh.confirmSuffix = QStringLiteral("”运货单位吗？");
+    wh.deleteEmpties = kAll;
+    wh.audited = true;
+    all << wh;
+
+    const QStringList codeNameKey{QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key")};
+    MasterDescription dls = firm(QStringLiteral("Tfmunithydw"), QStringLiteral("fmunithydw"), QStringLiteral("代理单位设置"),
+                                 QStringLiteral("Dict_DLSName"), QStringLiteral("单位编码"), QStringLiteral("单位名称"),
+                                 QStringLiteral("121"), QStringLiteral("C3"), withCode(tenEach, QStringLiteral("单位编码")));
+    dls.checks = {Check::Code, Check::Name, Check::Duplicate, Check::Mnemonic};
+    dls.confirmShowsName = true;
+    dls.confirmSuffix = QStringLiteral("”单位名称吗？");
+    dls.deleteEmpties = codeNameKey;
+    all << dls;
+
+    MasterDescription th = firm(QStringLiteral("Tfmunitthdw"), QStringLiteral("fmunitthdw"), QStringLiteral("收货单位设置"),
+                                QStringLiteral("Dict_THName"), QStringLiteral("单位编码"), QStringLiteral("提货单位"),
+                                QStringLiteral("123"), QStringLiteral("C4"), withCode(tenEach, QStringLiteral("单位编码")));
+    th.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
+    th.confirmShowsName = true;
+    th.confirmSuffix = QStringLiteral("”单位名称吗？");
+    th.deleteEmpties = codeNameKey;
+    all << th;
+
+    MasterDescription ywlx;
+    ywlx.formClass = QStringLiteral("Tfmunithwmc");
+    ywlx.formName = QStringLiteral("fmunithwmc");
+    ywlx.caption = QStringLiteral("业务类别设置");
+    ywlx.table = QStringLiteral("DICT_YWLX");
+    ywlx.keyColumn = QStringLiteral("编码");
+    ywlx.nameColumn = QStringLiteral("业务类别");
+    ywlx.rightCode = QStringLiteral("129");
+    ywlx.menuCode = QStringLiteral("C7");
+    ywlx.fields = fieldsOf({QStringLiteral("编码"), QStringLiteral("业务类别"), QStringLiteral("助记符")},
+                           {{QStringLiteral("编码"), 10}});
+    ywlx.checks = {Check::Code, Check::Name, Check::Duplicate};
+    ywlx.codeMessage = QStringLiteral("编码不能为空，请输入!");
+    ywlx.nameMessage = QStringLiteral("业务类别不能为空，请输入!");
+    ywlx.confirmSuffix = QStringLiteral("”记录吗？");
+    ywlx.deleteEmpties = ywlx.addEmpties = kAll;
+    ywlx.enterOrder = {QStringLiteral("编码"), QStringLiteral("业务类别"), QStringLiteral("助记符")};
+
+    MasterDescription hw;
+    hw.formClass = QStringLiteral("Tfmunitywlx");
+    hw.formName = QStringLiteral("fmunitywlx");
+    hw.caption = QStringLiteral("货物名称设置");
+    hw.table = QStringLiteral("Dict_HWName");
+    hw.keyColumn = QStringLiteral("编码");
+    hw.nameColumn = QStringLiteral("品名");
+    hw.rightCode = QStringLiteral("125");
+    hw.menuCode = QStringLiteral("C6");
+    hw.fields = fieldsOf({QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("助记符"), QStringLiteral("单件重量"),
+                          QStringLiteral("备注")},
+                         {{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}});
+    hw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::PieceWeight, Check::Duplicate};
+    hw.codeMessage = QStringLiteral("编码不能为空，请输入!");
+    hw.nameMessage = QStringLiteral("品名不能为空，请输入!");
+    hw.confirmSuffix = QStringLiteral("”记录吗？");
+    hw.deleteEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符"),
+                        QStringLiteral("备注")};
+    hw.addEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符")};
+    hw.enterOrder = {QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("助记符"), QStringLiteral("单件重量"),
+                     QStringLiteral("备注")};
+    all << hw << ywlx;
+
+    MasterDescription cw;
+    cw.formClass = QStringLiteral("Tfmunithwxx");
+    cw.formName = QStringLiteral("fmunithwxx");
+    cw.caption = QStringLiteral("信息设置");
+    cw.table = QStringLiteral("Dict_CWName");
+    cw.keyColumn = QStringLiteral("编码");
+    cw.nameColumn = QStringLiteral("货位");
+    cw.rightCode = QStringLiteral("131");
+    cw.menuCode = QStringLiteral("C9");
+    cw.fields = fieldsOf({QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("金额"), QStringLiteral("助记符"),
+                          QStringLiteral("备注")},
+                         {{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}});
+    cw.fields[0].label = QStringLiteral("卡号：");
+    cw.fields[1].label = QStringLiteral("姓名：");
+    cw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
+    cw.codeMessage = QStringLiteral("卡号不能为空，请输入!");
+    cw.nameMessage = QStringLiteral("姓名不能为空，请输入!");
+    cw.confirmSuffix = QStringLiteral("”记录吗？");
+    cw.deleteEmpties = cw.addEmpties = kAll;
+    cw.enterOrder = {QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("金额"), QStringLiteral("助记符"),
+                     QStringLiteral("备注")};
+    all << cw;
+
+    MasterDescription cm = firm(QStringLiteral("Tfmunitcmxx"), QStringLiteral("fmunitcmxx"), QStringLiteral("船名信息设置"),
+                                QStringLiteral("Dict_CMName"), QStringLiteral("编码"), QStringLiteral("原皮重"),
+                                QStringLiteral("127"), QStringLiteral("C10"), withCode(tenEach, QStringLiteral("编码")));
+    cm.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
+    cm.confirmSuffix = QStringLiteral("”记录？");
+    cm.deleteEmpties = codeNameKey;
+    cm.addEmpties = codeNameKey + QStringList{QStringLiteral("助记符")};
+    all << cm;
+
+    auto person = [&](const QString& cls, const QString& form, const QString& caption, const QString& table,
+                      const QString& key, const QString& name, const QString& right, const QString& menu,
+                      const QStringList& further) {
+        MasterDescription p;
+        p.formClass = cls;
+        p.formName = form;
+        p.caption = caption;
+        p.table = table;
+        p.keyColumn = key;
+        p.nameColumn = name;
+        p.rightCode = right;
+        p.menuCode = menu;
+        p.fields = fieldsOf(QStringList{key, name} + further,
+                            {{key, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}});
+        p.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
+        p.codeMessage = key + QStringLiteral("不能为空，请输入!");
+        p.nameMessage = name + QStringLiteral("不能为空，请输入!");
+        p.confirmSuffix = QStringLiteral("”记录吗？");
+        p.deleteEmpties = p.addEmpties = kAll;
+        p.enterOrder = QStringList{key, name} + further;
+        return p;
+    };
+    all << person(QStringLiteral("Tfmunitjsy"), QStringLiteral("fmunitjsy"), QStringLiteral("驾驶员信息设置"),
+                  QStringLiteral("Dict_Car"), QStringLiteral("车号"), QStringLiteral("执行标准"), QStringLiteral("135"),
+                  QStringLiteral("C12"),
+                  {QStringLiteral("助记符"), QStringLiteral("身份证"), QStringLiteral("电话"), QStringLiteral("备注")});
+    all << person(QStringLiteral("Tfmunitfhry"), QStringLiteral("fmunitfhry"), QStringLiteral("发货人信息设置"),
+                  QStringLiteral("Dict_FHRY"), QStringLiteral("车号"), QStringLiteral("发货人"), QStringLiteral("133"),
+                  QStringLiteral("C13"), {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")});
+    all << person(QStringLiteral("Tfmunitshry"), QStringLiteral("fmunitshry"), QStringLiteral("收货人信息设置"),
+                  QStringLiteral("Dict_shry"), QStringLiteral("编码"), QStringLiteral("执行标准"), QStringLiteral("137"),
+                  QStringLiteral("C14"), {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")});
+    return all;
+}
+
+QString dbText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+}
+
+const MasterDescription::Field* MasterDescription::field(const QString& column) const
+{
+    const int i = indexOf(column);
+    return i < 0 ? nullptr : &fields[i];
+}
+
+int MasterDescription::indexOf(const QString& column) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].column == column)
+            return i;
+    return -1;
+}
+
+const QList<MasterDescription>& MasterDescriptions::all()
+{
+    static const QList<MasterDescription> list = build();
+    return list;
+}
+
+const MasterDescription* MasterDescriptions::byMenuCode(const QString& code)
+{
+    for (const MasterDescription& d : all())
+        if (d.menuCode == code)
+            return &d;
+    return nullptr;
+}
+
+const MasterDescription* MasterDescriptions::byFormClass(const QString& formClass)
+{
+    for (const MasterDescription& d : all())
+        if (d.formClass == formClass)
+            return &d;
+    return nullptr;
+}
+
+QMap<QString, QString> MasterRecords::load(const QString& key) const
+{
+    Dataset q(&m_conn, QStringLiteral("masterload"));
+    q.setSql(QStringLiteral("select * from ") + m_d.table + QStringLiteral(" where ") + m_d.keyColumn + QStringLiteral("=?"));
+    q.addParam(key.trimmed());
+    q.open();
+    QMap<QString, QString> row;
+    if (q.isEmpty())
+        return row;
+    for (const MasterDescription::Field& f : m_d.fields)
+        if (q.fieldIndex(f.column) >= 0)
+            row.insert(f.column, q.fieldByName(f.column).isNull() ? QString() : q.fieldByName(f.column).asString());
+    return row;
+}
+
+bool MasterRecords::keyTaken(const QString& key, const QString& exceptKey) const
+{
+    Dataset q(&m_conn, QStringLiteral("masterkey"));
+    QString sql = QStringLiteral("select count(*) from ") + m_d.table + QStringLiteral(" where ") + m_d.keyColumn
+                  + QStringLiteral("=?");
+    if (!exceptKey.trimmed().isEmpty())
+        sql += QStringLiteral(" and ") + m_d.keyColumn + QStringLiteral("<>?");
+    q.setSql(sql);
+    q.setParams({key.trimmed()});
+    if (!exceptKey.trimmed().isEmpty())
+        q.addParam(exceptKey.trimmed());
+    q.open();
+    return q.fieldCount() > 0 && !q.isEmpty() && q.field(0).asInteger() > 0;
+}
+
+MasterRecords::Outcome MasterRecords::save(const QMap<QString, QString>& typed, const QString& loadedKey) const
+{
+    Outcome out;
+    QMap<QString, QString> values = typed;
+    const QString code = values.value(m_d.keyColumn).trimmed();
+    const QString loaded = loadedKey.trimmed();
+    const bool isNew = loaded.isEmpty();
+    auto fail = [&out](const QString& message, const QString& focus) {
+        out.message = message;
+        out.focus = focus;
+        return out;
+    };
+    try {
+        for (const Check c : m_d.checks) {
+            switch (c) {
+            case Check::Code:
+                if (code.isEmpty())
+                    return fail(m_d.codeMessage, m_d.keyColumn);
+                break;
+            case Check::Name:
+                if (values.value(m_d.nameColumn).trimmed().isEmpty())
+                    return fail(m_d.nameMessage, m_d.nameColumn);
+                break;
+            case Check::Mnemonic:
+                if (values.value(QStringLiteral("助记符")).trimmed().isEmpty())
+                    return fail(QStringLiteral("助记符不能为空，请输入!"), QStringLiteral("助记符"));
+                break;
+            case Check::PieceWeight:
+                if (values.value(QStringLiteral("单件重量")).trimmed().isEmpty()) {
+                    values[QStringLiteral("单件重量")] = QStringLiteral("0");
+                    out.corrected.insert(QStringLiteral("单件重量"), QStringLiteral("0"));
+                }
+                break;
+            case Check::Duplicate:
+                // a new row, or a loaded row whose code was changed to another row's code
+                if ((isNew || code != loaded) && keyTaken(code, loaded)) {
+                    out.message = QStringLiteral("对不起，您新增的记录:") + code + QStringLiteral("数据库中已经存在，请重新输入！");
+                    out.focus = m_d.keyColumn;
+                    return out;
+                }
+                break;
+            }
+        }
+        // numbers are checked as numbers before anything is written; an empty one is 0
+        QVariantList params;
+        QStringList columns;
+        for (const MasterDescription::Field& f : m_d.fields) {
+            QString v = f.column == m_d.keyColumn ? code : values.value(f.column);
+            QVariant bound = v;
+            if (f.numeric == MasterDescription::Numeric::Decimal) {
+                if (v.trimmed().isEmpty()) {
+                    v = QStringLiteral("0");
+                    out.corrected.insert(f.column, v);
+                }
+                if (!SqlText::isNumber(v))
+                    return fail(f.label.chopped(1) + QStringLiteral("必须是数字，请重新输入!"), f.column);
+                bound = v.trimmed().toDouble();
+            }
+            columns << f.column;
+            params << bound;
+        }
+        Dataset q(&m_conn, QStringLiteral("mastersave"));
+        if (isNew) {
+            QStringList marks;
+            for (int i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            q.setSql(QStringLiteral("insert into ") + m_d.table + QStringLiteral("(") + columns.join(',')
+                     + QStringLiteral(") values (") + marks.join(',') + QStringLiteral(")"));
+        } else {
+            QStringList sets;
+            for (const QString& c : columns)
+                sets << c + QStringLiteral("=?");
+            q.setSql(QStringLiteral("update ") + m_d.table + QStringLiteral(" set ") + sets.join(',') + QStringLiteral(" where ")
+                     + m_d.keyColumn + QStringLiteral("=?"));
+            params << loaded;
+        }
+        q.setParams(params);
+        if (q.execSql() == 0)
+            return fail(QStringLiteral("保存失败：该记录已被删除，请刷新后再试"), QString());
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("保存失败：") + dbText(e), QString());
+    }
+    out.ok = true;
+    out.inserted = isNew;
+    if (m_d.audited)
+        WriteOperateLog(isNew ? QStringLiteral("0409") : QStringLiteral("0410"), QString(), QString());
+    return out;
+}
+
+QString MasterRecords::remove(const QString& loadedKey) const
+{
+    try {
+        Dataset q(&m_conn, QStringLiteral("masterdelete"));
+        q.setSql(QStringLiteral("delete from ") + m_d.table + QStringLiteral(" where ") + m_d.keyColumn + QStringLiteral("=?"));
+        q.addParam(loadedKey.trimmed());
+        if (q.execSql() == 0)
+            return QStringLiteral("删除失败：该记录已被删除，请刷新后再试");
+    } catch (const std::exception& e) {
+        return QStringLiteral("删除失败：") + dbText(e);
+    }
+    return QString();
+}
