@@ -6,17 +6,17 @@ namespace {
 Msg::Hook g_hook;
 Msg::Hook g_presenter;
 QString g_title;
-
-int fallbackAnswer(int buttons)
-{
-    if (buttons & Msg::Cancel)
-        return Msg::Cancel;
-    if (buttons & Msg::No)
-        return Msg::No;
-    if (buttons & Msg::Ok)
-        return Msg::Ok;
-    return buttons & -buttons; // lowest button
 }
+
+int Msg::closedAnswer(int buttons)
+{
+    if (buttons & Cancel)
+        return Cancel;
+    if (buttons & No)
+        return No;
+    if (buttons & Ok)
+        return Ok;
+    return buttons & -buttons; // lowest button
 }
 
 void Msg::setHook(Hook hook)
@@ -39,7 +39,7 @@ int Msg::box(const QString& caption, const QString& text, int buttons, Icon icon
     if (g_presenter)
         return g_presenter(r);
     qWarning().noquote() << "message box without a window layer:" << caption << text;
-    return fallbackAnswer(buttons);
+    return closedAnswer(buttons);
 }
 
 void Msg::showMessage(const QString& text)

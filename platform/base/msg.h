@@ -31,6 +31,9 @@ void setHook(Hook hook);
 // without a hook, a box is written to the log and answered with Cancel/No/OK.
 void setPresenter(Hook presenter);
 
+// The answer of a box closed without a button: Cancel, else No, else OK, else its first button.
+int closedAnswer(int buttons);
+
 // Shows a box; returns the button pressed (Cancel/No when the box is closed otherwise).
 int box(const QString& caption, const QString& text, int buttons = Ok, Icon icon = Icon::None);
 // A plain message with OK, captioned with the application title.

@@ -19,21 +19,10 @@ const ButtonMap kButtons[] = {
     {Msg::Ignore, QMessageBox::Ignore, "忽略"},
 };
 
-int closedAnswer(int buttons)
-{
-    if (buttons & Msg::Cancel)
-        return Msg::Cancel;
-    if (buttons & Msg::No)
-        return Msg::No;
-    if (buttons & Msg::Ok)
-        return Msg::Ok;
-    return buttons & -buttons;
-}
-
 int showBox(const Msg::Request& r)
 {
     if (!qApp)
-        return closedAnswer(r.buttons);
+        return Msg::closedAnswer(r.buttons);
     QMessageBox mb(QApplication::activeWindow());
     mb.setWindowTitle(r.caption);
     mb.setText(r.text);
@@ -57,7 +46,7 @@ int showBox(const Msg::Request& r)
     for (const auto& m : kButtons)
         if (clicked && clicked == mb.button(m.theirs))
             return m.ours;
-    return closedAnswer(r.buttons);
+    return Msg::closedAnswer(r.buttons);
 }
 }
 

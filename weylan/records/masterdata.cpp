@@ -26,10 +26,9 @@ QList<Field> fieldsOf(const QStringList& columns, const QMap<QString, int>& limi
     return out;
 }
 
-// The firm screens: key, name and the nine further columns.
-MasterDescription firm(const QString& cls, const QString& form, const QString& caption, const QString& table,
+MasterDescription head(const QString& cls, const QString& form, const QString& caption, const QString& table,
                        const QString& key, const QString& name, const QString& right, const QString& menu,
-                       const QMap<QString, int>& limits)
+                       const QStringList& further, const QMap<QString, int>& limits)
 {
     MasterDescription d;
     d.formClass = cls;
@@ -40,12 +39,20 @@ MasterDescription firm(const QString& cls, const QString& form, const QString& c
     d.nameColumn = name;
     d.rightCode = right;
     d.menuCode = menu;
-    d.fields = fieldsOf(QStringList{key, name} + kNine, limits);
+    d.fields = fieldsOf(QStringList{key, name} + further, limits);
     d.codeMessage = key + QStringLiteral("不能为空，请输入!");
     d.nameMessage = name + QStringLiteral("不能为空，请输入!");
-    d.enterOrder = QStringList{key, name} + kNine;
-    d.addEmpties = kAll;
+    d.enterOrder = QStringList{key, name} + further;
+    d.addEmpties = d.deleteEmpties = kAll;
     return d;
+}
+
+// The firm screens: key, name and the nine further columns.
+MasterDescription firm(const QString& cls, const QString& form, const QString& caption, const QString& table,
+                       const QString& key, const QString& name, const QString& right, const QString& menu,
+                       const QMap<QString, int>& limits)
+{
+    return head(cls, form, caption, table, key, name, right, menu, kNine, limits);
 }
 
 QList<MasterDescription> build()
@@ -58,22 +65,11 @@ QList<MasterDescription> build()
     };
     QList<MasterDescription> all;
 
-    MasterDescription ssjc;
-    ssjc.formClass = QStringLiteral("Tssjcsz");
-    ssjc.formName = QStringLiteral("ssjcsz");
-    ssjc.caption = QStringLiteral("省市简称设置");
-    ssjc.table = QStringLiteral("Dict_SSJC");
-    ssjc.keyColumn = QStringLiteral("省市名称");
-    ssjc.nameColumn = QStringLiteral("省市简称");
-    ssjc.rightCode = QStringLiteral("115");
-    ssjc.menuCode = QStringLiteral("C17");
-    ssjc.fields = fieldsOf({ssjc.keyColumn, ssjc.nameColumn});
+    MasterDescription ssjc = head(QStringLiteral("Tssjcsz"), QStringLiteral("ssjcsz"), QStringLiteral("省市简称设置"),
+                                  QStringLiteral("Dict_SSJC"), QStringLiteral("省市名称"), QStringLiteral("省市简称"),
+                                  QStringLiteral("115"), QStringLiteral("C17"), {}, {});
     ssjc.checks = {Check::Code, Check::Name, Check::Duplicate};
-    ssjc.codeMessage = QStringLiteral("省市名称不能为空，请输入!");
-    ssjc.nameMessage = QStringLiteral("省市简称不能为空，请输入!");
     ssjc.confirmSuffix = QStringLiteral("”省市名称吗？");
-    ssjc.deleteEmpties = ssjc.addEmpties = kAll;
-    ssjc.enterOrder = {ssjc.keyColumn, ssjc.nameColumn};
     ssjc.quotedImport = true;
     all << ssjc;
 
@@ -82,7 +78,6 @@ QList<MasterDescription> build()
                                 QStringLiteral("117"), QStringLiteral("C1"), {});
     dw.checks = {Check::Code, Check::Name, Check::Duplicate};
     dw.confirmSuffix = QStringLiteral("”供货单位吗？");
-    dw.deleteEmpties = kAll;
     dw.audited = true;
     all << dw;
 
@@ -91,7 +86,6 @@ QList<MasterDescription> build()
                                 QStringLiteral("119"), QStringLiteral("C2"), {});
     wh.checks = dw.checks;
     wh.confirmSuffix = QStringLiteral("”运货单位吗？");
-    wh.deleteEmpties = kAll;
     wh.audited = true;
     all << wh;
 
@@ -114,68 +108,35 @@ QList<MasterDescription> build()
     th.deleteEmpties = codeNameKey;
     all << th;
 
-    MasterDescription ywlx;
-    ywlx.formClass = QStringLiteral("Tfmunithwmc");
-    ywlx.formName = QStringLiteral("fmunithwmc");
-    ywlx.caption = QStringLiteral("业务类别设置");
-    ywlx.table = QStringLiteral("DICT_YWLX");
-    ywlx.keyColumn = QStringLiteral("编码");
-    ywlx.nameColumn = QStringLiteral("业务类别");
-    ywlx.rightCode = QStringLiteral("129");
-    ywlx.menuCode = QStringLiteral("C7");
-    ywlx.fields = fieldsOf({QStringLiteral("编码"), QStringLiteral("业务类别"), QStringLiteral("助记符")},
-                           {{QStringLiteral("编码"), 10}});
+    MasterDescription ywlx = head(QStringLiteral("Tfmunithwmc"), QStringLiteral("fmunithwmc"), QStringLiteral("业务类别设置"),
+                                  QStringLiteral("DICT_YWLX"), QStringLiteral("编码"), QStringLiteral("业务类别"),
+                                  QStringLiteral("129"), QStringLiteral("C7"), {QStringLiteral("助记符")},
+                                  {{QStringLiteral("编码"), 10}});
     ywlx.checks = {Check::Code, Check::Name, Check::Duplicate};
-    ywlx.codeMessage = QStringLiteral("编码不能为空，请输入!");
-    ywlx.nameMessage = QStringLiteral("业务类别不能为空，请输入!");
     ywlx.confirmSuffix = QStringLiteral("”记录吗？");
-    ywlx.deleteEmpties = ywlx.addEmpties = kAll;
-    ywlx.enterOrder = {QStringLiteral("编码"), QStringLiteral("业务类别"), QStringLiteral("助记符")};
 
-    MasterDescription hw;
-    hw.formClass = QStringLiteral("Tfmunitywlx");
-    hw.formName = QStringLiteral("fmunitywlx");
-    hw.caption = QStringLiteral("货物名称设置");
-    hw.table = QStringLiteral("Dict_HWName");
-    hw.keyColumn = QStringLiteral("编码");
-    hw.nameColumn = QStringLiteral("品名");
-    hw.rightCode = QStringLiteral("125");
-    hw.menuCode = QStringLiteral("C6");
-    hw.fields = fieldsOf({QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("助记符"), QStringLiteral("单件重量"),
-                          QStringLiteral("备注")},
-                         {{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}});
+    const QMap<QString, int> codeAndRemark{{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}};
+    MasterDescription hw = head(QStringLiteral("Tfmunitywlx"), QStringLiteral("fmunitywlx"), QStringLiteral("货物名称设置"),
+                                QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
+                                QStringLiteral("125"), QStringLiteral("C6"),
+                                {QStringLiteral("助记符"), QStringLiteral("单件重量"), QStringLiteral("备注")}, codeAndRemark);
     hw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::PieceWeight, Check::Duplicate};
-    hw.codeMessage = QStringLiteral("编码不能为空，请输入!");
-    hw.nameMessage = QStringLiteral("品名不能为空，请输入!");
     hw.confirmSuffix = QStringLiteral("”记录吗？");
     hw.deleteEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符"),
                         QStringLiteral("备注")};
     hw.addEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符")};
-    hw.enterOrder = {QStringLiteral("编码"), QStringLiteral("品名"), QStringLiteral("助记符"), QStringLiteral("单件重量"),
-                     QStringLiteral("备注")};
     all << hw << ywlx;
 
-    MasterDescription cw;
-    cw.formClass = QStringLiteral("Tfmunithwxx");
-    cw.formName = QStringLiteral("fmunithwxx");
-    cw.caption = QStringLiteral("信息设置");
-    cw.table = QStringLiteral("Dict_CWName");
-    cw.keyColumn = QStringLiteral("编码");
-    cw.nameColumn = QStringLiteral("货位");
-    cw.rightCode = QStringLiteral("131");
-    cw.menuCode = QStringLiteral("C9");
-    cw.fields = fieldsOf({QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("金额"), QStringLiteral("助记符"),
-                          QStringLiteral("备注")},
-                         {{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}});
+    MasterDescription cw = head(QStringLiteral("Tfmunithwxx"), QStringLiteral("fmunithwxx"), QStringLiteral("信息设置"),
+                                QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"),
+                                QStringLiteral("131"), QStringLiteral("C9"),
+                                {QStringLiteral("金额"), QStringLiteral("助记符"), QStringLiteral("备注")}, codeAndRemark);
     cw.fields[0].label = QStringLiteral("卡号：");
     cw.fields[1].label = QStringLiteral("姓名：");
     cw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
     cw.codeMessage = QStringLiteral("卡号不能为空，请输入!");
     cw.nameMessage = QStringLiteral("姓名不能为空，请输入!");
     cw.confirmSuffix = QStringLiteral("”记录吗？");
-    cw.deleteEmpties = cw.addEmpties = kAll;
-    cw.enterOrder = {QStringLiteral("编码"), QStringLiteral("货位"), QStringLiteral("金额"), QStringLiteral("助记符"),
-                     QStringLiteral("备注")};
     all << cw;
 
     MasterDescription cm = firm(QStringLiteral("Tfmunitcmxx"), QStringLiteral("fmunitcmxx"), QStringLiteral("船名信息设置"),
@@ -190,23 +151,10 @@ QList<MasterDescription> build()
     auto person = [&](const QString& cls, const QString& form, const QString& caption, const QString& table,
                       const QString& key, const QString& name, const QString& right, const QString& menu,
                       const QStringList& further) {
-        MasterDescription p;
-        p.formClass = cls;
-        p.formName = form;
-        p.caption = caption;
-        p.table = table;
-        p.keyColumn = key;
-        p.nameColumn = name;
-        p.rightCode = right;
-        p.menuCode = menu;
-        p.fields = fieldsOf(QStringList{key, name} + further,
-                            {{key, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}});
+        MasterDescription p = head(cls, form, caption, table, key, name, right, menu, further,
+                                   {{key, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}});
         p.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
-        p.codeMessage = key + QStringLiteral("不能为空，请输入!");
-        p.nameMessage = name + QStringLiteral("不能为空，请输入!");
         p.confirmSuffix = QStringLiteral("”记录吗？");
-        p.deleteEmpties = p.addEmpties = kAll;
-        p.enterOrder = QStringList{key, name} + further;
         return p;
     };
     all << person(QStringLiteral("Tfmunitjsy"), QStringLiteral("fmunitjsy"), QStringLiteral("驾驶员信息设置"),
