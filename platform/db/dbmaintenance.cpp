@@ -87,11 +87,15 @@ QString firstText(sqlite3* db, const char* sql, QString* error)
     return result;
 }
 
+// The path of `f` with links and ".." resolved; for a file not there (yet), that of its folder.
 QString sameFileKey(const QString& f)
 {
     const QFileInfo fi(f);
     const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
+    if (!c.isEmpty())
+        return c;
+    const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : folder + QLatin1Char('/') + fi.fileName();
 }
 
 // Why `file` must not be written: it is one of the open databases or a journal of one.
@@ -119,11 +123,6 @@ QString replaceFile(const QString& tmp, const QString& target)
 }
 
 // ---------------------------------------------------------------- PostgreSQL
-QString quoteIdent(const QString& name)
-{
-    return SqlText::identifier(name);
-}
-
 // Runs a tool of the server with the password in its environment; stops it at the time limit.
 QString runTool(const QString& program, const QStringList& args, const DbMaintenance::PgServer& s,
                 const QString& catalog = QString())
@@ -385,7 +384,7 @@ QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupF
     try {
         Admin admin(s);
         const QString fresh = restoreCatalogPrefix(target) + uniqueSuffix().left(12);
-        error = admin.exec(QStringLiteral("create database ") + quoteIdent(fresh)
+        error = admin.exec(QStringLiteral("create database ") + SqlText::identifier(fresh)
                            + QStringLiteral(" encoding 'UTF8' template template0"));
         if (!error.isEmpty())
             return error;
@@ -394,7 +393,7 @@ QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupF
         bool switched = false;
         auto dropFresh = qScopeGuard([&] {
             if (!switched)
-                admin.exec(QStringLiteral("drop database if exists ") + quoteIdent(fresh) + QStringLiteral(" with (force)"));
+                admin.exec(QStringLiteral("drop database if exists ") + SqlText::identifier(fresh) + QStringLiteral(" with (force)"));
         });
 
         QStringList args = connectionArgs(s);
@@ -417,22 +416,22 @@ QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupF
         const bool exists = admin.last().toInt() > 0;
         const QString old = QStringLiteral("weylan_old_") + uniqueSuffix();
         if (exists) {
-            error = admin.exec(QStringLiteral("alter database ") + quoteIdent(target) + QStringLiteral(" rename to ")
-                               + quoteIdent(old));
+            error = admin.exec(QStringLiteral("alter database ") + SqlText::identifier(target) + QStringLiteral(" rename to ")
+                               + SqlText::identifier(old));
             if (!error.isEmpty())
                 return error;
         }
-        error = admin.exec(QStringLiteral("alter database ") + quoteIdent(fresh) + QStringLiteral(" rename to ")
-                           + quoteIdent(target));
+        error = admin.exec(QStringLiteral("alter database ") + SqlText::identifier(fresh) + QStringLiteral(" rename to ")
+                           + SqlText::identifier(target));
         if (!error.isEmpty()) {
             if (exists)
-                admin.exec(QStringLiteral("alter database ") + quoteIdent(old) + QStringLiteral(" rename to ")
-                           + quoteIdent(target));
+                admin.exec(QStringLiteral("alter database ") + SqlText::identifier(old) + QStringLiteral(" rename to ")
+                           + SqlText::identifier(target));
             return error;
         }
         switched = true;
         if (exists)
-            admin.exec(QStringLiteral("drop database if exists ") + quoteIdent(old));
+            admin.exec(QStringLiteral("drop database if exists ") + SqlText::identifier(old));
         return {};
     } catch (const DbError& e) {
         return e.message();

@@ -73,6 +73,17 @@ private:
         m_catalogs << NewCatalogName();
         return m_catalogs.last();
     }
+    // The station's hand-off database, open as the data module's hand-off connection.
+    std::unique_ptr<TestDatabase> openHandoff() const
+    {
+        auto db = std::make_unique<TestDatabase>(TestDatabase::Kind::Handoff, DbKind::Sqlite,
+                                                 fx->station.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
+        if (db->ok()) {
+            DM->LocConnect.setConnectionString(db->connectionString());
+            DM->LocConnect.open();
+        }
+        return db;
+    }
     QString scalarIn(const QString& database, const QString& sql) const
     {
         return pg() ? ScalarIn(fx->db, database, sql) : ScalarInFile(fx->station.path(database), sql);
@@ -220,11 +231,9 @@ void TstDbMaintenance::backupNeverLandsOnALiveDatabase()
         QSKIP("the main database of this run is a server catalog, not a file");
     CoreFixture& f = *fx;
     QVERIFY2(f.ok(), qPrintable(f.error()));
-    TestDatabase handoff(TestDatabase::Kind::Handoff, DbKind::Sqlite,
-                         f.station.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
-    QVERIFY2(handoff.ok(), qPrintable(handoff.error()));
-    DM->LocConnect.setConnectionString(handoff.connectionString());
-    DM->LocConnect.open();
+    const auto handoffDb = openHandoff();
+    QVERIFY2(handoffDb->ok() && DM->LocConnect.connected(), qPrintable(handoffDb->error()));
+    const TestDatabase& handoff = *handoffDb;
 
     // what is backed up: another database of the station (on the server: the station's catalog)
     std::unique_ptr<TestDatabase> other;
@@ -280,11 +289,9 @@ void TstDbMaintenance::restoreNeverReplacesTheHandoffDatabase()
         QSKIP("the restore of a file database runs only where the main database is a file");
     CoreFixture& f = *fx;
     QVERIFY2(f.ok(), qPrintable(f.error()));
-    TestDatabase handoff(TestDatabase::Kind::Handoff, DbKind::Sqlite,
-                         f.station.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
-    QVERIFY2(handoff.ok(), qPrintable(handoff.error()));
-    DM->LocConnect.setConnectionString(handoff.connectionString());
-    DM->LocConnect.open();
+    const auto handoffDb = openHandoff();
+    QVERIFY2(handoffDb->ok() && DM->LocConnect.connected(), qPrintable(handoffDb->error()));
+    const TestDatabase& handoff = *handoffDb;
     const QString before = identity(handoff.file());
 
     ScriptedBoxes boxes;
