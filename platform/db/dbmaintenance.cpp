@@ -4,6 +4,7 @@
 #include "platform/db/connectionstring.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,14 +12,20 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
+int g_toolTimeLimitMs = 30 * 60 * 1000;
+
 QString uniqueSuffix()
 {
     return QUuid::createUuid().toString(QUuid::Id128).left(16).toLower();
@@ -80,11 +87,31 @@ QString firstText(sqlite3* db, const char* sql, QString* error)
     return result;
 }
 
+// The path of `f` with links and ".." resolved; for a file not there (yet), that of its folder.
 QString sameFileKey(const QString& f)
 {
     const QFileInfo fi(f);
     const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
+    if (!c.isEmpty())
+        return c;
+    const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : folder + QLatin1Char('/') + fi.fileName();
+}
+
+// Why `file` must not be written: it is one of the open databases or a journal of one.
+QString liveFileError(const QString& file, const QStringList& liveFiles)
+{
+    for (const QString& live : liveFiles) {
+        if (live.trimmed().isEmpty())
+            continue;
+        for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+            const QString f = live + QLatin1String(companion);
+            if (DbMaintenance::sameFile(file, f))
+                return QStringLiteral("数据库正在使用中，不能写入 ") + file + QStringLiteral("（即 ") + f
+                    + QStringLiteral("）");
+        }
+    }
+    return {};
 }
 
 // Puts `tmp` in the place of `target` in one step (replacing it).
@@ -96,25 +123,29 @@ QString replaceFile(const QString& tmp, const QString& target)
 }
 
 // ---------------------------------------------------------------- PostgreSQL
-QString quoteIdent(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
-}
-
-QString runTool(const QString& program, const QStringList& args, const DbMaintenance::PgServer& s)
+// Runs a tool of the server with the password in its environment; stops it at the time limit.
+QString runTool(const QString& program, const QStringList& args, const DbMaintenance::PgServer& s,
+                const QString& catalog = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* k : {"PGSERVICE", "PGSERVICEFILE", "PGOPTIONS", "PGHOSTADDR", "PGPASSFILE"})
+        env.remove(QString::fromLatin1(k));
     env.insert(QStringLiteral("PGPASSWORD"), s.password);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+    if (!catalog.isEmpty())
+        env.insert(QStringLiteral("PGDATABASE"), catalog);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return program + QStringLiteral(" 无法启动：") + p.errorString();
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(g_toolTimeLimitMs)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return program + QStringLiteral(" 在 ") + QString::number(g_toolTimeLimitMs / 1000.0, 'g', 6)
+            + QStringLiteral(" 秒内没有完成，已被终止");
+    }
     const QString out = QString::fromLocal8Bit(p.readAll()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return out.isEmpty() ? program + QStringLiteral(" 执行失败") : out;
@@ -191,6 +222,43 @@ DbMaintenance::PgServer DbMaintenance::pgServerOf(const QString& connectionStrin
                     cs.value(QStringLiteral("Password")));
 }
 
+int DbMaintenance::toolTimeLimit()
+{
+    return g_toolTimeLimitMs;
+}
+
+void DbMaintenance::setToolTimeLimit(int ms)
+{
+    g_toolTimeLimitMs = ms > 0 ? ms : 1;
+}
+
+bool DbMaintenance::sameFile(const QString& a, const QString& b)
+{
+    if (sameFileKey(a) == sameFileKey(b))
+        return true;
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString DbMaintenance::catalogNameError(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("没有数据库名");
+    bool plain = !name.startsWith(QLatin1Char('-')) && name.toUtf8().size() <= 63;
+    for (const QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-'));
+    if (!plain)
+        return QStringLiteral("数据库名只能由字母、数字和下划线组成：") + name;
+    return {};
+}
+
+QString DbMaintenance::restoreCatalogPrefix(const QString& catalog)
+{
+    const QByteArray h = QCryptographicHash::hash(catalog.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    return QStringLiteral("weylan_restore_") + QString::fromLatin1(h) + QLatin1Char('_');
+}
+
 QString DbMaintenance::stationFile(const QString& name)
 {
     const QString n = QDir::fromNativeSeparators(name.trimmed());
@@ -199,13 +267,20 @@ QString DbMaintenance::stationFile(const QString& name)
     return AppPaths::file(n);
 }
 
-QString DbMaintenance::backupSqlite(const QString& databaseFile, const QString& backupFile)
+QString DbMaintenance::backupSqlite(const QString& databaseFile, const QString& backupFile, const QStringList& liveFiles)
 {
     if (!QFileInfo(databaseFile).isFile())
         return QStringLiteral("找不到数据库文件：") + databaseFile;
-    if (sameFileKey(databaseFile) == sameFileKey(backupFile))
+    QString error = liveFileError(backupFile, liveFiles);
+    if (!error.isEmpty())
+        return error;
+    if (sameFile(databaseFile, backupFile))
         return QStringLiteral("备份文件不能是数据库文件本身");
-    QString error;
+    for (const QString& f : {backupFile, backupFile + QStringLiteral(".part")}) {
+        error = liveFileError(f, liveFiles + QStringList{databaseFile});
+        if (!error.isEmpty())
+            return error;
+    }
     SqlitePtr src = openSqlite(databaseFile, SQLITE_OPEN_READWRITE, &error);
     if (!src)
         return error;
@@ -225,16 +300,20 @@ QString DbMaintenance::backupSqlite(const QString& databaseFile, const QString& 
     return error;
 }
 
-QString DbMaintenance::restoreSqlite(const QString& backupFile, const QString& targetFile, const QString& inUseFile)
+QString DbMaintenance::restoreSqlite(const QString& backupFile, const QString& targetFile, const QStringList& liveFiles)
 {
     if (!QFileInfo(backupFile).isFile())
         return QStringLiteral("找不到备份文件：") + backupFile;
-    if (!inUseFile.isEmpty() && sameFileKey(targetFile) == sameFileKey(inUseFile))
-        return QStringLiteral("数据库正在使用中，不能恢复到 ") + targetFile;
-    if (sameFileKey(targetFile) == sameFileKey(backupFile))
-        return QStringLiteral("不能恢复到备份文件本身");
-    QString error;
     const QString tmp = targetFile + QStringLiteral(".restore");
+    QString error;
+    for (const QString& f : {targetFile, tmp, targetFile + QStringLiteral("-wal"), targetFile + QStringLiteral("-shm"),
+                             targetFile + QStringLiteral("-journal")}) {
+        error = liveFileError(f, liveFiles);
+        if (!error.isEmpty())
+            return error;
+    }
+    if (sameFile(targetFile, backupFile))
+        return QStringLiteral("不能恢复到备份文件本身");
     QFile::remove(tmp);
     QDir().mkpath(QFileInfo(targetFile).absolutePath());
     {
@@ -268,16 +347,25 @@ QString DbMaintenance::restoreSqlite(const QString& backupFile, const QString& t
     return error;
 }
 
-QString DbMaintenance::backupPostgres(const PgServer& s, const QString& catalog, const QString& backupFile)
+QString DbMaintenance::backupPostgres(const PgServer& s, const QString& catalog, const QString& backupFile,
+                                     const QStringList& liveFiles)
 {
-    if (catalog.trimmed().isEmpty())
-        return QStringLiteral("没有数据库名");
+    const QString name = catalog.trimmed();
+    QString error = catalogNameError(name);
+    if (!error.isEmpty())
+        return error;
     const QString tmp = backupFile + QStringLiteral(".part");
+    for (const QString& f : {backupFile, tmp}) {
+        error = liveFileError(f, liveFiles);
+        if (!error.isEmpty())
+            return error;
+    }
     QFile::remove(tmp);
     QDir().mkpath(QFileInfo(backupFile).absolutePath());
     QStringList args = connectionArgs(s);
-    args << QStringLiteral("-Fc") << QStringLiteral("-f") << tmp << QStringLiteral("-d") << catalog.trimmed();
-    QString error = runTool(QStringLiteral("pg_dump"), args, s);
+    // the catalog goes through the environment: a name there is never read as a connection
+    args << QStringLiteral("-Fc") << QStringLiteral("-f") << tmp;
+    error = runTool(QStringLiteral("pg_dump"), args, s, name);
     if (error.isEmpty())
         error = replaceFile(tmp, backupFile);
     if (!error.isEmpty())
@@ -288,22 +376,29 @@ QString DbMaintenance::backupPostgres(const PgServer& s, const QString& catalog,
 QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupFile, const QString& catalog)
 {
     const QString target = catalog.trimmed();
-    if (target.isEmpty())
-        return QStringLiteral("没有数据库名");
+    QString error = catalogNameError(target);
+    if (!error.isEmpty())
+        return error;
     if (!QFileInfo(backupFile).isFile())
         return QStringLiteral("找不到备份文件：") + backupFile;
     try {
         Admin admin(s);
-        const QString fresh = QStringLiteral("weylan_restore_") + uniqueSuffix();
-        QString error = admin.exec(QStringLiteral("create database ") + quoteIdent(fresh)
-                                   + QStringLiteral(" encoding 'UTF8' template template0"));
+        const QString fresh = restoreCatalogPrefix(target) + uniqueSuffix().left(12);
+        error = admin.exec(QStringLiteral("create database ") + SqlText::identifier(fresh)
+                           + QStringLiteral(" encoding 'UTF8' template template0"));
         if (!error.isEmpty())
             return error;
-        auto dropFresh = [&] { admin.exec(QStringLiteral("drop database if exists ") + quoteIdent(fresh)); };
+        // whatever happens from here on, a restore that did not finish leaves no catalog behind
+        // (also when a stopped tool's session is still on the server)
+        bool switched = false;
+        auto dropFresh = qScopeGuard([&] {
+            if (!switched)
+                admin.exec(QStringLiteral("drop database if exists ") + SqlText::identifier(fresh) + QStringLiteral(" with (force)"));
+        });
 
         QStringList args = connectionArgs(s);
         args << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
-             << QStringLiteral("-d") << fresh << backupFile;
+             << (QStringLiteral("--dbname=") + fresh) << backupFile;
         error = runTool(QStringLiteral("pg_restore"), args, s);
         if (error.isEmpty()) {
             Admin check(s, fresh);
@@ -311,38 +406,32 @@ QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupF
             if (error.isEmpty() && check.last().toInt() != 1)
                 error = QStringLiteral("备份文件不是称重管理系统的数据库");
         }
-        if (!error.isEmpty()) {
-            dropFresh();
+        if (!error.isEmpty())
             return error;
-        }
 
         // switch: the old catalog steps aside (refused while anybody uses it), the new one takes its name
         error = admin.exec(QStringLiteral("select count(*) from pg_database where datname=?"), {target});
-        if (!error.isEmpty()) {
-            dropFresh();
+        if (!error.isEmpty())
             return error;
-        }
         const bool exists = admin.last().toInt() > 0;
         const QString old = QStringLiteral("weylan_old_") + uniqueSuffix();
         if (exists) {
-            error = admin.exec(QStringLiteral("alter database ") + quoteIdent(target) + QStringLiteral(" rename to ")
-                               + quoteIdent(old));
-            if (!error.isEmpty()) {
-                dropFresh();
+            error = admin.exec(QStringLiteral("alter database ") + SqlText::identifier(target) + QStringLiteral(" rename to ")
+                               + SqlText::identifier(old));
+            if (!error.isEmpty())
                 return error;
-            }
         }
-        error = admin.exec(QStringLiteral("alter database ") + quoteIdent(fresh) + QStringLiteral(" rename to ")
-                           + quoteIdent(target));
+        error = admin.exec(QStringLiteral("alter database ") + SqlText::identifier(fresh) + QStringLiteral(" rename to ")
+                           + SqlText::identifier(target));
         if (!error.isEmpty()) {
             if (exists)
-                admin.exec(QStringLiteral("alter database ") + quoteIdent(old) + QStringLiteral(" rename to ")
-                           + quoteIdent(target));
-            dropFresh();
+                admin.exec(QStringLiteral("alter database ") + SqlText::identifier(old) + QStringLiteral(" rename to ")
+                           + SqlText::identifier(target));
             return error;
         }
+        switched = true;
         if (exists)
-            admin.exec(QStringLiteral("drop database if exists ") + quoteIdent(old));
+            admin.exec(QStringLiteral("drop database if exists ") + SqlText::identifier(old));
         return {};
     } catch (const DbError& e) {
         return e.message();

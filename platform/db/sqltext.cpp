@@ -13,6 +13,13 @@ QString SqlText::quote(const QString& text)
     return '\'' + t + '\'';
 }
 
+QString SqlText::identifier(const QString& name)
+{
+    QString n = name;
+    n.replace('"', QStringLiteral("\"\""));
+    return '"' + n + '"';
+}
+
 QString SqlText::likeEscape(const QString& text)
 {
     QString t = text;

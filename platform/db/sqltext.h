@@ -8,6 +8,8 @@
 namespace SqlText {
 // 'text' with embedded quotes doubled.
 QString quote(const QString& text);
+// "name" as a quoted identifier, embedded double quotes doubled: always one name, whatever it holds.
+QString identifier(const QString& name);
 // A LIKE pattern matching `text` literally inside %...%, with `\` as escape character;
 // use it with likeEscapeClause().
 QString likeContains(const QString& text);

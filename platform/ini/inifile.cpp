@@ -32,12 +32,29 @@ TIniFile::TIniFile(const QString& fileName)
 {
 }
 
-QStringList TIniFile::load() const
+QStringList TIniFile::load(bool* ok) const
 {
+    if (ok)
+        *ok = true;
     QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // a file that is not there reads as empty; one that is there but cannot be read does not
+        if (ok && QFileInfo(m_file).exists()) {
+            *ok = false;
+            m_error = QStringLiteral("无法读取 ") + m_file + QStringLiteral("：") + f.errorString()
+                + QStringLiteral("，文件未改写");
+        }
         return {};
+    }
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (ok) {
+            *ok = false;
+            m_error = QStringLiteral("无法读取 ") + m_file + QStringLiteral("：") + f.errorString()
+                + QStringLiteral("，文件未改写");
+        }
+        return {};
+    }
     m_eol = bytes.contains("\r\n") || !bytes.contains('\n') ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = TextCodec::decodeLegacy(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -48,19 +65,47 @@ QStringList TIniFile::load() const
     return lines;
 }
 
+bool TIniFile::loadForWrite(QStringList* lines) const
+{
+    m_error.clear();
+    bool ok = true;
+    *lines = load(&ok);
+    return ok;
+}
+
 bool TIniFile::save(const QStringList& lines) const
 {
     const QFileInfo fi(m_file);
-    if (!fi.absoluteDir().exists() && !QDir().mkpath(fi.absolutePath()))
+    const QString cannot = QStringLiteral("无法写入 ") + m_file + QStringLiteral("：");
+    if (!fi.absoluteDir().exists() && !QDir().mkpath(fi.absolutePath())) {
+        m_error = cannot + QStringLiteral("无法建立文件夹 ") + fi.absolutePath();
         return false;
+    }
+    // a new file beside the old one, renamed over it once complete; written unbuffered so that
+    // a short write (a full disk) is seen here and the old file stays
     QSaveFile f(m_file);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        m_error = cannot + f.errorString();
         return false;
+    }
     QString text;
     for (const QString& l : lines)
         text += l + m_eol;
-    f.write(text.toUtf8());
-    return f.commit();
+    const QByteArray bytes = text.toUtf8();
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            m_error = cannot + f.errorString();
+            f.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    if (!f.commit()) {
+        m_error = cannot + f.errorString();
+        return false;
+    }
+    return true;
 }
 
 int TIniFile::findSection(const QStringList& lines, const QString& section, int* end) const
@@ -134,9 +179,8 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+void TIniFile::setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) const
 {
-    QStringList lines = load();
     QString v = value;
     v.replace('\r', ' ').replace('\n', ' ');
     const QString line = key + '=' + v;
@@ -147,7 +191,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
             lines.append(QString());
         lines.append('[' + section + ']');
         lines.append(line);
-        return save(lines);
+        return;
     }
     const int k = findKey(lines, s + 1, end, key);
     if (k >= 0) {
@@ -161,6 +205,20 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
             --at;
         lines.insert(at, line);
     }
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    return WriteStrings({{section, key, value}});
+}
+
+bool TIniFile::WriteStrings(const QList<Value>& values)
+{
+    QStringList lines;
+    if (!loadForWrite(&lines))
+        return false;
+    for (const Value& v : values)
+        setValue(lines, v.section, v.key, v.value);
     return save(lines);
 }
 
@@ -219,7 +277,9 @@ QStringList TIniFile::ReadSections() const
 
 bool TIniFile::EraseSection(const QString& section)
 {
-    QStringList lines = load();
+    QStringList lines;
+    if (!loadForWrite(&lines))
+        return false;
     int end = 0;
     const int s = findSection(lines, section, &end);
     if (s < 0)
@@ -230,7 +290,9 @@ bool TIniFile::EraseSection(const QString& section)
 
 bool TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    QStringList lines = load();
+    QStringList lines;
+    if (!loadForWrite(&lines))
+        return false;
     int end = 0;
     const int s = findSection(lines, section, &end);
     if (s < 0)

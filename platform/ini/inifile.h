@@ -7,7 +7,9 @@
 // and writes that update one value in place and keep every other line as it was.
 // Files are written in UTF-8; a file that is not valid UTF-8 is read as GB18030.
 // Each read opens the file afresh and each write rewrites it at once, so two objects on one
-// file always see each other's changes.
+// file always see each other's changes. A write replaces the file in one step (a new file in
+// the same folder renamed over the old one), so a crash never leaves half a file; a file that
+// exists but cannot be read is never written (the write would lose every other line).
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName);
@@ -19,8 +21,15 @@ public:
     // "0" is false, any other whole number true; `def` when missing or not a number.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 
-    // False when the file cannot be written.
+    // One value to write.
+    struct Value {
+        QString section, key, value;
+    };
+
+    // False when the file cannot be written (errorString() says why); nothing is changed then.
     bool WriteString(const QString& section, const QString& key, const QString& value);
+    // All values in one rewrite of the file: all are written or none.
+    bool WriteStrings(const QList<Value>& values);
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value);
 
@@ -31,12 +40,20 @@ public:
     bool EraseSection(const QString& section);
     bool DeleteKey(const QString& section, const QString& key);
 
+    // Why the last write failed, naming the file; empty after a write that succeeded.
+    QString errorString() const { return m_error; }
+
 private:
-    QStringList load() const;
+    // The file's lines; *ok false when the file exists but cannot be read.
+    QStringList load(bool* ok = nullptr) const;
     bool save(const QStringList& lines) const;
+    // Loads for a change; false (with the reason kept) when the file cannot be read.
+    bool loadForWrite(QStringList* lines) const;
+    void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) const;
     // Index of the section header line, -1 when absent; *end = line after the section's last line.
     int findSection(const QStringList& lines, const QString& section, int* end) const;
     int findKey(const QStringList& lines, int begin, int end, const QString& key) const;
     QString m_file;
     mutable QString m_eol = QStringLiteral("\r\n");
+    mutable QString m_error;
 };

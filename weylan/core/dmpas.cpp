@@ -45,15 +45,15 @@ void readFormat(const TIniFile& ini, TjlPortStruct& p, int n)
     p.Serial = ini.ReadBool(df, key("Serial", n), true);
 }
 
-void writeFormat(TIniFile& ini, const TjlPortStruct& p, int n)
+void writeFormat(QList<TIniFile::Value>& out, const TjlPortStruct& p, int n)
 {
     const QString df = QStringLiteral("DataFormat");
-    ini.WriteInteger(df, key("ReceiveNumber", n), p.ReceiveNumber);
-    ini.WriteInteger(df, key("StartTag", n), p.StartTag);
-    ini.WriteInteger(df, key("SpaceNumber", n), p.SpaceNumber);
-    ini.WriteInteger(df, key("ValidNumber", n), p.ValidNumber);
-    ini.WriteInteger(df, key("StoreFormat", n), p.StoreFormat);
-    ini.WriteBool(df, key("Serial", n), p.Serial);
+    out.append({df, key("ReceiveNumber", n), QString::number(p.ReceiveNumber)});
+    out.append({df, key("StartTag", n), QString::number(p.StartTag)});
+    out.append({df, key("SpaceNumber", n), QString::number(p.SpaceNumber)});
+    out.append({df, key("ValidNumber", n), QString::number(p.ValidNumber)});
+    out.append({df, key("StoreFormat", n), QString::number(p.StoreFormat)});
+    out.append({df, key("Serial", n), p.Serial ? QStringLiteral("1") : QStringLiteral("0")});
 }
 }
 
@@ -113,33 +113,39 @@ void TdmFrm::LoadPortConfig()
     }
 }
 
-void TdmFrm::SavePortConfig()
+bool TdmFrm::SavePortConfig(QString* error)
 {
-    TIniFile ini(configFile());
     const QString sp = QStringLiteral("SysPort");
     const QString df = QStringLiteral("DataFormat");
     const TjlNodeStruct& c = StationConfig;
-    ini.WriteString(sp, QStringLiteral("gybbh1"), c.gybbh1);
-    ini.WriteString(sp, QStringLiteral("gybbh2"), c.gybbh2);
+    QList<TIniFile::Value> v;
+    v.append({sp, QStringLiteral("gybbh1"), c.gybbh1});
+    v.append({sp, QStringLiteral("gybbh2"), c.gybbh2});
     for (int n = 1; n <= 4; ++n) {
         const TjlPortStruct& p = c.Ports[n];
-        ini.WriteString(sp, key("Port", n), p.Port);
-        ini.WriteString(sp, key("Protocl", n), p.Protocl);
-        ini.WriteString(sp, key("TimeOut", n), p.TimeOut);
-        ini.WriteInteger(sp, key("ReadNum", n), p.ReadNum);
-        writeFormat(ini, p, n);
+        v.append({sp, key("Port", n), p.Port});
+        v.append({sp, key("Protocl", n), p.Protocl});
+        v.append({sp, key("TimeOut", n), p.TimeOut});
+        v.append({sp, key("ReadNum", n), QString::number(p.ReadNum)});
+        writeFormat(v, p, n);
         if (n == 1) {
-            ini.WriteString(df, QStringLiteral("intime"), InTime);
-            ini.WriteString(df, QStringLiteral("outime"), OutTime);
+            v.append({df, QStringLiteral("intime"), InTime});
+            v.append({df, QStringLiteral("outime"), OutTime});
         } else if (n == 2) {
-            ini.WriteString(df, QStringLiteral("intime2"), InTime2);
-            ini.WriteString(df, QStringLiteral("outime2"), OutTime2);
+            v.append({df, QStringLiteral("intime2"), InTime2});
+            v.append({df, QStringLiteral("outime2"), OutTime2});
         }
     }
     for (int n = 5; n <= 6; ++n) {
-        ini.WriteString(sp, key("Port", n), c.Ports[n].Port);
-        ini.WriteString(sp, key("Protocl", n), c.Ports[n].Protocl);
+        v.append({sp, key("Port", n), c.Ports[n].Port});
+        v.append({sp, key("Protocl", n), c.Ports[n].Protocl});
     }
+    TIniFile ini(configFile());
+    if (ini.WriteStrings(v))
+        return true;
+    if (error)
+        *error = ini.errorString();
+    return false;
 }
 
 void TdmFrm::LoadSysSet()

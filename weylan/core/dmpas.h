@@ -38,7 +38,9 @@ public:
     // Reads data.INI, then LoadPortConfig, then LoadSysSet.
     TdmFrm();
     void LoadPortConfig();
-    void SavePortConfig();
+    // Writes the port keys in one rewrite of ConfigFile.ini: true when every key was written;
+    // else false with the reason (naming the file) in *error and the file as it was.
+    bool SavePortConfig(QString* error = nullptr);
     void LoadSysSet();
 };
 

@@ -68,8 +68,11 @@ void ResetTermination(); // tests
 
 // ---------------------------------------------------------------- field dictionary and lists
 // Fills FieldNames/FieldCaptions with the shown columns of `table` from dict_sz, in xh order.
+// Only names that are columns of the table enter (in the table's own spelling); any other row
+// is left out and logged to ErrorLog.txt.
 bool LoadFieldCaptions(const QString& table);
-// The select list "column as "caption",..." of the current FieldNames/FieldCaptions.
+// The select list ""column" as "caption",..." of the current FieldNames/FieldCaptions, both
+// quoted as names (embedded double quotes doubled).
 QString CaptionedSelectList();
 // Opens the current list (CurTable, CurOrderField, CurOrderSuffix) on `q` with captions as
 // column names; CurWhere is used only by the ...Where form. Errors leave `q` closed.

@@ -1,14 +1,34 @@
 #include "platform/db/dataset.h"
+#include "platform/db/sqltext.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
+#include <QHash>
+#include <QSqlRecord>
+
 namespace {
-// A caption as a quoted column alias, so a caption with a blank or a reserved word still works.
-QString alias(const QString& caption)
+// The columns of `table` on the main connection: lower-case name -> the table's own spelling.
+// Asked of the database once per connection and table; a table not found is asked again.
+QHash<QString, QString> tableColumns(const QString& table)
 {
-    QString c = caption;
-    c.replace('"', QStringLiteral("\"\""));
-    return '"' + c + '"';
+    static QHash<QString, QHash<QString, QString>> cache;
+    const QString key = DM->mainConnect.name() + QChar(0x1f) + DM->mainConnect.target() + QChar(0x1f)
+        + table.trimmed().toLower();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    QHash<QString, QString> columns;
+    if (DM->mainConnect.connected()) {
+        // the server keeps unquoted names in lower case
+        QSqlRecord r = DM->mainConnect.db().record(table.trimmed());
+        if (r.isEmpty())
+            r = DM->mainConnect.db().record(table.trimmed().toLower());
+        for (int i = 0; i < r.count(); ++i)
+            columns.insert(r.fieldName(i).toLower(), r.fieldName(i));
+    }
+    if (!columns.isEmpty())
+        cache.insert(key, columns);
+    return columns;
 }
 
 void openSwallowing(Dataset& q, const QString& sql)
@@ -28,8 +48,19 @@ bool LoadFieldCaptions(const QString& table)
     if (OpenQuery(DM->adqRead, QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz=? and bm=? order by xh"),
                   {QStringLiteral("√"), table}))
         return true;
+    // a name enters the list only as a column of the table: the dictionary is data, and a row
+    // holding anything else (an expression, a sub-select) is left out and logged
+    const QHash<QString, QString> columns = tableColumns(table);
     for (DM->adqRead.first(); !DM->adqRead.eof(); DM->adqRead.next()) {
-        FieldNames.append(DM->adqRead.fieldByName(QStringLiteral("jdywmc")).asString().trimmed());
+        const QString name = DM->adqRead.fieldByName(QStringLiteral("jdywmc")).asString().trimmed();
+        const QString column = columns.value(name.toLower());
+        if (column.isEmpty()) {
+            WriteErrorLog(std::nullopt, QStringLiteral("mdPublic=>LoadFieldCaptions"),
+                          QStringLiteral("字段字典 dict_sz 中表 ") + table + QStringLiteral(" 的字段名不是该表的列，已略过：")
+                              + name);
+            continue;
+        }
+        FieldNames.append(column);
         FieldCaptions.append(DM->adqRead.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed());
     }
     return true;
@@ -39,7 +70,7 @@ QString CaptionedSelectList()
 {
     QStringList items;
     for (int i = 0; i < FieldNames.size() && i < FieldCaptions.size(); ++i)
-        items.append(FieldNames[i] + QStringLiteral(" as ") + alias(FieldCaptions[i]));
+        items.append(SqlText::identifier(FieldNames[i]) + QStringLiteral(" as ") + SqlText::identifier(FieldCaptions[i]));
     return items.join(',');
 }
 

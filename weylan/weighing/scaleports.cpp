@@ -1,7 +1,5 @@
 #include "weylan/weighing/scaleports.h"
 
-#include "platform/base/apppaths.h"
-#include "platform/ini/inifile.h"
 #include "platform/serial/serialport.h"
 #include "platform/base/msg.h"
 #include "weylan/core/dmpas.h"
@@ -148,13 +146,8 @@ bool ScalePorts::SavePortPanels(const PortPanel& scale1, const PortPanel& scale2
     StationConfig.Ports[2] = b2;
     StationConfig.gybbh1 = no1;
     StationConfig.gybbh2 = no2;
-    dmFrm->SavePortConfig();
-    // the save itself does not report a file it could not write: read the values back
-    const TIniFile ini(AppPaths::file(QStringLiteral("ConfigFile.ini")));
-    const QString sp = QStringLiteral("SysPort");
-    if (ini.ReadString(sp, QStringLiteral("Port"), QString()) != b1.Port
-        || ini.ReadString(sp, QStringLiteral("Protocl2"), QString()) != b2.Protocl) {
-        Msg::showError(QStringLiteral("参数保存失败：无法写入 ") + ini.fileName());
+    if (!dmFrm->SavePortConfig(&error)) {
+        Msg::showError(QStringLiteral("参数保存失败：") + error);
         return false;
     }
     Msg::box(QStringLiteral("提示"), QStringLiteral("参数保存成功!"), Msg::Ok);

@@ -68,8 +68,9 @@ QString ApplyPortPanel(const PortPanel& panel, TjlPortStruct& block, QString& in
 
 // "保存参数": both panels into port blocks 1 and 2 of StationConfig, saved to ConfigFile.ini
 // through dmFrm->SavePortConfig(); then "参数保存成功!" (caption "提示"). A field that is no
-// whole number, or a file that could not be written, shows its message instead; nothing of
-// the panels is applied when a field is wrong. True when saved.
+// whole number shows its message and nothing of the panels is applied; a file that could not
+// be written shows "参数保存失败：" with the reason naming ConfigFile.ini (the record keeps the
+// panels for this run, the file stays as it was). True only when every key was written.
 bool SavePortPanels(const PortPanel& scale1, const PortPanel& scale2);
 
 // Routes the serial layer's error-log entries to ErrorLog.txt (idempotent).

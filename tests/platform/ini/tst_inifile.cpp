@@ -1,9 +1,14 @@
 // Station ini files: profile semantics, Chinese keys, files from older stations.
 #include "platform/base/textcodec.h"
 #include "platform/ini/inifile.h"
+#include "tests/testkit/filesizelimit.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 class TstIniFile : public QObject {
     Q_OBJECT
@@ -15,6 +20,9 @@ private slots:
     void numbersAndFlags_data();
     void numbersAndFlags();
     void unwritablePlaceIsReported();
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
+    void fullDiskKeepsTheOldFile();
 };
 
 namespace {
@@ -30,6 +38,35 @@ void writeAll(const QString& p, const QByteArray& b)
     f.open(QIODevice::WriteOnly);
     f.write(b);
 }
+
+// A local socket bound at `path`: a name that exists but that no program can open for reading,
+// whoever runs the test. Closed (the name stays) when the object goes.
+class BoundSocket {
+public:
+    explicit BoundSocket(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof a.sun_path)
+            return;
+        memcpy(a.sun_path, name.constData(), size_t(name.size()));
+        m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~BoundSocket()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 }
 
 void TstIniFile::readsWithDefaultsAndWithoutCase()
@@ -57,8 +94,11 @@ void TstIniFile::updatesInPlaceKeepingOtherLines()
     writeAll(p, "; engineer's notes\r\n[SysPort]\r\nport=COM1\r\nProtocl=4800,Even,7,1\r\n\r\n[DataFormat]\r\nSerial=1\r\n");
     TIniFile ini(p);
     QVERIFY(ini.WriteString(QStringLiteral("SYSPORT"), QStringLiteral("Port"), QStringLiteral("COM3")));
-    QVERIFY(ini.WriteString(QStringLiteral("SysPort"), QStringLiteral("TimeOut"), QStringLiteral("50")));
-    QVERIFY(ini.WriteString(QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("line\nbreak")));
+    // several values in one write land exactly where single writes put them
+    QVERIFY(ini.WriteStrings({{QStringLiteral("SysPort"), QStringLiteral("TimeOut"), QStringLiteral("50")},
+                              {QStringLiteral("New"), QStringLiteral("k"), QStringLiteral("first")},
+                              {QStringLiteral("new"), QStringLiteral("K"), QStringLiteral("line\nbreak")}}));
+    QVERIFY(ini.errorString().isEmpty());
     QCOMPARE(readAll(p), QByteArray("; engineer's notes\r\n[SysPort]\r\nport=COM3\r\nProtocl=4800,Even,7,1\r\nTimeOut=50\r\n\r\n"
                                     "[DataFormat]\r\nSerial=1\r\n\r\n[New]\r\nk=line break\r\n"));
     QVERIFY(ini.DeleteKey(QStringLiteral("sysport"), QStringLiteral("PROTOCL")));
@@ -131,7 +171,78 @@ void TstIniFile::unwritablePlaceIsReported()
 {
     TIniFile ini(QStringLiteral("/proc/no/such/dir/a.ini"));
     QVERIFY(!ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+    QVERIFY2(ini.errorString().contains(QLatin1String("/proc/no/such/dir/a.ini")), qPrintable(ini.errorString()));
     QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+void TstIniFile::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no read permission") << "mode000";
+    QTest::newRow("socket in the file's place") << "socket";
+    QTest::newRow("folder in the file's place") << "folder";
+}
+
+// A station file that exists but cannot be read must survive a write: writing what little the
+// write knows would lose every other setting of the station.
+void TstIniFile::unreadableFileIsNeverOverwritten()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/ConfigFile.ini");
+    const QByteArray before("[SysPort]\r\nPort=COM1\r\nProtocl=9600,None,8,1\r\n");
+    std::unique_ptr<BoundSocket> socket;
+    if (kind == QLatin1String("mode000")) {
+        if (geteuid() == 0)
+            QSKIP("the administrator reads a file of mode 000: the socket row covers this run");
+        writeAll(path, before);
+        QVERIFY(QFile::setPermissions(path, {}));
+    } else if (kind == QLatin1String("socket")) {
+        socket = std::make_unique<BoundSocket>(path);
+        QVERIFY(socket->ok());
+    } else {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const QFileInfo was(path);
+
+    TIniFile ini(path);
+    QVERIFY(!ini.WriteString(QStringLiteral("SysPort"), QStringLiteral("Port2"), QStringLiteral("COM2")));
+    QVERIFY2(ini.errorString().contains(path), qPrintable(ini.errorString()));
+    QVERIFY(!ini.WriteStrings({{QStringLiteral("SysPort"), QStringLiteral("Port3"), QStringLiteral("COM3")},
+                               {QStringLiteral("SysPort"), QStringLiteral("Port4"), QStringLiteral("COM4")}}));
+    QVERIFY(!ini.DeleteKey(QStringLiteral("SysPort"), QStringLiteral("Port")));
+    QVERIFY(!ini.EraseSection(QStringLiteral("SysPort")));
+
+    const QFileInfo now(path);
+    QVERIFY(now.exists());
+    QCOMPARE(now.isFile(), was.isFile());
+    QCOMPARE(now.isDir(), was.isDir());
+    QCOMPARE(now.size(), was.size());
+    QCOMPARE(now.lastModified(), was.lastModified());
+    if (kind == QLatin1String("mode000")) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readAll(path), before);
+    }
+}
+
+// A disk that fills during the write: the file keeps its old text, never the part that fitted.
+void TstIniFile::fullDiskKeepsTheOldFile()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/ConfigFile.ini");
+    const QByteArray before("[SysPort]\r\nPort=COM1\r\nProtocl=9600,None,8,1\r\n");
+    writeAll(path, before);
+    TIniFile ini(path);
+    bool written = true;
+    {
+        FileSizeLimit full(16);
+        QVERIFY(full.ok());
+        written = ini.WriteString(QStringLiteral("SysPort"), QStringLiteral("Port2"), QStringLiteral("COM2"));
+    }
+    QVERIFY(!written);
+    QVERIFY2(ini.errorString().contains(path), qPrintable(ini.errorString()));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("ConfigFile.ini")}));
 }
 
 QTEST_GUILESS_MAIN(TstIniFile)

@@ -21,6 +21,8 @@ private slots:
     void getScalar();
     void captionedLists();
     void keyExistsAndPickerColumns();
+    void dictionaryRowsNameOnlyRealColumns_data();
+    void dictionaryRowsNameOnlyRealColumns();
 };
 
 void TstMdPublic::connectKeepsAnOpenConnection()
@@ -208,6 +210,57 @@ void TstMdPublic::keyExistsAndPickerColumns()
     QCOMPARE(PickCodeField, QStringLiteral("编码"));
     QCOMPARE(PickNameField, QStringLiteral("name"));
     QCOMPARE(PickMnemonicField, QStringLiteral("zjm"));
+}
+
+void TstMdPublic::dictionaryRowsNameOnlyRealColumns_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::newRow("sub-select") << "(select OpPwd from Operator where OpNo='0000')";
+    QTest::newRow("two columns") << "code, hidden";
+    QTest::newRow("expression") << "code||hidden";
+    QTest::newRow("comment") << "code --";
+    QTest::newRow("no such column") << "nosuch";
+}
+
+// The dictionary is data a site edits: a row whose column name is not a column of its table
+// stays out of the list (and is logged); it can never make the list read another table.
+void TstMdPublic::dictionaryRowsNameOnlyRealColumns()
+{
+    QFETCH(QString, column);
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    auto& db = fx.db();
+    QVERIFY(db.exec(QStringLiteral("create table t_dict (code varchar(10), name varchar(20), hidden varchar(5))")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_dict values ('A', '甲', 'x')")));
+    auto row = [&](const QString& name, const QString& caption, const QString& xh) {
+        QString n = name, c = caption;
+        return db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz) values ('t_dict', '%1', '%2', '%3', '√')")
+                           .arg(n.replace('\'', QStringLiteral("''")), c.replace('\'', QStringLiteral("''")), xh));
+    };
+    QVERIFY(row(QStringLiteral("code"), QStringLiteral("编码"), QStringLiteral("01")));
+    QVERIFY(row(column, QStringLiteral("密码"), QStringLiteral("02")));
+    QVERIFY(row(QStringLiteral(" NAME "), QStringLiteral("名\"称"), QStringLiteral("03")));
+
+    QVERIFY(LoadFieldCaptions(QStringLiteral("t_dict")));
+    QCOMPARE(FieldNames.size(), 2);
+    QCOMPARE(FieldNames[0].toLower(), QStringLiteral("code"));
+    QCOMPARE(FieldNames[1].toLower(), QStringLiteral("name"));
+    QCOMPARE(FieldCaptions, QStringList({QStringLiteral("编码"), QStringLiteral("名\"称")}));
+    QVERIFY(!CaptionedSelectList().contains(QLatin1String("Operator"), Qt::CaseInsensitive));
+    QVERIFY(st.readFile(QStringLiteral("ErrorLog.txt")).contains(column.toUtf8()));
+
+    CurTable = QStringLiteral("t_dict");
+    CurOrderField = QStringLiteral("code");
+    CurOrderSuffix = QStringLiteral("  ");
+    OpenCaptionedTable(DM->qryOpenDs);
+    QVERIFY(DM->qryOpenDs.active());
+    // the caption with a double quote stays one alias (the embedded-file driver drops the
+    // quote from the name it reports)
+    QCOMPARE(DM->qryOpenDs.fieldCount(), 2);
+    QCOMPARE(DM->qryOpenDs.fieldNames().value(0), QStringLiteral("编码"));
+    QCOMPARE(DM->qryOpenDs.fieldNames().value(1).remove('"'), QStringLiteral("名称"));
+    QCOMPARE(DM->qryOpenDs.field(1).asString(), QStringLiteral("甲"));
 }
 
 QTEST_MAIN(TstMdPublic)

@@ -8,11 +8,14 @@
 #include "weylan/weighing/weighingports.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/fakeserial.h"
+#include "tests/testkit/filesizelimit.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace ScalePorts;
 
@@ -49,6 +52,37 @@ DeviceSwitches allOn()
     return {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")};
 }
 
+// A station whose ConfigFile.ini sets all six ports, with the data module and the
+// configuration module loaded from it.
+struct PortSaveStation {
+    TestStation station;
+    TestDatabase db;
+    bool connected = false;
+    PortSaveStation()
+    {
+        QString config = QStringLiteral("[SysSet]\nDecimal=2\n[SysPort]\n");
+        for (int n = 1; n <= 4; ++n) {
+            const QString sfx = n == 1 ? QString() : QString::number(n);
+            config += QStringLiteral("Port%1=COM%2\nProtocl%1=9600,None,8,1\nTimeOut%1=50\n").arg(sfx).arg(n);
+        }
+        config += QStringLiteral("Port5=COM5\nProtocl5=9600,None,8,1\nPort6=COM6\nProtocl6=9600,None,8,1\n");
+        station.writeText(QStringLiteral("ConfigFile.ini"), config);
+        if (!db.ok())
+            return;
+        DM = new TDM;
+        connected = ConnectDB(db.connectionString());
+        dmFrm = new TdmFrm;
+    }
+    ~PortSaveStation()
+    {
+        delete dmFrm;
+        dmFrm = nullptr;
+        delete DM;
+        DM = nullptr;
+    }
+    bool ok() const { return db.ok() && connected; }
+};
+
 // Six fake channels and the ports object on a station record of the test's own.
 struct Ports {
     TjlNodeStruct config = station();
@@ -83,6 +117,8 @@ private slots:
     void scaleReadingReachesTheDisplay();
     void stopAllClosesEveryPort();
     void savePortPanels();
+    void failedPortSaveIsReported_data();
+    void failedPortSaveIsReported();
 };
 
 void TstScalePorts::scalePortOpening_data()
@@ -275,27 +311,8 @@ void TstScalePorts::stopAllClosesEveryPort()
 
 void TstScalePorts::savePortPanels()
 {
-    TestStation st;
-    QString config = QStringLiteral("[SysSet]\nDecimal=2\n[SysPort]\n");
-    for (const char* k : {"Port", "Protocl", "TimeOut"})
-        for (int n = 1; n <= 4; ++n)
-            config += QStringLiteral("%1%2=%3\n").arg(QLatin1String(k), n == 1 ? QString() : QString::number(n),
-                                                      QLatin1String(k) == QLatin1String("Protocl") ? QStringLiteral("9600,None,8,1")
-                                                      : QLatin1String(k) == QLatin1String("TimeOut") ? QStringLiteral("50")
-                                                                                                     : QStringLiteral("COM%1").arg(n));
-    config += QStringLiteral("Port5=COM5\nProtocl5=9600,None,8,1\nPort6=COM6\nProtocl6=9600,None,8,1\n");
-    st.writeText(QStringLiteral("ConfigFile.ini"), config);
-    TestDatabase db;
-    QVERIFY2(db.ok(), qPrintable(db.error()));
-    DM = new TDM;
-    QVERIFY(ConnectDB(db.connectionString()));
-    dmFrm = new TdmFrm;
-    auto cleanup = qScopeGuard([] {
-        delete dmFrm;
-        dmFrm = nullptr;
-        delete DM;
-        DM = nullptr;
-    });
+    PortSaveStation st;
+    QVERIFY2(st.ok(), qPrintable(st.db.error()));
 
     PortPanel p1 = PortPanelOf(StationConfig, 1);
     QCOMPARE(p1.Port, QStringLiteral("COM1"));
@@ -320,7 +337,7 @@ void TstScalePorts::savePortPanels()
         QVERIFY(!SavePortPanels(p1, bad));
         VERIFY_BOXES(boxes);
         QCOMPARE(StationConfig.Ports[1].Port, QStringLiteral("COM1"));
-        QCOMPARE(TIniFile(st.path("ConfigFile.ini")).ReadString("SysPort", "Port", ""), QStringLiteral("COM1"));
+        QCOMPARE(TIniFile(st.station.path("ConfigFile.ini")).ReadString("SysPort", "Port", ""), QStringLiteral("COM1"));
     }
     {
         // a byte field cannot hold 300
@@ -336,7 +353,7 @@ void TstScalePorts::savePortPanels()
     QVERIFY(SavePortPanels(p1, p2));
     VERIFY_BOXES(boxes);
     QCOMPARE(boxes.requests().value(0).caption, QStringLiteral("提示"));
-    const TIniFile ini(st.path("ConfigFile.ini"));
+    const TIniFile ini(st.station.path("ConfigFile.ini"));
     QCOMPARE(ini.ReadString("SysPort", "Port", ""), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(ini.ReadString("SysPort", "Protocl", ""), QStringLiteral("9600,Even,7,1"));
     QCOMPARE(ini.ReadString("SysPort", "gybbh1", "?"), QStringLiteral("01"));
@@ -349,6 +366,57 @@ void TstScalePorts::savePortPanels()
     dmFrm->LoadPortConfig();
     QCOMPARE(PortPanelOf(StationConfig, 1).Parity, QStringLiteral("Even"));
     QCOMPARE(PortPanelOf(StationConfig, 1).Port, QStringLiteral("/dev/ttyUSB0"));
+}
+
+void TstScalePorts::failedPortSaveIsReported_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("read-only file") << "file";
+    QTest::newRow("read-only folder") << "folder";
+    QTest::newRow("disk full") << "disk";
+}
+
+// A save that changes only settings the station file cannot take must not say it saved: the
+// operator would leave with the old frame format on the indicator line.
+void TstScalePorts::failedPortSaveIsReported()
+{
+    QFETCH(QString, obstacle);
+    PortSaveStation st;
+    QVERIFY2(st.ok(), qPrintable(st.db.error()));
+    const QString file = st.station.path(QStringLiteral("ConfigFile.ini"));
+    const QString folder = st.station.dir();
+    const QByteArray before = st.station.readFile(QStringLiteral("ConfigFile.ini"));
+    PortPanel p1 = PortPanelOf(StationConfig, 1);
+    PortPanel p2 = PortPanelOf(StationConfig, 2);
+    p1.ValidNumber = QStringLiteral("6");
+    p2.StartTag = QStringLiteral("2");
+
+    const auto writable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    auto restore = qScopeGuard([&] {
+        QFile::setPermissions(folder, writable);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    });
+    std::unique_ptr<FileSizeLimit> limit;
+    if (obstacle == QLatin1String("disk")) {
+        limit = std::make_unique<FileSizeLimit>(16);
+        QVERIFY(limit->ok());
+    } else {
+        if (geteuid() == 0)
+            QSKIP("the administrator writes read-only files and folders: the disk-full row covers this run");
+        if (obstacle == QLatin1String("file"))
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        else
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("参数保存失败："));
+    const bool saved = SavePortPanels(p1, p2);
+    limit.reset();
+    QVERIFY(!saved);
+    VERIFY_BOXES(boxes);
+    QVERIFY2(boxes.shown().value(0).contains(QLatin1String("ConfigFile.ini")), qPrintable(boxes.shown().value(0)));
+    QCOMPARE(st.station.readFile(QStringLiteral("ConfigFile.ini")), before);
 }
 
 QTEST_MAIN(TstScalePorts)

@@ -1,6 +1,7 @@
 #include "weylan/core/forms/sysdatabase.h"
 
 #include "platform/ui/named.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/base/msg.h"
 #include "platform/db/dbmaintenance.h"
 #include "weylan/core/mdpublic.h"
@@ -24,6 +25,17 @@ const QString kFilter = QStringLiteral("备份文件(*.bak);;全部文件(*.*)")
 void errorBox(const QString& text)
 {
     Msg::box(QString(), text, Msg::Ok, Msg::Icon::Error);
+}
+
+// The database files the programs have open: never a backup file, never a restore target.
+QStringList liveDatabaseFiles()
+{
+    QStringList files;
+    if (DM && DM->mainConnect.connected() && DM->mainConnect.kind() == DbKind::Sqlite)
+        files << DM->mainConnect.target();
+    if (DM && DM->LocConnect.connected() && DM->LocConnect.kind() == DbKind::Sqlite)
+        files << DM->LocConnect.target();
+    return files;
 }
 
 QHBoxLayout* withButton(QLineEdit* e, QPushButton* b)
@@ -121,13 +133,15 @@ void TfmSysDataBase::Backup()
     setStatus(lblBackupStatus, QStringLiteral("正在备份数据库，请稍候..."));
     QString error;
     const QString file = DbMaintenance::stationFile(Edit2->text());
+    WaitCursor wait;
     if (!DM || !DM->mainConnect.connected())
         error = QStringLiteral("数据库连接未打开");
     else if (DM->mainConnect.kind() == DbKind::Postgres)
         error = DbMaintenance::backupPostgres(DbMaintenance::pgServerOf(DM->mainConnect.connectionString()),
-                                              Edit1->text().trimmed(), file);
+                                              Edit1->text().trimmed(), file, liveDatabaseFiles());
     else
-        error = DbMaintenance::backupSqlite(DbMaintenance::stationFile(Edit1->text()), file);
+        error = DbMaintenance::backupSqlite(DbMaintenance::stationFile(Edit1->text()), file, liveDatabaseFiles());
+    wait.restore();
     if (error.isEmpty()) {
         Msg::box(QString(), QStringLiteral("数据库备份成功！"), Msg::Ok, Msg::Icon::Information);
     } else {
@@ -150,13 +164,15 @@ void TfmSysDataBase::Restore()
     setStatus(lblRestoreStatus, QStringLiteral("正在恢复数据库，请稍候..."));
     QString error;
     const QString file = DbMaintenance::stationFile(Edit3->text());
+    WaitCursor wait;
     if (!DM || !DM->mainConnect.connected())
         error = QStringLiteral("数据库连接未打开");
     else if (DM->mainConnect.kind() == DbKind::Postgres)
         error = DbMaintenance::restorePostgres(DbMaintenance::pgServerOf(DM->mainConnect.connectionString()), file,
                                                Edit4->text().trimmed());
     else
-        error = DbMaintenance::restoreSqlite(file, DbMaintenance::stationFile(Edit4->text()), DM->mainConnect.target());
+        error = DbMaintenance::restoreSqlite(file, DbMaintenance::stationFile(Edit4->text()), liveDatabaseFiles());
+    wait.restore();
     if (error.isEmpty()) {
         Msg::box(QString(), QStringLiteral("数据库恢复成功！"), Msg::Ok, Msg::Icon::Information);
     } else {

@@ -8,6 +8,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/entertotab.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/base/msg.h"
 #include "platform/db/dbmaintenance.h"
 #include "weylan/core/mdpublic.h"
@@ -123,10 +124,11 @@ void TFrmConnect::saveSettings(const QString& catalog)
 {
     TIniFile ini(AppPaths::file(QStringLiteral("LocPara.ini")));
     const QString db = QStringLiteral("DB");
-    ini.WriteString(db, QStringLiteral("ServerName"), edtServerName->text().trimmed());
-    ini.WriteString(db, QStringLiteral("DatabaseName"), catalog);
-    ini.WriteString(db, QStringLiteral("UserName"), edtUserName->text().trimmed());
-    ini.WriteString(db, QStringLiteral("Password"), EncryStrDES(edtPassword->text()));
+    if (!ini.WriteStrings({{db, QStringLiteral("ServerName"), edtServerName->text().trimmed()},
+                           {db, QStringLiteral("DatabaseName"), catalog},
+                           {db, QStringLiteral("UserName"), edtUserName->text().trimmed()},
+                           {db, QStringLiteral("Password"), EncryStrDES(edtPassword->text())}}))
+        Msg::showError(ini.errorString());
 }
 
 void TFrmConnect::setStatus(const QString& text)
@@ -166,7 +168,9 @@ void TFrmConnect::Restore()
     setStatus(QStringLiteral("正在恢复数据库，请稍候..."));
     const DbMaintenance::PgServer server =
         DbMaintenance::pgServer(edtServerName->text(), edtUserName->text().trimmed(), edtPassword->text());
+    WaitCursor wait;
     const QString error = DbMaintenance::restorePostgres(server, DbMaintenance::stationFile(Edit3->text()), catalog);
+    wait.restore();
     if (!error.isEmpty()) {
         WriteErrorLog(error, QStringLiteral("UnitFrmConnect.Restore"), QStringLiteral("数据库恢复失败：") + catalog);
         errorBox(QStringLiteral("数据库恢复失败！"));

@@ -4,12 +4,16 @@
 #include "weylan/core/forms/sysdatabase.h"
 #include "weylan/core/unitdm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool pg()
@@ -22,6 +26,20 @@ void set(QLineEdit* e, const QString& text)
 {
     e->clear();
     TypeText(e, text);
+}
+
+// What identifies a file on disk: the same device and inode, size and time of change.
+QString identity(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec);
 }
 }
 
@@ -41,6 +59,9 @@ private slots:
     void badBackupLeavesTargetUntouched();
     void checksStopTheAction_data();
     void checksStopTheAction();
+    void backupNeverLandsOnALiveDatabase_data();
+    void backupNeverLandsOnALiveDatabase();
+    void restoreNeverReplacesTheHandoffDatabase();
 
 private:
     // The database name the screen takes for the station's own database, and a new one.
@@ -51,6 +72,17 @@ private:
             return QStringLiteral("LocDB/restored.db");
         m_catalogs << NewCatalogName();
         return m_catalogs.last();
+    }
+    // The station's hand-off database, open as the data module's hand-off connection.
+    std::unique_ptr<TestDatabase> openHandoff() const
+    {
+        auto db = std::make_unique<TestDatabase>(TestDatabase::Kind::Handoff, DbKind::Sqlite,
+                                                 fx->station.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
+        if (db->ok()) {
+            DM->LocConnect.setConnectionString(db->connectionString());
+            DM->LocConnect.open();
+        }
+        return db;
     }
     QString scalarIn(const QString& database, const QString& sql) const
     {
@@ -174,6 +206,107 @@ void TstDbMaintenance::checksStopTheAction()
     QTest::mouseClick(backup ? dlg.btnBackup : dlg.btnRestore, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QVERIFY(!f.station.exists(QStringLiteral("ErrorLog.txt")));
+}
+
+void TstDbMaintenance::backupNeverLandsOnALiveDatabase_data()
+{
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("main database, other path") << "main" << "dotdot";
+    QTest::newRow("main database, symbolic link") << "main" << "symlink";
+    QTest::newRow("main database, hard link") << "main" << "hardlink";
+    QTest::newRow("main database, its journal") << "main" << "wal";
+    QTest::newRow("hand-off database") << "handoff" << "plain";
+    QTest::newRow("hand-off database, other path") << "handoff" << "dotdot";
+    QTest::newRow("hand-off database, hard link") << "handoff" << "hardlink";
+}
+
+// The backup file named by the operator is the database the station has open, under some
+// other name: the backup is refused and the open database stays the file it was.
+void TstDbMaintenance::backupNeverLandsOnALiveDatabase()
+{
+    QFETCH(QString, live);
+    QFETCH(QString, spelling);
+    if (live == QLatin1String("main") && pg())
+        QSKIP("the main database of this run is a server catalog, not a file");
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const auto handoffDb = openHandoff();
+    QVERIFY2(handoffDb->ok() && DM->LocConnect.connected(), qPrintable(handoffDb->error()));
+    const TestDatabase& handoff = *handoffDb;
+
+    // what is backed up: another database of the station (on the server: the station's catalog)
+    std::unique_ptr<TestDatabase> other;
+    QString source = ownDatabase();
+    if (!pg()) {
+        other = std::make_unique<TestDatabase>(TestDatabase::Kind::Main, DbKind::Sqlite,
+                                               f.station.path(QStringLiteral("LocDB/other.db")));
+        QVERIFY2(other->ok(), qPrintable(other->error()));
+        source = other->file();
+    }
+
+    const QString liveFile = live == QLatin1String("main") ? f.db.file() : handoff.file();
+    const QFileInfo lf(liveFile);
+    QString target;
+    if (spelling == QLatin1String("plain")) {
+        target = liveFile;
+    } else if (spelling == QLatin1String("dotdot")) {
+        QVERIFY(QDir(lf.absolutePath()).mkpath(QStringLiteral("x")));
+        target = lf.absolutePath() + QStringLiteral("/./x/../") + lf.fileName();
+    } else if (spelling == QLatin1String("symlink")) {
+        target = f.station.path(QStringLiteral("live.bak"));
+        QVERIFY(QFile::link(liveFile, target));
+    } else if (spelling == QLatin1String("hardlink")) {
+        target = lf.absolutePath() + QStringLiteral("/live.bak");
+        QCOMPARE(::link(QFile::encodeName(liveFile).constData(), QFile::encodeName(target).constData()), 0);
+    } else {
+        target = liveFile + QStringLiteral("-wal");
+    }
+    const QString journalBefore = identity(liveFile + QStringLiteral("-wal"));
+    const QString before = identity(liveFile);
+    const int operators = f.db.count(QStringLiteral("Operator"));
+    const int handoffRows = handoff.count(QStringLiteral("tab_curbangdan"));
+
+    ScriptedBoxes boxes;
+    TfmSysDataBase dlg;
+    set(dlg.Edit1, source);
+    set(dlg.Edit2, target);
+    boxes.expect(QStringLiteral("数据库备份失败！"));
+    QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(identity(liveFile), before);
+    QCOMPARE(identity(liveFile + QStringLiteral("-wal")), journalBefore);
+    QCOMPARE(f.db.count(QStringLiteral("Operator")), operators);
+    QCOMPARE(handoff.count(QStringLiteral("tab_curbangdan")), handoffRows);
+    QVERIFY(QString::fromUtf8(f.station.readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("正在使用")));
+}
+
+// A backup restored under the hand-off database's name would pull the file from under both
+// programs: refused like the main database.
+void TstDbMaintenance::restoreNeverReplacesTheHandoffDatabase()
+{
+    if (pg())
+        QSKIP("the restore of a file database runs only where the main database is a file");
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const auto handoffDb = openHandoff();
+    QVERIFY2(handoffDb->ok() && DM->LocConnect.connected(), qPrintable(handoffDb->error()));
+    const TestDatabase& handoff = *handoffDb;
+    const QString before = identity(handoff.file());
+
+    ScriptedBoxes boxes;
+    TfmSysDataBase dlg;
+    set(dlg.Edit1, ownDatabase());
+    set(dlg.Edit2, QStringLiteral("main.bak"));
+    set(dlg.Edit3, QStringLiteral("main.bak"));
+    set(dlg.Edit4, QStringLiteral("DBAccessStandradWeight/x/../bangdan.db"));
+    QVERIFY(QDir().mkpath(f.station.path(QStringLiteral("DBAccessStandradWeight/x"))));
+    boxes.expect(QStringLiteral("数据库备份成功！")).expect(QStringLiteral("数据库恢复失败！"));
+    QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
+    QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(identity(handoff.file()), before);
+    QVERIFY(handoff.count(QStringLiteral("tab_curbangdan")) >= 1);
 }
 
 QTEST_MAIN(TstDbMaintenance)
