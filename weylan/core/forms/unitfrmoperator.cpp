@@ -89,6 +89,7 @@ QWidget* TFrmOperator::buildUserPage()
     edtNo->setEnabled(false);
     edtName = new QLineEdit(page);
     edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMaxLength(OperatorNameWidth());
     edtPassword = passwordEdit(page, "edtPassword");
     edtPassword2 = passwordEdit(page, "edtPassword2");
     cbinit = new QCheckBox(QStringLiteral("口令初始化(205713)"), page);
@@ -157,6 +158,7 @@ QWidget* TFrmOperator::buildStationPage()
     cmbRole->setObjectName(QStringLiteral("cmbRole"));
     edtPopedom = new QLineEdit(page);
     edtPopedom->setObjectName(QStringLiteral("edtPopedom"));
+    edtPopedom->setMaxLength(StationRightsWidth());
     btnActSave = button(page, "btnActSave", QStringLiteral("保存"));
     btnActDelete = button(page, "btnActDelete", QStringLiteral("删除"));
     auto* form = new QFormLayout(page);
@@ -279,12 +281,12 @@ void TFrmOperator::Save()
         password = InitialPassword();
         remark = QStringLiteral("密码初始化");
     } else {
-        password = edtPassword->text().trimmed();
+        password = TypedPassword(edtPassword->text());
         if (password.isEmpty()) {
             warn(QStringLiteral("用户口令不能为空，请输入!"), edtPassword);
             return;
         }
-        if (password != edtPassword2->text().trimmed()) {
+        if (password != TypedPassword(edtPassword2->text())) {
             edtPassword->clear();
             edtPassword2->clear();
             warn(QStringLiteral("两次输入口令不一致，请重新输入!"), edtPassword);

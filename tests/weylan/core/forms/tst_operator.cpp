@@ -2,6 +2,7 @@
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/forms/thisoperator.h"
+#include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmoperator.h"
 
 #include <QCheckBox>
@@ -66,6 +67,11 @@ private slots:
     void deleteRefusalsAndDelete();
     void stationRightsOfHiddenPage();
     void ownAccount();
+    void newOperatorInheritsNoRightsOfDeletedOne();
+    void passwordsWithBlanksLogIn_data();
+    void passwordsWithBlanksLogIn();
+    void textEditsTakeNoMoreThanTheirColumns();
+    void longestRemarkIsStoredWhole();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -371,6 +377,201 @@ void TstOperator::ownAccount()
     QTest::mouseClick(admin.BitBtn1, Qt::LeftButton);
     VERIFY_BOXES(boxes2);
     QCOMPARE(f.db.count("OperateLog", "TypeNo='0414'"), 1);
+}
+
+void TstOperator::newOperatorInheritsNoRightsOfDeletedOne()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    // 0001 holds menu, function and station rights
+    o.selectNode(1);
+    o.w.cmbSoft->setCurrentIndex(0);
+    o.w.cmbRole->setCurrentIndex(1);
+    o.w.edtPopedom->setText(QStringLiteral("称重,查询"));
+    o.w.SaveStationRights();
+    QCOMPARE(f.db.count("Act", "OpNo='0001'"), 1);
+    boxes.expect(QStringLiteral("您确定删除 值班员 用户吗？"), Msg::Yes);
+    o.click(o.w.btnDelete);
+    VERIFY_BOXES(boxes);
+    // his rights went with him
+    QCOMPARE(f.db.count("Operator", "OpNo='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001'"), 0);
+    QCOMPARE(f.db.count("Act", "OpNo='0001'"), 0);
+
+    // rows that an older program left behind for the free number
+    QVERIFY(f.db.exec("insert into t_meun_t(序号,允许,菜单名称,代码,操作员代码,现用名称) values (90,'√','旧菜单','Z9','0001','旧菜单')"));
+    QVERIFY(f.db.exec("insert into t_meun_gn_t(序号,允许,功能名称,代码,操作员代码,现用名称) values (1,'√','旧功能','101','0001','旧功能')"));
+    QVERIFY(f.db.exec("insert into Act(OpNo,SoftNo,RoleNo,Popedom) values ('0001',1,'01','全部')"));
+
+    // the next new operator gets the deleted one's number, and only the rights shown when adding him
+    o.click(o.w.btnAdd);
+    o.toggle(o.w.gridFunction, 0); // 101 √ -> ×
+    o.type(o.w.edtName, QStringLiteral("新人"));
+    o.type(o.w.edtPassword, QStringLiteral("pw"));
+    o.type(o.w.edtPassword2, QStringLiteral("pw"));
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(o.w.edtNo->text(), QStringLiteral("0001"));
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001'"), 36);
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001' and 代码='Z9'"), 0);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001'"), 25);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001' and 代码='101' and 允许='√'"), 0);
+    QCOMPARE(f.db.count("Act", "OpNo='0001'"), 0);
+    // the login finds no right that was not given to him
+    QVERIFY(!OperatorStore::allowedMenuCodes(QStringLiteral("0001")).contains(QStringLiteral("Z9")));
+}
+
+void TstOperator::passwordsWithBlanksLogIn_data()
+{
+    QTest::addColumn<bool>("ownAccount");
+    QTest::addColumn<QString>("saved");   // typed into both password edits
+    QTest::addColumn<QString>("typed");   // typed at the login
+    QTest::addColumn<bool>("accepted");
+    struct Case {
+        const char* name;
+        const char* saved;
+        const char* typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"leading blank", " abc", " abc", true},
+        {"trailing blank", "abc ", "abc ", true},
+        {"blanks both sides", "  ab  ", "  ab  ", true},
+        {"typed without the outer blanks", " abc ", "abc", true},
+        {"eight characters with a blank", " 1234567", " 1234567", true},
+        {"inner blank kept", "a bc", "a bc", true},
+        {"inner blank matters", "a bc", "abc", false},
+    };
+    for (bool own : {false, true})
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(QString::fromLatin1(own ? "own account, " : "operator window, ") + QLatin1String(c.name)))
+                << own << QString::fromLatin1(c.saved) << QString::fromLatin1(c.typed) << c.accepted;
+}
+
+void TstOperator::passwordsWithBlanksLogIn()
+{
+    QFETCH(bool, ownAccount);
+    QFETCH(QString, saved);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    auto type = [](QLineEdit* e, const QString& t) {
+        e->clear();
+        TypeText(e, t);
+    };
+    ScriptedBoxes boxes;
+    QString code = QStringLiteral("0001");
+    if (ownAccount) {
+        CurOpNo = code;
+        CurOpName = QStringLiteral("值班员");
+        CurOpPwd = EncryStrDES(kPwd);
+        boxes.expect(QStringLiteral("用户口令修改成功!"));
+        TfrmThisOperator dlg;
+        dlg.show();
+        type(dlg.edtOldPwd, kPwd);
+        type(dlg.edtPwd, saved);
+        type(dlg.edtPwdAgain, saved);
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    } else {
+        OperatorWindow o;
+        o.click(o.w.btnAdd);
+        o.type(o.w.edtName, QStringLiteral("新人"));
+        o.type(o.w.edtPassword, saved);
+        o.type(o.w.edtPassword2, saved);
+        o.click(o.w.btnSave);
+        code = o.w.edtNo->text();
+        QCOMPARE(code, QStringLiteral("0002"));
+    }
+    VERIFY_BOXES(boxes);
+
+    ResetLoginState();
+    if (!accepted)
+        boxes.expect(QStringLiteral("操作员口令输入错误，请重新输入！"));
+    TFrmLogin login;
+    login.show();
+    QApplication::setActiveWindow(&login);
+    QCoreApplication::processEvents();
+    TypeLogin(login, code, typed);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(login.Accepted, accepted);
+    if (!accepted)
+        return;
+
+    // the own-account form takes the same text as the old password
+    boxes.expect(QStringLiteral("用户口令修改成功!"));
+    TfrmThisOperator again;
+    again.show();
+    type(again.edtOldPwd, typed);
+    type(again.edtPwd, QStringLiteral("n1"));
+    type(again.edtPwdAgain, QStringLiteral("n1"));
+    QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='" + code + "'"), EncryStrDES(QStringLiteral("n1")));
+}
+
+void TstOperator::textEditsTakeNoMoreThanTheirColumns()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const QString longName = QString(60, QChar(0x540D)); // 60 × 名; the column holds 50
+    ScriptedBoxes boxes;
+    {
+        OperatorWindow o;
+        o.click(o.w.btnAdd);
+        o.type(o.w.edtName, longName);
+        QCOMPARE(o.w.edtName->text(), longName.left(50));
+        o.w.edtPopedom->setText(QString(300, QLatin1Char('p'))); // the rights column holds 255
+        QCOMPARE(o.w.edtPopedom->text().size(), 255);
+        // what the edit took is stored whole, without a server error
+        o.w.cbinit->setChecked(true);
+        o.click(o.w.btnSave);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(f.db.scalar("select OpName from Operator where OpNo='0002'"), longName.left(50));
+    }
+    CurOpNo = QStringLiteral("0001");
+    CurOpName = QStringLiteral("值班员");
+    CurOpPwd = EncryStrDES(kPwd);
+    TfrmThisOperator dlg;
+    dlg.show();
+    dlg.edtName->clear();
+    TypeText(dlg.edtName, longName);
+    QCOMPARE(dlg.edtName->text(), longName.left(50));
+    for (QLineEdit* e : {dlg.edtOldPwd, dlg.edtPwd, dlg.edtPwdAgain})
+        QCOMPARE(e->maxLength(), 8);
+    boxes.expect(QStringLiteral("用户口令修改成功!"));
+    TypeText(dlg.edtOldPwd, kPwd);
+    TypeText(dlg.edtPwd, QStringLiteral("n1"));
+    TypeText(dlg.edtPwdAgain, QStringLiteral("n1"));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpName from Operator where OpNo='0001'"), longName.left(50));
+}
+
+void TstOperator::longestRemarkIsStoredWhole()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    // the longest audit remark: station rights of a station with the largest number, as long as
+    // the rights edit takes
+    QVERIFY(f.db.exec("insert into SoftSystem(SoftNo,SoftName,UnitNo,TypeNo,IsUsing,IPAddress) values (2147483647,'远端磅房',1,'0003',0,'')"));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    o.selectNode(1);
+    o.w.cmbSoft->setCurrentIndex(o.w.cmbSoft->findData(QStringLiteral("2147483647")));
+    QVERIFY(o.w.cmbSoft->currentIndex() >= 0);
+    o.w.cmbRole->setCurrentIndex(0);
+    o.w.edtPopedom->setText(QString(400, QChar(0x6743))); // 权
+    const QString rights = o.w.edtPopedom->text();
+    QVERIFY(rights.size() < 400);
+    o.w.SaveStationRights();
+    VERIFY_BOXES(boxes);
+    const QString remark = QStringLiteral("0001 用户在 2147483647系统中的权限为：") + rights;
+    QCOMPARE(f.db.scalar("select Popedom from Act where OpNo='0001'"), rights);
+    QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0412'"), remark);
 }
 
 QTEST_MAIN(TstOperator)
