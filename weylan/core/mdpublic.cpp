@@ -125,7 +125,8 @@ Dataset* SelectInfo(const QString& sql, const QVariantList& params)
         DM->qryOpen.open();
         return &DM->qryOpen;
     } catch (const std::exception& e) {
-        WriteErrorLog(messageOf(e), QStringLiteral("mdPublic=>SelectInfo"), QStringLiteral("公用选择查询函数执行异常：") + statementWithValues(sql, params));
+        WriteErrorLog(messageOf(e), QStringLiteral("mdPublic=>SelectInfo"),
+                      QStringLiteral("公用选择查询函数执行异常：") + statementWithValues(sql, params));
         return nullptr;
     }
 }

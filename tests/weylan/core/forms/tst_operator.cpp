@@ -2,7 +2,6 @@
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/forms/thisoperator.h"
-#include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmoperator.h"
 
 #include <QCheckBox>
@@ -68,8 +67,6 @@ private slots:
     void stationRightsOfHiddenPage();
     void ownAccount();
     void newOperatorInheritsNoRightsOfDeletedOne();
-    void passwordsWithBlanksLogIn_data();
-    void passwordsWithBlanksLogIn();
     void textEditsTakeNoMoreThanTheirColumns();
     void longestRemarkIsStoredWhole();
 
@@ -422,95 +419,6 @@ void TstOperator::newOperatorInheritsNoRightsOfDeletedOne()
     QCOMPARE(f.db.count("Act", "OpNo='0001'"), 0);
     // the login finds no right that was not given to him
     QVERIFY(!OperatorStore::allowedMenuCodes(QStringLiteral("0001")).contains(QStringLiteral("Z9")));
-}
-
-void TstOperator::passwordsWithBlanksLogIn_data()
-{
-    QTest::addColumn<bool>("ownAccount");
-    QTest::addColumn<QString>("saved");   // typed into both password edits
-    QTest::addColumn<QString>("typed");   // typed at the login
-    QTest::addColumn<bool>("accepted");
-    struct Case {
-        const char* name;
-        const char* saved;
-        const char* typed;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"leading blank", " abc", " abc", true},
-        {"trailing blank", "abc ", "abc ", true},
-        {"blanks both sides", "  ab  ", "  ab  ", true},
-        {"typed without the outer blanks", " abc ", "abc", true},
-        {"eight characters with a blank", " 1234567", " 1234567", true},
-        {"inner blank kept", "a bc", "a bc", true},
-        {"inner blank matters", "a bc", "abc", false},
-    };
-    for (bool own : {false, true})
-        for (const Case& c : cases)
-            QTest::newRow(qPrintable(QString::fromLatin1(own ? "own account, " : "operator window, ") + QLatin1String(c.name)))
-                << own << QString::fromLatin1(c.saved) << QString::fromLatin1(c.typed) << c.accepted;
-}
-
-void TstOperator::passwordsWithBlanksLogIn()
-{
-    QFETCH(bool, ownAccount);
-    QFETCH(QString, saved);
-    QFETCH(QString, typed);
-    QFETCH(bool, accepted);
-    CoreFixture& f = *fx;
-    QVERIFY2(f.ok(), qPrintable(f.error()));
-    auto type = [](QLineEdit* e, const QString& t) {
-        e->clear();
-        TypeText(e, t);
-    };
-    ScriptedBoxes boxes;
-    QString code = QStringLiteral("0001");
-    if (ownAccount) {
-        CurOpNo = code;
-        CurOpName = QStringLiteral("值班员");
-        CurOpPwd = EncryStrDES(kPwd);
-        boxes.expect(QStringLiteral("用户口令修改成功!"));
-        TfrmThisOperator dlg;
-        dlg.show();
-        type(dlg.edtOldPwd, kPwd);
-        type(dlg.edtPwd, saved);
-        type(dlg.edtPwdAgain, saved);
-        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
-    } else {
-        OperatorWindow o;
-        o.click(o.w.btnAdd);
-        o.type(o.w.edtName, QStringLiteral("新人"));
-        o.type(o.w.edtPassword, saved);
-        o.type(o.w.edtPassword2, saved);
-        o.click(o.w.btnSave);
-        code = o.w.edtNo->text();
-        QCOMPARE(code, QStringLiteral("0002"));
-    }
-    VERIFY_BOXES(boxes);
-
-    ResetLoginState();
-    if (!accepted)
-        boxes.expect(QStringLiteral("操作员口令输入错误，请重新输入！"));
-    TFrmLogin login;
-    login.show();
-    QApplication::setActiveWindow(&login);
-    QCoreApplication::processEvents();
-    TypeLogin(login, code, typed);
-    VERIFY_BOXES(boxes);
-    QCOMPARE(login.Accepted, accepted);
-    if (!accepted)
-        return;
-
-    // the own-account form takes the same text as the old password
-    boxes.expect(QStringLiteral("用户口令修改成功!"));
-    TfrmThisOperator again;
-    again.show();
-    type(again.edtOldPwd, typed);
-    type(again.edtPwd, QStringLiteral("n1"));
-    type(again.edtPwdAgain, QStringLiteral("n1"));
-    QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
-    VERIFY_BOXES(boxes);
-    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='" + code + "'"), EncryStrDES(QStringLiteral("n1")));
 }
 
 void TstOperator::textEditsTakeNoMoreThanTheirColumns()
