@@ -366,10 +366,6 @@ void TstLogin::passwordsWithBlanksLogIn()
     QFETCH(bool, accepted);
     CoreFixture& f = *fx;
     QVERIFY2(f.ok(), qPrintable(f.error()));
-    auto type = [](QLineEdit* e, const QString& t) {
-        e->clear();
-        TypeText(e, t);
-    };
     ScriptedBoxes boxes;
     QString code = QStringLiteral("0001");
     if (ownAccount) {
@@ -379,18 +375,18 @@ void TstLogin::passwordsWithBlanksLogIn()
         boxes.expect(QStringLiteral("用户口令修改成功!"));
         TfrmThisOperator dlg;
         dlg.show();
-        type(dlg.edtOldPwd, kPwd);
-        type(dlg.edtPwd, saved);
-        type(dlg.edtPwdAgain, saved);
+        Retype(dlg.edtOldPwd, kPwd);
+        Retype(dlg.edtPwd, saved);
+        Retype(dlg.edtPwdAgain, saved);
         QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     } else {
         CurOpNo = QStringLiteral("0000");
         TFrmOperator o;
         o.show();
         QTest::mouseClick(o.btnAdd, Qt::LeftButton);
-        type(o.edtName, QStringLiteral("新人"));
-        type(o.edtPassword, saved);
-        type(o.edtPassword2, saved);
+        Retype(o.edtName, QStringLiteral("新人"));
+        Retype(o.edtPassword, saved);
+        Retype(o.edtPassword2, saved);
         QTest::mouseClick(o.btnSave, Qt::LeftButton);
         code = o.edtNo->text();
         QCOMPARE(code, QStringLiteral("0002"));
@@ -411,9 +407,9 @@ void TstLogin::passwordsWithBlanksLogIn()
     boxes.expect(QStringLiteral("用户口令修改成功!"));
     TfrmThisOperator again;
     again.show();
-    type(again.edtOldPwd, typed);
-    type(again.edtPwd, QStringLiteral("n1"));
-    type(again.edtPwdAgain, QStringLiteral("n1"));
+    Retype(again.edtOldPwd, typed);
+    Retype(again.edtPwd, QStringLiteral("n1"));
+    Retype(again.edtPwdAgain, QStringLiteral("n1"));
     QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='" + code + "'"), EncryStrDES(QStringLiteral("n1")));

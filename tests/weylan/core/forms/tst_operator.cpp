@@ -36,11 +36,7 @@ struct OperatorWindow {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
-    void type(QLineEdit* e, const QString& text)
-    {
-        e->clear();
-        TypeText(e, text);
-    }
+    void type(QLineEdit* e, const QString& text) { Retype(e, text); }
 };
 }
 
@@ -336,23 +332,19 @@ void TstOperator::ownAccount()
     dlg.show();
     QCOMPARE(dlg.edtNo->text(), QStringLiteral("0001"));
     QCOMPARE(dlg.edtName->text(), QStringLiteral("值班员"));
-    auto type = [](QLineEdit* e, const QString& t) {
-        e->clear();
-        TypeText(e, t);
-    };
     boxes.expect(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), Msg::Yes);
-    type(dlg.edtOldPwd, QStringLiteral("nope"));
+    Retype(dlg.edtOldPwd, QStringLiteral("nope"));
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     boxes.expect(QStringLiteral("两次输入口令不一致，请重新输入!"), Msg::Yes);
-    type(dlg.edtOldPwd, kPwd);
-    type(dlg.edtPwd, QStringLiteral("n1"));
-    type(dlg.edtPwdAgain, QStringLiteral("n2"));
+    Retype(dlg.edtOldPwd, kPwd);
+    Retype(dlg.edtPwd, QStringLiteral("n1"));
+    Retype(dlg.edtPwdAgain, QStringLiteral("n2"));
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     QVERIFY(dlg.edtPwd->text().isEmpty());
     boxes.expect(QStringLiteral("用户口令修改成功!"));
-    type(dlg.edtName, QStringLiteral("早班"));
-    type(dlg.edtPwd, QStringLiteral("n1"));
-    type(dlg.edtPwdAgain, QStringLiteral("n1"));
+    Retype(dlg.edtName, QStringLiteral("早班"));
+    Retype(dlg.edtPwd, QStringLiteral("n1"));
+    Retype(dlg.edtPwdAgain, QStringLiteral("n1"));
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(QStringLiteral("n1")));
@@ -365,10 +357,10 @@ void TstOperator::ownAccount()
     CurOpNo = QStringLiteral("admin");
     CurOpPwd = QStringLiteral("Qorvu");
     TfrmThisOperator admin;
-    type(admin.edtOldPwd, QStringLiteral("x"));
+    Retype(admin.edtOldPwd, QStringLiteral("x"));
     CurOpPwd = EncryStrDES(QStringLiteral("x"));
-    type(admin.edtPwd, QStringLiteral("y"));
-    type(admin.edtPwdAgain, QStringLiteral("y"));
+    Retype(admin.edtPwd, QStringLiteral("y"));
+    Retype(admin.edtPwdAgain, QStringLiteral("y"));
     ScriptedBoxes boxes2;
     boxes2.expect(QStringLiteral("用户口令修改失败！"));
     QTest::mouseClick(admin.BitBtn1, Qt::LeftButton);
