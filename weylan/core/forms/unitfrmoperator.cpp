@@ -28,6 +28,9 @@ namespace {
 using Ui::button;
 using Ui::passwordEdit;
 
+// The characters of a password the login takes.
+constexpr int kPasswordLength = 8;
+
 void warn(const QString& text, QWidget* focus = nullptr)
 {
     Msg::box(QStringLiteral("提示"), text, Msg::Yes, Msg::Icon::Warning);
@@ -90,8 +93,15 @@ QWidget* TFrmOperator::buildUserPage()
     edtName = new QLineEdit(page);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setMaxLength(OperatorNameWidth());
-    edtPassword = passwordEdit(page, "edtPassword");
-    edtPassword2 = passwordEdit(page, "edtPassword2");
+    edtPassword = passwordEdit(page, "edtPassword", kPasswordLength);
+    edtPassword2 = passwordEdit(page, "edtPassword2", kPasswordLength);
+    // a longer stored password is shown whole (see SelectOperator); one typed anew must fit
+    // the login
+    for (QLineEdit* e : {edtPassword, edtPassword2})
+        connect(e, &QLineEdit::textEdited, e, [e] {
+            if (e->maxLength() > kPasswordLength)
+                e->setMaxLength(kPasswordLength);
+        });
     cbinit = new QCheckBox(QStringLiteral("口令初始化(205713)"), page);
     cbinit->setObjectName(QStringLiteral("cbinit"));
     auto* form = new QFormLayout;
@@ -229,8 +239,8 @@ void TFrmOperator::SelectOperator(const MyStruct& op)
     edtName->setText(op.OpName);
     const QString plain = DecryStrDES(op.OpPwd);
     // a longer stored password is shown whole, so that saving the name keeps it
-    edtPassword->setMaxLength(qMax(8, int(plain.size())));
-    edtPassword2->setMaxLength(qMax(8, int(plain.size())));
+    edtPassword->setMaxLength(qMax(kPasswordLength, int(plain.size())));
+    edtPassword2->setMaxLength(qMax(kPasswordLength, int(plain.size())));
     edtPassword->setText(plain);
     edtPassword2->setText(plain);
     m_menu = OperatorStore::rights(RightsTable::Menu, op.OpNo);
@@ -252,8 +262,8 @@ void TFrmOperator::ToggleRight(RightsTable t, int row)
 
 void TFrmOperator::Add()
 {
-    edtPassword->setMaxLength(8);
-    edtPassword2->setMaxLength(8);
+    edtPassword->setMaxLength(kPasswordLength);
+    edtPassword2->setMaxLength(kPasswordLength);
     edtNo->clear();
     edtName->clear();
     if (!cbinit->isChecked()) {

@@ -207,6 +207,12 @@ void TstOperator::saveExistingOperatorWithRights()
     o.type(o.w.edtName, QStringLiteral("夜班二"));
     o.click(o.w.btnSave);
     QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(longPwd));
+    // a password typed anew is no longer than the login takes
+    o.type(o.w.edtPassword, QStringLiteral("klmnopqrstu"));
+    o.type(o.w.edtPassword2, QStringLiteral("klmnopqrstu"));
+    QCOMPARE(o.w.edtPassword->text(), QStringLiteral("klmnopqr"));
+    o.click(o.w.btnSave);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(QStringLiteral("klmnopqr")));
     // 修改 only explains
     boxes.expect(QStringLiteral("请您选择一位操作员然后在右边编辑口令及姓名，编辑完再保存!"), Msg::Yes);
     o.click(o.w.btnModify);
