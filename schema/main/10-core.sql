@@ -2,13 +2,14 @@
 -- Markers: {AUTOID} auto-numbered key, {BLOB} picture bytes, {FLOAT} double precision number.
 -- Names are unquoted so that both databases find them without regard to case.
 
--- Audit of operator actions.
+-- Audit of operator actions. Remark takes the longest remark written (station rights with a
+-- rights text of 255 characters: under 300).
 create table OperateLog (
   id {AUTOID},
   OpNo varchar(20),
   TypeNo varchar(4),
   DealTime varchar(20),
-  Remark varchar(255),
+  Remark varchar(500),
   SoftNo integer,
   AccountNo varchar(50)
 );

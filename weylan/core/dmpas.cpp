@@ -62,6 +62,11 @@ QString DefaultCustomerCaption()
     return QStringLiteral("称重管理系统");
 }
 
+QString ApplicationTitleFor(const QString& customerName)
+{
+    return customerName + QStringLiteral("      ") + Clock::dateText();
+}
+
 TdmFrm::TdmFrm()
 {
     const TIniFile data(AppPaths::file(QStringLiteral("data.INI")));
@@ -161,5 +166,5 @@ void TdmFrm::LoadSysSet()
     const TIniFile ini(configFile());
     StationConfig.Ports[1].Decimal = byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
     if (!failed)
-        Msg::setApplicationTitle(caption + QStringLiteral("      ") + Clock::dateText());
+        Msg::setApplicationTitle(ApplicationTitleFor(caption));
 }

@@ -48,3 +48,5 @@ inline TdmFrm* dmFrm = nullptr;
 
 // The customer caption used in the title when option 0302 is missing.
 QString DefaultCustomerCaption();
+// The application title: the customer name, six blanks and today's date.
+QString ApplicationTitleFor(const QString& customerName);

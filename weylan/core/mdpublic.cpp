@@ -4,6 +4,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
 #include "platform/base/msg.h"
+#include "platform/base/numtext.h"
 #include "weylan/core/unitdm.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,49 @@ bool ConnectDB(const QString& connectionString)
 }
 
 namespace {
+// One bound value as the error log shows it: text quoted (quotes doubled, line breaks written
+// as \r and \n so the block keeps its lines), numbers bare, NULL, bytes by their size.
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumText::shortest(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return v.toString();
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QByteArray:
+        return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
+    default:
+        break;
+    }
+    QString t = v.toString();
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// The statement of a failed call with the values bound to it: "sql  [values: 'a', 12]".
+QString statementWithValues(const QString& sql, const QVariantList& params)
+{
+    if (params.isEmpty())
+        return sql;
+    QStringList shown;
+    for (const QVariant& v : params)
+        shown << valueText(v);
+    return sql + QStringLiteral("  [values: ") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 bool execOn(Dataset& d, const QString& sql, const QVariantList& params, const QString& label, const QString& analysis)
 {
     try {
@@ -48,7 +92,7 @@ bool execOn(Dataset& d, const QString& sql, const QVariantList& params, const QS
         d.execSql();
         return true;
     } catch (const std::exception& e) {
-        WriteErrorLog(messageOf(e), label, analysis + sql);
+        WriteErrorLog(messageOf(e), label, analysis + statementWithValues(sql, params));
         return false;
     }
 }
@@ -81,7 +125,8 @@ Dataset* SelectInfo(const QString& sql, const QVariantList& params)
         DM->qryOpen.open();
         return &DM->qryOpen;
     } catch (const std::exception& e) {
-        WriteErrorLog(messageOf(e), QStringLiteral("mdPublic=>SelectInfo"), QStringLiteral("公用选择查询函数执行异常：") + sql);
+        WriteErrorLog(messageOf(e), QStringLiteral("mdPublic=>SelectInfo"),
+                      QStringLiteral("公用选择查询函数执行异常：") + statementWithValues(sql, params));
         return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
+#include "weylan/core/columnwidth.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
 
@@ -20,6 +21,21 @@ QString InitialPassword()
 QString AdminPassword()
 {
     return QStringLiteral("Qorvu");
+}
+
+QString TypedPassword(const QString& typed)
+{
+    return typed.trimmed();
+}
+
+int OperatorNameWidth()
+{
+    return ColumnWidth(QStringLiteral("Operator"), QStringLiteral("OpName"), 50);
+}
+
+int StationRightsWidth()
+{
+    return ColumnWidth(QStringLiteral("Act"), QStringLiteral("Popedom"), 255);
 }
 
 QString ToggledRight(const QString& allowed)
@@ -91,6 +107,14 @@ void insertRights(Stmt& s, RightsTable t, const QString& opNo, const QVector<Rig
         const QVariant order = r.order.isNull() ? QVariant(QMetaType(QMetaType::Int)) : r.order;
         s.exec(sql, {order, r.allowed, r.name, r.code, opNo, r.captionInUse});
     }
+}
+
+// Removes every rights row of an operator number: menu, function and per-station rights.
+void deleteAllRights(Stmt& s, const QString& opNo)
+{
+    s.exec(QStringLiteral("delete from t_meun_t where 操作员代码=?"), {opNo});
+    s.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码=?"), {opNo});
+    s.exec(QStringLiteral("delete from Act where OpNo=?"), {opNo});
 }
 
 void updateRights(Stmt& s, RightsTable t, const QString& opNo, const QVector<RightRow>& rows)
@@ -165,6 +189,8 @@ QString OperatorStore::insertOperator(const QString& name, const QString& stored
         throw OperatorNumberError();
     s.exec(QStringLiteral("insert into Operator(OpNo,OpName,OpPwd,CreateTime) values(?,?,?,?)"),
            {number, name, storedPwd, Clock::dateText()});
+    // a number freed by a deletion comes back: rows an older program left for it are not his
+    deleteAllRights(s, number);
     insertRights(s, RightsTable::Menu, number, menu);
     insertRights(s, RightsTable::Function, number, functions);
     tx.commit();
@@ -187,8 +213,7 @@ void OperatorStore::deleteOperator(const QString& opNo)
     Transaction tx(mainDb());
     Stmt s;
     s.exec(QStringLiteral("delete from Operator where OpNo=?"), {opNo});
-    s.exec(QStringLiteral("delete from t_meun_t where 操作员代码=?"), {opNo});
-    s.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码=?"), {opNo});
+    deleteAllRights(s, opNo);
     tx.commit();
 }
 

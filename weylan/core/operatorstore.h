@@ -33,6 +33,14 @@ QString InitialPassword();
 // The fixed password of the built-in administrator login "admin".
 QString AdminPassword();
 
+// The password a person typed: blanks before and after it are not part of it (the operator
+// window, the own-account form and the login all take it so; stored passwords never had them).
+QString TypedPassword(const QString& typed);
+
+// Widths of the text columns that the operator forms write (Operator.OpName, Act.Popedom).
+int OperatorNameWidth();
+int StationRightsWidth();
+
 // Toggles a right: "√" becomes "×", anything else "√".
 QString ToggledRight(const QString& allowed);
 
@@ -57,14 +65,15 @@ QVector<RightRow> catalogue(RightsTable t);
 // The allowed menu codes of an operator by order number (the login's rights list).
 QStringList allowedMenuCodes(const QString& opNo);
 
-// Adds an operator with its rights rows, numbering it after the largest code. Returns the number.
+// Adds an operator with its rights rows, numbering it after the largest code; rights rows left
+// for that number by an earlier operator are removed first. Returns the number.
 // OperatorNumberError when the largest code is not a number; DbError when a statement fails.
 QString insertOperator(const QString& name, const QString& storedPwd, const QVector<RightRow>& menu,
                        const QVector<RightRow>& functions);
 // Updates name, password and the 允许 flags of the operator's existing rights rows.
 void updateOperator(const QString& opNo, const QString& name, const QString& storedPwd,
                     const QVector<RightRow>& menu, const QVector<RightRow>& functions);
-// Deletes an operator with all its rights rows.
+// Deletes an operator with all his rights rows (menu, function, per-station), in one transaction.
 void deleteOperator(const QString& opNo);
 // Own account: new name and password. Number of rows changed.
 int updateOwnAccount(const QString& opNo, const QString& name, const QString& storedPwd);

@@ -15,6 +15,8 @@ private slots:
     void connectKeepsAnOpenConnection();
     void neverRaisingRoutinesLogAndReturnFalse();
     void errorLogBlockIsExact();
+    void errorLogShowsBoundValues_data();
+    void errorLogShowsBoundValues();
     void selectInfoReusesOneDataset();
     void openQueryErrorKinds();
     void operateLogBindsValues();
@@ -74,6 +76,56 @@ void TstMdPublic::errorLogBlockIsExact()
     // an unwritable place is reported, not raised
     AppPaths::setProgramDir(QStringLiteral("/proc/no/such/dir"));
     QVERIFY(!WriteErrorLog(std::nullopt, QStringLiteral("L"), QStringLiteral("A")));
+}
+
+namespace {
+// The analysis lines of the blocks in the error log.
+QStringList analysisLines(const QByteArray& log)
+{
+    const QStringList lines = QString::fromUtf8(log).split(QStringLiteral("\r\n"));
+    QStringList found;
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == QStringLiteral("[错误分析]"))
+            found << lines[i + 1];
+    return found;
+}
+}
+
+void TstMdPublic::errorLogShowsBoundValues_data()
+{
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << QVariantList{} << QString();
+    QTest::newRow("text and number") << QVariantList{QStringLiteral("a"), 12} << QStringLiteral("  [values: 'a', 12]");
+    QTest::newRow("quote doubled") << QVariantList{QStringLiteral("O'Brien")} << QStringLiteral("  [values: 'O''Brien']");
+    QTest::newRow("null and decimal")
+        << QVariantList{QVariant(QMetaType(QMetaType::QString)), 12.5, qlonglong(-3)}
+        << QStringLiteral("  [values: NULL, 12.5, -3]");
+    QTest::newRow("line breaks stay on the line")
+        << QVariantList{QStringLiteral("a\r\nb")} << QStringLiteral("  [values: 'a\\r\\nb']");
+    QTest::newRow("bytes by size") << QVariantList{QByteArray("\xff\xd8\xff", 3)} << QStringLiteral("  [values: <3 bytes>]");
+    QTest::newRow("chinese text") << QVariantList{QStringLiteral("京A12345")}
+                                  << QStringLiteral("  [values: '京A12345']");
+}
+
+void TstMdPublic::errorLogShowsBoundValues()
+{
+    QFETCH(QVariantList, params);
+    QFETCH(QString, shown);
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QString marks;
+    for (int i = 0; i < params.size(); ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    const QString update = QStringLiteral("update no_such_table set a=1 where b in (") + marks + QLatin1Char(')');
+    const QString select = QStringLiteral("select * from no_such_table where b in (") + marks + QLatin1Char(')');
+    QVERIFY(!ExecSQLStr(update, params));
+    QVERIFY(SelectInfo(select, params) == nullptr);
+    // the statement, then its values on the same line of the block
+    const QStringList expected{QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + update + shown,
+                               QStringLiteral("公用选择查询函数执行异常：") + select + shown};
+    QCOMPARE(analysisLines(st.readFile(QStringLiteral("ErrorLog.txt"))), expected);
 }
 
 void TstMdPublic::selectInfoReusesOneDataset()

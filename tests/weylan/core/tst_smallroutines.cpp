@@ -1,10 +1,12 @@
-// Small shared routines: Chinese capital numerals, hexadecimal texts, properties by name and the
-// name look-ups.
+// Small shared routines: Chinese capital numerals, hexadecimal texts, properties by name, the
+// name look-ups and the widths of text columns.
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/weylan/kit/weylankit.h"
+#include "weylan/core/columnwidth.h"
 #include "weylan/core/mddictlookup.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
 
 #include <QtTest>
 
@@ -16,6 +18,7 @@ private slots:
     void hexToInt_data();
     void hexToInt();
     void nameLookups();
+    void columnWidths();
 };
 
 void TstSmallRoutines::capitals_data()
@@ -111,6 +114,24 @@ void TstSmallRoutines::nameLookups()
     QVERIFY(db.exec(QStringLiteral("drop table t_base_pd_t")));
     QCOMPARE(GetProductName(QStringLiteral("P1")), QString());
     VERIFY_BOXES(boxes);
+}
+
+void TstSmallRoutines::columnWidths()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    // PostgreSQL reports the declared width (also for a table named in mixed case); the
+    // embedded database reports none, and the width the caller knows stands
+    const bool reported = fx.db().kind() == DbKind::Postgres;
+    QCOMPARE(ColumnWidth(QStringLiteral("Operator"), QStringLiteral("OpName"), 7), reported ? 50 : 7);
+    QCOMPARE(ColumnWidth(QStringLiteral("Act"), QStringLiteral("Popedom"), 7), reported ? 255 : 7);
+    QCOMPARE(ColumnWidth(QStringLiteral("t_meun_t"), QStringLiteral("现用名称"), 7), reported ? 50 : 7);
+    // a column or table the database does not have, and no connection
+    QCOMPARE(ColumnWidth(QStringLiteral("Operator"), QStringLiteral("NoSuchColumn"), 9), 9);
+    QCOMPARE(ColumnWidth(QStringLiteral("no_such_table"), QStringLiteral("x"), 9), 9);
+    DM->mainConnect.close();
+    QCOMPARE(ColumnWidth(QStringLiteral("Operator"), QStringLiteral("OpName"), 9), 9);
 }
 
 QTEST_MAIN(TstSmallRoutines)

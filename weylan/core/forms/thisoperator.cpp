@@ -36,6 +36,7 @@ TfrmThisOperator::TfrmThisOperator(QWidget* parent)
     edtNo->setEnabled(false);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMaxLength(OperatorNameWidth());
     edtOldPwd = passwordEdit(this, "edtOldPwd");
     edtPwd = passwordEdit(this, "edtPwd");
     edtPwdAgain = passwordEdit(this, "edtPwdAgain");
@@ -62,7 +63,7 @@ TfrmThisOperator::TfrmThisOperator(QWidget* parent)
 
 void TfrmThisOperator::confirm()
 {
-    if (EncryStrDES(edtOldPwd->text()) != CurOpPwd) {
+    if (EncryStrDES(TypedPassword(edtOldPwd->text())) != CurOpPwd) {
         warn(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), edtOldPwd);
         return;
     }
@@ -71,12 +72,12 @@ void TfrmThisOperator::confirm()
         warn(QStringLiteral("用户名称不能为空，请输入!"), edtName);
         return;
     }
-    const QString pwd = edtPwd->text().trimmed();
+    const QString pwd = TypedPassword(edtPwd->text());
     if (pwd.isEmpty()) {
         warn(QStringLiteral("用户口令不能为空，请输入!"), edtPwd);
         return;
     }
-    if (pwd != edtPwdAgain->text().trimmed()) {
+    if (pwd != TypedPassword(edtPwdAgain->text())) {
         edtPwd->clear();
         edtPwdAgain->clear();
         warn(QStringLiteral("两次输入口令不一致，请重新输入!"), edtPwd);

@@ -167,7 +167,7 @@ void TFrmLogin::confirm()
 {
     if (!m_lookedUp || typedCode() != m_lookedCode)
         edtCodeExit();
-    const QString typed = edtPass->text();
+    const QString typed = TypedPassword(edtPass->text());
 
     if (m_lookupOk && CurOpNo == kAdmin) {
         // the built-in administrator: one attempt per showing, not counted

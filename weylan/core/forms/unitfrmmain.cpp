@@ -100,7 +100,8 @@ TFrmMain::TFrmMain(QWidget* parent)
     setStatusPanel(2, QStringLiteral("日期：") + Clock::dateText());
     setStatusPanel(3, VersionCaption);
     setStatusPanel(0, QStringLiteral("用户:") + CustomerName);
-    setWindowTitle(CustomerName);
+    // the application title, so that the task bar shows it
+    setWindowTitle(ApplicationTitleFor(CustomerName));
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -144,8 +145,12 @@ void TFrmMain::buildStatusBar()
 
 void TFrmMain::setStatusPanel(int index, const QString& text)
 {
-    if (index >= 0 && index < 6)
-        m_panels[index]->setText(text);
+    if (index < 0 || index >= 6)
+        return;
+    // a panel is never narrower than its text; beyond that the panels share the width
+    QLabel* l = m_panels[index];
+    l->setText(text);
+    l->setMinimumWidth(qMax(index == 5 ? 170 : 0, l->sizeHint().width()));
 }
 
 QString TFrmMain::statusPanel(int index) const
@@ -158,11 +163,11 @@ void TFrmMain::resizeEvent(QResizeEvent* e)
     QMainWindow::resizeEvent(e);
     if (!m_loginAccepted)
         return;
-    setStatusPanel(1, QStringLiteral("工作人员：") + CurOpName);
+    setStatusPanel(1, m_loggedOff ? QString() : QStringLiteral("工作人员：") + CurOpName);
     setStatusPanel(2, QStringLiteral("日期：") + Clock::dateText());
     setStatusPanel(3, VersionCaption);
     setStatusPanel(0, CustomerName);
-    setWindowTitle(CustomerName);
+    setWindowTitle(ApplicationTitleFor(CustomerName));
     setStatusPanel(5, Clock::dateText() + QLatin1Char('(') + weekdayName(Clock::today()) + QLatin1Char(')'));
     keepDesktopMaximized();
 }
@@ -258,6 +263,7 @@ void TFrmMain::reloginLoop()
         TFrmLogin login(this);
         Modal::exec(login);
     }
+    m_loggedOff = false;
     ApplyRights();
 }
 
@@ -285,6 +291,9 @@ void TFrmMain::LogOff()
         topMenu(QString::fromLatin1(m))->menuAction()->setEnabled(false);
     for (const char* b : {"tbWeighing", "tbRecords", "tbReports", "tbPageSetup"})
         toolButton(QString::fromLatin1(b))->setEnabled(false);
+    // nobody works at the station until the next login
+    m_loggedOff = true;
+    setStatusPanel(1, QString());
 }
 
 void TFrmMain::closeEvent(QCloseEvent* e)

@@ -89,6 +89,7 @@ private:
     bool run(const QString& name);
 
     bool m_loginAccepted = false;
+    bool m_loggedOff = false;   // after 注消, until the next login
     QMdiArea* m_mdi = nullptr;
     QPointer<TFrmWorkFlow> m_desktop;
     std::map<QString, QAction*> m_actions;   // menu items by code

@@ -28,6 +28,9 @@ namespace {
 using Ui::button;
 using Ui::passwordEdit;
 
+// The characters of a password the login takes.
+constexpr int kPasswordLength = 8;
+
 void warn(const QString& text, QWidget* focus = nullptr)
 {
     Msg::box(QStringLiteral("提示"), text, Msg::Yes, Msg::Icon::Warning);
@@ -89,8 +92,16 @@ QWidget* TFrmOperator::buildUserPage()
     edtNo->setEnabled(false);
     edtName = new QLineEdit(page);
     edtName->setObjectName(QStringLiteral("edtName"));
-    edtPassword = passwordEdit(page, "edtPassword");
-    edtPassword2 = passwordEdit(page, "edtPassword2");
+    edtName->setMaxLength(OperatorNameWidth());
+    edtPassword = passwordEdit(page, "edtPassword", kPasswordLength);
+    edtPassword2 = passwordEdit(page, "edtPassword2", kPasswordLength);
+    // a longer stored password is shown whole (see SelectOperator); one typed anew must fit
+    // the login
+    for (QLineEdit* e : {edtPassword, edtPassword2})
+        connect(e, &QLineEdit::textEdited, e, [e] {
+            if (e->maxLength() > kPasswordLength)
+                e->setMaxLength(kPasswordLength);
+        });
     cbinit = new QCheckBox(QStringLiteral("口令初始化(205713)"), page);
     cbinit->setObjectName(QStringLiteral("cbinit"));
     auto* form = new QFormLayout;
@@ -157,6 +168,7 @@ QWidget* TFrmOperator::buildStationPage()
     cmbRole->setObjectName(QStringLiteral("cmbRole"));
     edtPopedom = new QLineEdit(page);
     edtPopedom->setObjectName(QStringLiteral("edtPopedom"));
+    edtPopedom->setMaxLength(StationRightsWidth());
     btnActSave = button(page, "btnActSave", QStringLiteral("保存"));
     btnActDelete = button(page, "btnActDelete", QStringLiteral("删除"));
     auto* form = new QFormLayout(page);
@@ -227,8 +239,8 @@ void TFrmOperator::SelectOperator(const MyStruct& op)
     edtName->setText(op.OpName);
     const QString plain = DecryStrDES(op.OpPwd);
     // a longer stored password is shown whole, so that saving the name keeps it
-    edtPassword->setMaxLength(qMax(8, int(plain.size())));
-    edtPassword2->setMaxLength(qMax(8, int(plain.size())));
+    edtPassword->setMaxLength(qMax(kPasswordLength, int(plain.size())));
+    edtPassword2->setMaxLength(qMax(kPasswordLength, int(plain.size())));
     edtPassword->setText(plain);
     edtPassword2->setText(plain);
     m_menu = OperatorStore::rights(RightsTable::Menu, op.OpNo);
@@ -250,8 +262,8 @@ void TFrmOperator::ToggleRight(RightsTable t, int row)
 
 void TFrmOperator::Add()
 {
-    edtPassword->setMaxLength(8);
-    edtPassword2->setMaxLength(8);
+    edtPassword->setMaxLength(kPasswordLength);
+    edtPassword2->setMaxLength(kPasswordLength);
     edtNo->clear();
     edtName->clear();
     if (!cbinit->isChecked()) {
@@ -279,12 +291,12 @@ void TFrmOperator::Save()
         password = InitialPassword();
         remark = QStringLiteral("密码初始化");
     } else {
-        password = edtPassword->text().trimmed();
+        password = TypedPassword(edtPassword->text());
         if (password.isEmpty()) {
             warn(QStringLiteral("用户口令不能为空，请输入!"), edtPassword);
             return;
         }
-        if (password != edtPassword2->text().trimmed()) {
+        if (password != TypedPassword(edtPassword2->text())) {
             edtPassword->clear();
             edtPassword2->clear();
             warn(QStringLiteral("两次输入口令不一致，请重新输入!"), edtPassword);

@@ -106,6 +106,12 @@ void TypeText(QWidget* w, const QString& text)
     }
 }
 
+void Retype(QLineEdit* e, const QString& text)
+{
+    e->clear();
+    TypeText(e, text);
+}
+
 void UseChineseFont()
 {
     const QStringList families = QFontDatabase::families();

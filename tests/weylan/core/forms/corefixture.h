@@ -43,10 +43,13 @@ private:
     int m_shown = 0;
 };
 
+class QLineEdit;
 class TFrmLogin;
 // One login attempt in a shown login dialog: types the code and the password and presses 确认.
 void TypeLogin(TFrmLogin& dlg, const QString& code, const QString& password);
 // Types `text` into a control key by key (also characters that have no key of their own).
 void TypeText(QWidget* w, const QString& text);
+// Empties an edit, then types `text` into it.
+void Retype(QLineEdit* e, const QString& text);
 // The font with Chinese glyphs for pictures of the screens.
 void UseChineseFont();

@@ -1,3 +1,4 @@
+#include "platform/base/clock.h"
 #include "platform/cipher/secu.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/forms/corescreens.h"
@@ -97,7 +98,7 @@ void TstCoreStart::stationStartsLogsInAndShowsMainWindow()
     QVERIFY(main->isVisible());
     QCOMPARE(main->childCount(), 1);
     QVERIFY(main->desktop());
-    QCOMPARE(main->windowTitle(), QStringLiteral("示例称重站"));
+    QCOMPARE(main->windowTitle(), QStringLiteral("示例称重站      ") + Clock::dateText());
     QCOMPARE(mainDb->count("OperateLog", "TypeNo='0401'"), 1);
 }
 

@@ -45,6 +45,8 @@ private slots:
     void setUpShowsCustomerAndOperator();
     void missingCustomerNameGetsDefaultRow();
     void captionsInUseFromCatalogue();
+    void statusPanelsShowTheirWholeTexts_data();
+    void statusPanelsShowTheirWholeTexts();
     void logOffDisablesBusinessCommands();
     void childWindowsBlockCloseAndLogin();
     void everyCommandExistsAndHiddenStayHidden();
@@ -67,7 +69,9 @@ void TstFrmMain::setUpShowsCustomerAndOperator()
     VERIFY_BOXES(boxes);
     QVERIFY(main.loginAccepted());
     QCOMPARE(CustomerName, QStringLiteral("示例称重站"));
-    QCOMPARE(main.windowTitle(), QStringLiteral("示例称重站"));
+    // the application title: customer name, six blanks, today's date
+    const QString title = QStringLiteral("示例称重站      2024-03-10");
+    QCOMPARE(main.windowTitle(), title);
     QCOMPARE(main.statusPanel(0), QStringLiteral("用户:示例称重站"));
     QCOMPARE(main.statusPanel(1), QStringLiteral("操作人员：系统管理员"));
     QCOMPARE(main.statusPanel(2), QStringLiteral("日期：2024-03-10"));
@@ -79,6 +83,7 @@ void TstFrmMain::setUpShowsCustomerAndOperator()
     QCOMPARE(main.statusPanel(0), QStringLiteral("示例称重站"));
     QCOMPARE(main.statusPanel(1), QStringLiteral("工作人员：系统管理员"));
     QCOMPARE(main.statusPanel(5), QStringLiteral("2024-03-10(星期天)"));
+    QCOMPARE(main.windowTitle(), title);
 }
 
 void TstFrmMain::missingCustomerNameGetsDefaultRow()
@@ -95,7 +100,7 @@ void TstFrmMain::missingCustomerNameGetsDefaultRow()
     QCOMPARE(f.db.scalar("select Infor from InforCode where Code='0302'"), QStringLiteral("称重管理系统"));
     // the set-up went on
     QCOMPARE(main.statusPanel(0), QStringLiteral("用户:称重管理系统"));
-    QCOMPARE(main.windowTitle(), QStringLiteral("称重管理系统"));
+    QCOMPARE(main.windowTitle(), QStringLiteral("称重管理系统      ") + Clock::dateText());
 }
 
 void TstFrmMain::captionsInUseFromCatalogue()
@@ -114,6 +119,38 @@ void TstFrmMain::captionsInUseFromCatalogue()
     QCOMPARE(main.action("C1")->text(), QStringLiteral("供应商信息"));
     QCOMPARE(main.topMenu("B")->title(), QStringLiteral("过磅"));
     QCOMPARE(main.action("C2")->text(), QStringLiteral("货运单位信息"));
+}
+
+void TstFrmMain::statusPanelsShowTheirWholeTexts_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024 wide") << 1024;
+    QTest::newRow("800 wide") << 800;
+}
+
+void TstFrmMain::statusPanelsShowTheirWholeTexts()
+{
+    QFETCH(int, width);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    PinnedClock clock(QDateTime(QDate(2024, 12, 28), QTime(8, 0)));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    main.show();
+    main.resize(width, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(main.statusPanel(2), QStringLiteral("日期：2024-12-28"));
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = main.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+        QVERIFY(panel);
+        const int needed = QFontMetrics(panel->font()).horizontalAdvance(panel->text());
+        QVERIFY2(needed <= panel->contentsRect().width(),
+                 qPrintable(QStringLiteral("panel %1 \"%2\" needs %3 pixels, shows %4")
+                                .arg(i).arg(panel->text()).arg(needed).arg(panel->contentsRect().width())));
+    }
+    VERIFY_BOXES(boxes);
 }
 
 void TstFrmMain::logOffDisablesBusinessCommands()
@@ -137,6 +174,11 @@ void TstFrmMain::logOffDisablesBusinessCommands()
     QCOMPARE(weighings, 2);
 
     QVERIFY(main.runCommand("A3")); // 注消
+    // nobody works at the station now, also after the window is resized
+    QCOMPARE(main.statusPanel(1), QString());
+    main.resize(main.width() - 40, main.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(main.statusPanel(1), QString());
     QVERIFY(!main.topMenu("B")->menuAction()->isEnabled());
     QVERIFY(!main.topMenu("C")->menuAction()->isEnabled());
     QVERIFY(!main.topMenu("D")->menuAction()->isEnabled());
@@ -160,6 +202,10 @@ void TstFrmMain::logOffDisablesBusinessCommands()
     QVERIFY(screens.allUsed());
     QApplication::setActiveWindow(&main); // back from the login dialog
     QVERIFY(main.topMenu("B")->menuAction()->isEnabled());
+    QCOMPARE(main.statusPanel(1), QStringLiteral("工作人员：系统管理员"));
+    main.resize(main.width() + 40, main.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(main.statusPanel(1), QStringLiteral("工作人员：系统管理员"));
     QTest::keyClick(&main, Qt::Key_F2);
     QCOMPARE(weighings, 3);
     VERIFY_BOXES(boxes);

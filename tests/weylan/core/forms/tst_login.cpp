@@ -4,8 +4,10 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/core/forms/thisoperator.h"
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/core/forms/unitfrmoperator.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -60,6 +62,8 @@ private slots:
     void mainWindowAppliesExactCodes();
     void reLoginRepeatsUntilSuccess();
     void offlineOnlyTheAdministrator();
+    void passwordsWithBlanksLogIn_data();
+    void passwordsWithBlanksLogIn();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -325,6 +329,90 @@ void TstLogin::offlineOnlyTheAdministrator()
     QVERIFY(main.loginAccepted());
     QCOMPARE(CustomerName, QStringLiteral("称重管理系统"));
     QVERIFY(f.station.readFile(QStringLiteral("ErrorLog.txt")).contains("TLogIN_FORM.edtCodeExit"));
+}
+
+void TstLogin::passwordsWithBlanksLogIn_data()
+{
+    QTest::addColumn<bool>("ownAccount");
+    QTest::addColumn<QString>("saved");   // typed into both password edits
+    QTest::addColumn<QString>("typed");   // typed at the login
+    QTest::addColumn<bool>("accepted");
+    struct Case {
+        const char* name;
+        const char* saved;
+        const char* typed;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"leading blank", " abc", " abc", true},
+        {"trailing blank", "abc ", "abc ", true},
+        {"blanks both sides", "  ab  ", "  ab  ", true},
+        {"typed without the outer blanks", " abc ", "abc", true},
+        {"eight characters with a blank", " 1234567", " 1234567", true},
+        {"inner blank kept", "a bc", "a bc", true},
+        {"inner blank matters", "a bc", "abc", false},
+    };
+    for (bool own : {false, true})
+        for (const Case& c : cases)
+            QTest::newRow(qPrintable(QString::fromLatin1(own ? "own account, " : "operator window, ") + QLatin1String(c.name)))
+                << own << QString::fromLatin1(c.saved) << QString::fromLatin1(c.typed) << c.accepted;
+}
+
+void TstLogin::passwordsWithBlanksLogIn()
+{
+    QFETCH(bool, ownAccount);
+    QFETCH(QString, saved);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    QString code = QStringLiteral("0001");
+    if (ownAccount) {
+        CurOpNo = code;
+        CurOpName = QStringLiteral("值班员");
+        CurOpPwd = EncryStrDES(kPwd);
+        boxes.expect(QStringLiteral("用户口令修改成功!"));
+        TfrmThisOperator dlg;
+        dlg.show();
+        Retype(dlg.edtOldPwd, kPwd);
+        Retype(dlg.edtPwd, saved);
+        Retype(dlg.edtPwdAgain, saved);
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    } else {
+        CurOpNo = QStringLiteral("0000");
+        TFrmOperator o;
+        o.show();
+        QTest::mouseClick(o.btnAdd, Qt::LeftButton);
+        Retype(o.edtName, QStringLiteral("新人"));
+        Retype(o.edtPassword, saved);
+        Retype(o.edtPassword2, saved);
+        QTest::mouseClick(o.btnSave, Qt::LeftButton);
+        code = o.edtNo->text();
+        QCOMPARE(code, QStringLiteral("0002"));
+    }
+    VERIFY_BOXES(boxes);
+
+    ResetLoginState();
+    if (!accepted)
+        boxes.expect(QStringLiteral("操作员口令输入错误，请重新输入！"));
+    LoginDialog l;
+    TypeLogin(l.dlg, code, typed);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(l.dlg.Accepted, accepted);
+    if (!accepted)
+        return;
+
+    // the own-account form takes the same text as the old password
+    boxes.expect(QStringLiteral("用户口令修改成功!"));
+    TfrmThisOperator again;
+    again.show();
+    Retype(again.edtOldPwd, typed);
+    Retype(again.edtPwd, QStringLiteral("n1"));
+    Retype(again.edtPwdAgain, QStringLiteral("n1"));
+    QTest::mouseClick(again.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='" + code + "'"), EncryStrDES(QStringLiteral("n1")));
 }
 
 QTEST_MAIN(TstLogin)

@@ -36,11 +36,7 @@ struct OperatorWindow {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
-    void type(QLineEdit* e, const QString& text)
-    {
-        e->clear();
-        TypeText(e, text);
-    }
+    void type(QLineEdit* e, const QString& text) { Retype(e, text); }
 };
 }
 
@@ -66,6 +62,9 @@ private slots:
     void deleteRefusalsAndDelete();
     void stationRightsOfHiddenPage();
     void ownAccount();
+    void newOperatorInheritsNoRightsOfDeletedOne();
+    void textEditsTakeNoMoreThanTheirColumns();
+    void longestRemarkIsStoredWhole();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -208,6 +207,12 @@ void TstOperator::saveExistingOperatorWithRights()
     o.type(o.w.edtName, QStringLiteral("夜班二"));
     o.click(o.w.btnSave);
     QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(longPwd));
+    // a password typed anew is no longer than the login takes
+    o.type(o.w.edtPassword, QStringLiteral("klmnopqrstu"));
+    o.type(o.w.edtPassword2, QStringLiteral("klmnopqrstu"));
+    QCOMPARE(o.w.edtPassword->text(), QStringLiteral("klmnopqr"));
+    o.click(o.w.btnSave);
+    QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(QStringLiteral("klmnopqr")));
     // 修改 only explains
     boxes.expect(QStringLiteral("请您选择一位操作员然后在右边编辑口令及姓名，编辑完再保存!"), Msg::Yes);
     o.click(o.w.btnModify);
@@ -333,23 +338,19 @@ void TstOperator::ownAccount()
     dlg.show();
     QCOMPARE(dlg.edtNo->text(), QStringLiteral("0001"));
     QCOMPARE(dlg.edtName->text(), QStringLiteral("值班员"));
-    auto type = [](QLineEdit* e, const QString& t) {
-        e->clear();
-        TypeText(e, t);
-    };
     boxes.expect(QStringLiteral("原口令输入不正确，当前用户信息不能修改!"), Msg::Yes);
-    type(dlg.edtOldPwd, QStringLiteral("nope"));
+    Retype(dlg.edtOldPwd, QStringLiteral("nope"));
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     boxes.expect(QStringLiteral("两次输入口令不一致，请重新输入!"), Msg::Yes);
-    type(dlg.edtOldPwd, kPwd);
-    type(dlg.edtPwd, QStringLiteral("n1"));
-    type(dlg.edtPwdAgain, QStringLiteral("n2"));
+    Retype(dlg.edtOldPwd, kPwd);
+    Retype(dlg.edtPwd, QStringLiteral("n1"));
+    Retype(dlg.edtPwdAgain, QStringLiteral("n2"));
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     QVERIFY(dlg.edtPwd->text().isEmpty());
     boxes.expect(QStringLiteral("用户口令修改成功!"));
-    type(dlg.edtName, QStringLiteral("早班"));
-    type(dlg.edtPwd, QStringLiteral("n1"));
-    type(dlg.edtPwdAgain, QStringLiteral("n1"));
+    Retype(dlg.edtName, QStringLiteral("早班"));
+    Retype(dlg.edtPwd, QStringLiteral("n1"));
+    Retype(dlg.edtPwdAgain, QStringLiteral("n1"));
     QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QCOMPARE(f.db.scalar("select OpPwd from Operator where OpNo='0001'"), EncryStrDES(QStringLiteral("n1")));
@@ -362,15 +363,121 @@ void TstOperator::ownAccount()
     CurOpNo = QStringLiteral("admin");
     CurOpPwd = QStringLiteral("Qorvu");
     TfrmThisOperator admin;
-    type(admin.edtOldPwd, QStringLiteral("x"));
+    Retype(admin.edtOldPwd, QStringLiteral("x"));
     CurOpPwd = EncryStrDES(QStringLiteral("x"));
-    type(admin.edtPwd, QStringLiteral("y"));
-    type(admin.edtPwdAgain, QStringLiteral("y"));
+    Retype(admin.edtPwd, QStringLiteral("y"));
+    Retype(admin.edtPwdAgain, QStringLiteral("y"));
     ScriptedBoxes boxes2;
     boxes2.expect(QStringLiteral("用户口令修改失败！"));
     QTest::mouseClick(admin.BitBtn1, Qt::LeftButton);
     VERIFY_BOXES(boxes2);
     QCOMPARE(f.db.count("OperateLog", "TypeNo='0414'"), 1);
+}
+
+void TstOperator::newOperatorInheritsNoRightsOfDeletedOne()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    // 0001 holds menu, function and station rights
+    o.selectNode(1);
+    o.w.cmbSoft->setCurrentIndex(0);
+    o.w.cmbRole->setCurrentIndex(1);
+    o.w.edtPopedom->setText(QStringLiteral("称重,查询"));
+    o.w.SaveStationRights();
+    QCOMPARE(f.db.count("Act", "OpNo='0001'"), 1);
+    boxes.expect(QStringLiteral("您确定删除 值班员 用户吗？"), Msg::Yes);
+    o.click(o.w.btnDelete);
+    VERIFY_BOXES(boxes);
+    // his rights went with him
+    QCOMPARE(f.db.count("Operator", "OpNo='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001'"), 0);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001'"), 0);
+    QCOMPARE(f.db.count("Act", "OpNo='0001'"), 0);
+
+    // rows that an older program left behind for the free number
+    QVERIFY(f.db.exec("insert into t_meun_t(序号,允许,菜单名称,代码,操作员代码,现用名称) values (90,'√','旧菜单','Z9','0001','旧菜单')"));
+    QVERIFY(f.db.exec("insert into t_meun_gn_t(序号,允许,功能名称,代码,操作员代码,现用名称) values (1,'√','旧功能','101','0001','旧功能')"));
+    QVERIFY(f.db.exec("insert into Act(OpNo,SoftNo,RoleNo,Popedom) values ('0001',1,'01','全部')"));
+
+    // the next new operator gets the deleted one's number, and only the rights shown when adding him
+    o.click(o.w.btnAdd);
+    o.toggle(o.w.gridFunction, 0); // 101 √ -> ×
+    o.type(o.w.edtName, QStringLiteral("新人"));
+    o.type(o.w.edtPassword, QStringLiteral("pw"));
+    o.type(o.w.edtPassword2, QStringLiteral("pw"));
+    o.click(o.w.btnSave);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(o.w.edtNo->text(), QStringLiteral("0001"));
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001'"), 36);
+    QCOMPARE(f.db.count("t_meun_t", "操作员代码='0001' and 代码='Z9'"), 0);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001'"), 25);
+    QCOMPARE(f.db.count("t_meun_gn_t", "操作员代码='0001' and 代码='101' and 允许='√'"), 0);
+    QCOMPARE(f.db.count("Act", "OpNo='0001'"), 0);
+    // the login finds no right that was not given to him
+    QVERIFY(!OperatorStore::allowedMenuCodes(QStringLiteral("0001")).contains(QStringLiteral("Z9")));
+}
+
+void TstOperator::textEditsTakeNoMoreThanTheirColumns()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const QString longName = QString(60, QChar(0x540D)); // 60 × 名; the column holds 50
+    ScriptedBoxes boxes;
+    {
+        OperatorWindow o;
+        o.click(o.w.btnAdd);
+        o.type(o.w.edtName, longName);
+        QCOMPARE(o.w.edtName->text(), longName.left(50));
+        o.w.edtPopedom->setText(QString(300, QLatin1Char('p'))); // the rights column holds 255
+        QCOMPARE(o.w.edtPopedom->text().size(), 255);
+        // what the edit took is stored whole, without a server error
+        o.w.cbinit->setChecked(true);
+        o.click(o.w.btnSave);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(f.db.scalar("select OpName from Operator where OpNo='0002'"), longName.left(50));
+    }
+    CurOpNo = QStringLiteral("0001");
+    CurOpName = QStringLiteral("值班员");
+    CurOpPwd = EncryStrDES(kPwd);
+    TfrmThisOperator dlg;
+    dlg.show();
+    dlg.edtName->clear();
+    TypeText(dlg.edtName, longName);
+    QCOMPARE(dlg.edtName->text(), longName.left(50));
+    for (QLineEdit* e : {dlg.edtOldPwd, dlg.edtPwd, dlg.edtPwdAgain})
+        QCOMPARE(e->maxLength(), 8);
+    boxes.expect(QStringLiteral("用户口令修改成功!"));
+    TypeText(dlg.edtOldPwd, kPwd);
+    TypeText(dlg.edtPwd, QStringLiteral("n1"));
+    TypeText(dlg.edtPwdAgain, QStringLiteral("n1"));
+    QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.db.scalar("select OpName from Operator where OpNo='0001'"), longName.left(50));
+}
+
+void TstOperator::longestRemarkIsStoredWhole()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    // the longest audit remark: station rights of a station with the largest number, as long as
+    // the rights edit takes
+    QVERIFY(f.db.exec("insert into SoftSystem(SoftNo,SoftName,UnitNo,TypeNo,IsUsing,IPAddress) values (2147483647,'远端磅房',1,'0003',0,'')"));
+    ScriptedBoxes boxes;
+    OperatorWindow o;
+    o.selectNode(1);
+    o.w.cmbSoft->setCurrentIndex(o.w.cmbSoft->findData(QStringLiteral("2147483647")));
+    QVERIFY(o.w.cmbSoft->currentIndex() >= 0);
+    o.w.cmbRole->setCurrentIndex(0);
+    o.w.edtPopedom->setText(QString(400, QChar(0x6743))); // 权
+    const QString rights = o.w.edtPopedom->text();
+    QVERIFY(rights.size() < 400);
+    o.w.SaveStationRights();
+    VERIFY_BOXES(boxes);
+    const QString remark = QStringLiteral("0001 用户在 2147483647系统中的权限为：") + rights;
+    QCOMPARE(f.db.scalar("select Popedom from Act where OpNo='0001'"), rights);
+    QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0412'"), remark);
 }
 
 QTEST_MAIN(TstOperator)
