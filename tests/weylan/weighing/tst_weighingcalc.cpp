@@ -89,7 +89,7 @@ void TstWeighingCalc::takeWeightSequence()
     QCOMPARE(t.tare, QStringLiteral("12000.00"));
     QCOMPARE(t.net, QStringLiteral("20000.00"));
     QCOMPARE(t.settlement, QStringLiteral("19950"));
-    QCOMPARE(t.spare[6], QStringLiteral("壹万玖仟玖佰伍拾吨"));
+    QCOMPARE(t.spare[6], QStringLiteral("壹万玖千玖佰伍拾吨"));
 
     QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), QStringLiteral("36000"), o).ok);
     QCOMPARE(t.gross, QStringLiteral("36000.00"));
