@@ -95,7 +95,6 @@ TicketSave::Outcome TicketSave::save(const Request& r)
     }
 
     try {
-        AdvanceTicketCycle(m_main);
         Dataset q(&m_main, QStringLiteral("TicketSave"));
         if (first) {
             out.ticketNo = AllocateTicketNumber(m_main, Clock::today(), [&](const QString& number) {
@@ -120,7 +119,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
             if (q.isEmpty())
                 return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
             out.ticketNo = q.field(0).asString();
-            if (q.field(1).asString().trimmed() == QLatin1String("是"))
+            if (q.field(1).asString().trimmed() == QStringLiteral("是"))
                 return refused(QStringLiteral("磅单") + out.ticketNo + QStringLiteral("已经完成，不能再次称重!"));
             // A plan chosen at the first weighing stays the ticket's plan unless another is chosen now.
             if (ctx.taskNo.isEmpty()) {
@@ -148,6 +147,13 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return out;
     }
     out.saved = true;
+
+    // The ticket cycle counts saved tickets (the system-parameter screen shows it).
+    try {
+        AdvanceTicketCycle(m_main);
+    } catch (const DbError& e) {
+        WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单循环号更新失败"));
+    }
 
     // Announce the weighing to the video companion: SN is the number written and the phase.
     if (m_handoff) {
