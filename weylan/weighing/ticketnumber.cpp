@@ -197,13 +197,16 @@ QString AllocateTicketNumber(DbConnection& c, const QDate& today, const std::fun
     });
 }
 
+QString AdvanceTicketCycleIn(Dataset& q, const QString& key)
+{
+    const std::optional<QString> v = scalar(
+        q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(q.connection()->kind()), {key});
+    const QString n = nextCycleValue(v);
+    exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {n, key});
+    return n;
+}
+
 QString AdvanceTicketCycle(DbConnection& c, const QString& key)
 {
-    return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> {
-        const std::optional<QString> v = scalar(
-            q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(c.kind()), {key});
-        const QString n = nextCycleValue(v);
-        exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {n, key});
-        return n;
-    });
+    return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> { return AdvanceTicketCycleIn(q, key); });
 }

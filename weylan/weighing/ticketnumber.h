@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 class DbConnection;
+class Dataset;
 
 // The ticket cannot be numbered: the counter option 0416 is missing, empty or not a number.
 // Nothing was written; the message names the option for the operator.
@@ -70,6 +71,10 @@ QString NextTicketNumber(DbConnection& c, const QDate& today);
 // simply taken.
 QString AllocateTicketNumber(DbConnection& c, const QDate& today,
                              const std::function<bool(const QString&)>& write = {});
+
+// The same within the caller's transaction on `q`'s connection (the row stays locked until it
+// ends).
+QString AdvanceTicketCycleIn(Dataset& q, const QString& key = TicketNumbering::kCycleKey);
 
 // Advances the cycle row `key` (1..1000) and returns the new value. A missing row is left
 // missing (nothing to advance) and gives "2".

@@ -108,6 +108,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 q.close();
                 if (w->finished)
                     out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
+                AdvanceTicketCycleIn(q);
                 return true;
             });
         } else {
@@ -132,6 +133,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
             if (w->finished)
                 out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
+            AdvanceTicketCycleIn(q);
             tx.commit();
             out.key = openKey;
         }
@@ -147,13 +149,6 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return out;
     }
     out.saved = true;
-
-    // The ticket cycle counts saved tickets (the system-parameter screen shows it).
-    try {
-        AdvanceTicketCycle(m_main);
-    } catch (const DbError& e) {
-        WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单循环号更新失败"));
-    }
 
     // Announce the weighing to the video companion: SN is the number written and the phase.
     if (m_handoff) {

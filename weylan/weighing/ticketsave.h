@@ -12,9 +12,9 @@ class Speaker;
 // In this order: the infrared guard; the number checks; the voice prompt (queued, before any
 // lock is taken); then in one transaction on the main database the number of a new ticket, the
 // insert (first weighing) or the update of the open ticket by its 流水号 (second weighing), the
-// date-sequence advance and, when the ticket is finished by this save, its net weight added
-// once to the plan of its own 任务号; after the commit the ticket cycle, the hand-off row
-// (ticket number + phase) in the hand-off database and the audit row.
+// date-sequence advance, the ticket cycle and, when the ticket is finished by this save, its net
+// weight added once to the plan of its own 任务号; after the commit the hand-off row (ticket
+// number + phase) in the hand-off database and the audit row.
 //
 // A failure returns saved == false with a message (a database failure carries the database's
 // text): nothing of the ticket is written, no hand-off row, and the caller keeps every typed

@@ -143,6 +143,7 @@ bool TstTicketSave::makeStatementsFail(const QString& event)
 
 void TstTicketSave::firstThenSecondWeighing()
 {
+    QVERIFY(m_db->exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES='999' where VIEWKEY='5'")));
     const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral(" 京A12345 "), QStringLiteral("32000.00")));
     QVERIFY2(first.saved, qPrintable(first.message));
     const QString no = kDay + QStringLiteral("000001");
@@ -174,6 +175,8 @@ void TstTicketSave::firstThenSecondWeighing()
     QCOMPARE(second.handoffSn, no + QStringLiteral("2"));
     QCOMPARE(handoffRows(no + QStringLiteral("2")), 1);
     QCOMPARE(m_db->count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0410'")), 1);
+    // the ticket cycle counted both saves (999 -> 1000 -> 1)
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), QStringLiteral("1"));
     // the next vehicle of the day gets the next number
     QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).ticketNo, kDay + QStringLiteral("000002"));
 }
