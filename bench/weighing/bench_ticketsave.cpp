@@ -70,6 +70,12 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, int n)
         bare.setParams(TicketRow::params(v));
         bare.execSql();
     });
+    Dataset h(&handoff, QStringLiteral("handoffBare"));
+    const double handoffInsert = timeIt(n, [&](int i) {
+        h.setSql(QStringLiteral("insert into tab_curbangdan(SN) values(?)"));
+        h.setParams({QStringLiteral("H%1").arg(i)});
+        h.execSql();
+    });
     int failed = 0;
     const double whole = timeIt(n, [&](int i) { failed += save.save(request(i)).saved ? 0 : 1; });
     out << QStringLiteral("%1: whole save %2 us/ticket, bare insert %3 us: ratio %4%5\n")
@@ -78,6 +84,10 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, int n)
                .arg(insert / 1000, 0, 'f', 1)
                .arg(whole / insert, 0, 'f', 2)
                .arg(failed ? QStringLiteral(" (%1 saves failed)").arg(failed) : QString());
+    out << QStringLiteral("%1  of which the hand-off insert alone (embedded file) %2 us: save without it / bare insert %3\n")
+               .arg(label)
+               .arg(handoffInsert / 1000, 0, 'f', 1)
+               .arg((whole - handoffInsert) / insert, 0, 'f', 2);
 }
 }
 
