@@ -205,7 +205,7 @@ bool TicketRow::load(DbConnection& c, qlonglong key, TicketFields& t, QString* t
     t.tare = read("皮重");
     t.net = read("净重");
     for (const TextColumn& col : kTexts)
-        if (!col.trimmed || QString::fromUtf8(col.column) != QStringLiteral("批号"))
+        if (col.field != &TicketFields::batch)
             t.*col.field = read(col.column);
     t.batch = read("批号");
     for (const NumberColumn& col : kNumbers)
