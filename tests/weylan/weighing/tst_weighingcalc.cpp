@@ -164,6 +164,8 @@ void TstWeighingCalc::amounts_data()
     QTest::newRow("3 gross, below the minimum") << "3" << "0.0001" << 2 << "" << "" << "32000" << "    8.00";
     QTest::newRow("4 settlement") << "4" << "2" << 2 << "" << "" << "32000" << "39800.00";
     QTest::newRow("4 settlement, no decimals") << "4" << "1.25" << 0 << "" << "" << "32000" << "   24875";
+    QTest::newRow("4 settlement, below the minimum") << "4" << "0.0003" << 2 << "" << "" << "32000" << "    8.00";
+    QTest::newRow("5 goods weight, below the minimum") << "5" << "3" << 2 << "2" << "" << "32000" << "    8.00";
     QTest::newRow("5 goods weight") << "5" << "3" << 2 << "150.5" << "" << "32000" << "  451.50";
     QTest::newRow("5 goods weight 0: unchanged") << "5" << "3" << 2 << "0" << "" << "32000" << "old";
     QTest::newRow("5 goods weight empty: unchanged") << "5" << "3" << 2 << "" << "" << "32000" << "old";
