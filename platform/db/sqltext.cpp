@@ -112,7 +112,8 @@ QString SchemaScript::forDialect(const QString& script, DbKind kind)
                                               : QStringLiteral("integer primary key autoincrement"));
     s.replace(QStringLiteral("{BLOB}"), pg ? QStringLiteral("bytea") : QStringLiteral("blob"));
     s.replace(QStringLiteral("{FLOAT}"), pg ? QStringLiteral("double precision") : QStringLiteral("real"));
-    s.replace(QStringLiteral("{MONEY}"), pg ? QStringLiteral("numeric(18,4)") : QStringLiteral("numeric"));
+    // Money keeps every decimal it is given (a unit price may have more than four).
+    s.replace(QStringLiteral("{MONEY}"), QStringLiteral("numeric"));
     return s;
 }
 

@@ -66,18 +66,16 @@ std::optional<QString> lockSequence(DbConnection& c, Dataset& q, const QString& 
     return v;
 }
 
-// The counter option's value, locked for this transaction; a missing row is created with the
-// default counter so that it can be locked and counted on.
-std::optional<QString> lockCounter(DbConnection& c, Dataset& q)
+// The next counter value, with the option row locked for this transaction. A missing, empty or
+// non-numeric counter stops the numbering.
+QString lockedNextCounter(DbConnection& c, Dataset& q)
 {
     const QString sql = QStringLiteral("select Infor from InforCode where Code=?") + SqlText::forUpdate(c.kind());
-    std::optional<QString> v = scalar(q, sql, {kCounterCode});
-    if (!v) {
-        exec(q, QStringLiteral("insert into InforCode(Code, Name, Infor) values (?, ?, ?)"),
-             {kCounterCode, QStringLiteral("基号"), WeighingOptions::defaultOf(kCounterCode)});
-        v = scalar(q, sql, {kCounterCode});
-    }
-    return v;
+    const std::optional<QString> v = scalar(q, sql, {kCounterCode});
+    const std::optional<QString> next = nextCounterValue(v);
+    if (!next)
+        throw NumberingError(counterProblem(v));
+    return *next;
 }
 
 void storeCounter(Dataset& q, const QString& value)
@@ -144,12 +142,20 @@ QString TicketNumbering::nextDateSequence(const QString& ticketNo)
     return ticketNo.left(8) + QStringLiteral("%1").arg(s % 1000000, 6, 10, QLatin1Char('0'));
 }
 
-QString TicketNumbering::nextCounterValue(const std::optional<QString>& counter)
+std::optional<QString> TicketNumbering::nextCounterValue(const std::optional<QString>& counter)
 {
-    std::optional<qlonglong> c = wholeNumber(counter);
+    const std::optional<qlonglong> c = wholeNumber(counter);
     if (!c)
-        c = WeighingOptions::defaultOf(kCounterCode).toLongLong();
+        return std::nullopt;
     return QString::number(*c + 1);
+}
+
+QString TicketNumbering::counterProblem(const std::optional<QString>& counter)
+{
+    if (!counter)
+        return QStringLiteral("系统参数0416（基号）不存在，磅单无法编号，请在系统参数中设置基号!");
+    return QStringLiteral("系统参数0416（基号）的值“") + counter->trimmed()
+        + QStringLiteral("”不是数字，磅单无法编号，请在系统参数中设置基号!");
 }
 
 QString TicketNumbering::nextCycleValue(const std::optional<QString>& value)
@@ -163,7 +169,7 @@ QString NextTicketNumber(DbConnection& c, const QDate& today)
 {
     return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> {
         if (readRule(q) == Rule::Counter) {
-            const QString number = nextCounterValue(lockCounter(c, q));
+            const QString number = lockedNextCounter(c, q);
             storeCounter(q, number);
             return number;
         }
@@ -177,7 +183,7 @@ QString AllocateTicketNumber(DbConnection& c, const QDate& today, const std::fun
     return inTransaction(c, [&](Dataset& q, bool* retryable) -> std::optional<QString> {
         const Rule rule = readRule(q);
         const QString number = rule == Rule::Counter
-            ? nextCounterValue(lockCounter(c, q))
+            ? lockedNextCounter(c, q)
             : dateRuleNumber(lockSequence(c, q, kDateKey).value_or(QString()), today);
         *retryable = false;
         if (write && !write(number))
@@ -191,13 +197,16 @@ QString AllocateTicketNumber(DbConnection& c, const QDate& today, const std::fun
     });
 }
 
+QString AdvanceTicketCycleIn(Dataset& q, const QString& key)
+{
+    const std::optional<QString> v = scalar(
+        q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(q.connection()->kind()), {key});
+    const QString n = nextCycleValue(v);
+    exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {n, key});
+    return n;
+}
+
 QString AdvanceTicketCycle(DbConnection& c, const QString& key)
 {
-    return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> {
-        const std::optional<QString> v = scalar(
-            q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(c.kind()), {key});
-        const QString n = nextCycleValue(v);
-        exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {n, key});
-        return n;
-    });
+    return inTransaction(c, [&](Dataset& q, bool*) -> std::optional<QString> { return AdvanceTicketCycleIn(q, key); });
 }

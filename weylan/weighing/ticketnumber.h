@@ -3,8 +3,22 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class DbConnection;
+class Dataset;
+
+// The ticket cannot be numbered: the counter option 0416 is missing, empty or not a number.
+// Nothing was written; the message names the option for the operator.
+class NumberingError : public std::runtime_error {
+public:
+    explicit NumberingError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // Ticket numbers (磅单号) and the ticket cycle.
 //
@@ -31,16 +45,20 @@ QString dateRuleNumber(const QString& stored, const QDate& today);
 // The next number after a date-rule ticket: same day, sequence + 1 (after 999999 it wraps to
 // 000000). Empty for a number that is not of the date form (14 digits).
 QString nextDateSequence(const QString& ticketNo);
-// The counter rule: stored counter + 1 as decimal text; a missing or non-numeric counter counts
-// from the default 1001.
-QString nextCounterValue(const std::optional<QString>& counter);
+// The counter rule: stored counter + 1 as decimal text; nothing for a missing, empty or
+// non-numeric counter (numbering must stop then: counting again from a default would repeat
+// numbers already given).
+std::optional<QString> nextCounterValue(const std::optional<QString>& counter);
+// The message for a counter that cannot be counted on.
+QString counterProblem(const std::optional<QString>& counter);
 // The cycle: value + 1, back to 1 after 1000; a missing or non-numeric value counts as 1.
 QString nextCycleValue(const std::optional<QString>& value);
 }
 
 // ---- database side. Each runs in one transaction on `c` with the sequence row locked, so
 // stations sharing one database never receive the same number. Database errors pass up as
-// DbError (nothing is written then).
+// DbError, a counter rule whose option 0416 cannot be counted on as NumberingError (nothing is
+// written then).
 
 // The number shown when a vehicle is identified, with the rule read afresh from option 0415.
 // The date rule only reads (the save takes the number); the counter rule takes a counter value.
@@ -53,6 +71,10 @@ QString NextTicketNumber(DbConnection& c, const QDate& today);
 // simply taken.
 QString AllocateTicketNumber(DbConnection& c, const QDate& today,
                              const std::function<bool(const QString&)>& write = {});
+
+// The same within the caller's transaction on `q`'s connection (the row stays locked until it
+// ends).
+QString AdvanceTicketCycleIn(Dataset& q, const QString& key = TicketNumbering::kCycleKey);
 
 // Advances the cycle row `key` (1..1000) and returns the new value. A missing row is left
 // missing (nothing to advance) and gives "2".

@@ -65,8 +65,8 @@ private slots:
     void counterRule();
     void missingOrBadRuleOptionUsesTheDateRule_data();
     void missingOrBadRuleOptionUsesTheDateRule();
-    void missingOrBadCounterCountsFromItsDefault_data();
-    void missingOrBadCounterCountsFromItsDefault();
+    void missingOrBadCounterStopsTheNumbering_data();
+    void missingOrBadCounterStopsTheNumbering();
     void failedInsertLeavesTheNumberFree_data();
     void failedInsertLeavesTheNumberFree();
     void ticketCycle_data();
@@ -141,9 +141,9 @@ void TstTicketNumber::counterAndCycle_data()
     QTest::addColumn<QString>("next");
     QTest::newRow("counter 1001") << false << OptText(QStringLiteral("1001")) << "1002";
     QTest::newRow("counter with blanks") << false << OptText(QStringLiteral(" 17 ")) << "18";
-    QTest::newRow("counter missing") << false << OptText() << "1002";
-    QTest::newRow("counter empty") << false << OptText(QString()) << "1002";
-    QTest::newRow("counter not a number") << false << OptText(QStringLiteral("12a")) << "1002";
+    QTest::newRow("counter missing: no number") << false << OptText() << "";
+    QTest::newRow("counter empty: no number") << false << OptText(QString()) << "";
+    QTest::newRow("counter not a number: no number") << false << OptText(QStringLiteral("12a")) << "";
     QTest::newRow("cycle 1000") << true << OptText(QStringLiteral("1000")) << "1";
     QTest::newRow("cycle 999") << true << OptText(QStringLiteral("999")) << "1000";
     QTest::newRow("cycle 9") << true << OptText(QStringLiteral("9")) << "10";
@@ -156,7 +156,7 @@ void TstTicketNumber::counterAndCycle()
     QFETCH(bool, cycle);
     QFETCH(OptText, stored);
     QFETCH(QString, next);
-    QCOMPARE(cycle ? nextCycleValue(stored) : nextCounterValue(stored), next);
+    QCOMPARE(cycle ? nextCycleValue(stored) : nextCounterValue(stored).value_or(QString()), next);
 }
 
 void TstTicketNumber::ruleOption_data()
@@ -239,23 +239,40 @@ void TstTicketNumber::missingOrBadRuleOptionUsesTheDateRule()
     QCOMPARE(m_db->scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), QStringLiteral("1001"));
 }
 
-void TstTicketNumber::missingOrBadCounterCountsFromItsDefault_data()
+void TstTicketNumber::missingOrBadCounterStopsTheNumbering_data()
 {
     QTest::addColumn<OptText>("counter");
-    QTest::newRow("missing row") << OptText();
-    QTest::newRow("not a number") << OptText(QStringLiteral("x1"));
-    QTest::newRow("emptied") << OptText(QString());
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing row") << OptText() << "系统参数0416（基号）不存在，磅单无法编号，请在系统参数中设置基号!";
+    QTest::newRow("not a number") << OptText(QStringLiteral("x1"))
+                                  << "系统参数0416（基号）的值“x1”不是数字，磅单无法编号，请在系统参数中设置基号!";
+    QTest::newRow("emptied") << OptText(QString())
+                             << "系统参数0416（基号）的值“”不是数字，磅单无法编号，请在系统参数中设置基号!";
 }
 
-void TstTicketNumber::missingOrBadCounterCountsFromItsDefault()
+// Counting again from a default would hand out numbers already on tickets: the numbering stops
+// with a message naming the option, and nothing is written.
+void TstTicketNumber::missingOrBadCounterStopsTheNumbering()
 {
     QFETCH(OptText, counter);
+    QFETCH(QString, message);
     setOption(*m_db, QStringLiteral("0415"), QStringLiteral("2"));
     setOption(*m_db, QStringLiteral("0416"), counter);
-    QCOMPARE(AllocateTicketNumber(*m_conn, kToday), QStringLiteral("1002"));
-    // the counter is kept (the row made when it was missing), so numbers go on rising
-    QCOMPARE(AllocateTicketNumber(*m_conn, kToday), QStringLiteral("1003"));
-    QCOMPARE(m_db->scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), QStringLiteral("1003"));
+    for (int identification = 0; identification < 2; ++identification) {
+        try {
+            if (identification)
+                NextTicketNumber(*m_conn, kToday);
+            else
+                AllocateTicketNumber(*m_conn, kToday, [this](const QString& n) { return insertTicket(*m_conn, n); });
+            QFAIL("a number was given");
+        } catch (const NumberingError& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(m_db->count(QStringLiteral("InforCode"), QStringLiteral("Code='0416'")), counter ? 1 : 0);
+    if (counter)
+        QCOMPARE(m_db->scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), *counter);
 }
 
 void TstTicketNumber::failedInsertLeavesTheNumberFree_data()

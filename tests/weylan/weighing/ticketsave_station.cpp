@@ -1,0 +1,60 @@
+// A weighing station for the concurrency test: weighs `count` vehicles twice each (identify,
+// first weighing, identify, second weighing) on the given databases and exits 0 when every
+// save succeeded.
+//   ticketsave_station <main connection string> <hand-off file> <station folder> <station> <count>
+#include "platform/base/apppaths.h"
+#include "platform/db/connectionstring.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+#include "weylan/weighing/ticketsave.h"
+#include "weylan/weighing/vehicleidentification.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() != 6) {
+        std::fprintf(stderr, "usage: ticketsave_station <main> <handoff file> <folder> <station> <count>\n");
+        return 2;
+    }
+    AppPaths::setProgramDir(a[3]);
+    const QString station = a[4];
+    const int count = a[5].toInt();
+    try {
+        DbConnection main(QStringLiteral("main"));
+        main.setConnectionString(a[1]);
+        main.open();
+        DbConnection handoff(QStringLiteral("handoff"));
+        handoff.setConnectionString(ConnectionString::sqlite(a[2]));
+        TicketSave save(main, &handoff, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
+            for (const QString weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
+                const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, QStringLiteral("2"), plate, true, {});
+                TicketSave::Request r;
+                r.phase = id.phase;
+                r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
+                r.scaleNo = QStringLiteral("1");
+                r.operatorName = QStringLiteral("站") + station;
+                r.stationNo = station;
+                r.ticket.plate = plate;
+                r.ticket.gross = QStringLiteral("32000");
+                r.ticket.tare = id.phase == QLatin1String("2") ? weight : QString();
+                const TicketSave::Outcome o = save.save(r);
+                if (!o.saved || o.handoffSn.isEmpty()) {
+                    std::fprintf(stderr, "station %s, %s: %s %s\n", qPrintable(station), qPrintable(plate), qPrintable(o.message),
+                                 qPrintable(o.handoffError));
+                    return 1;
+                }
+            }
+        }
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include "platform/db/dbconnection.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/weighing/photoimport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+QByteArray jpeg(const QByteArray& payload)
+{
+    return QByteArray("\xFF\xD8\xFF\xE0", 4) + payload + QByteArray("\xFF\xD9", 2);
+}
+
+QString snapshot(const QString& ticket, int phase, int camera, int second = 0)
+{
+    return QStringLiteral("%1%2_202403150830%3_%4.jpg").arg(ticket).arg(phase).arg(second, 2, 10, QLatin1Char('0')).arg(camera);
+}
+}
+
+class TstPhotoImport : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+
+    void init();
+    void cleanup();
+    void sixFilesFourThenTwo();
+    void secondWeighingCameraTwoGoesToPicture7();
+    void filesThatCannotBeImportedAreSetAsideWithoutBlocking();
+    void halfWrittenFileIsLeftWhileItIsBeingWritten();
+
+private:
+    QStringList photoFiles(const QString& folder = QStringLiteral("Photo")) const;
+    QByteArray picture(const QString& ticket, const QString& column) const;
+
+    TestStation* m_station = nullptr;
+    TestDatabase* m_db = nullptr;
+    DbConnection* m_conn = nullptr;
+    PhotoImport* m_import = nullptr;
+};
+
+void TstPhotoImport::parse_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("ticket");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("first weighing camera 0") << "202403150000011_20240315083000_0.jpg" << true << "20240315000001" << "图片1";
+    QTest::newRow("first weighing camera 3") << "202403150000011_20240315083000_3.jpg" << true << "20240315000001" << "图片4";
+    QTest::newRow("second weighing camera 0") << "202403150000012_20240315083000_0.jpg" << true << "20240315000001" << "图片5";
+    QTest::newRow("second weighing camera 2") << "202403150000012_20240315083000_2.jpg" << true << "20240315000001" << "图片7";
+    QTest::newRow("upper-case extension") << "202403150000012_20240315083000_3.JPG" << true << "20240315000001" << "图片8";
+    QTest::newRow("phase 3") << "202403150000013_20240315083000_0.jpg" << false << "" << "";
+    QTest::newRow("camera 4") << "202403150000011_20240315083000_4.jpg" << false << "" << "";
+    QTest::newRow("camera not a digit") << "202403150000011_20240315083000_x.jpg" << false << "" << "";
+    QTest::newRow("counter-rule number") << "10021_20240315083000_0.jpg" << false << "" << "";
+    QTest::newRow("short time") << "202403150000011_2024031508300_0.jpg" << false << "" << "";
+    QTest::newRow("short name") << "a.jpg" << false << "" << "";
+    QTest::newRow("other extension") << "202403150000011_20240315083000_0.png" << false << "" << "";
+}
+
+void TstPhotoImport::parse()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    const auto n = PhotoImport::parse(name);
+    QCOMPARE(n.has_value(), valid);
+    if (n) {
+        QTEST(n->ticketNo, "ticket");
+        QTEST(n->column(), "column");
+    }
+}
+
+void TstPhotoImport::init()
+{
+    m_station = new TestStation;
+    m_db = new TestDatabase;
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_conn = new DbConnection(QStringLiteral("photos"));
+    m_conn->setConnectionString(m_db->connectionString());
+    m_conn->open();
+    m_import = new PhotoImport(*m_conn);
+    QDir().mkpath(m_station->path(QStringLiteral("Photo")));
+    QDir().mkpath(m_station->path(QStringLiteral("photobf")));
+    for (const QString no : {QStringLiteral("20240315000001"), QStringLiteral("20240315000002")})
+        QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL_first(磅单号,车号) values('%1','京A1')").arg(no)));
+}
+
+void TstPhotoImport::cleanup()
+{
+    delete m_import;
+    delete m_conn;
+    delete m_db;
+    delete m_station;
+    m_import = nullptr;
+    m_conn = nullptr;
+    m_db = nullptr;
+    m_station = nullptr;
+}
+
+QStringList TstPhotoImport::photoFiles(const QString& folder) const
+{
+    return QDir(m_station->path(folder)).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray TstPhotoImport::picture(const QString& ticket, const QString& column) const
+{
+    QSqlQuery q(m_conn->db());
+    q.prepare(QStringLiteral("select %1 from DICT_CZJL_first where 磅单号=?").arg(column));
+    q.addBindValue(ticket);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toByteArray();
+}
+
+void TstPhotoImport::sixFilesFourThenTwo()
+{
+    QStringList names;
+    for (int camera = 0; camera < 4; ++camera)
+        names << snapshot(QStringLiteral("20240315000001"), 1, camera);
+    for (int camera = 0; camera < 2; ++camera)
+        names << snapshot(QStringLiteral("20240315000001"), 2, camera);
+    for (const QString& n : names)
+        m_station->writeFile(QStringLiteral("Photo/") + n, jpeg(n.toUtf8()));
+
+    const PhotoImport::Tick first = m_import->tick();
+    QCOMPARE(first.imported.size(), 4);
+    QCOMPARE(photoFiles().size(), 2);
+    const PhotoImport::Tick second = m_import->tick();
+    QCOMPARE(second.imported.size(), 2);
+    QCOMPARE(photoFiles(), QStringList());
+    QCOMPARE(photoFiles(QStringLiteral("photobf")), names);
+    const QStringList columns{"图片1", "图片2", "图片3", "图片4", "图片5", "图片6"};
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(picture(QStringLiteral("20240315000001"), columns[i]), jpeg(names[i].toUtf8()));
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片7")), QByteArray());
+    QCOMPARE(picture(QStringLiteral("20240315000002"), QStringLiteral("图片1")), QByteArray());
+}
+
+void TstPhotoImport::secondWeighingCameraTwoGoesToPicture7()
+{
+    const QString name = snapshot(QStringLiteral("20240315000002"), 2, 2);
+    m_station->writeFile(QStringLiteral("Photo/") + name, jpeg("camera two"));
+    QCOMPARE(m_import->tick().imported, QStringList{name});
+    QCOMPARE(picture(QStringLiteral("20240315000002"), QStringLiteral("图片7")), jpeg("camera two"));
+    for (const QString c : {QStringLiteral("图片3"), QStringLiteral("图片5"), QStringLiteral("图片6"), QStringLiteral("图片8")})
+        QCOMPARE(picture(QStringLiteral("20240315000002"), c), QByteArray());
+}
+
+// Files sorted before the good ones that can never be imported: each is moved aside and
+// logged, and the four good files still go in within the same tick.
+void TstPhotoImport::filesThatCannotBeImportedAreSetAsideWithoutBlocking()
+{
+    const QString badName = QStringLiteral("0readme.jpg");
+    const QString orphan = snapshot(QStringLiteral("20240315000000"), 1, 0);      // no such ticket
+    const QString notAPicture = snapshot(QStringLiteral("20240315000001"), 1, 0, 1); // text in a .jpg
+    const QString halfWritten = snapshot(QStringLiteral("20240315000001"), 1, 1, 2); // never finished
+    m_station->writeFile(QStringLiteral("Photo/") + badName, jpeg("x"));
+    m_station->writeFile(QStringLiteral("Photo/") + orphan, jpeg("orphan"));
+    m_station->writeFile(QStringLiteral("Photo/") + notAPicture, "not a picture at all");
+    m_station->writeFile(QStringLiteral("Photo/") + halfWritten, QByteArray("\xFF\xD8\xFF\xE0 half", 9));
+    QFile old(m_station->path(QStringLiteral("Photo/") + halfWritten));
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-600), QFileDevice::FileModificationTime));
+    old.close();
+    QStringList good;
+    for (int camera = 0; camera < 4; ++camera) {
+        good << snapshot(QStringLiteral("20240315000002"), 2, camera, 30);
+        m_station->writeFile(QStringLiteral("Photo/") + good.last(), jpeg("good"));
+    }
+
+    const PhotoImport::Tick t = m_import->tick();
+    QCOMPARE(t.imported, good);
+    QCOMPARE(t.error, QString());
+    QStringList aside{badName, orphan, notAPicture, halfWritten};
+    aside.sort();
+    QStringList setAside = t.setAside;
+    setAside.sort();
+    QCOMPARE(setAside, aside);
+    QCOMPARE(photoFiles(), QStringList());
+    QCOMPARE(photoFiles(QStringLiteral("photobf/bad")), aside);
+    const QString log = QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt")));
+    for (const QString& n : aside)
+        QVERIFY2(log.contains(n), qPrintable(n));
+    // nothing was stored from them
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), QByteArray());
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片2")), QByteArray());
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 2);
+}
+
+void TstPhotoImport::halfWrittenFileIsLeftWhileItIsBeingWritten()
+{
+    const QString writing = snapshot(QStringLiteral("20240315000001"), 1, 0);
+    const QString done = snapshot(QStringLiteral("20240315000001"), 1, 1);
+    m_station->writeFile(QStringLiteral("Photo/") + writing, QByteArray("\xFF\xD8\xFF\xE0 part", 9));
+    m_station->writeFile(QStringLiteral("Photo/") + done, jpeg("done"));
+    PhotoImport::Tick t = m_import->tick();
+    QCOMPARE(t.imported, QStringList{done});
+    QCOMPARE(t.waiting, QStringList{writing});
+    QCOMPARE(photoFiles(), QStringList{writing});
+    // the companion finishes writing: the next tick takes it
+    m_station->writeFile(QStringLiteral("Photo/") + writing, jpeg("part"));
+    t = m_import->tick();
+    QCOMPARE(t.imported, QStringList{writing});
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), jpeg("part"));
+}
+
+QTEST_GUILESS_MAIN(TstPhotoImport)
+#include "tst_photoimport.moc"

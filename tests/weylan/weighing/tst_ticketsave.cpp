@@ -1,0 +1,414 @@
+#include "platform/db/connectionstring.h"
+#include "platform/db/dbconnection.h"
+#include "platform/speech/recordingspeaker.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/weighing/ticketrow.h"
+#include "weylan/weighing/ticketsave.h"
+#include "weylan/weighing/vehicleidentification.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+const QString kPrompt = QStringLiteral("毛重#，净重@，皮重*，称重完毕");
+const QString kDay = QStringLiteral("20240315");
+
+TicketSave::Request firstWeighing(const QString& plate, const QString& gross, const QString& tare = QString())
+{
+    TicketSave::Request r;
+    r.phase = QStringLiteral("1");
+    r.scaleNo = QStringLiteral("1");
+    r.voicePrompt = kPrompt;
+    r.operatorName = QStringLiteral("张三");
+    r.operatorNo = QStringLiteral("0001");
+    r.stationNo = QStringLiteral("1");
+    r.weightDecimals = 2;
+    r.weightUnitText = QStringLiteral("kg");
+    r.ticket.plate = plate;
+    r.ticket.gross = gross;
+    r.ticket.tare = tare;
+    r.ticket.goodsName = QStringLiteral("煤");
+    return r;
+}
+}
+
+class TstTicketSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void firstThenSecondWeighing();
+    void storedTareFinishesTheTicketAtOnce();
+    void planCountsTheNetOnceWhenTheTicketIsFinished_data();
+    void planCountsTheNetOnceWhenTheTicketIsFinished();
+    void refusedSaves_data();
+    void refusedSaves();
+    void failingInsert();
+    void failingUpdate();
+    void counterThatCannotCountStopsTheSave();
+    void quotesChineseAndMoneyRoundTrip();
+    void unreachableHandoffDatabaseKeepsTheTicket();
+    void twoStationsSaveConcurrently();
+
+private:
+    // Identification of `plate` then its second weighing with `tare`.
+    TicketSave::Outcome secondWeighing(const QString& plate, const QString& gross, const QString& tare,
+                                       const QString& taskNo = QString());
+    QString column(const QString& col, const QString& ticketNo) const;
+    int handoffRows(const QString& sn = QString()) const;
+    bool makeStatementsFail(const QString& event);
+
+    TestStation* m_station = nullptr;
+    PinnedClock* m_clock = nullptr;
+    TestDatabase* m_db = nullptr;
+    TestDatabase* m_handoffDb = nullptr;
+    DbConnection* m_main = nullptr;
+    DbConnection* m_handoff = nullptr;
+    RecordingSpeaker* m_speaker = nullptr;
+    TicketSave* m_save = nullptr;
+};
+
+void TstTicketSave::init()
+{
+    m_station = new TestStation;
+    m_clock = new PinnedClock(QDateTime(QDate(2024, 3, 15), QTime(8, 30, 0)));
+    m_db = new TestDatabase;
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_handoffDb = new TestDatabase(TestDatabase::Kind::Handoff, DbKind::Sqlite, m_station->path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
+    QVERIFY2(m_handoffDb->ok(), qPrintable(m_handoffDb->error()));
+    m_main = new DbConnection(QStringLiteral("main"));
+    m_main->setConnectionString(m_db->connectionString());
+    m_main->open();
+    m_handoff = new DbConnection(QStringLiteral("handoff"));
+    m_handoff->setConnectionString(m_handoffDb->connectionString());
+    m_speaker = new RecordingSpeaker;
+    m_save = new TicketSave(*m_main, m_handoff, m_speaker);
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='1' where Code='0415'")));
+}
+
+void TstTicketSave::cleanup()
+{
+    delete m_save;
+    delete m_speaker;
+    delete m_handoff;
+    delete m_main;
+    delete m_handoffDb;
+    delete m_db;
+    delete m_clock;
+    delete m_station;
+    m_save = nullptr;
+    m_speaker = nullptr;
+    m_handoff = nullptr;
+    m_main = nullptr;
+    m_handoffDb = nullptr;
+    m_db = nullptr;
+    m_clock = nullptr;
+    m_station = nullptr;
+}
+
+TicketSave::Outcome TstTicketSave::secondWeighing(const QString& plate, const QString& gross, const QString& tare,
+                                                  const QString& taskNo)
+{
+    const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), plate, true, {});
+    TicketSave::Request r = firstWeighing(plate, gross, tare);
+    r.phase = id.phase;
+    r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
+    r.voicePrompt = QStringLiteral("第二次#@*");
+    r.ticket.taskNo = taskNo;
+    return m_save->save(r);
+}
+
+QString TstTicketSave::column(const QString& col, const QString& ticketNo) const
+{
+    return m_db->scalar(QStringLiteral("select %1 from DICT_CZJL_first where 磅单号='%2'").arg(col, ticketNo));
+}
+
+int TstTicketSave::handoffRows(const QString& sn) const
+{
+    return m_handoffDb->count(QStringLiteral("tab_curbangdan"), sn.isEmpty() ? QStringLiteral("SN<>'0'") : QStringLiteral("SN='%1'").arg(sn));
+}
+
+// Makes every insert or update of the ticket table fail in the database itself.
+bool TstTicketSave::makeStatementsFail(const QString& event)
+{
+    if (m_db->kind() == DbKind::Sqlite)
+        return m_db->exec(QStringLiteral("create trigger refuse before %1 on DICT_CZJL_first begin select raise(abort, '拒绝写入磅单'); end").arg(event));
+    return m_db->exec(QStringLiteral("create function refuse() returns trigger as $$ begin raise exception '拒绝写入磅单'; end $$ language plpgsql"))
+        && m_db->exec(QStringLiteral("create trigger refuse before %1 on DICT_CZJL_first for each row execute function refuse()").arg(event));
+}
+
+void TstTicketSave::firstThenSecondWeighing()
+{
+    QVERIFY(m_db->exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES='999' where VIEWKEY='5'")));
+    const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral(" 京A12345 "), QStringLiteral("32000.00")));
+    QVERIFY2(first.saved, qPrintable(first.message));
+    const QString no = kDay + QStringLiteral("000001");
+    QCOMPARE(first.ticketNo, no);
+    QCOMPARE(first.spoken, QStringLiteral("1号秤毛重32000.00，净重   32000，皮重0，称重完毕"));
+    QCOMPARE(m_speaker->spoken(), QStringList{first.spoken});
+    QCOMPARE(column(QStringLiteral("是否完成"), no), QStringLiteral("否"));
+    QCOMPARE(column(QStringLiteral("净重"), no).toDouble(), 32000.0);
+    QCOMPARE(column(QStringLiteral("皮重"), no).toDouble(), 0.0);
+    QCOMPARE(column(QStringLiteral("车号"), no), QStringLiteral("京A12345"));
+    QCOMPARE(column(QStringLiteral("称重时间1"), no), QStringLiteral("2024-03-15 08:30:00"));
+    QCOMPARE(column(QStringLiteral("秤号1"), no), QStringLiteral("1#"));
+    QCOMPARE(first.handoffSn, no + QStringLiteral("1"));
+    QCOMPARE(handoffRows(no + QStringLiteral("1")), 1);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='2'")), kDay + QStringLiteral("000002"));
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0409' and Remark like '%") + no + QStringLiteral("%'")), 1);
+
+    m_clock->set(QDateTime(QDate(2024, 3, 15), QTime(9, 5, 0)));
+    const TicketSave::Outcome second = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"));
+    QVERIFY2(second.saved, qPrintable(second.message));
+    QCOMPARE(second.ticketNo, no);
+    QCOMPARE(second.key, first.key);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
+    QCOMPARE(column(QStringLiteral("是否完成"), no), QStringLiteral("是"));
+    QCOMPARE(column(QStringLiteral("净重"), no).toDouble(), 20000.0);
+    QCOMPARE(column(QStringLiteral("称重时间1"), no), QStringLiteral("2024-03-15 08:30:00"));
+    QCOMPARE(column(QStringLiteral("称重时间2"), no), QStringLiteral("2024-03-15 09:05:00"));
+    QCOMPARE(column(QStringLiteral("秤号2"), no), QStringLiteral("2#"));
+    QCOMPARE(second.handoffSn, no + QStringLiteral("2"));
+    QCOMPARE(handoffRows(no + QStringLiteral("2")), 1);
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0410'")), 1);
+    // the ticket cycle counted both saves (999 -> 1000 -> 1)
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), QStringLiteral("1"));
+    // the next vehicle of the day gets the next number
+    QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).ticketNo, kDay + QStringLiteral("000002"));
+}
+
+void TstTicketSave::storedTareFinishesTheTicketAtOnce()
+{
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("15000")));
+    QVERIFY2(o.saved, qPrintable(o.message));
+    QCOMPARE(column(QStringLiteral("是否完成"), o.ticketNo), QStringLiteral("是"));
+    QCOMPARE(column(QStringLiteral("净重"), o.ticketNo).toDouble(), 17000.0);
+    // a finished ticket is not continued: the plate starts a new one
+    const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), QStringLiteral("京A12345"), true, {});
+    QCOMPARE(id.phase, QStringLiteral("1"));
+}
+
+void TstTicketSave::planCountsTheNetOnceWhenTheTicketIsFinished_data()
+{
+    QTest::addColumn<QString>("planned");
+    QTest::addColumn<QString>("doneBefore");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<double>("doneAfter");
+    QTest::addColumn<QString>("finished");
+    QTest::newRow("plan reaches its quantity") << "50000" << "45000" << "12000" << 65000.0 << "是";
+    QTest::newRow("plan goes on") << "100000" << "45000" << "12000" << 65000.0 << "否";
+    QTest::newRow("no planned quantity") << "0" << "0" << "12000" << 20000.0 << "否";
+    QTest::newRow("net 0 adds nothing") << "50000" << "45000" << "32000" << 45000.0 << "否";
+}
+
+// The first weighing leaves the plan alone; the second adds the net weight once to the plan of
+// the ticket's own task number, also when the screen no longer shows it.
+void TstTicketSave::planCountsTheNetOnceWhenTheTicketIsFinished()
+{
+    QFETCH(QString, planned);
+    QFETCH(QString, doneBefore);
+    QFETCH(QString, tare);
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(计划单号,任务号,是否完成,计划数量,完成数量) values('JH20240315001','JH20240315001-01','否',%1,%2)").arg(planned, doneBefore)));
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(计划单号,任务号,是否完成,计划数量,完成数量) values('JH20240315002','JH20240315002-01','否',50000,0)")));
+    TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"));
+    r.ticket.planNo = QStringLiteral("JH20240315001");
+    r.ticket.taskNo = QStringLiteral("JH20240315001-01");
+    const TicketSave::Outcome first = m_save->save(r);
+    QVERIFY2(first.saved, qPrintable(first.message));
+    QVERIFY(!first.planAdvanced);
+    QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl where 任务号='JH20240315001-01'")).toDouble(), doneBefore.toDouble());
+
+    const TicketSave::Outcome second = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), tare);
+    QVERIFY2(second.saved, qPrintable(second.message));
+    QFETCH(double, doneAfter);
+    QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl where 任务号='JH20240315001-01'")).toDouble(), doneAfter);
+    QTEST(m_db->scalar(QStringLiteral("select 是否完成 from dict_jhgl where 任务号='JH20240315001-01'")), "finished");
+    QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl where 任务号='JH20240315002-01'")).toDouble(), 0.0);
+    QCOMPARE(column(QStringLiteral("任务号"), first.ticketNo), QStringLiteral("JH20240315001-01"));
+}
+
+void TstTicketSave::refusedSaves_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<bool>("infraredBroken");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("second weighing without an open ticket") << "2" << "" << "32000" << false
+                                                            << "没有此车未完成的磅单，不能进行第二次称重，请重新输入车号!";
+    QTest::newRow("second weighing of a missing row") << "2" << "999" << "32000" << false << "要第二次称重的磅单已不存在，磅单未保存!";
+    QTest::newRow("second weighing of a finished ticket") << "2" << "finished" << "32000" << false
+                                                          << "磅单20240315000001已经完成，不能再次称重!";
+    QTest::newRow("unknown phase") << "3" << "" << "32000" << false << "称重次数不正确，磅单未保存!";
+    QTest::newRow("gross not a number") << "1" << "" << "3200O" << false << "毛重“3200O”不是有效的数字，磅单未保存!";
+    QTest::newRow("infrared beam broken") << "1" << "" << "32000" << true << "1号秤回送红外信号无效,请重新称重!";
+}
+
+void TstTicketSave::refusedSaves()
+{
+    QFETCH(QString, key);
+    if (key == QLatin1String("finished")) {
+        const TicketSave::Outcome done = m_save->save(firstWeighing(QStringLiteral("京A1"), QStringLiteral("32000"), QStringLiteral("12000")));
+        QVERIFY(done.saved);
+        key = QString::number(done.key);
+    }
+    const int rowsBefore = m_db->count(QStringLiteral("DICT_CZJL_first"));
+    const int handoffBefore = handoffRows();
+    const QString cycleBefore = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
+    m_speaker->clear();
+    QFETCH(QString, phase);
+    QFETCH(QString, gross);
+    QFETCH(bool, infraredBroken);
+    TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), gross, QStringLiteral("12000"));
+    r.phase = phase;
+    r.openTicketKey = key;
+    r.infraredOn = infraredBroken;
+    r.infraredState1 = QStringLiteral("0");
+    const QString finishedBefore = m_db->scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first"));
+    const TicketSave::Outcome o = m_save->save(r);
+    QVERIFY(!o.saved);
+    QTEST(o.message, "message");
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), rowsBefore);
+    QCOMPARE(m_db->scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first")), finishedBefore);
+    QCOMPARE(handoffRows(), handoffBefore);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
+    if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
+        QCOMPARE(m_speaker->spoken(), QStringList());
+}
+
+// A first weighing whose insert the database refuses: the failure with the database's text, no
+// row, no hand-off row, and the number stays free for the next ticket.
+void TstTicketSave::failingInsert()
+{
+    QVERIFY(makeStatementsFail(QStringLiteral("insert")));
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY(!o.saved);
+    QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(o.message));
+    QCOMPARE(o.handoffSn, QString());
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(handoffRows(), 0);
+    QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("拒绝写入磅单")));
+    QVERIFY(m_db->exec(m_db->kind() == DbKind::Sqlite ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on DICT_CZJL_first")));
+    QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).ticketNo, kDay + QStringLiteral("000001"));
+}
+
+void TstTicketSave::failingUpdate()
+{
+    const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY(first.saved);
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(任务号,计划数量,完成数量) values('T1',50000,0)")));
+    QVERIFY(makeStatementsFail(QStringLiteral("update")));
+    const TicketSave::Outcome o = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"), QStringLiteral("T1"));
+    QVERIFY(!o.saved);
+    QVERIFY2(o.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(o.message));
+    QCOMPARE(handoffRows(), 1); // the first weighing's only
+    QCOMPARE(handoffRows(first.ticketNo + QStringLiteral("2")), 0);
+    QCOMPARE(column(QStringLiteral("是否完成"), first.ticketNo), QStringLiteral("否"));
+    QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 0.0);
+}
+
+void TstTicketSave::counterThatCannotCountStopsTheSave()
+{
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='2' where Code='0415'")));
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='' where Code='0416'")));
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY(!o.saved);
+    QVERIFY2(o.message.contains(QStringLiteral("0416")), qPrintable(o.message));
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(handoffRows(), 0);
+    QCOMPARE(m_db->scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), QString());
+}
+
+void TstTicketSave::quotesChineseAndMoneyRoundTrip()
+{
+    TicketSave::Request r = firstWeighing(QStringLiteral("O'Neil--1"), QStringLiteral("32000"), QStringLiteral("12000"));
+    r.ticket.remark = QStringLiteral("100% 'dry' -- 无水; drop table x");
+    r.ticket.supplier = QStringLiteral("山西'晋'煤业%_");
+    r.ticket.unitPrice = QStringLiteral("0.123456");
+    r.ticket.amount = QStringLiteral("2469.12345678");
+    r.ticket.pieces = QStringLiteral("12");
+    r.ticket.spare[0] = QStringLiteral("  备注一  ");
+    const TicketSave::Outcome o = m_save->save(r);
+    QVERIFY2(o.saved, qPrintable(o.message));
+    QCOMPARE(column(QStringLiteral("车号"), o.ticketNo), QStringLiteral("O'Neil--1"));
+    QCOMPARE(column(QStringLiteral("备注"), o.ticketNo), r.ticket.remark);
+    QCOMPARE(column(QStringLiteral("供货单位"), o.ticketNo), r.ticket.supplier);
+    QCOMPARE(column(QStringLiteral("备用字段1"), o.ticketNo), QStringLiteral("备注一"));
+    QCOMPARE(column(QStringLiteral("件数"), o.ticketNo).toDouble(), 12.0);
+    QCOMPARE(column(QStringLiteral("单价"), o.ticketNo).toDouble(), 0.123456);
+    QCOMPARE(column(QStringLiteral("金额"), o.ticketNo).toDouble(), 2469.12345678);
+    TicketFields loaded;
+    QString no;
+    QVERIFY(TicketRow::load(*m_main, o.key, loaded, &no));
+    QCOMPARE(no, o.ticketNo);
+    QCOMPARE(loaded.plate, r.ticket.plate);
+    QCOMPARE(loaded.remark, r.ticket.remark);
+    QCOMPARE(loaded.unitPrice, QStringLiteral("0.123456"));
+    QCOMPARE(loaded.net, QStringLiteral("20000"));
+    QCOMPARE(handoffRows(o.ticketNo + QStringLiteral("1")), 1);
+}
+
+// The weighing is kept when the video companion cannot be told; the failure is logged.
+void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
+{
+    DbConnection missing(QStringLiteral("missing"));
+    missing.setConnectionString(ConnectionString::sqlite(m_station->path(QStringLiteral("nowhere/bangdan.db"))));
+    TicketSave save(*m_main, &missing, nullptr);
+    const TicketSave::Outcome o = save.save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY(o.saved);
+    QVERIFY(!o.handoffError.isEmpty());
+    QCOMPARE(o.handoffSn, QString());
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
+    QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(o.ticketNo + QStringLiteral("1")));
+}
+
+// Two stations on one server each weigh 500 vehicles twice at the same time.
+void TstTicketSave::twoStationsSaveConcurrently()
+{
+    if (m_db->kind() != DbKind::Postgres)
+        QSKIP("stations share a main database only through PostgreSQL");
+    const int perStation = 500;
+    QProcess stations[2];
+    for (int i = 0; i < 2; ++i) {
+        stations[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        stations[i].start(QStringLiteral(TICKETSAVE_STATION),
+                          {m_db->connectionString(), m_handoffDb->file(), m_station->dir(), QString::number(i + 1), QString::number(perStation)});
+    }
+    for (auto& s : stations) {
+        QVERIFY(s.waitForFinished(150000));
+        QCOMPARE(s.exitCode(), 0);
+    }
+    const int total = 2 * perStation;
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), total);
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(distinct 磅单号) from DICT_CZJL_first")).toInt(), total);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("是否完成='是'")), total);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("净重=20000")), total);
+    QCOMPARE(handoffRows(), 2 * total);
+    // every ticket has both of its hand-off rows
+    DbConnection h(QStringLiteral("check_handoff"));
+    h.setConnectionString(m_handoffDb->connectionString());
+    h.open();
+    QSet<QString> sns;
+    {
+        QSqlQuery q(h.db());
+        QVERIFY(q.exec(QStringLiteral("select SN from tab_curbangdan")));
+        while (q.next())
+            sns.insert(q.value(0).toString());
+    }
+    QSqlQuery t(m_main->db());
+    QVERIFY(t.exec(QStringLiteral("select 磅单号 from DICT_CZJL_first")));
+    int checked = 0;
+    while (t.next()) {
+        const QString no = t.value(0).toString();
+        QVERIFY2(sns.contains(no + '1') && sns.contains(no + '2'), qPrintable(no));
+        ++checked;
+    }
+    QCOMPARE(checked, total);
+}
+
+QTEST_GUILESS_MAIN(TstTicketSave)
+#include "tst_ticketsave.moc"

@@ -1,0 +1,256 @@
+#include "platform/db/dbconnection.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/weighing/storedtares.h"
+#include "weylan/weighing/vehicleidentification.h"
+
+#include <QtTest>
+
+using namespace VehicleIdentification;
+using OptText = std::optional<QString>;
+using OptTicket = std::optional<NewestTicket>;
+using OptKey = std::optional<qlonglong>;
+Q_DECLARE_METATYPE(OptText)
+Q_DECLARE_METATYPE(OptTicket)
+Q_DECLARE_METATYPE(OptKey)
+
+namespace {
+NewestTicket ticket(qlonglong key, const QString& gross, const QString& tare)
+{
+    return {key, QStringLiteral("20240315%1").arg(key, 6, 10, QLatin1Char('0')), gross, tare};
+}
+}
+
+class TstVehicleIdentification : public QObject {
+    Q_OBJECT
+private slots:
+    void decision_data();
+    void decision();
+    void rights_data();
+    void rights();
+
+    void init();
+    void cleanup();
+    void storedTareLookupComparesTrimmedPlates();
+    void storeTare_data();
+    void storeTare();
+    void quotesAndChineseRoundTrip();
+    void identificationReadsTheNewestTicket();
+
+private:
+    TestDatabase* m_db = nullptr;
+    DbConnection* m_conn = nullptr;
+};
+
+void TstVehicleIdentification::decision_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<OptTicket>("newest");
+    QTest::addColumn<OptText>("stored");
+    QTest::addColumn<bool>("tareEvery");
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<OptKey>("load");
+    QTest::addColumn<bool>("clearGross");
+    QTest::addColumn<OptText>("tare");
+    QTest::addColumn<bool>("newNumber");
+    QTest::addColumn<bool>("hasMessage");
+    const OptText none;
+    const OptText cleared = QString();
+    // two weighings
+    QTest::newRow("2: never weighed, stored tare, box not ticked") << "2" << "京A12345" << OptTicket() << OptText("15000") << false
+                                                                   << "1" << OptKey() << true << OptText("15000") << true << false;
+    QTest::newRow("2: never weighed, stored tare, box ticked") << "2" << "京A12345" << OptTicket() << OptText("15000") << true
+                                                               << "1" << OptKey() << true << cleared << true << false;
+    QTest::newRow("2: never weighed, no stored tare") << "2" << "京A12345" << OptTicket() << none << false
+                                                      << "1" << OptKey() << true << cleared << true << false;
+    QTest::newRow("2: open ticket, tare empty") << "2" << "京A12345" << OptTicket(ticket(7, "32000", "")) << OptText("15000") << false
+                                                << "2" << OptKey(7) << false << none << false << false;
+    QTest::newRow("2: open ticket, only a tare") << "2" << "京A12345" << OptTicket(ticket(8, "0", "12000")) << none << true
+                                                 << "2" << OptKey(8) << false << none << false << false;
+    QTest::newRow("2: finished ticket: new ticket, no stored tare") << "2" << "京A12345" << OptTicket(ticket(9, "32000", "12000"))
+                                                                    << OptText("15000") << false
+                                                                    << "1" << OptKey() << true << cleared << true << false;
+    QTest::newRow("2: plate with blanks") << "2" << "  京A12345 " << OptTicket(ticket(7, "32000", "")) << none << true
+                                          << "2" << OptKey(7) << false << none << false << false;
+    QTest::newRow("2: empty plate") << "2" << "   " << OptTicket() << none << true
+                                    << "1" << OptKey() << false << none << false << false;
+    // one weighing with a stored tare: tickets are not looked at
+    QTest::newRow("1: stored tare") << "1" << "京A12345" << OptTicket() << OptText(" 15000 ") << true
+                                    << "1" << OptKey() << true << OptText("15000") << true << false;
+    QTest::newRow("1: open ticket is not continued") << "1" << "京A12345" << OptTicket(ticket(7, "32000", "")) << OptText("15000") << true
+                                                     << "1" << OptKey() << true << OptText("15000") << true << false;
+    QTest::newRow("1: no stored tare: tare emptied and the operator told") << "1" << "京A12345" << OptTicket() << none << true
+                                                                           << "1" << OptKey() << true << cleared << true << true;
+    QTest::newRow("1: empty plate") << "1" << "" << OptTicket() << none << true
+                                    << "1" << OptKey() << false << none << false << false;
+}
+
+void TstVehicleIdentification::decision()
+{
+    Input in;
+    QFETCH(QString, mode);
+    QFETCH(QString, plate);
+    in.mode = mode;
+    in.plate = plate;
+    QFETCH(OptTicket, newest);
+    QFETCH(OptText, stored);
+    QFETCH(bool, tareEvery);
+    in.newest = newest;
+    in.storedTare = stored;
+    in.tareEveryWeighing = tareEvery;
+    const Outcome o = identify(in);
+    QTEST(o.phase, "phase");
+    QTEST(o.loadKey, "load");
+    QTEST(o.clearGross, "clearGross");
+    QTEST(o.tare, "tare");
+    QTEST(o.newNumber, "newNumber");
+    QTEST(!o.message.isEmpty(), "hasMessage");
+    QCOMPARE(o.openTicketNo, o.loadKey ? newest->ticketNo : QString());
+}
+
+void TstVehicleIdentification::rights_data()
+{
+    QTest::addColumn<int>("granted"); // bit n: right 101 + n
+    QTest::addColumn<bool>("hasStoredTare");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("deleteVisible");
+    QTest::addColumn<bool>("mayStore");
+    QTest::newRow("none") << 0 << false << false << false << false;
+    QTest::newRow("101 alone does not make weights editable") << 0x01 << false << false << false << false;
+    QTest::newRow("105 makes weights editable") << 0x10 << false << true << false << false;
+    QTest::newRow("106 has no effect") << 0x20 << false << false << false << false;
+    QTest::newRow("107 shows delete") << 0x40 << false << false << true << false;
+    QTest::newRow("102 adds a new plate's tare") << 0x02 << false << false << false << true;
+    QTest::newRow("102 does not change a stored tare") << 0x02 << true << false << false << false;
+    QTest::newRow("103 changes a stored tare") << 0x04 << true << false << false << true;
+    QTest::newRow("all") << 0x7f << true << true << true << true;
+}
+
+void TstVehicleIdentification::rights()
+{
+    QFETCH(int, granted);
+    QFETCH(bool, hasStoredTare);
+    Input in;
+    in.mode = QStringLiteral("2");
+    in.plate = QStringLiteral("京A12345");
+    if (hasStoredTare)
+        in.storedTare = QStringLiteral("15000");
+    bool* r[] = {&in.rights.r101, &in.rights.r102, &in.rights.r103, &in.rights.r104, &in.rights.r105, &in.rights.r106, &in.rights.r107};
+    for (int i = 0; i < 7; ++i)
+        *r[i] = granted & (1 << i);
+    const Outcome o = identify(in);
+    QTEST(o.weightsEditable, "editable");
+    QTEST(o.deleteVisible, "deleteVisible");
+    QTEST(o.mayStoreTare, "mayStore");
+}
+
+void TstVehicleIdentification::init()
+{
+    m_db = new TestDatabase;
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_conn = new DbConnection(QStringLiteral("identification"));
+    m_conn->setConnectionString(m_db->connectionString());
+    m_conn->open();
+}
+
+void TstVehicleIdentification::cleanup()
+{
+    delete m_conn;
+    m_conn = nullptr;
+    delete m_db;
+    m_db = nullptr;
+}
+
+void TstVehicleIdentification::storedTareLookupComparesTrimmedPlates()
+{
+    // a row an older station wrote with blanks
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_pz(编号,皮重,记录时间) values('京A12345  ','15000','2024-03-15')")));
+    StoredTares tares(*m_conn);
+    QCOMPARE(tares.lookup(QStringLiteral(" 京A12345")), OptText(QStringLiteral("15000")));
+    QCOMPARE(tares.lookup(QStringLiteral("京A1234")), OptText());
+}
+
+void TstVehicleIdentification::storeTare_data()
+{
+    QTest::addColumn<OptText>("before");
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<bool>("mayAdd");
+    QTest::addColumn<bool>("mayChange");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<OptText>("after");
+    using A = StoredTares::Action;
+    QTest::newRow("new plate with right 102") << OptText() << " 京A12345 " << " 15000 " << true << false << int(A::Inserted) << "" << OptText("15000");
+    QTest::newRow("new plate without right 102") << OptText() << "京A12345" << "15000" << false << true << int(A::None)
+                                                 << "您没有存皮的权限，皮重未保存!" << OptText();
+    QTest::newRow("stored plate with right 103") << OptText("14000") << "京A12345" << "15000" << false << true << int(A::Updated) << "" << OptText("15000");
+    QTest::newRow("stored plate without right 103 changes nothing") << OptText("14000") << "京A12345" << "15000" << true << false
+                                                                    << int(A::None) << "您没有修改存皮的权限，皮重未保存!" << OptText("14000");
+    QTest::newRow("empty plate") << OptText() << "  " << "15000" << true << true << int(A::None) << "车号不能为空，请输入!" << OptText();
+    QTest::newRow("empty tare") << OptText("14000") << "京A12345" << "  " << true << true << int(A::None) << "皮重重量不能为空，请输入!" << OptText("14000");
+    QTest::newRow("tare not a number") << OptText() << "京A12345" << "15OOO" << true << true << int(A::None)
+                                       << "皮重“15OOO”不是有效的重量，请重新输入!" << OptText();
+}
+
+void TstVehicleIdentification::storeTare()
+{
+    QFETCH(OptText, before);
+    if (before)
+        QVERIFY(m_db->exec(QStringLiteral("insert into dict_pz(编号,皮重,记录时间) values('京A12345','%1','2024-03-01')").arg(*before)));
+    QFETCH(QString, plate);
+    QFETCH(QString, tare);
+    QFETCH(bool, mayAdd);
+    QFETCH(bool, mayChange);
+    StoredTares tares(*m_conn);
+    const StoredTares::Result r = tares.store(plate, tare, QStringLiteral("2024-03-15 08:00:00"), mayAdd, mayChange);
+    QTEST(int(r.action), "action");
+    QTEST(r.message, "message");
+    QTEST(tares.lookup(QStringLiteral("京A12345")), "after");
+    QVERIFY(m_db->count(QStringLiteral("dict_pz")) <= 1);
+    if (r.action != StoredTares::Action::None)
+        QCOMPARE(m_db->scalar(QStringLiteral("select 记录时间 from dict_pz")), QStringLiteral("2024-03-15 08:00:00"));
+}
+
+void TstVehicleIdentification::quotesAndChineseRoundTrip()
+{
+    StoredTares tares(*m_conn);
+    const QString plate = QStringLiteral("O'Neil%--苏E");
+    QVERIFY(tares.insert(plate, QStringLiteral("12000"), QStringLiteral("2024-03-15")));
+    QVERIFY(!tares.insert(plate, QStringLiteral("13000"), QStringLiteral("2024-03-15")));
+    QCOMPARE(tares.lookup(plate), OptText(QStringLiteral("12000")));
+    QVERIFY(tares.update(plate, QStringLiteral("13000"), QStringLiteral("2024-03-16")));
+    QVERIFY(!tares.update(QStringLiteral("O'Neil"), QStringLiteral("1"), QStringLiteral("2024-03-16")));
+    QCOMPARE(tares.lookup(plate), OptText(QStringLiteral("13000")));
+    QCOMPARE(m_db->scalar(QStringLiteral("select 编号 from dict_pz")), plate);
+    QCOMPARE(m_db->count(QStringLiteral("dict_pz")), 1);
+}
+
+void TstVehicleIdentification::identificationReadsTheNewestTicket()
+{
+    auto insert = [&](const QString& no, const QString& plate, const QString& gross, const QString& tare) {
+        QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL_first(磅单号,车号,毛重,皮重) values('%1','%2',%3,%4)").arg(no, plate, gross, tare)));
+    };
+    insert(QStringLiteral("20240315000001"), QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"));
+    insert(QStringLiteral("20240315000002"), QStringLiteral("京A12345 "), QStringLiteral("31000"), QStringLiteral("0"));
+    insert(QStringLiteral("20240315000003"), QStringLiteral("京B00001"), QStringLiteral("30000"), QStringLiteral("0"));
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_pz(编号,皮重,记录时间) values('京A12345','15000','2024-03-15')")));
+
+    const Outcome open = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京A12345"), false, {});
+    QCOMPARE(open.phase, QStringLiteral("2"));
+    QCOMPARE(open.openTicketNo, QStringLiteral("20240315000002"));
+    QVERIFY(open.loadKey);
+    QCOMPARE(m_db->scalar(QStringLiteral("select 磅单号 from DICT_CZJL_first where 流水号=%1").arg(*open.loadKey)),
+             QStringLiteral("20240315000002"));
+
+    const Outcome oneWeighing = identify(*m_conn, QStringLiteral("1"), QStringLiteral("京A12345"), true, {});
+    QCOMPARE(oneWeighing.phase, QStringLiteral("1"));
+    QCOMPARE(oneWeighing.tare, OptText(QStringLiteral("15000")));
+
+    const Outcome fresh = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京C77777"), false, {});
+    QCOMPARE(fresh.phase, QStringLiteral("1"));
+    QCOMPARE(fresh.tare, OptText(QString()));
+}
+
+QTEST_GUILESS_MAIN(TstVehicleIdentification)
+#include "tst_vehicleidentification.moc"

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class DbConnection;
+
+// Imports the snapshots the video companion leaves in the Photo folder into the ticket's
+// picture columns: every tick at most four complete files, each stored into 图片1..图片4 (first
+// weighing) or 图片5..图片8 (second weighing) by its camera, then moved to photobf.
+// A file that cannot be imported (a name not of the snapshot form, no such ticket, not a
+// picture, a picture left half-written) is moved aside into photobf/bad and logged; it does
+// not count toward the four. A file still being written is left for a later tick.
+class PhotoImport {
+public:
+    // A snapshot file name: <ticket number (14 digits)><phase 1|2>_<yyyyMMddHHmmss>_<camera 0..3>.jpg
+    struct SnapshotName {
+        QString ticketNo;
+        int phase = 0;
+        int camera = 0;
+        // "图片1".."图片8"
+        QString column() const;
+    };
+    static std::optional<SnapshotName> parse(const QString& fileName);
+
+    struct Folders {
+        QString photo;   // where the snapshots arrive
+        QString done;    // imported files
+        QString aside;   // files that could not be imported
+    };
+    // Photo, photobf and photobf/bad beside the program.
+    static Folders stationFolders();
+
+    struct Tick {
+        QStringList imported;  // file names stored into tickets
+        QStringList setAside;  // file names moved aside
+        QStringList waiting;   // files still being written, left for a later tick
+        QString error;         // a database failure that ended the tick (files stay)
+    };
+
+    static constexpr int kPerTick = 4;
+    // A picture that is still incomplete this long after its last change is given up.
+    static constexpr int kHalfWrittenSeconds = 60;
+
+    explicit PhotoImport(DbConnection& c, Folders folders = stationFolders());
+
+    // One timer tick. `now` decides whether an incomplete file is still being written.
+    Tick tick(const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+private:
+    void setAside(const QString& path, const QString& reason, Tick& t);
+
+    DbConnection& m_c;
+    Folders m_folders;
+};

@@ -1,0 +1,179 @@
+#include "weylan/weighing/ticketsave.h"
+
+#include "platform/base/clock.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
+#include "platform/speech/speaker.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/weighing/ticketnumber.h"
+#include "weylan/weighing/ticketrow.h"
+#include "weylan/weighing/voiceprompt.h"
+
+namespace {
+const QString kRoutine = QStringLiteral("TicketSave=>save");
+
+int exec(Dataset& q, const QString& sql, const QVariantList& params)
+{
+    q.close();
+    q.setSql(sql);
+    q.setParams(params);
+    return q.execSql();
+}
+
+// Adds a finished ticket's net weight to its plan; the plan is finished when the done quantity
+// reaches the planned one. True when a plan row was changed.
+bool advancePlan(Dataset& q, const QString& taskNo, double net)
+{
+    if (taskNo.isEmpty() || net <= 0)
+        return false;
+    return exec(q,
+                QStringLiteral("update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
+                               "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
+                               "where 任务号=?"),
+                {net, net, taskNo})
+        > 0;
+}
+
+QString infraredProblem(const TicketSave::Request& r)
+{
+    if (!r.infraredOn)
+        return {};
+    if (r.scaleNo == QLatin1String("1") && r.infraredState1 == QLatin1String("0"))
+        return QStringLiteral("1号秤回送红外信号无效,请重新称重!");
+    if (r.scaleNo == QLatin1String("2") && r.infraredState2 == QLatin1String("0"))
+        return QStringLiteral("2号秤回送红外信号无效,请重新称重!");
+    return {};
+}
+
+TicketSave::Outcome refused(const QString& message)
+{
+    TicketSave::Outcome o;
+    o.message = message;
+    return o;
+}
+}
+
+TicketSave::TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker)
+    : m_main(main)
+    , m_handoff(handoff)
+    , m_speaker(speaker)
+{
+}
+
+TicketSave::Outcome TicketSave::save(const Request& r)
+{
+    if (const QString p = infraredProblem(r); !p.isEmpty())
+        return refused(p);
+    const bool first = r.phase == QLatin1String("1");
+    if (!first && r.phase != QLatin1String("2"))
+        return refused(QStringLiteral("称重次数不正确，磅单未保存!"));
+    bool keyOk = false;
+    const qlonglong openKey = r.openTicketKey.trimmed().toLongLong(&keyOk);
+    if (!first && !keyOk)
+        return refused(QStringLiteral("没有此车未完成的磅单，不能进行第二次称重，请重新输入车号!"));
+
+    TicketRow::Context ctx;
+    ctx.weightDecimals = r.weightDecimals;
+    ctx.now = Clock::dateTimeText();
+    ctx.today = Clock::dateText();
+    ctx.operatorName = r.operatorName;
+    ctx.weightUnitText = r.weightUnitText;
+    ctx.taskNo = r.ticket.taskNo.trimmed();
+    ctx.planNo = r.ticket.planNo;
+    QString error;
+    const std::optional<TicketRow::Weights> w = TicketRow::weights(r.ticket, r.weightDecimals, &error);
+    if (!w || TicketRow::updateValues(r.ticket, ctx, &error).isEmpty())
+        return refused(error);
+
+    Outcome out;
+    const QString gross = r.ticket.gross.trimmed().isEmpty() ? QStringLiteral("0") : r.ticket.gross.trimmed();
+    const QString tare = r.ticket.tare.trimmed().isEmpty() ? QStringLiteral("0") : r.ticket.tare.trimmed();
+    if (m_speaker && !r.voicePrompt.isEmpty()) {
+        out.spoken = VoicePrompt::compose(r.voicePrompt, r.scaleNo, gross, VoicePrompt::spokenNet(gross, tare), tare);
+        m_speaker->speak(out.spoken);
+    }
+
+    try {
+        Dataset q(&m_main, QStringLiteral("TicketSave"));
+        if (first) {
+            out.ticketNo = AllocateTicketNumber(m_main, Clock::today(), [&](const QString& number) {
+                const TicketRow::Values v = TicketRow::insertValues(r.ticket, ctx, number, &error);
+                exec(q, TicketRow::insertSql(kTable, v), TicketRow::params(v));
+                q.close();
+                q.setSql(QStringLiteral("select max(流水号) from ") + kTable + QStringLiteral(" where 磅单号=?"));
+                q.setParams({number});
+                q.open();
+                out.key = q.field(0).asInteger();
+                q.close();
+                if (w->finished)
+                    out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
+                AdvanceTicketCycleIn(q);
+                return true;
+            });
+        } else {
+            Transaction tx(m_main);
+            q.setSql(QStringLiteral("select 磅单号, 是否完成, 计划单号, 任务号 from ") + kTable + QStringLiteral(" where 流水号=?")
+                     + SqlText::forUpdate(m_main.kind()));
+            q.setParams({openKey});
+            q.open();
+            if (q.isEmpty())
+                return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
+            out.ticketNo = q.field(0).asString();
+            if (q.field(1).asString().trimmed() == QStringLiteral("是"))
+                return refused(QStringLiteral("磅单") + out.ticketNo + QStringLiteral("已经完成，不能再次称重!"));
+            // A plan chosen at the first weighing stays the ticket's plan unless another is chosen now.
+            if (ctx.taskNo.isEmpty()) {
+                ctx.planNo = q.field(2).asString();
+                ctx.taskNo = q.field(3).asString().trimmed();
+            }
+            q.close();
+            const TicketRow::Values v = TicketRow::updateValues(r.ticket, ctx, &error);
+            if (exec(q, TicketRow::updateSql(kTable, v, QStringLiteral("流水号=?")), TicketRow::params(v) << openKey) != 1)
+                return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
+            if (w->finished)
+                out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
+            AdvanceTicketCycleIn(q);
+            tx.commit();
+            out.key = openKey;
+        }
+    } catch (const NumberingError& e) {
+        WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单编号失败"));
+        out.message = e.message();
+        out.ticketNo.clear();
+        return out;
+    } catch (const DbError& e) {
+        WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单保存失败，车号：") + r.ticket.plate.trimmed());
+        out.message = QStringLiteral("磅单保存失败：") + e.message();
+        out.ticketNo.clear();
+        return out;
+    }
+    out.saved = true;
+
+    // Announce the weighing to the video companion: SN is the number written and the phase.
+    if (m_handoff) {
+        const QString sn = out.ticketNo + r.phase;
+        try {
+            m_handoff->open();
+            Dataset h(m_handoff, QStringLiteral("TicketSaveHandoff"));
+            exec(h, QStringLiteral("insert into tab_curbangdan(SN) values(?)"), {sn});
+            out.handoffSn = sn;
+        } catch (const DbError& e) {
+            out.handoffError = e.message();
+            WriteErrorLog(e.message(), kRoutine, QStringLiteral("视频抓拍通知写入失败：") + sn);
+        }
+    }
+
+    try {
+        bool numeric = false;
+        const qlonglong station = r.stationNo.trimmed().toLongLong(&numeric);
+        Dataset a(&m_main, QStringLiteral("TicketSaveAudit"));
+        exec(a, QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
+             {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
+              ctx.today, QStringLiteral("磅单号：") + out.ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
+              numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
+    } catch (const DbError& e) {
+        WriteErrorLog(e.message(), kRoutine, QStringLiteral("审计记录写入失败，磅单号：") + out.ticketNo);
+    }
+    return out;
+}

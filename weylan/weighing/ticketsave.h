@@ -1,0 +1,61 @@
+#pragma once
+#include "weylan/weighing/ticketfields.h"
+
+#include <QString>
+
+class DbConnection;
+class Speaker;
+
+// Saves the ticket on the weighing screen: the one entry point of the save button, the print
+// command, the automatic weighing and the card readers.
+//
+// In this order: the infrared guard; the number checks; the voice prompt (queued, before any
+// lock is taken); then in one transaction on the main database the number of a new ticket, the
+// insert (first weighing) or the update of the open ticket by its 流水号 (second weighing), the
+// date-sequence advance, the ticket cycle and, when the ticket is finished by this save, its net
+// weight added once to the plan of its own 任务号; after the commit the hand-off row (ticket
+// number + phase) in the hand-off database and the audit row.
+//
+// A failure returns saved == false with a message (a database failure carries the database's
+// text): nothing of the ticket is written, no hand-off row, and the caller keeps every typed
+// value. Nothing here shows a box or waits on the operator.
+class TicketSave {
+public:
+    struct Request {
+        TicketFields ticket;
+        QString phase;              // WeighingPhase: "1" new ticket, "2" second weighing
+        QString openTicketKey;      // Edit41: 流水号 of the open ticket (second weighing)
+        QString scaleNo;            // CurrentScaleNo
+        bool infraredOn = false;    // the station checks the infrared beams
+        QString infraredState1 = QStringLiteral("1"), infraredState2 = QStringLiteral("1");
+        QString voicePrompt;        // the prompt text of the phase (VoiceTexts[3] or [4])
+        QString operatorName;       // Edit39: written into 司磅员1/司磅员2
+        QString operatorNo;         // CurOpNo: the audit row
+        QString stationNo;          // ThisSoftNo: the audit row
+        int weightDecimals = 2;     // WeightDecimals
+        QString weightUnitText;     // WeightUnitText
+    };
+
+    struct Outcome {
+        bool saved = false;
+        QString message;            // why it was not saved (empty when saved)
+        QString ticketNo;           // the number written (LastTicketNo)
+        qlonglong key = 0;          // 流水号 of the row written
+        QString handoffSn;          // the hand-off row written ("" when none)
+        QString handoffError;       // the hand-off row could not be written (logged; not photographed)
+        bool planAdvanced = false;  // the net weight was added to a plan
+        QString spoken;             // the prompt handed to the speaker
+    };
+
+    inline static const QString kTable = QStringLiteral("DICT_CZJL_first");
+
+    // `handoff` and `speaker` may be null (no hand-off database, no speech).
+    TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker);
+
+    Outcome save(const Request& r);
+
+private:
+    DbConnection& m_main;
+    DbConnection* m_handoff;
+    Speaker* m_speaker;
+};

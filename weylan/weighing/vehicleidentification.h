@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+class DbConnection;
+
+// Which ticket a vehicle's weighing belongs to, decided from its plate: a new ticket (first
+// weighing) or the vehicle's open ticket (second weighing), and which tare to use.
+namespace VehicleIdentification {
+// The newest ticket of a plate in the ticket table.
+struct NewestTicket {
+    qlonglong key = 0;  // 流水号
+    QString ticketNo;   // 磅单号
+    QString gross;      // 毛重
+    QString tare;       // 皮重
+};
+
+// Answers of the operator's function rights that the weighing screen applies.
+struct Rights {
+    bool r101 = false, r102 = false, r103 = false, r104 = false, r105 = false, r106 = false, r107 = false;
+};
+
+struct Input {
+    QString mode;                        // WeighingMode: "1" one weighing with a stored tare, "2" two weighings
+    QString plate;                       // 车号 (trimmed here)
+    std::optional<NewestTicket> newest;  // the plate's newest ticket (two-weighing mode only)
+    std::optional<QString> storedTare;   // the plate's stored tare in dict_pz
+    bool tareEveryWeighing = true;       // "每车称重都去皮" ticked: no stored tare in two-weighing mode
+    Rights rights;
+};
+
+struct Outcome {
+    QString phase = QStringLiteral("1");  // WeighingPhase
+    std::optional<qlonglong> loadKey;    // open ticket to load into the screen, by 流水号 (Edit41)
+    QString openTicketNo;                // its 磅单号 (Edit42); empty for a new ticket
+    bool clearGross = false;             // 毛重 emptied
+    std::optional<QString> tare;         // new text of 皮重 ("" empties it); nothing: left as it is
+    bool newNumber = false;              // a new ticket of a known plate: show the next ticket number
+    QString message;                     // to show (empty: nothing)
+    bool weightsEditable = false;        // the six weight fields may be typed into (right 105)
+    bool deleteVisible = false;          // the delete button is shown (right 107)
+    bool mayStoreTare = false;           // "存皮" would be accepted (102 for a new plate, 103 to change one)
+};
+
+// A ticket is finished when both its gross and its tare are above zero.
+bool isFinished(const QString& gross, const QString& tare);
+
+Outcome identify(const Input& in);
+
+// The newest ticket of `plate` (compared trimmed) in `table`, by 流水号. DbError passes up.
+std::optional<NewestTicket> newestTicket(DbConnection& c, const QString& plate,
+                                         const QString& table = QStringLiteral("DICT_CZJL_first"));
+
+// Reads what identify() needs for `plate` (the newest ticket only in two-weighing mode) and
+// decides. DbError passes up.
+Outcome identify(DbConnection& c, const QString& mode, const QString& plate, bool tareEveryWeighing,
+                 const Rights& rights);
+}

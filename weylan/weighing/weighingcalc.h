@@ -1,0 +1,47 @@
+#pragma once
+#include "weylan/weighing/ticketfields.h"
+
+#include <QString>
+
+// Taking a scale reading into the ticket and deriving the net weight, the settlement weight,
+// the plan preview and the amount. Everything works on the screen texts of a TicketFields; a
+// result with a message tells the screen what to show (nothing else is shown from here).
+namespace WeighingCalc {
+// The options the rules use (read when the weighing screen opens).
+struct Options {
+    int weightDecimals = 2;     // 0404: decimals of every weight text
+    QString settlementMethod;   // 0410: "1" typed by hand, "2" net, "3" gross, "4" settlement,
+                                //       "5" goods weight, "6" pieces
+    int amountDecimals = 2;     // 0413
+    QString pricePerUnit;       // 6001, or the last price typed into 单价 (every decimal kept)
+    QString minimumAmount;      // 6002
+};
+
+// The plan preview of the screen.
+struct PlanPreview {
+    QString PlanQty, PlanDone, PlanWillDone, PlanRemain, PlanState;
+};
+
+struct Result {
+    bool ok = true;     // false: nothing (more) was changed because of `message`
+    QString message;    // a text to show; may come with ok (the plan-completion notice)
+};
+
+inline const QString kPlanAlmostDone = QStringLiteral("注意：此单计划任务号即将完成或超额完成！");
+
+// "%8.<decimals>f" with halves rounded away from zero.
+QString weightText(double value, int decimals);
+
+// Where a reading goes by the current gross and tare texts (empty counts as 0): the heavier
+// weight ends up as the gross. Returns false when the texts are not numbers.
+bool placeReading(QString& gross, QString& tare, const QString& reading, int decimals);
+
+// The three ways of taking the reading of scale "1" or "2" (`reading` is the display text).
+Result TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o);
+Result TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o);
+Result TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o);
+
+// Net and settlement weight, the settlement weight in capitals (备用字段7), the plan preview and
+// the amount, from the current texts.
+Result RecalcAmounts(TicketFields& t, PlanPreview& plan, const Options& o);
+}
