@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         TicketSave save(main, &handoff, nullptr);
         for (int i = 0; i < count; ++i) {
             const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
-            for (const QString weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
+            for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
                 const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, QStringLiteral("2"), plate, true, {});
                 TicketSave::Request r;
                 r.phase = id.phase;

@@ -86,7 +86,7 @@ void TstPhotoImport::init()
     m_import = new PhotoImport(*m_conn);
     QDir().mkpath(m_station->path(QStringLiteral("Photo")));
     QDir().mkpath(m_station->path(QStringLiteral("photobf")));
-    for (const QString no : {QStringLiteral("20240315000001"), QStringLiteral("20240315000002")})
+    for (const QString& no : {QStringLiteral("20240315000001"), QStringLiteral("20240315000002")})
         QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL_first(磅单号,车号) values('%1','京A1')").arg(no)));
 }
 
@@ -147,7 +147,7 @@ void TstPhotoImport::secondWeighingCameraTwoGoesToPicture7()
     m_station->writeFile(QStringLiteral("Photo/") + name, jpeg("camera two"));
     QCOMPARE(m_import->tick().imported, QStringList{name});
     QCOMPARE(picture(QStringLiteral("20240315000002"), QStringLiteral("图片7")), jpeg("camera two"));
-    for (const QString c : {QStringLiteral("图片3"), QStringLiteral("图片5"), QStringLiteral("图片6"), QStringLiteral("图片8")})
+    for (const QString& c : {QStringLiteral("图片3"), QStringLiteral("图片5"), QStringLiteral("图片6"), QStringLiteral("图片8")})
         QCOMPARE(picture(QStringLiteral("20240315000002"), c), QByteArray());
 }
 

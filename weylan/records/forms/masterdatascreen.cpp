@@ -190,7 +190,10 @@ void TMasterDataScreen::reopenList()
 void TMasterDataScreen::clickRow(int row)
 {
     // the key column under whatever caption the dictionary gives it
-    const int k = int(FieldNames.indexOf(m_d.keyColumn));
+    int k = -1;
+    for (int i = 0; i < FieldNames.size(); ++i)
+        if (FieldNames[i].compare(m_d.keyColumn, Qt::CaseInsensitive) == 0)
+            k = i;
     if (k < 0 || k >= FieldCaptions.size()) {
         Msg::showMessage(QStringLiteral("列表中没有显示") + m_d.keyColumn + QStringLiteral("列，请在筛选中选中它。"));
         return;
