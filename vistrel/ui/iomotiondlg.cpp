@@ -106,13 +106,18 @@ void CIoMotionDlg::OnMotionAlert(int ch, int state)
 {
     if (ch < 0 || ch >= MaxChannels)
         return;
-    QMetaObject::invokeMethod(this, [this, ch, state] { setLamp(m_motionLamps[ch], state != 0); });
+    QMetaObject::invokeMethod(this, [this, ch, state] {
+        setLamp(m_motionLamps[ch], state != 0);
+        emit motionLampChanged(ch, state != 0);
+    });
 }
 
 void CIoMotionDlg::SetMotionLampOff(int ch)
 {
-    if (ch >= 0 && ch < MaxChannels)
-        setLamp(m_motionLamps[ch], false);
+    if (ch < 0 || ch >= MaxChannels)
+        return;
+    setLamp(m_motionLamps[ch], false);
+    emit motionLampChanged(ch, false);
 }
 
 void CIoMotionDlg::OnLevel(int level)

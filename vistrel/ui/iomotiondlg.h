@@ -35,6 +35,10 @@ public:
     bool motionLampLit(int ch) const;
     bool armed(int ch) const;
 
+signals:
+    // A motion lamp lit or went idle (motion reports can be shorter than a look at the lamp).
+    void motionLampChanged(int ch, bool lit);
+
 private:
     int devices() const;
     void setLamp(QLabel* lamp, bool lit);
