@@ -194,12 +194,7 @@ void CCaptureMainDlg::startPlainCapture(int c)
 {
     ChannelRecord& r = (*m_records)[c];
     r.mpegVideoMode = 1;
-    m_card->setKeyFrmInterval(c, r.keyFrameInterval);
-    m_card->setBitRate(c, r.bitRate);
-    m_card->setVidCapFrameRate(c, r.frameRate, r.frameRateArg);
-    m_card->setVidCapSize(c, r.captureWidth, r.captureHeight);
-    m_card->setXvidQuality(c, r.xvidQuality, 1);
-    m_card->setXvidCompressMode(c, r.xvidMode);
+    applyCaptureSettings(c);
     m_card->startVideoCapture(c, r.videoCaptureMode, r.mpegVideoMode, QStringLiteral("NULL.avi"));
     r.resetFrameCount();
     r.captureRunning = 1;

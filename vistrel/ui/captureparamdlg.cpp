@@ -2,6 +2,7 @@
 
 #include "platform/base/msg.h"
 #include "vistrel/core/channelrecord.h"
+#include "vistrel/ui/dialogbuttons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,13 +114,7 @@ CCaptureParamDlg::CCaptureParamDlg(ChannelRecord& record, QWidget* parent)
                             this);
     note->setWordWrap(true);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Msg::guard([this] { accept(); }); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);

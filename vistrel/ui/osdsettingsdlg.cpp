@@ -3,6 +3,7 @@
 #include "platform/base/msg.h"
 #include "vistrel/core/captureparamrules.h"
 #include "vistrel/core/channelrecord.h"
+#include "vistrel/ui/dialogbuttons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -41,13 +42,7 @@ COsdSettingsDlg::COsdSettingsDlg(ChannelRecord& record, QWidget* parent)
     auto* groups = new QHBoxLayout;
     groups->addWidget(buildGroup(m_text, QStringLiteral("文字叠加"), "Text", true));
     groups->addWidget(buildGroup(m_date, QStringLiteral("时间日期叠加"), "Date", false));
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    auto* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { Msg::guard([this] { accept(); }); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
     auto* main = new QVBoxLayout(this);
     main->addLayout(groups);
     main->addWidget(buttons);

@@ -66,7 +66,7 @@ struct Station {
     void waitForPictures() const
     {
         CCaptureMainDlg* dlg = app->mainDlg();
-        QTest::qWaitFor([&] {
+        const bool up = QTest::qWaitFor([&] {
             for (int c = 0; c < 4; ++c) {
                 const ChannelRecord* r = dlg->record(c);
                 if (r && r->openMarker && card->channel(c).signal && app->card()->getVidFieldFrq(c) == 2)
@@ -74,6 +74,8 @@ struct Station {
             }
             return true;
         }, 10000);
+        if (!up)
+            qWarning("a channel with signal gave no picture within 10 s");
     }
     QStringList photos() const
     {

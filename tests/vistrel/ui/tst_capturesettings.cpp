@@ -63,10 +63,15 @@ void TstCaptureSettings::sliderMovesOnlyTheCurrentChannel()
     QCOMPARE(dlg->record(1)->contrast, 90);
     QTRY_COMPARE(s.card->color(1, 1), 90);
     QCOMPARE(child<QLabel>(dlg, "lblContrastValue")->text(), QStringLiteral(" 90"));
-    // Selecting another channel shows its own values and leaves channel 1's alone.
+    // Selecting another channel shows its own values without sending them to the card, and
+    // leaves channel 1's alone.
+    dlg->record(3)->contrast = 77;
     QTest::mouseClick(dlg->previewWindow(3), Qt::LeftButton);
-    QCOMPARE(contrast->value(), 33);
+    QCOMPARE(contrast->value(), 77);
+    QCOMPARE(child<QLabel>(dlg, "lblContrastValue")->text(), QStringLiteral(" 77"));
     QCOMPARE(dlg->record(1)->contrast, 90);
+    QCOMPARE(s.app->card()->vidDeviceColor(3, 1), 33);
+    dlg->record(3)->contrast = 33;
     for (int c : {0, 2, 3}) {
         QCOMPARE(dlg->record(c)->contrast, 30 + c);
         QCOMPARE(s.card->color(c, 1), 30 + c);
