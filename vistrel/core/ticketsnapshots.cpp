@@ -135,7 +135,8 @@ bool TicketSnapshots::takePictures(int& written, bool automatic)
         }
     }
     if (working == 0) {
-        report(NoChannel, noChannelMessage(m_current.sn), automatic);
+        report(NoChannel, automatic ? noChannelMessage(m_current.sn) : QStringLiteral("没有可以拍照的视频通道。"),
+               automatic);
         return false;
     }
     solved(NoChannel);

@@ -103,6 +103,8 @@ public:
     // They must leave the current channel as it is.
     std::function<void()> startRecording;
     std::function<void()> stopRecording;
+    // The current channel's recorded time "%d:%2d:%2d" and frame count "%2d" in their labels.
+    void UpdateRecordClock();
     // The network viewers' request handler (returns 0 to accept, 2 for an unknown channel).
     uint8_t OnNetworkRequest(quintptr client, int port, int channel, int requestType, const char* data, int length,
                              char* format, int* formatLength);

@@ -32,6 +32,14 @@ void CCaptureMainDlg::showChannelValues(int c)
     m_showingValues = false;
     m_btnRecord->setEnabled(!r->captureRunning);
     m_btnStopRecord->setEnabled(r->captureRunning != 0);
+    UpdateRecordClock();
+}
+
+void CCaptureMainDlg::UpdateRecordClock()
+{
+    const ChannelRecord* r = record(m_current);
+    if (!r)
+        return;
     const int s = r->recordedSeconds;
     m_lblClock->setText(QString::asprintf("%d:%2d:%2d", s / 3600, s % 3600 / 60, s % 60));
     m_lblFrames->setText(QString::asprintf("%2d", r->frameCount()));

@@ -32,6 +32,8 @@ bool CCaptureMainDlg::CreateDirectoryPath(const QString& path)
 bool CCaptureMainDlg::stopWith(const QString& message)
 {
     Msg::showMessage(message);
+    for (const QString& problem : std::as_const(m_startupProblems))
+        Msg::showMessage(problem);
     return false;
 }
 
