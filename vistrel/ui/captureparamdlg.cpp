@@ -78,6 +78,7 @@ CCaptureParamDlg::CCaptureParamDlg(ChannelRecord& record, QWidget* parent)
     m_path = new QLineEdit(record.captureFilePath, this);
     m_path->setObjectName(QStringLiteral("edtCaptureFile"));
     m_path->setMaxLength(MaxPathLength);
+    m_path->setMinimumWidth(320);
     addRow(QStringLiteral("捕获文件路径："), m_path);
     addRow(QString::fromUtf8(rows[3].caption), edit(FileSwitch));
     m_captureMode = combo(this, "cboCaptureMode", captureModeItems(), itemOfCaptureMode(record.videoCaptureMode));

@@ -22,6 +22,13 @@
 using namespace vistreltest;
 
 namespace {
+// Saves a picture of a dialog when VISTREL_GRAB_DIR names a folder.
+void grab(QWidget* w, const QString& name)
+{
+    if (const QString out = qEnvironmentVariable("VISTREL_GRAB_DIR"); !out.isEmpty())
+        w->grab().save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // Runs `work` on the modal dialog of type T once it is open (and returns what it saw).
 template <typename T>
 void whenOpen(const std::function<void(T*)>& work)
@@ -163,6 +170,7 @@ void TstCaptureSettings::captureParamsRefuseAWidthOf423()
     int shownItem = -1;
     whenOpen<CCaptureParamDlg>([&](CCaptureParamDlg* d) {
         shownItem = d->findChild<QComboBox*>(QStringLiteral("cboCaptureMode"))->currentIndex();
+        grab(d, QStringLiteral("vistrel-captureparams"));
         d->reject();
     });
     child<QPushButton>(dlg, "btnCaptureParams")->click();
@@ -189,6 +197,7 @@ void TstCaptureSettings::dateTimeLookReachesEveryChannel()
         d->findChild<QCheckBox*>(QStringLiteral("chkTextOsd"))->setChecked(true);
         d->findChild<QLineEdit*>(QStringLiteral("edtTextOsd"))->setText(QStringLiteral("一号磅"));
         d->findChild<QLineEdit*>(QStringLiteral("edtDateHeight"))->setText(QStringLiteral("16"));
+        grab(d, QStringLiteral("vistrel-osdsettings"));
         d->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     });
     dlg->OnOsdSettings();
@@ -230,6 +239,7 @@ void TstCaptureSettings::ioLampsLightOnceUntilReset()
     QTest::qWait(50);
     s.card->setAlarmInput(1, 0);
     QTRY_VERIFY(io->ioLampLit(1));
+    grab(io, QStringLiteral("vistrel-iomotion"));
     // 低电平 watches the other level.
     io->findChild<QPushButton*>(QStringLiteral("btnLow"))->click();
     QCOMPARE(io->windowTitle(), QStringLiteral("IO输入及动态检测（电平状态低）"));
