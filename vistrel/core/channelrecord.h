@@ -50,6 +50,10 @@ struct ChannelRecord {
     static ChannelRecord defaults(int c);
     // The folder of the capture file path.
     QString captureFolder() const;
+    // Picture values by the card's kinds: 0 brightness, 1 contrast, 2 saturation, 3 hue,
+    // 4 sharpness (0 for any other kind).
+    int32_t pictureValue(int kind) const;
+    void setPictureValue(int kind, int32_t value);
 
     // Access from the capture threads.
     void countFrame() { std::atomic_ref<int32_t>(frameCounter).fetch_add(1, std::memory_order_relaxed); }

@@ -12,23 +12,23 @@ void HandoffTable::connect()
         m_connection->open();
 }
 
-HandoffHead HandoffTable::head()
+QList<HandoffRow> HandoffTable::firstRows(int limit)
 {
     connect();
     Dataset rs(m_connection, QStringLiteral("rsSnapshot"));
-    rs.setSql(QStringLiteral("select id, SN from tab_curbangdan order by id limit 2"));
+    rs.setSql(QStringLiteral("select id, SN from tab_curbangdan order by id limit ?"));
+    rs.addParam(qMax(1, limit));
     rs.open();
-    HandoffHead h;
-    for (rs.first(); !rs.eof() && h.rows < 2; rs.next()) {
+    QList<HandoffRow> rows;
+    for (rs.first(); !rs.eof() && rows.size() < limit; rs.next()) {
         HandoffRow r;
         r.id = rs.fieldByName(QStringLiteral("id")).asInteger();
         const Field sn = rs.fieldByName(QStringLiteral("SN"));
         r.sn = sn.isNull() ? QString() : sn.asString();
         r.snMissing = r.sn.isEmpty();
-        (h.rows == 0 ? h.first : h.second) = r;
-        ++h.rows;
+        rows << r;
     }
-    return h;
+    return rows;
 }
 
 bool HandoffTable::remove(qlonglong id)

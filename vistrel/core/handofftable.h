@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 
 class DbConnection;
@@ -10,19 +11,13 @@ struct HandoffRow {
     bool snMissing = false; // null or empty
 };
 
-// The head of the hand-off table: its first two rows in the order they were inserted.
-struct HandoffHead {
-    int rows = 0;        // 0, 1, or 2 meaning "more than one"
-    HandoffRow first;
-    HandoffRow second;
-};
-
 // tab_curbangdan, the weighings the weighing program announces. Its first row always stays.
 // Each call (re)connects when the connection is closed; errors are raised as DbError.
 class HandoffTable {
 public:
     explicit HandoffTable(DbConnection* connection) : m_connection(connection) {}
-    HandoffHead head();
+    // The first `limit` rows in the order they were inserted.
+    QList<HandoffRow> firstRows(int limit);
     // Deletes the row with this id unless it is the first row of the table; true when it went.
     bool remove(qlonglong id);
 

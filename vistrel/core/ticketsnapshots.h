@@ -1,5 +1,7 @@
 #pragma once
 #include <QDateTime>
+#include <QHash>
+#include <QMap>
 #include <QStringList>
 #include <functional>
 
@@ -8,13 +10,20 @@
 class DbConnection;
 
 // The photographs of the weighings the weighing program announces in the hand-off table.
-// A poll takes the table's second row as the current weighing and marks a pass as due; the pass
-// saves one picture per selected channel under Photo/<SN>_<yyyyMMddHHmmss>_<channel>.jpg and
-// deletes that row (by its id, never the table's first row). The first row of the table is
-// never photographed by the automatic snapshots.
-//
-// Database errors of polls and passes are shown one box at a time: while a box is open, and
-// after it until a poll succeeds again, further errors only go to the trace log.
+// A poll takes the first row after the table's first one that has not been photographed yet and
+// marks a pass as due; the pass saves one picture per selected working channel under
+// Photo/<SN>_<yyyyMMddHHmmss>_<channel>.jpg and deletes that row (by its id, never the table's
+// first row), but only once every picture of it was written:
+//  - no selected channel working (no signal, start-up stopped early): the row stays and the
+//    problem is shown once;
+//  - a picture that cannot be written: the row stays, the next pass writes the missing
+//    channels only, the failure is shown once;
+//  - a row that cannot be deleted is remembered as photographed: it is never photographed
+//    again, later rows are still photographed, and the deletes are retried at each pass;
+//  - an SN that cannot name a file (path separator, "..", control character) is traced and its
+//    row deleted without a picture.
+// Each kind of problem is shown in one box; while that box is open, and after it until the
+// failing step succeeds again, repeats only go to the trace log.
 class TicketSnapshots {
 public:
     static constexpr int Channels = 4;
@@ -22,10 +31,16 @@ public:
     using SaveFn = std::function<bool(int ch, const QString& path, QString* error)>;
     // Shows a message box and returns when it is closed.
     using BoxFn = std::function<void(const QString& text)>;
+    // Whether a channel can take a picture now (open and with signal).
+    using WorkingFn = std::function<bool(int ch)>;
 
-    TicketSnapshots(DbConnection* handoff, SaveFn save, BoxFn box);
+    // Without `working`, every channel counts as working.
+    TicketSnapshots(DbConnection* handoff, SaveFn save, BoxFn box, WorkingFn working = {});
 
     static QString snapshotPath(const QString& sn, const QDateTime& time, int ch);
+    // Why `sn` cannot name a picture file; empty when it can.
+    static QString unsafeSnReason(const QString& sn);
+    static QString noChannelMessage(const QString& sn);
 
     void setSelected(int ch, bool on);
     bool selected(int ch) const;
@@ -36,31 +51,39 @@ public:
 
     // Every 1000 ms while automatic snapshots are on.
     void poll();
-    // Every 900 ms while automatic snapshots are on; does nothing unless a pass is due.
+    // Every 900 ms while automatic snapshots are on; photographs only when a pass is due.
     void pass();
     // When automatic snapshots are switched on: a table of exactly one row makes that row's SN
     // the current one (no pass becomes due). Its errors count as automatic ones.
     void takeSingleRowSn();
     // The operator has already been told that the database cannot be reached (at the program's
     // start): automatic errors go to the trace log until a poll succeeds.
-    void databaseErrorShown() { m_quiet = true; }
-    // The manual snapshot: pictures of every selected channel named with the current SN (the
-    // single row's SN when the table holds one row); nothing is deleted. No picture when the
+    void databaseErrorShown() { m_shown |= bit(Database); }
+    // The manual snapshot: pictures of every selected working channel named with the current SN
+    // (the single row's SN when the table holds one row); nothing is deleted. No picture when the
     // table is empty.
     void manual();
 
 private:
-    void takePictures();
-    // automatic: an error of a poll or a pass (subject to the one-box rule).
-    void reportError(const QString& text, bool automatic);
+    enum Problem { Database, Delete, NoChannel, Write };
+    static int bit(Problem p) { return 1 << int(p); }
+    // Pictures of the current row's selected working channels not yet in `written` (a mask of
+    // channels, updated); false when no channel works or a picture failed.
+    bool takePictures(int& written, bool automatic);
+    void deletePhotographed();
+    void report(Problem p, const QString& text, bool automatic = true);
+    void solved(Problem p) { m_shown &= ~bit(p); }
 
     HandoffTable m_table;
     SaveFn m_save;
     BoxFn m_box;
+    WorkingFn m_working;
     HandoffRow m_current;
     bool m_pending = false;
     bool m_selected[Channels] = {true, true, true, true};
     bool m_boxOpen = false;
-    bool m_quiet = false; // an automatic error was shown; repeats go to the trace log
+    int m_shown = 0;                         // problems shown and not solved since
+    QHash<qlonglong, int> m_written;         // channels written, by row id
+    QMap<qlonglong, HandoffRow> m_photographed; // photographed, not deleted yet
     QStringList m_lastPictures;
 };

@@ -4,6 +4,7 @@
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/transmit/mediatransmit.h"
 #include "vistrel/ui/aboutdlg.h"
+#include "vistrel/ui/iomotiondlg.h"
 #include "vistrel/ui/previewwindow.h"
 #include "vistrel/core/ticketsnapshots.h"
 
@@ -20,10 +21,6 @@
 #include <QSlider>
 
 namespace {
-constexpr int kTop = 24;      // room for "-" and "x" above the previews
-constexpr int kToggle = 20;   // width of the ">" column
-constexpr int kPanel = 236;   // width of the control panel
-
 const char* const kSliderNames[5] = {"sldBrightness", "sldContrast", "sldSaturation", "sldHue", "sldSharpness"};
 const char* const kCaptionNames[5] = {"lblBrightness", "lblContrast", "lblSaturation", "lblHue", "lblSharpness"};
 const char* const kCaptions[5] = {"亮度：", "对比度：", "饱和度：", "色度：", "锐度："};
@@ -170,80 +167,48 @@ void CCaptureMainDlg::buildForm()
     auto* cancel = button("btnCancel", QStringLiteral("取消"));
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     cancel->hide();
-    for (auto [name, caption] : {std::pair{"btnPreview", "开始视频预览"}, std::pair{"btnOsd", "设置字幕叠加"},
-                                 std::pair{"btnAlarmHigh", "输出高电平"}, std::pair{"btnAlarmLow", "输出低电平"},
-                                 std::pair{"btnAlarms", "报警及动检"}})
-        button(name, QString::fromUtf8(caption))->hide();
+    auto hidden = [&](const char* name, const char* caption, std::function<void()> command) {
+        QPushButton* b = button(name, QString::fromUtf8(caption));
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [command] { Msg::guard(command); });
+    };
+    hidden("btnPreview", "开始视频预览", [this] { OnTogglePreview(); });
+    hidden("btnOsd", "设置字幕叠加", [this] { OnOsdSettings(); });
+    hidden("btnAlarmHigh", "输出高电平", [this] { OnAlarmOut(0); });
+    hidden("btnAlarmLow", "输出低电平", [this] { OnAlarmOut(1); });
+    hidden("btnAlarms", "报警及动检", [this] {
+        if (m_ioDlg)
+            m_ioDlg->show();
+    });
+
+    // The settings of the current channel. A slider acts when it is let go (or moved by keys),
+    // not while it is dragged.
+    for (int k = 0; k < 5; ++k) {
+        QSlider* sl = m_sliders[k];
+        connect(sl, &QSlider::sliderReleased, this, [this, k] { Msg::guard([this, k] { OnSliderChanged(k); }); });
+        connect(sl, &QSlider::valueChanged, this, [this, k, sl] {
+            if (!m_showingValues && !sl->isSliderDown())
+                Msg::guard([this, k] { OnSliderChanged(k); });
+        });
+    }
+    connect(m_btnDefaultColours, &QPushButton::clicked, this, [this] { Msg::guard([this] { OnDefaultColours(); }); });
+    connect(m_btnCaptureParams, &QPushButton::clicked, this, [this] { Msg::guard([this] { OnCaptureParams(); }); });
+    for (QRadioButton* rb : {m_rbVga, m_rbPciE})
+        connect(rb, &QRadioButton::clicked, this, [this] { Msg::guard([this] { OnCardType(); }); });
+    connect(m_btnRecord, &QPushButton::clicked, this, [this] {
+        if (startRecording)
+            Msg::guard(startRecording);
+    });
+    connect(m_btnStopRecord, &QPushButton::clicked, this, [this] {
+        if (stopRecording)
+            Msg::guard(stopRecording);
+    });
 
     connect(m_chkAuto, &QCheckBox::clicked, this, [this] { Msg::guard([this] { OnAutoSnapshot(); }); });
     connect(m_btnManual, &QPushButton::clicked, this, [this] { Msg::guard([this] { OnManualSnapshot(); }); });
 
     m_expanded = true;
     ApplyPanelLayout(false);
-}
-
-void CCaptureMainDlg::ApplyPanelLayout(bool expand)
-{
-    const int compactW = m_frame->geometry().right() + 2 + kToggle + 2;
-    const int w = expand ? compactW + kPanel : compactW;
-    const int h = m_frame->geometry().bottom() + 3;
-    for (QWidget* wdg : std::as_const(m_panel))
-        wdg->setVisible(expand);
-    setFixedSize(w, h);
-    m_btnLayout->setGeometry(m_frame->geometry().right() + 2, kTop + m_frame->height() / 2 - 30, kToggle, 60);
-    m_btnLayout->setText(expand ? QStringLiteral("<") : QStringLiteral(">"));
-    m_btnMinimize->setGeometry(w - 46, 2, 22, 20);
-    m_btnClose->setGeometry(w - 23, 2, 22, 20);
-    m_expanded = expand;
-}
-
-void CCaptureMainDlg::layoutPreviews()
-{
-    // Four channels stand one above the other in the tall frame.
-    const int n = Channels;
-    const int W = m_frame->width(), H = m_frame->height();
-    for (int i = 0; i < n; ++i)
-        if (m_previews[i])
-            m_previews[i]->setGeometry(0, i * H / n, W, H / n);
-}
-
-void CCaptureMainDlg::showChannelValues(int c)
-{
-    ChannelRecord* r = record(c);
-    if (!r)
-        return;
-    const int values[5] = {r->brightness, r->contrast, r->saturation, r->hue, r->sharpness};
-    for (int k = 0; k < 5; ++k) {
-        m_sliders[k]->setValue(values[k]);
-        m_sliderValues[k]->setText(QString::asprintf("%3d", values[k]));
-    }
-    m_btnRecord->setEnabled(!r->captureRunning);
-    m_btnStopRecord->setEnabled(r->captureRunning != 0);
-    const int s = r->recordedSeconds;
-    m_lblClock->setText(QString::asprintf("%d:%2d:%2d", s / 3600, s % 3600 / 60, s % 60));
-    m_lblFrames->setText(QString::asprintf("%2d", r->frameCount()));
-}
-
-void CCaptureMainDlg::OnSelectChannel()
-{
-    const int c = m_lstChannels->currentRow();
-    if (c < 0 || c >= Channels || !record(c))
-        return;
-    m_current = c;
-    showChannelValues(c);
-    m_card->setAudioCardOutOn(c);
-}
-
-void CCaptureMainDlg::applyPictureValues(int c)
-{
-    ChannelRecord* r = record(c);
-    if (!r)
-        return;
-    m_card->setVidDeviceColor(c, 0, r->brightness);
-    m_card->setVidDeviceColor(c, 1, r->contrast);
-    m_card->setVidDeviceColor(c, 2, r->saturation);
-    m_card->setVidDeviceColor(c, 3, r->hue);
-    m_card->setVidDeviceColor(c, 4, r->sharpness);
 }
 
 void CCaptureMainDlg::OnAutoSnapshot()
@@ -285,6 +250,18 @@ void CCaptureMainDlg::onPassTimer()
 {
     if (m_snapshots)
         m_snapshots->pass();
+}
+
+void CCaptureMainDlg::OnTogglePreview()
+{
+    ChannelRecord* r = record(m_current);
+    if (!r)
+        return;
+    if (r->previewOn)
+        m_card->stopVideoPreview(m_current);
+    else
+        m_card->startVideoPreview(m_current);
+    r->previewOn = !r->previewOn;
 }
 
 void CCaptureMainDlg::OnAbout()

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 #include <QRect>
+#include <QStringList>
+#include <functional>
 #include <QTimer>
 #include <array>
 #include <atomic>
@@ -10,6 +12,8 @@
 #include "vistrel/core/colorsavefile.h"
 
 class CaptureCard;
+class CIoMotionDlg;
+class COsdOverlayDlg;
 class DbConnection;
 class MediaTransmit;
 class PreviewWindow;
@@ -60,9 +64,12 @@ public:
     TicketSnapshots* snapshots() const { return m_snapshots.get(); }
     bool autoSnapshotOn() const { return m_autoSnapshot != 0; }
 
-    // The single-channel view (set by the preview windows' double click).
+    // The single-channel view: a double click on a preview shows that channel alone on the
+    // whole screen, a second one brings the four previews and the full panel back.
     bool singleView() const { return m_singleView; }
     void setSingleView(bool on) { m_singleView = on; }
+    void ToggleSingleView(int channel);
+    int singleChannel() const { return m_singleChannel; }
 
     int deviceCount() const { return m_deviceCount; }
     int currentChannel() const { return m_current; }
@@ -71,9 +78,33 @@ public:
     MediaTransmit* transmit() const { return m_transmit.get(); }
     PreviewWindow* previewWindow(int c) const;
 
-    // Shows or hides the control panel (">" and "<").
+    // Shows or hides the control panel (">" and "<") and the overlays with it.
     void ApplyPanelLayout(bool expand);
+    bool expanded() const { return m_expanded; }
     void OnAbout();
+
+    // Settings of the current channel.
+    void OnSelectChannel();
+    void OnSliderChanged(int kind);
+    void OnDefaultColours();
+    void OnCaptureParams();
+    void OnOsdSettings();
+    void OnCardType();
+    // Preview of the current channel off or on again.
+    void OnTogglePreview();
+    // The alarm output of the current channel (0 high, 1 low).
+    void OnAlarmOut(int level);
+    COsdOverlayDlg* overlay(int c) const;
+    CIoMotionDlg* ioDialog() const { return m_ioDlg; }
+    // Problems start-up met without stopping (forwarding port, folders), shown once at its end.
+    QStringList startupProblems() const { return m_startupProblems; }
+
+    // Recording is wired by the program: 录像 and 停止录像 call these (nothing while unset).
+    // They must leave the current channel as it is.
+    std::function<void()> startRecording;
+    std::function<void()> stopRecording;
+    // The current channel's recorded time "%d:%2d:%2d" and frame count "%2d" in their labels.
+    void UpdateRecordClock();
     // The network viewers' request handler (returns 0 to accept, 2 for an unknown channel).
     uint8_t OnNetworkRequest(quintptr client, int port, int channel, int requestType, const char* data, int length,
                              char* format, int* formatLength);
@@ -83,11 +114,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    static constexpr int kTop = 24;    // room for "-" and "x" above the previews
+    static constexpr int kToggle = 20; // width of the ">" column
+    static constexpr int kPanel = 236; // width of the control panel
+
     void buildForm();
     QWidget* panelWidget(int i) const;
     void layoutPreviews();
-    void OnSelectChannel();
     void showChannelValues(int c);
+    void applyCaptureSettings(int c);
+    void setOverlaysVisible(bool on);
     void applyPictureValues(int c);
     void registerFrameFunctions(int c);
     void startPlainCapture(int c);
@@ -108,6 +144,12 @@ private:
     int m_current = 0;
     int m_autoSnapshot = 0;
     bool m_singleView = false;
+    int m_singleChannel = -1;
+    QRect m_savedGeometry;
+    bool m_showingValues = false;
+    QStringList m_startupProblems;
+    CIoMotionDlg* m_ioDlg = nullptr;
+    std::array<COsdOverlayDlg*, Channels> m_overlays{};
     bool m_startupComplete = false;
     bool m_shutDown = false;
     bool m_expanded = false;

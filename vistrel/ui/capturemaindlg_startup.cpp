@@ -7,6 +7,8 @@
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/transmit/mediatransmit.h"
 #include "vistrel/ui/aboutdlg.h"
+#include "vistrel/ui/iomotiondlg.h"
+#include "vistrel/ui/osdoverlaydlg.h"
 #include "vistrel/ui/previewwindow.h"
 #include "vistrel/core/ticketsnapshots.h"
 #include "vistrel/core/tracelog.h"
@@ -30,6 +32,8 @@ bool CCaptureMainDlg::CreateDirectoryPath(const QString& path)
 bool CCaptureMainDlg::stopWith(const QString& message)
 {
     Msg::showMessage(message);
+    for (const QString& problem : std::as_const(m_startupProblems))
+        Msg::showMessage(problem);
     return false;
 }
 
@@ -41,13 +45,21 @@ bool CCaptureMainDlg::OnInitDialog()
     m_snapshots = std::make_unique<TicketSnapshots>(
         m_handoff,
         [this](int ch, const QString& path, QString* error) { return m_card->saveAsJpegFile(ch, path, 100, error); },
-        [](const QString& text) { Msg::showMessage(text); });
+        [](const QString& text) { Msg::showMessage(text); },
+        [this](int ch) {
+            const ChannelRecord* r = record(ch);
+            return r && r->openMarker && m_card->getVidFieldFrq(ch) != 2;
+        });
     if (m_handoff && !m_handoff->connected())
         m_snapshots->databaseErrorShown(); // at the program's start
     m_autoSnapshot = 0;
     // 3. Title and the forwarding layer's request time-out.
     setWindowTitle(QStringLiteral("视屏监控系统"));
     m_transmit->setRequestTimeOut(10000);
+    // The folders of the pictures and the recordings.
+    for (const QString& folder : {QStringLiteral("Photo"), QStringLiteral("Media")})
+        if (!CreateDirectoryPath(AppPaths::file(folder)))
+            m_startupProblems << QStringLiteral("无法建立文件夹 %1，照片或录像无法保存。").arg(AppPaths::file(folder));
     // 4. The settings file. A missing file starts with the standard values and is written at
     // the close; a file that exists but cannot be opened stops here.
     QString error;
@@ -95,10 +107,13 @@ bool CCaptureMainDlg::OnInitDialog()
             m_lstChannels->setCurrentRow(ch);
             OnSelectChannel();
         });
+        connect(preview, &PreviewWindow::doubleClicked, this, [this](int ch) { ToggleSingleView(ch); });
         m_previews[c] = preview;
         r.previewWnd = preview;
         layoutPreviews();
         preview->show();
+        m_overlays[c] = new COsdOverlayDlg(&r, c, preview);
+        m_overlays[c]->show();
         if (!m_card->openDevice(c))
             return stopWith(QString::asprintf("设备%d捕获参数信息错误！", c));
         r.openMarker = 1;
@@ -119,10 +134,15 @@ bool CCaptureMainDlg::OnInitDialog()
     showChannelValues(0);
     for (int c = 0; c < Channels; ++c)
         applyPictureValues(c);
-    // 15. The forwarding layer.
+    // 14. The IO and motion dialog, hidden.
+    m_ioDlg = new CIoMotionDlg(m_card, this);
+    m_ioDlg->hide();
+    // 15. The forwarding layer. A port that cannot be bound leaves forwarding off; the weighings
+    // are photographed all the same.
     if (!m_transmit->loadLibrary(m_transmitPort, 0)) {
         WriteDebugTrace(QStringLiteral("forwarding port %1: ").arg(m_transmitPort) + m_transmit->errorString());
-        return stopWith(QStringLiteral("网传动态库初始化失败！"));
+        m_startupProblems << QStringLiteral("网传动态库初始化失败！端口 %1 无法使用（%2），网络转发已关闭，拍照照常进行。")
+                                 .arg(QString::number(m_transmitPort), m_transmit->errorString());
     }
     // 16. Sound.
     m_card->initAudDev(32000);
@@ -131,7 +151,8 @@ bool CCaptureMainDlg::OnInitDialog()
     m_card->setAudioCardOutOn(0);
     // 17. Viewers' requests.
     m_transmit->setRequestTimeOut(5000);
-    m_transmit->regNotifier([this](quintptr client, int port, int ch, int type, const char* data, int length,
+    if (m_transmit->loaded())
+        m_transmit->regNotifier([this](quintptr client, int port, int ch, int type, const char* data, int length,
                                    char* format, int* formatLength) {
         return OnNetworkRequest(client, port, ch, type, data, length, format, formatLength);
     });
@@ -146,6 +167,9 @@ bool CCaptureMainDlg::OnInitDialog()
     // 20. Top-most at the right edge of the screen.
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().width() - width() - 1, 20);
+    // What start-up went past, once each; the snapshots already run meanwhile.
+    for (const QString& problem : std::as_const(m_startupProblems))
+        Msg::showMessage(problem);
     return true;
 }
 
@@ -172,12 +196,7 @@ void CCaptureMainDlg::startPlainCapture(int c)
 {
     ChannelRecord& r = (*m_records)[c];
     r.mpegVideoMode = 1;
-    m_card->setKeyFrmInterval(c, r.keyFrameInterval);
-    m_card->setBitRate(c, r.bitRate);
-    m_card->setVidCapFrameRate(c, r.frameRate, r.frameRateArg);
-    m_card->setVidCapSize(c, r.captureWidth, r.captureHeight);
-    m_card->setXvidQuality(c, r.xvidQuality, 1);
-    m_card->setXvidCompressMode(c, r.xvidMode);
+    applyCaptureSettings(c);
     m_card->startVideoCapture(c, r.videoCaptureMode, r.mpegVideoMode, QStringLiteral("NULL.avi"));
     r.resetFrameCount();
     r.captureRunning = 1;
@@ -225,12 +244,15 @@ void CCaptureMainDlg::ShutdownCapture()
     if (m_card)
         m_card->uninitSdk();
     m_transmit->freeLibrary();
+    delete m_ioDlg;
+    m_ioDlg = nullptr;
     if (m_settings.isOpen())
         m_settings.writeCardType(m_cardType);
     for (int c = 0; c < Channels; ++c) {
         ChannelRecord* r = record(c);
         if (!r || !r->previewWnd || !m_filled[c])
             continue;
+        m_overlays[c] = nullptr; // goes with its preview
         delete m_previews[c];
         m_previews[c] = nullptr;
         r->previewWnd = nullptr;

@@ -53,7 +53,10 @@ void PreviewWindow::paintEvent(QPaintEvent*)
     if (noSignal || m_frame.isNull()) {
         p.fillRect(r, QColor(109, 109, 109));
         QFont f = font();
-        f.setPixelSize(qMax(8, r.height() / 6));
+        // Height a sixth of the window, average character width a twentieth of it.
+        const int h = qMax(8, r.height() / 6);
+        f.setPixelSize(h);
+        f.setStretch(qBound(25, (r.width() / 20) * 200 / h, 400));
         p.setFont(f);
         p.setPen(QColor(255, 100, 255));
         p.drawText(r, Qt::AlignCenter, QStringLiteral("No Video"));
@@ -67,4 +70,11 @@ void PreviewWindow::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton)
         emit clicked(m_channel);
     QWidget::mouseReleaseEvent(e);
+}
+
+void PreviewWindow::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit doubleClicked(m_channel);
+    QWidget::mouseDoubleClickEvent(e);
 }

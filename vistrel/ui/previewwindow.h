@@ -22,11 +22,13 @@ public:
 
 signals:
     void clicked(int channel);
+    void doubleClicked(int channel);
 
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     CaptureCard* m_card;

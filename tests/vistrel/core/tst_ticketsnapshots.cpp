@@ -22,8 +22,14 @@ struct Fixture {
     QStringList saved;   // file names (without folder) in the order saved
     QStringList boxes;
     std::function<void()> duringBox;
+    int workingChannels = 0xF; // mask of channels with a picture
+    QSet<int> failing;         // channels whose pictures cannot be written
     TicketSnapshots snaps{&conn,
-                          [this](int, const QString& path, QString*) {
+                          [this](int ch, const QString& path, QString* error) {
+                              if (failing.contains(ch)) {
+                                  *error = QStringLiteral("disk full");
+                                  return false;
+                              }
                               saved << QFileInfo(path).fileName();
                               return true;
                           },
@@ -31,7 +37,8 @@ struct Fixture {
                               boxes << text;
                               if (duringBox)
                                   duringBox();
-                          }};
+                          },
+                          [this](int ch) { return (workingChannels >> ch) & 1; }};
     PinnedClock clock{kTime};
 
     Fixture()
@@ -79,6 +86,13 @@ private slots:
     void manualSnapshot();
     void databaseErrorsOneBoxAtATime();
     void passErrorClearsPendingAfterThePictures();
+    void unsafeSnIsDeletedWithoutAPicture_data();
+    void unsafeSnIsDeletedWithoutAPicture();
+    void placeholderInSnIsTakenLiterally();
+    void noWorkingChannelKeepsTheRow();
+    void channelWithoutPictureIsLeftOut();
+    void failedWriteKeepsTheRowAndRetriesOnlyThatChannel();
+    void undeletableRowsArePhotographedOnceEach();
 };
 
 void TstTicketSnapshots::fileNameLayout()
@@ -293,6 +307,147 @@ void TstTicketSnapshots::passErrorClearsPendingAfterThePictures()
     QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")));
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY(!f.snaps.pending());
+}
+
+void TstTicketSnapshots::unsafeSnIsDeletedWithoutAPicture_data()
+{
+    QTest::addColumn<QString>("sn");
+    QTest::newRow("slash") << QStringLiteral("../../etc/x");
+    QTest::newRow("backslash") << QStringLiteral("20260301\\0001");
+    QTest::newRow("dot dot") << QStringLiteral("2026..01");
+    QTest::newRow("tab") << QStringLiteral("2026\t01");
+    QTest::newRow("newline") << QStringLiteral("2026\n01");
+    QTest::newRow("escape") << QStringLiteral("2026\x1b""01");
+}
+
+void TstTicketSnapshots::unsafeSnIsDeletedWithoutAPicture()
+{
+    QFETCH(QString, sn);
+    Fixture f;
+    // The SN as an SQL text, control characters through char().
+    QString literal = QStringLiteral("'");
+    for (const QChar c : sn)
+        literal += c.unicode() < 0x20 ? QStringLiteral("' || char(%1) || '").arg(c.unicode())
+                                      : QString(c);
+    QVERIFY(f.db.exec(QStringLiteral("insert into tab_curbangdan(SN) values(%1')").arg(literal)));
+    f.insert(QStringLiteral("C"));
+    f.snaps.poll();
+    QCOMPARE(f.snaps.currentSn(), sn);
+    f.snaps.pass();
+    QVERIFY(f.saved.isEmpty());
+    QVERIFY(f.boxes.isEmpty());
+    QCOMPARE(f.rows(), QStringLiteral("0,C"));
+    QVERIFY(f.trace().contains(QStringLiteral("deleted without a picture")));
+    // The manual snapshot does not write it either.
+    f.snaps.manual();
+    QVERIFY(f.saved.isEmpty());
+    // The next weighing is photographed as usual.
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("C")));
+}
+
+void TstTicketSnapshots::placeholderInSnIsTakenLiterally()
+{
+    TestStation st;
+    QCOMPARE(TicketSnapshots::snapshotPath(QStringLiteral("A%1%2%3"), kTime, 3),
+             st.path(QStringLiteral("Photo/A%1%2%3_20260301080910_3.jpg")));
+}
+
+void TstTicketSnapshots::noWorkingChannelKeepsTheRow()
+{
+    Fixture f;
+    f.workingChannels = 0;
+    f.insert(QStringLiteral("B"));
+    for (int i = 0; i < 3; ++i) {
+        f.snaps.poll();
+        QCOMPARE(f.snaps.currentSn(), QStringLiteral("B"));
+        f.snaps.pass();
+    }
+    QVERIFY(f.saved.isEmpty());
+    QCOMPARE(f.rows(), QStringLiteral("0,B"));
+    QCOMPARE(f.boxes, QStringList{TicketSnapshots::noChannelMessage(QStringLiteral("B"))});
+    // A channel comes back: the weighing is photographed by it and the row goes.
+    f.workingChannels = 0x4;
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {2}));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    // The problem is shown again when it comes back.
+    f.workingChannels = 0;
+    f.insert(QStringLiteral("C"));
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.boxes.size(), 2);
+    // No channel selected at all counts alike: the row stays.
+    f.workingChannels = 0xF;
+    for (int c = 0; c < 4; ++c)
+        f.snaps.setSelected(c, false);
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.rows(), QStringLiteral("0,C"));
+}
+
+void TstTicketSnapshots::channelWithoutPictureIsLeftOut()
+{
+    Fixture f;
+    f.workingChannels = 0xB; // channel 2 without signal
+    f.insert(QStringLiteral("B"));
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 1, 3}));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QVERIFY(f.boxes.isEmpty());
+    QVERIFY(f.trace().contains(QStringLiteral("channel 2 has no picture")));
+}
+
+void TstTicketSnapshots::failedWriteKeepsTheRowAndRetriesOnlyThatChannel()
+{
+    Fixture f;
+    f.failing = {1};
+    f.insert(QStringLiteral("B"));
+    for (int i = 0; i < 3; ++i) {
+        f.snaps.poll();
+        f.snaps.pass();
+    }
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 2, 3}));
+    QCOMPARE(f.rows(), QStringLiteral("0,B"));
+    QCOMPARE(f.boxes, QStringList{QStringLiteral("照片无法保存：disk full")});
+    QCOMPARE(f.trace().count(QStringLiteral("disk full")), 2);
+    f.failing.clear();
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 2, 3, 1}));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+}
+
+void TstTicketSnapshots::undeletableRowsArePhotographedOnceEach()
+{
+    Fixture f;
+    f.insert(QStringLiteral("B"));
+    f.insert(QStringLiteral("C"));
+    f.db.exec(QStringLiteral("create trigger keep before delete on tab_curbangdan "
+                             "begin select raise(abort, 'attempt to write a readonly database'); end"));
+    for (int i = 0; i < 5; ++i) {
+        f.snaps.poll();
+        f.snaps.pass();
+    }
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")) + Fixture::names(QStringLiteral("C")));
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY(f.boxes.first().contains(QStringLiteral("readonly")));
+    QCOMPARE(f.rows(), QStringLiteral("0,B,C"));
+    // A weighing announced meanwhile is photographed too.
+    f.insert(QStringLiteral("D"));
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.saved.size(), 12);
+    // Once the table can be written again, the photographed rows go without new pictures.
+    f.db.exec(QStringLiteral("drop trigger keep"));
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QCOMPARE(f.saved.size(), 12);
+    QCOMPARE(f.boxes.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstTicketSnapshots)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <QtTest>
 #include <memory>
 
 namespace vistreltest {
@@ -58,7 +59,23 @@ struct Station {
         o.transmitPort = port;
         app = std::make_unique<CCaptureApp>(o);
         app->InitInstance();
+        waitForPictures();
         return app->mainDlg();
+    }
+    // Until every open channel that has a signal delivered its first picture.
+    void waitForPictures() const
+    {
+        CCaptureMainDlg* dlg = app->mainDlg();
+        const bool up = QTest::qWaitFor([&] {
+            for (int c = 0; c < 4; ++c) {
+                const ChannelRecord* r = dlg->record(c);
+                if (r && r->openMarker && card->channel(c).signal && app->card()->getVidFieldFrq(c) == 2)
+                    return false;
+            }
+            return true;
+        }, 10000);
+        if (!up)
+            qWarning("a channel with signal gave no picture within 10 s");
     }
     QStringList photos() const
     {

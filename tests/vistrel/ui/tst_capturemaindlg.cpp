@@ -172,17 +172,27 @@ void TstCaptureMainDlg::startupStops()
 void TstCaptureMainDlg::forwardingPortInUse()
 {
     Station s;
-    // The fixed port of the forwarding layer is taken (by this test, or by whatever holds it).
+    // The forwarding port is taken by someone else.
     QTcpServer holder;
-    holder.listen(QHostAddress::Any, MediaTransmit::DefaultPort);
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    const quint16 port = holder.serverPort();
     ScriptedBoxes boxes;
-    boxes.expect(QStringLiteral("网传动态库初始化失败！"));
-    CCaptureMainDlg* dlg = s.start(MediaTransmit::DefaultPort);
+    boxes.expectPrefix(QStringLiteral("网传动态库初始化失败！端口 %1 无法使用").arg(port));
+    CCaptureMainDlg* dlg = s.start(port);
     VERIFY_BOXES(boxes);
-    QVERIFY(!dlg->startupComplete());
-    // The channels were opened before: they stop cleanly at the close.
-    QVERIFY(dlg->record(3)->openMarker);
+    // Start-up went on: previews, capture, snapshots; forwarding stays off.
+    QVERIFY(dlg->startupComplete());
+    QVERIFY(!dlg->transmit()->loaded());
+    QVERIFY(dlg->autoSnapshotOn());
+    QVERIFY(dlg->pollTimer()->isActive());
+    QVERIFY(traceText().contains(QStringLiteral("forwarding port %1").arg(port)));
+    // A weighing announced afterwards is photographed by the running timers.
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000021')"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.photos().size(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.db->count(QStringLiteral("tab_curbangdan")), 1, 10000);
+    QVERIFY(s.photos().first().startsWith(QStringLiteral("202605060000021_")));
     dlg->OnCancel();
+    VERIFY_BOXES(boxes); // told once
     QVERIFY(!s.app->card()->initialised());
 }
 

@@ -20,7 +20,11 @@ private slots:
     void switchingOffAndOnWhilePending();
     void singleViewRefusesAutomaticSnapshots();
     void manualSnapshotNeedsAutomaticOff();
-    void missingPhotoFolderIsTracedAndTheRowStillGoes();
+    void unwritablePhotoFolderKeepsTheRow();
+    void noWorkingChannelKeepsTheRow_data();
+    void noWorkingChannelKeepsTheRow();
+    void readOnlyHandoffPhotographsEachRowOnce();
+    void unsafeSnIsNotWritten();
 };
 
 void TstSnapshotControls::automaticSnapshotsEndToEnd()
@@ -136,22 +140,130 @@ void TstSnapshotControls::manualSnapshotNeedsAutomaticOff()
 }
 
 
-void TstSnapshotControls::missingPhotoFolderIsTracedAndTheRowStillGoes()
+void TstSnapshotControls::unwritablePhotoFolderKeepsTheRow()
 {
     Station s;
     QDir(s.st.path(QStringLiteral("Photo"))).removeRecursively();
+    QDir(s.st.path(QStringLiteral("Media"))).removeRecursively();
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    // Both folders are made at the start.
+    QVERIFY(QFileInfo(s.st.path(QStringLiteral("Photo"))).isDir());
+    QVERIFY(QFileInfo(s.st.path(QStringLiteral("Media"))).isDir());
+    VERIFY_BOXES(boxes);
+    // The folder goes away under the program (a file takes its name): no picture can be written.
+    QDir(s.st.path(QStringLiteral("Photo"))).removeRecursively();
+    s.st.writeFile(QStringLiteral("Photo"), "not a folder");
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
+    boxes.expectPrefix(QStringLiteral("照片无法保存："));
+    for (int i = 0; i < 3; ++i) {
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    VERIFY_BOXES(boxes); // one box, not one a second
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2); // the weighing waits
+    // The folder is back: the weighing is photographed and its row goes.
+    QFile::remove(s.st.path(QStringLiteral("Photo")));
+    QDir().mkpath(s.st.path(QStringLiteral("Photo")));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    QCOMPARE(s.photos().size(), 4);
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstSnapshotControls::noWorkingChannelKeepsTheRow_data()
+{
+    QTest::addColumn<bool>("stoppedEarly");
+    QTest::newRow("no signal anywhere") << false;
+    QTest::newRow("start-up stopped early") << true;
+}
+
+void TstSnapshotControls::noWorkingChannelKeepsTheRow()
+{
+    QFETCH(bool, stoppedEarly);
+    Station s;
+    ScriptedBoxes boxes;
+    if (stoppedEarly) {
+        s.card->refuseOpen = {0};
+        boxes.expect(QStringLiteral("设备0捕获参数信息错误！"));
+    } else {
+        for (int c = 0; c < 4; ++c)
+            s.card->setSignal(c, false);
+    }
+    CCaptureMainDlg* dlg = s.start();
+    QCOMPARE(dlg->startupComplete(), !stoppedEarly);
+    if (stoppedEarly) {
+        // The operator switches automatic snapshots on by hand.
+        auto* box = child<QCheckBox>(dlg, "chkAutoSnapshot");
+        box->click();
+        box->click();
+        QVERIFY(dlg->autoSnapshotOn());
+    }
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
+    boxes.expect(TicketSnapshots::noChannelMessage(QStringLiteral("B")));
+    for (int i = 0; i < 3; ++i) {
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    VERIFY_BOXES(boxes);
+    QVERIFY(s.photos().isEmpty());
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2);
+    if (!stoppedEarly) {
+        // A camera comes back: the weighing is photographed by it.
+        s.card->setSignal(1, true);
+        QTRY_VERIFY(s.app->card()->getVidFieldFrq(1) != 2);
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+        QCOMPARE(s.photos().size(), 1);
+        QVERIFY(s.photos().first().endsWith(QStringLiteral("_1.jpg")));
+        QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    }
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstSnapshotControls::readOnlyHandoffPhotographsEachRowOnce()
+{
+    Station s;
     ScriptedBoxes boxes;
     CCaptureMainDlg* dlg = s.start();
     s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
-    dlg->onPollTimer();
-    dlg->onPassTimer();
-    VERIFY_BOXES(boxes); // not a box every second
-    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
-    QVERIFY(!s.st.exists(QStringLiteral("Photo"))); // the weighing program's folder: not made here
-    QCOMPARE(traceText().count(QStringLiteral("snapshot not saved")), 4);
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('C')"));
+    s.db->exec(QStringLiteral("create trigger keep before delete on tab_curbangdan "
+                              "begin select raise(abort, 'attempt to write a readonly database'); end"));
+    boxes.expectPrefix(QString());
+    for (int i = 0; i < 6; ++i) {
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    VERIFY_BOXES(boxes);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.shown().first().contains(QStringLiteral("readonly")));
+    QCOMPARE(s.photos().size(), 8);
+    QCOMPARE(s.photos().filter(QRegularExpression(QStringLiteral("^B_"))).size(), 4);
+    QCOMPARE(s.photos().filter(QRegularExpression(QStringLiteral("^C_"))).size(), 4);
+    QVERIFY(traceText().count(QStringLiteral("readonly")) >= 2);
     dlg->OnCancel();
 }
 
+void TstSnapshotControls::unsafeSnIsNotWritten()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('../x')"));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    QVERIFY(s.photos().isEmpty());
+    QVERIFY(!s.st.exists(QStringLiteral("x_")));
+    QVERIFY(QDir(s.st.dir()).entryList({QStringLiteral("x_*")}).isEmpty());
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    QVERIFY(traceText().contains(QStringLiteral("deleted without a picture")));
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
 
 QTEST_MAIN(TstSnapshotControls)
 #include "tst_snapshotcontrols.moc"
