@@ -18,7 +18,7 @@ QList<Field> fieldsOf(const QStringList& columns, const QMap<QString, int>& limi
 {
     QList<Field> out;
     for (const QString& c : columns) {
-        Field f{c, c + QStringLiteral("："), limits.value(c, 0)};
+        Field f{c, c + QStringLiteral("："), limits.value(c, 0), MasterDescription::Numeric::None, QString()};
         if (c == QStringLiteral("单件重量") || c == QStringLiteral("金额"))
             f.numeric = MasterDescription::Numeric::Decimal;
         out << f;
@@ -120,6 +120,8 @@ QList<MasterDescription> build()
                                 QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
                                 QStringLiteral("125"), QStringLiteral("C6"),
                                 {QStringLiteral("助记符"), QStringLiteral("单件重量"), QStringLiteral("备注")}, codeAndRemark);
+    hw.fields[3].editName = QStringLiteral("suiEdit6");
+    hw.fields[4].editName = QStringLiteral("suiEdit5");
     hw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::PieceWeight, Check::Duplicate};
     hw.confirmSuffix = QStringLiteral("”记录吗？");
     hw.deleteEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符"),
@@ -272,10 +274,9 @@ MasterRecords::Outcome MasterRecords::save(const QMap<QString, QString>& typed, 
                     return fail(QStringLiteral("助记符不能为空，请输入!"), QStringLiteral("助记符"));
                 break;
             case Check::PieceWeight:
-                if (values.value(QStringLiteral("单件重量")).trimmed().isEmpty()) {
+                // an empty piece weight is stored as 0; the edit stays as typed
+                if (values.value(QStringLiteral("单件重量")).trimmed().isEmpty())
                     values[QStringLiteral("单件重量")] = QStringLiteral("0");
-                    out.corrected.insert(QStringLiteral("单件重量"), QStringLiteral("0"));
-                }
                 break;
             case Check::Duplicate:
                 // a new row, or a loaded row whose code was changed to another row's code
@@ -296,7 +297,8 @@ MasterRecords::Outcome MasterRecords::save(const QMap<QString, QString>& typed, 
             if (f.numeric == MasterDescription::Numeric::Decimal) {
                 if (v.trimmed().isEmpty()) {
                     v = QStringLiteral("0");
-                    out.corrected.insert(f.column, v);
+                    if (f.column != QStringLiteral("单件重量"))
+                        out.corrected.insert(f.column, v);
                 }
                 if (!SqlText::isNumber(v))
                     return fail(f.label.chopped(1) + QStringLiteral("必须是数字，请重新输入!"), f.column);

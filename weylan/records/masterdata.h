@@ -18,6 +18,7 @@ struct MasterDescription {
         QString label;      // shown until the field dictionary gives a caption
         int maxLength = 0;  // 0: the column's width
         Numeric numeric = Numeric::None;
+        QString editName;   // the edit's object name when it is not the family's numbering
     };
 
     QString formClass;  // "Tfmghdw"

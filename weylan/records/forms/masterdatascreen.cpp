@@ -1,5 +1,7 @@
 #include "weylan/records/forms/masterdatascreen.h"
 
+#include "weylan/records/forms/unitywlx.h"
+
 #include "platform/base/msg.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/dberror.h"
@@ -54,11 +56,11 @@ TMasterDataScreen::TMasterDataScreen(const MasterDescription& description, QWidg
 
     suiDBGrid1 = Ui::named<DataGrid>(this, "suiDBGrid1");
     suiDBGrid1->setModel(m_model);
-    auto* panel = new QFormLayout;
+    auto* panel = m_panel = new QFormLayout;
     const QSqlRecord columns = DM->mainConnect.connected() ? DM->mainConnect.db().record(m_d.table) : QSqlRecord();
     for (int i = 0; i < m_d.fields.size(); ++i) {
         const MasterDescription::Field& f = m_d.fields[i];
-        auto* e = Ui::edit(this, editName(i).toLatin1().constData());
+        auto* e = Ui::edit(this, (f.editName.isEmpty() ? editName(i) : f.editName).toLatin1().constData());
         // at most the input limit, never more than the column holds
         int limit = f.maxLength;
         const int width = columns.contains(f.column) ? columns.field(f.column).length() : -1;
@@ -76,7 +78,7 @@ TMasterDataScreen::TMasterDataScreen(const MasterDescription& description, QWidg
     suiEdit3->hide();
     auto* body = new QHBoxLayout;
     body->addWidget(suiDBGrid1, 1);
-    auto* side = new QVBoxLayout;
+    auto* side = m_side = new QVBoxLayout;
     side->addLayout(panel);
     side->addStretch(1);
     body->addLayout(side);
@@ -214,6 +216,7 @@ void TMasterDataScreen::clickRow(int row)
     for (int i = 0; i < m_d.fields.size(); ++i)
         m_edits[i]->setText(values.value(m_d.fields[i].column));
     suiEdit3->setText(values.isEmpty() ? QString() : values.value(m_d.keyColumn));
+    rowLoaded();
 }
 
 void TMasterDataScreen::empty(const QStringList& which)
@@ -362,7 +365,12 @@ bool OpenMasterDataScreen(const QString& menuCode, QWidget* parent)
     const MasterDescription* d = MasterDescriptions::byMenuCode(menuCode);
     if (!d)
         return false;
-    TMasterDataScreen screen(*d, parent);
-    Modal::exec(screen);
+    if (d->formClass == QLatin1String("Tfmunitywlx")) {
+        Tfmunitywlx screen(parent);
+        Modal::exec(screen);
+    } else {
+        TMasterDataScreen screen(*d, parent);
+        Modal::exec(screen);
+    }
     return true;
 }

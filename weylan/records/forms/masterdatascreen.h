@@ -40,6 +40,10 @@ public:
     bool canEdit() const { return m_canEdit; }
 
 protected:
+    // A screen that adds to the family (the goods' specifications) hooks in here.
+    virtual void rowLoaded() {}
+    class QFormLayout* panelLayout() const { return m_panel; }
+    class QVBoxLayout* sideLayout() const { return m_side; }
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -55,6 +59,8 @@ private:
     QList<QLineEdit*> m_edits;  // panel order
     QList<QLabel*> m_labels;
     bool m_canEdit = false;
+    class QFormLayout* m_panel = nullptr;
+    class QVBoxLayout* m_side = nullptr;
 };
 
 // The names the main window opens them by.
@@ -69,7 +75,6 @@ WEYLAN_MASTER_SCREEN(Tfmghdw)
 WEYLAN_MASTER_SCREEN(Tfmhwdw)
 WEYLAN_MASTER_SCREEN(Tfmunithydw)
 WEYLAN_MASTER_SCREEN(Tfmunitthdw)
-WEYLAN_MASTER_SCREEN(Tfmunitywlx)
 WEYLAN_MASTER_SCREEN(Tfmunithwmc)
 WEYLAN_MASTER_SCREEN(Tfmunithwxx)
 WEYLAN_MASTER_SCREEN(Tfmunitcmxx)
@@ -77,6 +82,9 @@ WEYLAN_MASTER_SCREEN(Tfmunitjsy)
 WEYLAN_MASTER_SCREEN(Tfmunitfhry)
 WEYLAN_MASTER_SCREEN(Tfmunitshry)
 #undef WEYLAN_MASTER_SCREEN
+
+// The goods screen adds its specifications (unitywlx.h).
+class Tfmunitywlx;
 
 // Opens the master-data screen of a main-window command (C1 …) modally; false when the code
 // names none.

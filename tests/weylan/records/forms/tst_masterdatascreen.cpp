@@ -2,8 +2,12 @@
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/records/forms/masterdatascreen.h"
+#include "weylan/records/forms/unitywlx.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -25,6 +29,7 @@ private slots:
     void enterMovesInOrderAndSaves_data() { screens_data(); }
     void emptyPieceWeightStoresZero();
     void failedSaveKeepsTheTypedValues();
+    void specificationsOfGoods();
 
 private:
     const MasterDescription& desc()
@@ -201,7 +206,7 @@ void TstMasterDataScreen::emptyPieceWeightStoresZero()
     boxes.expect(QStringLiteral("保存成功!"));
     QTest::mouseClick(s.button("ToolButton8"), Qt::LeftButton);
     VERIFY_BOXES(boxes);
-    QCOMPARE(s.edit(QStringLiteral("单件重量"))->text(), QStringLiteral("0"));
+    QCOMPARE(s.edit(QStringLiteral("单件重量"))->text(), QString()); // the edit stays as typed
     QCOMPARE(fx->db.scalar(QStringLiteral("select 单件重量 from Dict_HWName where 编码='G1'")).toDouble(), 0.0);
     // a piece weight that is no number is refused before anything is written
     Tfmunitywlx t;
@@ -227,6 +232,55 @@ void TstMasterDataScreen::failedSaveKeepsTheTypedValues()
     QCOMPARE(s.edit(QStringLiteral("编码"))->text(), QStringLiteral("F1"));
     QCOMPARE(s.edit(QStringLiteral("供货单位"))->text(), QStringLiteral("名'称 --"));
     QCOMPARE(fx->db.count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0409'")), 0);
+}
+
+void TstMasterDataScreen::specificationsOfGoods()
+{
+    QVERIFY(fx->db.exec(QStringLiteral("insert into Dict_HWName(编码, 品名, 助记符, 单件重量) values ('G1', '螺纹钢', 'lwg', 0)")));
+    QVERIFY(fx->db.exec(QStringLiteral("insert into dict_gg(品名, 规格) values ('螺纹钢', 'Φ12')")));
+    QVERIFY(fx->db.exec(QStringLiteral("insert into dict_gg(品名, 规格) values ('其它', 'Φ99')")));
+    Tfmunitywlx s;
+    s.show();
+    s.clickRow(gridRowOf(s, QStringLiteral("G1")));
+    QTest::mouseClick(s.Button1, Qt::LeftButton); // 规格---
+    QVERIFY(s.suiPanel5->isVisible());
+    QCOMPARE(s.DBGrid1->rowCount(), 1);
+    s.clickSpec(0);
+    QCOMPARE(s.suiEdit7->text(), QStringLiteral("Φ12"));
+    // 添加 after clicking a specification inserts a new one
+    QTest::mouseClick(s.suiButton1, Qt::LeftButton);
+    s.suiEdit7->setText(QStringLiteral("Φ'16"));
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("保存成功!"));
+        QTest::mouseClick(s.suiButton3, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("品名='螺纹钢'")), 2);
+    QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("规格='Φ12'")), 1);
+    QCOMPARE(s.DBGrid1->rowCount(), 2);
+    // a clicked specification whose goods name was changed by hand is not saved as a success
+    s.clickSpec(0);
+    s.edit(QStringLiteral("品名"))->setText(QStringLiteral("别的品名"));
+    s.suiEdit7->setText(QStringLiteral("改"));
+    {
+        ScriptedBoxes boxes;
+        boxes.expectPrefix(QStringLiteral("保存失败："));
+        QTest::mouseClick(s.suiButton3, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("规格='改'")), 0);
+    // delete asks first
+    s.edit(QStringLiteral("品名"))->setText(QStringLiteral("螺纹钢"));
+    s.clickSpec(0);
+    {
+        ScriptedBoxes boxes;
+        boxes.expectPrefix(QStringLiteral("您确定要删除“"), Msg::Yes);
+        QTest::mouseClick(s.suiButton2, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("品名='螺纹钢'")), 1);
+    QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("品名='其它'")), 1);
 }
 
 QTEST_MAIN(TstMasterDataScreen)

@@ -1,0 +1,36 @@
+#pragma once
+#include "weylan/records/forms/masterdatascreen.h"
+
+class QGroupBox;
+class QPushButton;
+class QTableWidget;
+
+// The goods screen: the master-data screen of Dict_HWName with the specifications of the goods
+// in a panel of their own, opened by 规格---.
+class Tfmunitywlx : public TMasterDataScreen {
+    Q_OBJECT
+public:
+    explicit Tfmunitywlx(QWidget* parent = nullptr);
+
+    QPushButton* Button1;     // 规格---
+    QGroupBox* suiPanel5;     // 录入规格
+    QLineEdit* suiEdit7;      // 规格
+    QLineEdit* suiEdit8;      // 序号 of the clicked specification (hidden)
+    QPushButton* suiButton1;  // 添加
+    QPushButton* suiButton2;  // 删除
+    QPushButton* suiButton3;  // 保存
+    QTableWidget* DBGrid1;    // 品名, 规格, 序号
+
+    void toggleSpecs();
+    void clickSpec(int row);
+    void addSpec();
+    void deleteSpec();
+    void saveSpec();
+
+protected:
+    void rowLoaded() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void reloadSpecs(const QString& goodsName);
+};
