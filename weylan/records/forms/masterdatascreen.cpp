@@ -26,17 +26,18 @@
 #include <QVBoxLayout>
 
 namespace {
-struct Tool {
-    const char* name;
-    const char* caption;
-};
 // 退出, 导出, (打印), gap, 刷新, 首项, 前项, 后项, 末项, gap, 查找, 筛选, gap, 添加, 删除, 修改, 保存
-const Tool kTools[] = {{"ToolButton1", "退出"},   {"ToolButton3", "导出"},   {"ToolButton9", "打印"},
-                       {nullptr, nullptr},         {"ToolButton13", "刷新"},  {"ToolButton14", "首项"},
-                       {"ToolButton15", "前项"},   {"ToolButton16", "后项"},  {"ToolButton17", "末项"},
-                       {nullptr, nullptr},         {"ToolButton11", "查找"},  {"ToolButton12", "筛选"},
-                       {nullptr, nullptr},         {"ToolButton4", "添加"},   {"ToolButton6", "删除"},
-                       {"ToolButton5", "修改"},    {"ToolButton8", "保存"}};
+QList<TListScreen::Tool> toolsOf(const MasterDescription& d)
+{
+    // the province screen shows 导入 (hidden) and 导出 in the places of 导出 and 打印
+    return {{"ToolButton1", "退出"},  {"ToolButton3", d.quotedImport ? "导入" : "导出"},
+            {"ToolButton9", d.quotedImport ? "导出" : "打印"}, {nullptr, nullptr},
+            {"ToolButton13", "刷新"}, {"ToolButton14", "首项"}, {"ToolButton15", "前项"},
+            {"ToolButton16", "后项"}, {"ToolButton17", "末项"}, {nullptr, nullptr},
+            {"ToolButton11", "查找"}, {"ToolButton12", "筛选"}, {nullptr, nullptr},
+            {"ToolButton4", "添加"},  {"ToolButton6", "删除"},  {"ToolButton5", "修改"},
+            {"ToolButton8", "保存"}};
+}
 
 QString editName(int fieldIndex)
 {
@@ -46,16 +47,10 @@ QString editName(int fieldIndex)
 }
 
 TMasterDataScreen::TMasterDataScreen(const MasterDescription& description, QWidget* parent)
-    : QDialog(parent), m_d(description), m_model(new DatasetModel(&DM->qryOpenDs, this))
+    : TListScreen(description.formName, description.caption, description.table, description.keyColumn,
+                  toolsOf(description), parent),
+      m_d(description)
 {
-    setObjectName(m_d.formName);
-    setWindowTitle(m_d.caption);
-    resize(1000, 600);
-    auto* lay = new QVBoxLayout(this);
-    buildToolBar(lay);
-
-    suiDBGrid1 = Ui::named<DataGrid>(this, "suiDBGrid1");
-    suiDBGrid1->setModel(m_model);
     auto* panel = m_panel = new QFormLayout;
     const QSqlRecord columns = DM->mainConnect.connected() ? DM->mainConnect.db().record(m_d.table) : QSqlRecord();
     for (int i = 0; i < m_d.fields.size(); ++i) {
@@ -76,73 +71,25 @@ TMasterDataScreen::TMasterDataScreen(const MasterDescription& description, QWidg
     }
     suiEdit3 = Ui::edit(this, "suiEdit3");
     suiEdit3->hide();
-    auto* body = new QHBoxLayout;
-    body->addWidget(suiDBGrid1, 1);
-    auto* side = m_side = new QVBoxLayout;
-    side->addLayout(panel);
-    side->addStretch(1);
-    body->addLayout(side);
-    lay->addLayout(body, 1);
+    side()->addLayout(panel);
+    side()->addStretch(1);
 
-    connect(suiDBGrid1, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { Msg::guard([this, i] { clickRow(i.row()); }); });
+    if (m_d.quotedImport) {
+        button("ToolButton3")->hide();
+        onTool("ToolButton9", [this] { exportGrid(); });
+    } else {
+        button("ToolButton9")->hide();
+        onTool("ToolButton3", [this] { exportGrid(); });
+    }
+    onTool("ToolButton11", [this] { find(); });
+    onTool("ToolButton4", [this] { add(); });
+    onTool("ToolButton6", [this] { remove(); });
+    onTool("ToolButton5", [this] { modify(); });
+    onTool("ToolButton8", [this] { save(); });
 
-    // list context of this screen; the condition and order suffix stay as the last screen left them
-    CurOrderField = m_d.keyColumn;
-    CurTable = m_d.table;
     reopenList();
     applyCaptions();
     applyRights();
-}
-
-void TMasterDataScreen::buildToolBar(QBoxLayout* lay)
-{
-    auto* bar = new QHBoxLayout;
-    for (const Tool& t : kTools) {
-        if (!t.name) {
-            bar->addSpacing(12);
-            continue;
-        }
-        QString caption = QString::fromUtf8(t.caption);
-        if (m_d.quotedImport && QByteArray(t.name) == "ToolButton3")
-            caption = QStringLiteral("导入");
-        if (m_d.quotedImport && QByteArray(t.name) == "ToolButton9")
-            caption = QStringLiteral("导出");
-        auto* b = Ui::named<QToolButton>(this, t.name);
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
-    lay->addLayout(bar);
-    auto on = [this](const char* name, std::function<void()> f) {
-        connect(button(name), &QToolButton::clicked, this, [f] { Msg::guard(f); });
-    };
-    on("ToolButton1", [this] { close(); });
-    // the province screen shows 导出 in the place of 打印, and its 导入 does nothing
-    if (m_d.quotedImport) {
-        button("ToolButton3")->hide();
-        on("ToolButton9", [this] { exportGrid(); });
-    } else {
-        button("ToolButton9")->hide();
-        on("ToolButton3", [this] { exportGrid(); });
-    }
-    on("ToolButton13", [this] { reopenList(); });
-    on("ToolButton14", [this] { moveTo(0); });
-    on("ToolButton15", [this] { moveTo(1); });
-    on("ToolButton16", [this] { moveTo(2); });
-    on("ToolButton17", [this] { moveTo(3); });
-    on("ToolButton11", [this] { find(); });
-    on("ToolButton12", [this] { chooseColumns(); });
-    on("ToolButton4", [this] { add(); });
-    on("ToolButton6", [this] { remove(); });
-    on("ToolButton5", [this] { modify(); });
-    on("ToolButton8", [this] { save(); });
-}
-
-QToolButton* TMasterDataScreen::button(const char* name) const
-{
-    return findChild<QToolButton*>(QString::fromLatin1(name));
 }
 
 QLineEdit* TMasterDataScreen::edit(const QString& column) const
@@ -180,30 +127,9 @@ void TMasterDataScreen::applyRights()
         button(name)->setVisible(m_canEdit);
 }
 
-void TMasterDataScreen::reopenList()
-{
-    CurOrderField = m_d.keyColumn;
-    CurTable = m_d.table;
-    LoadFieldCaptions(m_d.table);
-    OpenCaptionedTable(DM->qryOpenDs);
-    m_model->reload();
-}
-
 void TMasterDataScreen::clickRow(int row)
 {
-    // the key column under whatever caption the dictionary gives it
-    int k = -1;
-    for (int i = 0; i < FieldNames.size(); ++i)
-        if (FieldNames[i].compare(m_d.keyColumn, Qt::CaseInsensitive) == 0)
-            k = i;
-    if (k < 0 || k >= FieldCaptions.size()) {
-        Msg::showMessage(QStringLiteral("列表中没有显示") + m_d.keyColumn + QStringLiteral("列，请在筛选中选中它。"));
-        return;
-    }
-    const int col = DM->qryOpenDs.fieldIndex(FieldCaptions[k]);
-    if (col < 0 || row < 0 || row >= DM->qryOpenDs.recordCount())
-        return;
-    const QString key = DM->qryOpenDs.value(row, col).toString().trimmed();
+    const QString key = keyOfRow(row);
     if (key.isEmpty())
         return;
     QMap<QString, QString> values;
@@ -299,35 +225,6 @@ void TMasterDataScreen::remove()
     reopenList();
     empty(m_d.deleteEmpties);
     m_edits[0]->setFocus();
-}
-
-void TMasterDataScreen::find()
-{
-    Tunit_find f(this);
-    Modal::exec(f);
-    m_model->reload();
-}
-
-void TMasterDataScreen::chooseColumns()
-{
-    Tfmbrush f(this);
-    Modal::exec(f);
-    m_model->reload();
-}
-
-void TMasterDataScreen::exportGrid()
-{
-    suiDBGrid1->exportWithDialog();
-}
-
-void TMasterDataScreen::moveTo(int how)
-{
-    const int rows = m_model->rowCount();
-    if (rows == 0)
-        return;
-    const int cur = suiDBGrid1->currentIndex().isValid() ? suiDBGrid1->currentIndex().row() : 0;
-    const int to = how == 0 ? 0 : how == 1 ? qMax(0, cur - 1) : how == 2 ? qMin(rows - 1, cur + 1) : rows - 1;
-    suiDBGrid1->selectRow(to);
 }
 
 bool TMasterDataScreen::eventFilter(QObject* o, QEvent* e)
