@@ -47,5 +47,5 @@ private:
     QTcpServer* m_server = nullptr;
     quint16 m_port = 0;
     std::vector<std::unique_ptr<Viewer>> m_viewers;
-    QTimer m_watch;
+    QTimer m_watch{this}; // a child, so it moves to the forwarding thread with the server
 };
