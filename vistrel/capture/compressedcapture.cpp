@@ -46,6 +46,12 @@ bool CompressedCapture::stop()
     bool ok = true;
     if (m_file.isOpen()) {
         std::vector<EncodedFrame> rest;
+        // The slots since the last picture, up to the stop, show that picture: the file lasts
+        // as long as the capture did.
+        qint64 first = 0;
+        const int due = m_started && !m_lastPicture.isNull() ? slotsDue(Clock::now(), &first) : 0;
+        if (due > 0)
+            encodeInto(m_lastPicture, due, first, rest);
         m_encoder.flush(rest);
         for (const EncodedFrame& f : rest)
             m_file.write(f);
@@ -54,6 +60,7 @@ bool CompressedCapture::stop()
             m_error = m_file.errorString();
     }
     m_encoder.close();
+    m_lastPicture = QImage();
     return ok;
 }
 
@@ -102,6 +109,7 @@ int CompressedCapture::slotsDue(Clock::time_point now, qint64* firstSlot)
 
 bool CompressedCapture::encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out)
 {
+    m_lastPicture = picture;
     for (qint64 i = 0; i < count; ++i) {
         const size_t before = out.size();
         if (!m_encoder.encode(picture, first + i, out)) {

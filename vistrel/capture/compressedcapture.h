@@ -15,8 +15,8 @@
 // Pacing: the capture's time line is cut into frame slots from its first picture on. Each slot
 // gets one frame: a source faster than the rate has pictures left out, a slower one has its
 // picture repeated into the slots it missed (up to one second's worth; a longer gap, or slots
-// held back by the allow question, stay empty in the file). So the file's frame count follows
-// the time recorded.
+// held back by the allow question, stay empty in the file); at the stop the newest picture
+// fills the slots up to the stop. So the file's frame count follows the time recorded.
 //
 // start() and stop() run on the user-interface thread, offer() on the channel's worker; one
 // lock keeps them apart, so stop() returns only when the file is complete.
@@ -61,6 +61,7 @@ private:
     bool m_started = false;
     qint64 m_nextSlot = 0;
     qint64 m_encoded = 0;
+    QImage m_lastPicture; // the newest picture compressed
     QString m_error;
 };
 

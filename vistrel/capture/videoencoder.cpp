@@ -97,6 +97,7 @@ bool VideoEncoder::open(const Settings& s)
     m_ctx->bit_rate = s.bitRate;
     if (s.constantRate) {
         m_ctx->rc_max_rate = s.bitRate;
+        m_ctx->rc_min_rate = s.bitRate;
         m_ctx->rc_buffer_size = int(qMin<qint64>(s.bitRate, INT_MAX));
     } else {
         m_ctx->flags |= AV_CODEC_FLAG_QSCALE;

@@ -24,7 +24,7 @@ AvProbe::Stream AvProbe::probe(const QString& path)
     QProcess p;
     p.start(QStringLiteral("ffprobe"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,width,height:packet=flags:format=format_name"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags:format=format_name"),
              QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         s.error = QStringLiteral("ffprobe failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
@@ -33,6 +33,7 @@ AvProbe::Stream AvProbe::probe(const QString& path)
     const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     const QJsonObject stream = root.value(QStringLiteral("streams")).toArray().at(0).toObject();
     s.codec = stream.value(QStringLiteral("codec_name")).toString();
+    s.tag = stream.value(QStringLiteral("codec_tag_string")).toString();
     s.size = QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt());
     s.container = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
     for (const QJsonValue& v : root.value(QStringLiteral("packets")).toArray())

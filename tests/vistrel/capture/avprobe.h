@@ -9,6 +9,7 @@ namespace AvProbe {
 struct Stream {
     QString error;         // empty when the file could be read
     QString codec;         // ffprobe's codec name ("mpeg4")
+    QString tag;           // the codec's container tag ("FMP4", "XVID")
     QString container;     // ffprobe's format name ("avi", "mpegts")
     QSize size;
     QList<bool> keyFlags;  // one entry per video packet, in order

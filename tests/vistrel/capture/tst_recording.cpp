@@ -49,6 +49,8 @@ class TstRecording : public QObject {
     Q_OBJECT
 private slots:
     void fourChannelsRecordWithTheirSettings();
+    void captureModes_data();
+    void captureModes();
     void missingMediaFolderIsCreated();
     void fileThatCannotBeCreatedIsReported();
     void mediaFileName();
@@ -59,7 +61,7 @@ void TstRecording::fourChannelsRecordWithTheirSettings()
     QTemporaryDir dir;
     const ChannelSetup setups[4] = {
         {QSize(320, 240), 15, 10, 2, 1, 256},   // the channel defaults, but a short key interval
-        {QSize(352, 288), 25, 25, 2, 0, 512},   // constant bit rate
+        {QSize(352, 288), 25, 25, 2, 0, 512},   // constant bit rate, from a source of 10 pictures a second
         {QSize(176, 144), 0, 5, 2, 1, 256},     // the source's own rate (25 a second)
         {QSize(640, 480), 10, 7, 3, 1, 1000},   // XVID
     };
@@ -67,7 +69,7 @@ void TstRecording::fourChannelsRecordWithTheirSettings()
     auto sc = ScriptedCard::create();
     for (int c = 0; c < 4; ++c) {
         sc->setPicture(c, pattern(c));
-        sc->channel(c).intervalMs = 40;
+        sc->channel(c).intervalMs = c == 1 ? 100 : 40;
     }
     CaptureCard card(sc->backend());
     QVERIFY(card.initSdk(CaptureCard::Vga));
@@ -103,8 +105,10 @@ void TstRecording::fourChannelsRecordWithTheirSettings()
         QCOMPARE(st.container, QStringLiteral("avi"));
         QCOMPARE(st.codec, QStringLiteral("mpeg4"));
         QCOMPARE(st.size, s.size);
-        // As many frames as the clock counted seconds (the clock ticks whole seconds).
-        QVERIFY2(st.frames() >= seconds[c] * fps - 1 && st.frames() <= (seconds[c] + 1) * fps,
+        // As many frames as the clock counted seconds (the clock ticks whole seconds; the file
+        // starts with the first picture after the start).
+        const int firstPictureSlots = fps * sc->channel(c).intervalMs / 1000 + 1;
+        QVERIFY2(st.frames() >= seconds[c] * fps - firstPictureSlots && st.frames() <= (seconds[c] + 1) * fps,
                  qPrintable(QStringLiteral("channel %1: %2 frames in %3 s at %4").arg(c).arg(st.frames()).arg(seconds[c]).arg(fps)));
         QCOMPARE(int(headerFrameCount(files[c])), st.frames());
         // Key frames exactly at the interval.
@@ -112,11 +116,46 @@ void TstRecording::fourChannelsRecordWithTheirSettings()
         for (int i = 0; i < st.frames(); i += s.keyInterval)
             expected << i;
         QCOMPARE(st.keyIndexes(), expected);
-        // The frame counter counted every compressed frame.
-        QCOMPARE(int(counters[c]), st.frames());
+        // The frame counter counted every compressed frame handed over while capturing (the
+        // file also has the slots between the last picture and the stop).
+        QVERIFY(counters[c] <= st.frames() && counters[c] >= st.frames() - firstPictureSlots);
         QCOMPARE(int(card.recordingStatus(c).framesWritten), st.frames());
     }
     card.uninitSdk();
+}
+
+void TstRecording::captureModes_data()
+{
+    QTest::addColumn<int>("captureMode");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("MPEG4") << 2 << QStringLiteral("mpeg4") << QStringLiteral("FMP4");
+    QTest::newRow("XVID") << 3 << QStringLiteral("mpeg4") << QStringLiteral("XVID");
+    // No WMV9 encoder exists here: the closest one, WMV8.
+    QTest::newRow("WMV9") << 6 << QStringLiteral("wmv2") << QStringLiteral("WMV2");
+}
+
+void TstRecording::captureModes()
+{
+    QFETCH(int, captureMode);
+    QFETCH(QString, codec);
+    QFETCH(QString, tag);
+    QTemporaryDir dir;
+    auto sc = ScriptedCard::create();
+    sc->setPicture(0, pattern(0));
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    const QString path = dir.filePath(QStringLiteral("0.avi"));
+    QVERIFY2(card.startVideoCapture(0, captureMode, 0, path), qPrintable(card.captureError(0)));
+    QTRY_VERIFY(card.recordingStatus(0).framesWritten >= 5);
+    QCOMPARE(card.stopVideoCapture(0) & 1, 1);
+    const AvProbe::Stream st = AvProbe::probe(path);
+    QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
+    QCOMPARE(st.codec, codec);
+    QCOMPARE(st.tag, tag);
+    QCOMPARE(st.size, QSize(320, 240));
+    QCOMPARE(st.frames(), int(card.recordingStatus(0).framesWritten));
 }
 
 void TstRecording::missingMediaFolderIsCreated()
