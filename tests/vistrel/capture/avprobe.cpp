@@ -18,12 +18,16 @@ QList<int> AvProbe::Stream::keyIndexes() const
     return out;
 }
 
-AvProbe::Stream AvProbe::probe(const QString& path)
+AvProbe::Stream AvProbe::probe(const QString& path, int packets)
 {
     Stream s;
     QProcess p;
+    QStringList limit;
+    if (packets > 0)
+        limit << QStringLiteral("-analyzeduration") << QStringLiteral("500000") << QStringLiteral("-read_intervals")
+              << QStringLiteral("%+#%1").arg(packets);
     p.start(QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+            limit + QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
              QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags:format=format_name"),
              QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {

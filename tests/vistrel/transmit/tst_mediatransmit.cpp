@@ -294,6 +294,12 @@ void TstMediaTransmit::viewerGetsAPlayableStream()
     QCOMPARE(st.size, QSize(176, 144));
     QVERIFY(st.frames() >= 10);
     QCOMPARE(st.keyFlags.value(0), true);
+    // The player opens the address itself.
+    const AvProbe::Stream live = AvProbe::probe(QStringLiteral("http://127.0.0.1:%1/channel/3").arg(tx.port()), 12);
+    QVERIFY2(live.error.isEmpty(), qPrintable(live.error));
+    QCOMPARE(live.codec, QStringLiteral("mpeg4"));
+    QCOMPARE(live.size, QSize(176, 144));
+    QVERIFY(live.frames() >= 10);
     fc.card.uninitSdk();
 }
 
