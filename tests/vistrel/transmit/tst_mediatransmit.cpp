@@ -3,6 +3,7 @@
 #include "avprobe.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/scriptedsource.h"
+#include "vistrel/transmit/framequeue.h"
 #include "vistrel/transmit/mediatransmit.h"
 #include "vistrel/transmit/streamrequest.h"
 
@@ -145,6 +146,8 @@ private slots:
     void portInUseIsReportedWithThePort();
     void requestParsing_data();
     void requestParsing();
+    void queueSkipsToTheNextKeyFrame_data();
+    void queueSkipsToTheNextKeyFrame();
     void answers_data();
     void answers();
     void viewerGetsAPlayableStream();
@@ -220,6 +223,44 @@ void TstMediaTransmit::requestParsing()
     QCOMPARE(r.channel, channel);
     QCOMPARE(r.type, type);
     QCOMPARE(r.data(), data);
+}
+
+void TstMediaTransmit::queueSkipsToTheNextKeyFrame_data()
+{
+    // Frames pushed ("K" key, "p" other, "." one frame taken by the viewer) into a queue of at
+    // most 3 frames; the frames the viewer gets, in order, and how many were skipped.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("starts at a key frame") << "ppKpp..." << "2 3 4" << 0;
+    QTest::newRow("keeps up") << "Kp.p.p.K.." << "0 1 2 3 4" << 0;
+    QTest::newRow("behind: skips up to the next key frame") << "Kpppppp K..." << "7" << 7;
+    QTest::newRow("a key frame into a full queue starts afresh") << "KppK.." << "3" << 3;
+    QTest::newRow("catches up again after skipping") << "K.pppp K.p.p." << "0 5 6 7" << 4;
+}
+
+void TstMediaTransmit::queueSkipsToTheNextKeyFrame()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, taken);
+    QFETCH(int, skipped);
+    FrameQueue q(3, 1 << 20);
+    QStringList got;
+    int n = 0;
+    for (QChar c : script) {
+        if (c == QLatin1Char('.')) {
+            std::shared_ptr<const ForwardFrame> f;
+            if (q.pop(&f))
+                got << QString::fromLatin1(f->data);
+        } else if (c != QLatin1Char(' ')) {
+            auto f = std::make_shared<ForwardFrame>();
+            f->data = QByteArray::number(n++);
+            f->key = c == QLatin1Char('K');
+            q.push(f);
+        }
+    }
+    QCOMPARE(got.join(QLatin1Char(' ')), taken);
+    QCOMPARE(int(q.framesSkipped()), skipped);
 }
 
 void TstMediaTransmit::answers_data()
