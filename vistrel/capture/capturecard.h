@@ -34,7 +34,8 @@ public:
     int getDevNum();
     bool openDevice(int ch);
     bool isOpen(int ch) const;
-    // Stops every channel. When it returns, no registered function runs any more.
+    // Stops every channel (a recording in progress gets its file finished). When it returns, no
+    // registered function runs any more.
     void uninitSdk();
 
     // Preview: the newest picture of a channel waits in its mailbox while preview is on.
