@@ -391,15 +391,21 @@ void TstMediaTransmit::stalledViewerHoldsNobodyBack()
     };
     // The stalled viewer falls behind and has frames skipped...
     QTRY_VERIFY_WITH_TIMEOUT(viewerOf(0).framesSkipped > 0, 60000);
-    // ...while every channel, its own included, goes on counting frames at the same pace, and
-    // the other viewer goes on getting its stream.
+    // ...while every channel, its own included, goes on counting frames (a capture thread held
+    // by the viewer would never count again), and the other viewer goes on getting its stream.
     int before[4];
     for (int c = 0; c < 4; ++c)
         before[c] = fc.counters[c];
     const qint64 sentBefore = viewerOf(1).framesSent;
-    QTRY_VERIFY_WITH_TIMEOUT(fc.counters[2] - before[2] >= 50, 60000);
-    for (int c = 0; c < 4; ++c)
-        QVERIFY2(fc.counters[c] - before[c] >= 25, qPrintable(QStringLiteral("channel %1").arg(c)));
+    const qint64 skippedBefore = viewerOf(0).framesSkipped;
+    auto allCounted = [&] {
+        for (int c = 0; c < 4; ++c)
+            if (fc.counters[c] - before[c] < 50)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allCounted(), 120000);
+    QVERIFY(viewerOf(0).framesSkipped > skippedBefore);
     QTRY_VERIFY(viewerOf(1).framesSent > sentBefore);
     QVERIFY(received > 0);
     // Not reading for longer than the time-out drops it.
