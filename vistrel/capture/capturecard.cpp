@@ -195,8 +195,19 @@ int CaptureCard::stopVideoCapture(int ch)
     CaptureChannel* c = channel(ch);
     if (!c)
         return 0;
-    c->stopCapture();
-    return 1;
+    return c->stopCapture() ? 1 : 0;
+}
+
+RecordingStatus CaptureCard::recordingStatus(int ch) const
+{
+    CaptureChannel* c = channel(ch);
+    return c ? c->recordingStatus() : RecordingStatus();
+}
+
+QString CaptureCard::captureError(int ch) const
+{
+    CaptureChannel* c = channel(ch);
+    return c ? c->captureError() : QStringLiteral("channel %1 is not open").arg(ch);
 }
 
 bool CaptureCard::capturing(int ch) const

@@ -34,7 +34,8 @@ public:
     int getDevNum();
     bool openDevice(int ch);
     bool isOpen(int ch) const;
-    // Stops every channel. When it returns, no registered function runs any more.
+    // Stops every channel (a recording in progress gets its file finished). When it returns, no
+    // registered function runs any more.
     void uninitSdk();
 
     // Preview: the newest picture of a channel waits in its mailbox while preview is on.
@@ -56,9 +57,18 @@ public:
     void setKeyFrmInterval(int ch, int interval);
     void setXvidQuality(int ch, int quality, int arg);
     void setXvidCompressMode(int ch, int mode);
+    // Capture modes and MPEG modes as CaptureParams lists them. In MPEG modes 0 and 2 the
+    // compressed frames go to the AVI file `path` (its missing folders are created; "NULL.avi"
+    // names no file), in modes 1 and 2 to the channel's compressed-frame function. False, with
+    // the reason (naming the file) in captureError(), when the capture cannot start; the
+    // channel then does not capture.
     bool startVideoCapture(int ch, int captureMode, int mpegMode, const QString& path);
-    // Bit 0 set on success.
+    // Ends the capture and finishes its file (trailer written) before it returns. Bit 0 set on
+    // success; clear when the file could not be finished (captureError() says why).
     int stopVideoCapture(int ch);
+    // The running (or last) capture's frame rate, frame counts, file and first error.
+    RecordingStatus recordingStatus(int ch) const;
+    QString captureError(int ch) const;
     bool capturing(int ch) const;
     // The settings the running (or last) capture took at its start.
     CaptureParams activeCapture(int ch) const;

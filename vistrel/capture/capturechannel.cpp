@@ -1,17 +1,10 @@
 #include "vistrel/capture/capturechannel.h"
 
-#include "vistrel/capture/jpegcodec.h"
 #include "vistrel/capture/osdpainter.h"
 
 namespace {
 constexpr int kWaitMs = 100;       // longest wait for a picture before looking at settings again
 constexpr int kNoSignalMs = 1000;  // no picture for this long: no signal
-
-// JPEG quality of the compressed stream from the quantiser-like quality setting (0 best .. 31).
-int streamQuality(int xvidQuality)
-{
-    return qBound(30, 92 - 2 * qBound(0, xvidQuality, 31), 92);
-}
 }
 
 CaptureChannel::CaptureChannel(int index, std::unique_ptr<FrameSource> source)
@@ -44,6 +37,8 @@ void CaptureChannel::stop()
     if (m_thread.joinable())
         m_thread.join();
     m_signal = false;
+    stopCapture(); // a recording in progress gets its file finished
+
 }
 
 void CaptureChannel::setPreview(bool on)
@@ -127,24 +122,32 @@ QSize CaptureChannel::captureSize() const
 
 bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& path)
 {
+    stopCapture();
+    CaptureParams params;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_active = m_next;
+        if (!m_active.size.isValid() || m_active.size.isEmpty())
+            m_active.size = QSize(320, 240);
+        m_active.captureMode = captureMode;
+        m_active.mpegMode = mpegMode;
+        m_active.path = path;
+        params = m_active;
+    }
+    if (!m_compressed.start(params, m_source->frameRate()))
+        return false;
     std::lock_guard<std::mutex> g(m_lock);
-    m_active = m_next;
-    if (!m_active.size.isValid() || m_active.size.isEmpty())
-        m_active.size = QSize(320, 240);
-    m_active.captureMode = captureMode;
-    m_active.mpegMode = mpegMode;
-    m_active.path = path;
     m_capturing = true;
-    m_nextMpegAt = Clock::time_point{};
     return true;
 }
 
 bool CaptureChannel::stopCapture()
 {
-    std::lock_guard<std::mutex> g(m_lock);
-    const bool was = m_capturing;
-    m_capturing = false;
-    return was;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_capturing = false;
+    }
+    return m_compressed.stop();
 }
 
 bool CaptureChannel::capturing() const
@@ -335,7 +338,7 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
     std::shared_ptr<const MpegFrameFn> mpegFn;
     std::shared_ptr<const AllowFn> allowFn;
     std::shared_ptr<const MotionFn> motionFn;
-    bool mpegDue = false, rawDue = false, overlays = false, motionOn;
+    bool rawDue = false, compressed = false, overlays = false, motionOn;
     CaptureParams active;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -344,16 +347,7 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
         overlays = m_textOn || m_dateOn;
         if (m_capturing && active.captureMode == 1)
             rawDue = bool(m_videoFn);
-        const bool streams = active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6;
-        if (m_capturing && streams && (active.mpegMode == 1 || active.mpegMode == 2) && m_mpegFn) {
-            const auto period = std::chrono::microseconds(active.frameRate > 0 ? 1000000 / active.frameRate : 0);
-            if (now >= m_nextMpegAt) {
-                mpegDue = true;
-                m_nextMpegAt += period;
-                if (m_nextMpegAt + period < now)
-                    m_nextMpegAt = now + period;
-            }
-        }
+        compressed = m_capturing && (active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6);
         videoFn = m_videoFn;
         mpegFn = m_mpegFn;
         allowFn = m_allowFn;
@@ -362,24 +356,20 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
     }
     if (m_previewOn)
         m_mailbox->put(frame);
-    QImage captured;
-    if (rawDue || mpegDue) {
-        if (overlays) {
-            std::lock_guard<std::mutex> g(m_lock);
-            captured = withOverlays(frame, active.size);
-        } else {
-            captured = frame;
-        }
-    }
+    auto captured = [&] {
+        if (!overlays)
+            return frame;
+        std::lock_guard<std::mutex> g(m_lock);
+        return withOverlays(frame, active.size);
+    };
     if (rawDue && videoFn)
-        (*videoFn)(m_index, captured);
-    if (mpegDue && mpegFn && (!allowFn || (*allowFn)(m_index) != 0)) {
-        const QImage scaled = captured.size() == active.size
-            ? captured
-            : captured.scaled(active.size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        const QByteArray bytes = JpegCodec::encode(scaled, streamQuality(active.xvidQuality));
-        if (!bytes.isEmpty())
-            (*mpegFn)(m_index, bytes.constData(), int(bytes.size()), 1);
+        (*videoFn)(m_index, captured());
+    if (compressed) {
+        m_compressed.offer(
+            now, bool(mpegFn), [&] { return !allowFn || (*allowFn)(m_index) != 0; }, captured,
+            [&](const EncodedFrame& f) {
+                (*mpegFn)(m_index, f.data.constData(), int(f.data.size()), f.key ? 1 : 0);
+            });
     }
     if (motionOn && motionFn) {
         const int moving = m_motion.feed(frame);

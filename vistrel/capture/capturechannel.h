@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "vistrel/capture/capturetypes.h"
+#include "vistrel/capture/compressedcapture.h"
 #include "vistrel/capture/framemailbox.h"
 #include "vistrel/capture/framesource.h"
 #include "vistrel/capture/motiondetector.h"
@@ -47,10 +48,14 @@ public:
     void setXvidQuality(int quality, int arg);
     void setXvidMode(int mode);
     QSize captureSize() const;
+    // False, with the reason in captureError(), when the compressor or the file cannot be opened.
     bool startCapture(int captureMode, int mpegMode, const QString& path);
+    // False when the capture's file could not be finished (the capture has stopped anyway).
     bool stopCapture();
     bool capturing() const;
     CaptureParams activeCapture() const;
+    RecordingStatus recordingStatus() const { return m_compressed.status(); }
+    QString captureError() const { return m_compressed.errorString(); }
 
     void setVideoFrameFn(VideoFrameFn fn);
     void setMpegFrameFn(MpegFrameFn fn);
@@ -97,7 +102,6 @@ private:
     CaptureParams m_next;   // the settings
     CaptureParams m_active; // latched at capture start
     bool m_capturing = false;
-    Clock::time_point m_nextMpegAt{};
     std::shared_ptr<const VideoFrameFn> m_videoFn;
     std::shared_ptr<const MpegFrameFn> m_mpegFn;
     std::shared_ptr<const AllowFn> m_allowFn;
@@ -119,4 +123,5 @@ private:
     std::shared_ptr<const MotionFn> m_motionFn;
     int m_motionState = -1;
     MotionDetector m_motion; // worker only
+    CompressedCapture m_compressed;
 };

@@ -35,3 +35,13 @@ struct CaptureParams {
     int mpegMode = 0;
     QString path;
 };
+
+// What a channel's compressed capture has done since it started.
+struct RecordingStatus {
+    bool running = false;
+    QString path;              // the recording file; empty when the capture writes no file
+    int fps = 0;               // the frame rate the capture runs at
+    qint64 framesEncoded = 0;  // compressed frames made (file and callback)
+    qint64 framesWritten = 0;  // frames in the file
+    QString error;             // the first error of the capture (encoder, file), empty if none
+};

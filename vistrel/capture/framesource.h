@@ -19,6 +19,9 @@ public:
     // A picture control (kinds: 0 brightness 0..255; 1 contrast, 2 saturation, 3 hue -128..127;
     // 4 sharpness -8..7).
     virtual void setColor(int kind, int value) { (void)kind, (void)value; }
+    // The source's own picture rate (pictures a second), used where a capture asks for rate 0.
+    // May be called from any thread.
+    virtual int frameRate() const { return 25; }
     // The picture size of the current standard (used for the picture of a channel without signal).
     virtual QSize standardSize() const = 0;
     // The alarm input's level (0 high, 1 low), or -1 when the source has no alarm input.

@@ -45,6 +45,11 @@ public:
         std::lock_guard<std::mutex> g(m_ch->lock);
         return m_ch->standard == 1 ? QSize(704, 480) : QSize(704, 576);
     }
+    int frameRate() const override
+    {
+        std::lock_guard<std::mutex> g(m_ch->lock);
+        return qMax(1, 1000 / qMax(1, m_ch->intervalMs));
+    }
     int alarmInput() override
     {
         std::lock_guard<std::mutex> g(m_ch->lock);

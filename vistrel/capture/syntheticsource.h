@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,13 +18,14 @@ public:
     void setStandard(int standard) override;
     void setColor(int kind, int value) override;
     QSize standardSize() const override;
+    int frameRate() const override { return m_standard == 1 ? 30 : 25; }
 
 private:
     void rebuildBase();
     QRgb adjust(QRgb c) const;
 
     const int m_channel;
-    int m_standard = 0;
+    std::atomic<int> m_standard{0};
     int m_colors[5];
     QImage m_base;
     QImage m_clock;

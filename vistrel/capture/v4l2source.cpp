@@ -1,6 +1,6 @@
 #include "vistrel/capture/v4l2source.h"
 
-#include "vistrel/capture/jpegcodec.h"
+#include "vistrel/capture/v4l2convert.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,18 +26,6 @@ int xioctl(int fd, unsigned long request, void* arg)
 
 constexpr unsigned kControlIds[5] = {V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_HUE,
                                      V4L2_CID_SHARPNESS};
-
-inline int clip(int v)
-{
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-
-inline QRgb yuvToRgb(int y, int u, int v)
-{
-    const int c = y - 16, d = u - 128, e = v - 128;
-    return qRgb(clip((298 * c + 409 * e + 128) >> 8), clip((298 * c - 100 * d - 208 * e + 128) >> 8),
-                clip((298 * c + 516 * d + 128) >> 8));
-}
 }
 
 V4l2Source::V4l2Source(const QString& devicePath)
@@ -100,9 +88,7 @@ bool V4l2Source::openDevice()
             m_pixelFormat = fourcc;
             m_width = int(fmt.fmt.pix.width);
             m_height = int(fmt.fmt.pix.height);
-            m_bytesPerLine = int(fmt.fmt.pix.bytesperline);
-            if (m_bytesPerLine < m_width * 2 && fourcc != V4L2_PIX_FMT_MJPEG)
-                m_bytesPerLine = m_width * 2;
+            m_bytesPerLine = V4l2Convert::rowBytes(fourcc, m_width, int(fmt.fmt.pix.bytesperline));
             formatOk = true;
             break;
         }
@@ -111,6 +97,12 @@ bool V4l2Source::openDevice()
         closeDevice();
         return false;
     }
+    v4l2_streamparm parm{};
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (xioctl(m_fd, VIDIOC_G_PARM, &parm) == 0 && parm.parm.capture.timeperframe.numerator > 0)
+        m_fps = qMax(1, int(parm.parm.capture.timeperframe.denominator / parm.parm.capture.timeperframe.numerator));
+    else
+        m_fps = m_standard == 1 ? 30 : 25;
     v4l2_requestbuffers req{};
     req.count = 4;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -281,23 +273,7 @@ bool V4l2Source::nextFrame(QImage& frame, int timeoutMs)
 
 QImage V4l2Source::convert(const unsigned char* data, size_t length) const
 {
-    if (m_pixelFormat == V4L2_PIX_FMT_MJPEG)
-        return JpegCodec::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(length)));
-    if (length < size_t(m_bytesPerLine) * size_t(m_height))
-        return {};
-    QImage out(m_width, m_height, QImage::Format_RGB32);
-    const bool yuyv = m_pixelFormat == V4L2_PIX_FMT_YUYV;
-    for (int y = 0; y < m_height; ++y) {
-        const unsigned char* s = data + size_t(y) * size_t(m_bytesPerLine);
-        QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x + 1 < m_width; x += 2, s += 4) {
-            const int y0 = yuyv ? s[0] : s[1], y1 = yuyv ? s[2] : s[3];
-            const int u = yuyv ? s[1] : s[0], v = yuyv ? s[3] : s[2];
-            d[x] = yuvToRgb(y0, u, v);
-            d[x + 1] = yuvToRgb(y1, u, v);
-        }
-    }
-    return out;
+    return V4l2Convert::toImage(m_pixelFormat, m_width, m_height, m_bytesPerLine, data, length);
 }
 
 V4l2Backend::V4l2Backend(const QStringList& devicePaths)

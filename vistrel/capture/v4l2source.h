@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
     void setStandard(int standard) override;
     void setColor(int kind, int value) override;
     QSize standardSize() const override;
+    int frameRate() const override { return m_fps; }
     bool deviceOpen() const { return m_fd >= 0; }
 
 private:
@@ -39,6 +41,7 @@ private:
     unsigned m_pixelFormat = 0;
     int m_width = 0, m_height = 0, m_bytesPerLine = 0;
     int m_standard = 0;
+    std::atomic<int> m_fps{25};
     int m_colors[5];
     bool m_colorSet[5] = {};
     std::chrono::steady_clock::time_point m_retryAt{};

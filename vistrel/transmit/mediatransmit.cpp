@@ -1,8 +1,14 @@
 #include "vistrel/transmit/mediatransmit.h"
 
-#include <QTcpServer>
+#include "vistrel/transmit/forwardserver.h"
 
-MediaTransmit::MediaTransmit() = default;
+#include <QMetaObject>
+
+MediaTransmit::MediaTransmit(quint16 port)
+    : m_port(port)
+{
+    m_thread.setObjectName(QStringLiteral("forwarding"));
+}
 
 MediaTransmit::~MediaTransmit()
 {
@@ -12,49 +18,88 @@ MediaTransmit::~MediaTransmit()
 bool MediaTransmit::loadLibrary(quint16 port, int)
 {
     if (loaded())
+        return port == 0 || port == m_boundPort;
+    m_port = port;
+    return loadLibrary();
+}
+
+bool MediaTransmit::loadLibrary()
+{
+    if (loaded())
         return true;
-    m_server = std::make_unique<QTcpServer>();
-    if (!m_server->listen(QHostAddress::Any, port)) {
-        m_error = m_server->errorString();
-        m_server.reset();
+    auto* server = new ForwardServer(&m_hub);
+    m_thread.start();
+    server->moveToThread(&m_thread);
+    bool ok = false;
+    QString error;
+    quint16 bound = 0;
+    QMetaObject::invokeMethod(
+        server,
+        [&] {
+            ok = server->listen(m_port, &error);
+            bound = server->port();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!ok) {
+        m_error = error;
+        m_thread.quit();
+        m_thread.wait();
+        delete server;
         return false;
     }
     m_error.clear();
+    m_boundPort = bound;
+    std::lock_guard<std::mutex> g(m_serverLock);
+    m_server = server;
     return true;
 }
 
 bool MediaTransmit::loaded() const
 {
-    return m_server && m_server->isListening();
+    std::lock_guard<std::mutex> g(m_serverLock);
+    return m_server != nullptr;
 }
 
 quint16 MediaTransmit::port() const
 {
-    return loaded() ? m_server->serverPort() : 0;
+    return loaded() ? m_boundPort : 0;
 }
 
 void MediaTransmit::regNotifier(RequestFn fn)
 {
-    std::lock_guard<std::mutex> g(m_lock);
-    m_notifier = std::move(fn);
+    m_hub.setNotifier(std::move(fn));
 }
 
 void MediaTransmit::freeLibrary()
 {
-    if (m_server) {
-        m_server->close();
-        m_server.reset();
+    ForwardServer* server;
+    {
+        std::lock_guard<std::mutex> g(m_serverLock);
+        server = m_server;
+        m_server = nullptr;
     }
-    std::lock_guard<std::mutex> g(m_lock);
-    m_notifier = nullptr;
+    if (server) {
+        // The server's sockets belong to its thread: they are closed and deleted there.
+        QMetaObject::invokeMethod(server, [server] { server->shutdown(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        delete server;
+    }
+    m_boundPort = 0;
+    m_hub.unsubscribeAll();
+    m_hub.setNotifier(nullptr);
 }
 
-void MediaTransmit::writeVideo(int, const char*, int, int)
+void MediaTransmit::writeVideo(int ch, const char* data, int length, int keyFrame)
 {
-    ++m_videoFrames;
+    m_videoFrames.fetch_add(1, std::memory_order_relaxed);
+    if (!m_hub.publish(ch, data, length, keyFrame != 0))
+        return;
+    std::lock_guard<std::mutex> g(m_serverLock);
+    if (m_server && !m_server->drainPosted.exchange(true))
+        QMetaObject::invokeMethod(m_server, [s = m_server] { s->drain(); }, Qt::QueuedConnection);
 }
 
 void MediaTransmit::writeAudio(int, const char*, int)
 {
-    ++m_audioFrames;
 }

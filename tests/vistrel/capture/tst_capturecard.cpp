@@ -1,6 +1,7 @@
 // The capture card over the scripted, synthetic and video-device sources.
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/jpegcodec.h"
+#include "avprobe.h"
 #include "vistrel/capture/scriptedsource.h"
 #include "vistrel/capture/syntheticsource.h"
 #include "vistrel/capture/v4l2source.h"
@@ -108,47 +109,64 @@ void TstCaptureCard::compressedFramesUseTheSettingsLatchedAtStart()
 {
     // What the callbacks touch is declared before the card, so it outlives the card's threads.
     std::mutex lock;
-    QList<QSize> sizes;
+    QList<QByteArray> frames;
+    QList<int> keys;
     QSet<std::thread::id> threads;
     auto sc = ScriptedCard::create();
     CaptureCard card(sc->backend());
     card.initSdk(CaptureCard::Vga);
     card.openDevice(0);
     card.regVidMpegCallBack(0, [&](int ch, const char* data, int length, int key) {
-        const QImage img = JpegCodec::decode(QByteArray(data, length));
         std::lock_guard<std::mutex> g(lock);
-        sizes << (ch == 0 && key == 1 ? img.size() : QSize());
+        if (ch == 0)
+            frames << QByteArray(data, length);
+        keys << key;
         threads << std::this_thread::get_id();
     });
+    auto taken = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        QList<QByteArray> f = frames;
+        frames.clear();
+        return f;
+    };
     auto count = [&] {
         std::lock_guard<std::mutex> g(lock);
-        return sizes.size();
+        return frames.size();
     };
     card.setVidCapSize(0, 176, 144);
-    card.setVidCapFrameRate(0, 0, 0); // every picture
+    card.setVidCapFrameRate(0, 0, 0); // the source's own rate
     card.setBitRate(0, 512);
+    card.setKeyFrmInterval(0, 4);
     QVERIFY(card.startVideoCapture(0, 2, 1, QStringLiteral("NULL.avi")));
     QCOMPARE(card.activeCapture(0).bitRate, 512);
     // Settings changed while capturing wait for the next start.
     card.setVidCapSize(0, 320, 240);
     card.setBitRate(0, 64);
-    QTRY_VERIFY(count() >= 3);
-    {
-        std::lock_guard<std::mutex> g(lock);
-        for (const QSize& s : sizes)
-            QCOMPARE(s, QSize(176, 144));
-        QVERIFY(!threads.contains(std::this_thread::get_id()));
-        sizes.clear();
-    }
-    QCOMPARE(card.activeCapture(0).bitRate, 512);
+    QTRY_VERIFY(count() >= 9);
     QCOMPARE(card.stopVideoCapture(0) & 1, 1);
     QVERIFY(!card.capturing(0));
+    {
+        std::lock_guard<std::mutex> g(lock);
+        QVERIFY(!threads.contains(std::this_thread::get_id()));
+        // The first frame is a key frame, then one every 4 frames.
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(keys[i], i % 4 == 0 ? 1 : 0);
+        keys.clear();
+    }
+    const QList<QByteArray> first = taken();
+    const QList<QSize> sizes = AvProbe::decodeMpeg4(first);
+    QCOMPARE(sizes.size(), first.size());
+    for (const QSize& s : sizes)
+        QCOMPARE(s, QSize(176, 144));
+    QCOMPARE(card.activeCapture(0).bitRate, 512);
     card.startVideoCapture(0, 2, 1, QStringLiteral("NULL.avi"));
     QTRY_VERIFY(count() >= 2);
     card.stopVideoCapture(0);
     QCOMPARE(card.activeCapture(0).bitRate, 64);
     card.uninitSdk();
-    QCOMPARE(sizes.last(), QSize(320, 240));
+    const QList<QSize> later = AvProbe::decodeMpeg4(taken());
+    QVERIFY(!later.isEmpty());
+    QCOMPARE(later.last(), QSize(320, 240));
 }
 
 void TstCaptureCard::allowQuestionHoldsCompressedFrames()

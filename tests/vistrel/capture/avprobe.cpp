@@ -1,0 +1,74 @@
+#include "avprobe.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+QList<int> AvProbe::Stream::keyIndexes() const
+{
+    QList<int> out;
+    for (int i = 0; i < keyFlags.size(); ++i)
+        if (keyFlags[i])
+            out << i;
+    return out;
+}
+
+AvProbe::Stream AvProbe::probe(const QString& path, int packets)
+{
+    Stream s;
+    QProcess p;
+    QStringList limit;
+    if (packets > 0)
+        limit << QStringLiteral("-analyzeduration") << QStringLiteral("500000") << QStringLiteral("-read_intervals")
+              << QStringLiteral("%+#%1").arg(packets);
+    p.start(QStringLiteral("ffprobe"),
+            limit + QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags:format=format_name"),
+             QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        s.error = QStringLiteral("ffprobe failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return s;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject stream = root.value(QStringLiteral("streams")).toArray().at(0).toObject();
+    s.codec = stream.value(QStringLiteral("codec_name")).toString();
+    s.tag = stream.value(QStringLiteral("codec_tag_string")).toString();
+    s.size = QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt());
+    s.container = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
+    for (const QJsonValue& v : root.value(QStringLiteral("packets")).toArray())
+        s.keyFlags << v.toObject().value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'));
+    return s;
+}
+
+QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
+{
+    QList<QSize> sizes;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (ctx && pkt && frame && avcodec_open2(ctx, codec, nullptr) == 0) {
+        auto drain = [&] {
+            while (avcodec_receive_frame(ctx, frame) == 0)
+                sizes << QSize(frame->width, frame->height);
+        };
+        for (const QByteArray& f : frames) {
+            av_new_packet(pkt, int(f.size()));
+            memcpy(pkt->data, f.constData(), size_t(f.size()));
+            if (avcodec_send_packet(ctx, pkt) == 0)
+                drain();
+            av_packet_unref(pkt);
+        }
+        avcodec_send_packet(ctx, nullptr);
+        drain();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return sizes;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+// Reading back what the capture and forwarding layers produce, with FFmpeg's own tools.
+namespace AvProbe {
+struct Stream {
+    QString error;         // empty when the file could be read
+    QString codec;         // ffprobe's codec name ("mpeg4")
+    QString tag;           // the codec's container tag ("FMP4", "XVID")
+    QString container;     // ffprobe's format name ("avi", "mpegts")
+    QSize size;
+    QList<bool> keyFlags;  // one entry per video packet, in order
+    int frames() const { return int(keyFlags.size()); }
+    QList<int> keyIndexes() const;
+};
+// Runs ffprobe on a file (or a URL; `packets` > 0 reads only that many packets of it) and lists
+// its video packets.
+Stream probe(const QString& path, int packets = 0);
+// Decodes MPEG-4 Part 2 frames with libavcodec; the size of each decoded picture.
+QList<QSize> decodeMpeg4(const QList<QByteArray>& frames);
+}

@@ -1,0 +1,207 @@
+// Recording: four channels record at once into AVI files that FFmpeg's own tools read back with
+// the channel's settings; the files are complete when the capture stops.
+#include "avprobe.h"
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/capture/recordclock.h"
+#include "vistrel/capture/scriptedsource.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <atomic>
+
+namespace {
+struct ChannelSetup {
+    QSize size;
+    int frameRate;   // 0: the source's own
+    int keyInterval;
+    int captureMode;
+    int xvidMode;    // 0 constant bit rate, 1 constant quality
+    int bitRate;
+};
+
+// A picture that changes from frame to frame, so the compressed frames are not all alike.
+QImage pattern(int c)
+{
+    QImage img(704, 576, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * (c + 1)) & 255, (y * 3) & 255, ((x + y) * 7) & 255));
+    return img;
+}
+
+// The frame count the AVI main header holds (written only by the file's trailer).
+quint32 headerFrameCount(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = f.read(64);
+    if (head.size() < 52 || head.mid(0, 4) != "RIFF" || head.mid(24, 4) != "avih")
+        return 0;
+    return qFromLittleEndian<quint32>(head.constData() + 48);
+}
+}
+
+class TstRecording : public QObject {
+    Q_OBJECT
+private slots:
+    void fourChannelsRecordWithTheirSettings();
+    void captureModes_data();
+    void captureModes();
+    void missingMediaFolderIsCreated();
+    void fileThatCannotBeCreatedIsReported();
+    void mediaFileName();
+};
+
+void TstRecording::fourChannelsRecordWithTheirSettings()
+{
+    QTemporaryDir dir;
+    const ChannelSetup setups[4] = {
+        {QSize(320, 240), 15, 10, 2, 1, 256},   // the channel defaults, but a short key interval
+        {QSize(352, 288), 25, 25, 2, 0, 512},   // constant bit rate, from a source of 10 pictures a second
+        {QSize(176, 144), 0, 5, 2, 1, 256},     // the source's own rate (25 a second)
+        {QSize(640, 480), 10, 7, 3, 1, 1000},   // XVID
+    };
+    std::atomic<int> counters[4] = {};
+    auto sc = ScriptedCard::create();
+    for (int c = 0; c < 4; ++c) {
+        sc->setPicture(c, pattern(c));
+        sc->channel(c).intervalMs = c == 1 ? 100 : 40;
+    }
+    CaptureCard card(sc->backend());
+    QVERIFY(card.initSdk(CaptureCard::Vga));
+    RecordClock clock;
+    QStringList files;
+    const QDateTime start = QDateTime::currentDateTime();
+    for (int c = 0; c < 4; ++c) {
+        QVERIFY(card.openDevice(c));
+        card.regVidMpegCallBack(c, [&counters](int ch, const char*, int, int) { ++counters[ch]; });
+        const ChannelSetup& s = setups[c];
+        card.setVidCapSize(c, s.size.width(), s.size.height());
+        card.setVidCapFrameRate(c, s.frameRate, 0);
+        card.setKeyFrmInterval(c, s.keyInterval);
+        card.setBitRate(c, s.bitRate);
+        card.setXvidCompressMode(c, s.xvidMode);
+        files << RecordClock::mediaFileName(dir.path(), c, start);
+        QVERIFY2(card.startVideoCapture(c, s.captureMode, 2, files[c]), qPrintable(card.captureError(c)));
+        clock.start(c);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(clock.seconds(3) >= 3, 20000);
+    int seconds[4];
+    for (int c = 0; c < 4; ++c) {
+        seconds[c] = clock.seconds(c);
+        // The file is complete when the stop returns.
+        QCOMPARE(card.stopVideoCapture(c) & 1, 1);
+        clock.stop(c);
+    }
+    for (int c = 0; c < 4; ++c) {
+        const ChannelSetup& s = setups[c];
+        const int fps = s.frameRate > 0 ? s.frameRate : 25;
+        const AvProbe::Stream st = AvProbe::probe(files[c]);
+        QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
+        QCOMPARE(st.container, QStringLiteral("avi"));
+        QCOMPARE(st.codec, QStringLiteral("mpeg4"));
+        QCOMPARE(st.size, s.size);
+        // As many frames as the clock counted seconds (the clock ticks whole seconds; the file
+        // starts with the first picture after the start).
+        const int firstPictureSlots = fps * sc->channel(c).intervalMs / 1000 + 1;
+        QVERIFY2(st.frames() >= seconds[c] * fps - firstPictureSlots && st.frames() <= (seconds[c] + 1) * fps,
+                 qPrintable(QStringLiteral("channel %1: %2 frames in %3 s at %4").arg(c).arg(st.frames()).arg(seconds[c]).arg(fps)));
+        QCOMPARE(int(headerFrameCount(files[c])), st.frames());
+        // Key frames exactly at the interval.
+        QList<int> expected;
+        for (int i = 0; i < st.frames(); i += s.keyInterval)
+            expected << i;
+        QCOMPARE(st.keyIndexes(), expected);
+        // The frame counter counted every compressed frame handed over while capturing (the
+        // file also has the slots between the last picture and the stop).
+        QVERIFY(counters[c] <= st.frames() && counters[c] >= st.frames() - firstPictureSlots);
+        QCOMPARE(int(card.recordingStatus(c).framesWritten), st.frames());
+    }
+    card.uninitSdk();
+}
+
+void TstRecording::captureModes_data()
+{
+    QTest::addColumn<int>("captureMode");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("MPEG4") << 2 << QStringLiteral("mpeg4") << QStringLiteral("FMP4");
+    QTest::newRow("XVID") << 3 << QStringLiteral("mpeg4") << QStringLiteral("XVID");
+    // No WMV9 encoder exists here: the closest one, WMV8.
+    QTest::newRow("WMV9") << 6 << QStringLiteral("wmv2") << QStringLiteral("WMV2");
+}
+
+void TstRecording::captureModes()
+{
+    QFETCH(int, captureMode);
+    QFETCH(QString, codec);
+    QFETCH(QString, tag);
+    QTemporaryDir dir;
+    auto sc = ScriptedCard::create();
+    sc->setPicture(0, pattern(0));
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    const QString path = dir.filePath(QStringLiteral("0.avi"));
+    QVERIFY2(card.startVideoCapture(0, captureMode, 0, path), qPrintable(card.captureError(0)));
+    QTRY_VERIFY(card.recordingStatus(0).framesWritten >= 5);
+    QCOMPARE(card.stopVideoCapture(0) & 1, 1);
+    const AvProbe::Stream st = AvProbe::probe(path);
+    QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
+    QCOMPARE(st.codec, codec);
+    QCOMPARE(st.tag, tag);
+    QCOMPARE(st.size, QSize(320, 240));
+    QCOMPARE(st.frames(), int(card.recordingStatus(0).framesWritten));
+}
+
+void TstRecording::missingMediaFolderIsCreated()
+{
+    QTemporaryDir dir;
+    auto sc = ScriptedCard::create();
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    const QString path = RecordClock::mediaFileName(dir.path(), 0, QDateTime::currentDateTime());
+    QVERIFY(card.startVideoCapture(0, 2, 0, path));
+    QTRY_VERIFY(card.recordingStatus(0).framesWritten >= 3);
+    // Shutting the card down finishes the recording too.
+    card.uninitSdk();
+    const AvProbe::Stream st = AvProbe::probe(path);
+    QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
+    QCOMPARE(int(headerFrameCount(path)), st.frames());
+    QVERIFY(st.frames() >= 3);
+}
+
+void TstRecording::fileThatCannotBeCreatedIsReported()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("Media")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    auto sc = ScriptedCard::create();
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    const QString path = dir.filePath(QStringLiteral("Media/0_20260101120000.avi"));
+    QVERIFY(!card.startVideoCapture(0, 2, 2, path));
+    QVERIFY(!card.capturing(0));
+    QVERIFY2(card.captureError(0).contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("Media")))),
+             qPrintable(card.captureError(0)));
+    // The channel captures again once given a usable name.
+    QVERIFY(card.startVideoCapture(0, 2, 1, QStringLiteral("NULL.avi")));
+    QVERIFY(card.capturing(0));
+    QVERIFY(card.captureError(0).isEmpty());
+}
+
+void TstRecording::mediaFileName()
+{
+    const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QCOMPARE(RecordClock::mediaFileName(QStringLiteral("/st"), 2, t), QStringLiteral("/st/Media/2_20260304050607.avi"));
+}
+
+QTEST_MAIN(TstRecording)
+#include "tst_recording.moc"

@@ -1,0 +1,123 @@
+#include "vistrel/capture/compressedcapture.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+bool CompressedCapture::isNoFile(const QString& path)
+{
+    return path.trimmed().isEmpty() || QFileInfo(path.trimmed()).fileName().compare(QLatin1String("NULL.avi"), Qt::CaseInsensitive) == 0;
+}
+
+bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
+{
+    stop();
+    std::lock_guard<std::mutex> g(m_lock);
+    m_error.clear();
+    m_params = p;
+    m_toCallback = p.mpegMode == 1 || p.mpegMode == 2;
+    m_toFile = (p.mpegMode == 0 || p.mpegMode == 2) && !isNoFile(p.path);
+    m_started = false;
+    m_nextSlot = 0;
+    m_encoded = 0;
+    const VideoEncoder::Settings s = VideoEncoder::settingsFor(p, sourceFps);
+    if (s.codecId == 0 || (!m_toFile && !m_toCallback)) {
+        m_running = true; // nothing compressed in this mode
+        return true;
+    }
+    if (!m_encoder.open(s)) {
+        m_error = m_encoder.errorString();
+        return false;
+    }
+    if (m_toFile && !m_file.open(p.path, m_encoder.context())) {
+        m_error = m_file.errorString();
+        m_encoder.close();
+        return false;
+    }
+    m_running = true;
+    return true;
+}
+
+bool CompressedCapture::stop()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_running)
+        return true;
+    m_running = false;
+    bool ok = true;
+    if (m_file.isOpen()) {
+        std::vector<EncodedFrame> rest;
+        // The slots since the last picture, up to the stop, show that picture: the file lasts
+        // as long as the capture did.
+        qint64 first = 0;
+        const int due = m_started && !m_lastPicture.isNull() ? slotsDue(Clock::now(), &first) : 0;
+        if (due > 0)
+            encodeInto(m_lastPicture, due, first, rest);
+        m_encoder.flush(rest);
+        for (const EncodedFrame& f : rest)
+            m_file.write(f);
+        ok = m_file.close();
+        if (!ok && m_error.isEmpty())
+            m_error = m_file.errorString();
+    }
+    m_encoder.close();
+    m_lastPicture = QImage();
+    return ok;
+}
+
+bool CompressedCapture::running() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_running;
+}
+
+QString CompressedCapture::errorString() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_error;
+}
+
+RecordingStatus CompressedCapture::status() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    RecordingStatus s;
+    s.running = m_running;
+    s.path = m_toFile ? m_params.path : QString();
+    s.fps = m_encoder.settings().fps;
+    s.framesEncoded = m_encoded;
+    s.framesWritten = m_toFile ? m_file.framesWritten() : 0;
+    s.error = m_error;
+    return s;
+}
+
+int CompressedCapture::slotsDue(Clock::time_point now, qint64* firstSlot)
+{
+    const int fps = m_encoder.settings().fps;
+    if (!m_started) {
+        m_started = true;
+        m_start = now;
+        m_nextSlot = 0;
+    }
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    const qint64 slot = qint64(std::floor(elapsed * fps));
+    if (slot < m_nextSlot)
+        return 0;
+    const qint64 fill = qMin<qint64>(slot - m_nextSlot, fps);
+    *firstSlot = slot - fill;
+    m_nextSlot = slot + 1;
+    return int(fill + 1);
+}
+
+bool CompressedCapture::encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out)
+{
+    m_lastPicture = picture;
+    for (qint64 i = 0; i < count; ++i) {
+        const size_t before = out.size();
+        if (!m_encoder.encode(picture, first + i, out)) {
+            if (m_error.isEmpty())
+                m_error = m_encoder.errorString();
+            return false;
+        }
+        m_encoded += qint64(out.size() - before);
+    }
+    return true;
+}

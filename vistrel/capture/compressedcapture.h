@@ -1,0 +1,93 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <mutex>
+
+#include "vistrel/capture/aviwriter.h"
+#include "vistrel/capture/capturetypes.h"
+#include "vistrel/capture/videoencoder.h"
+
+// The compressed side of one channel's capture: it paces the pictures to the capture's frame
+// rate, compresses them, writes them to the recording file (MPEG modes 0 and 2) and hands them
+// to the channel's function (MPEG modes 1 and 2).
+//
+// Pacing: the capture's time line is cut into frame slots from its first picture on. Each slot
+// gets one frame: a source faster than the rate has pictures left out, a slower one has its
+// picture repeated into the slots it missed (up to one second's worth; a longer gap, or slots
+// held back by the allow question, stay empty in the file); at the stop the newest picture
+// fills the slots up to the stop. So the file's frame count follows the time recorded.
+//
+// start() and stop() run on the user-interface thread, offer() on the channel's worker; one
+// lock keeps them apart, so stop() returns only when the file is complete.
+class CompressedCapture {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // "NULL.avi" (in any case, with or without a folder) is the name of no file.
+    static bool isNoFile(const QString& path);
+
+    // Starts a capture with `p` (`sourceFps` stands for a frame rate of 0). False, with the
+    // reason in errorString(), when the encoder or the file cannot be opened; then nothing runs.
+    bool start(const CaptureParams& p, int sourceFps);
+    // Ends the capture, finishing its file. False (with the reason) when the file could not be
+    // finished properly.
+    bool stop();
+    bool running() const;
+    QString errorString() const;
+    RecordingStatus status() const;
+
+    // A picture of the source came at `now`. When a frame is due, `allow` is asked before any
+    // compressed work is done, `picture` gives the picture to compress and `deliver` gets each
+    // compressed frame (only in MPEG modes 1 and 2, and only when `toCallback` is true).
+    template <typename Allow, typename Picture, typename Deliver>
+    void offer(Clock::time_point now, bool toCallback, Allow&& allow, Picture&& picture, Deliver&& deliver);
+
+    // How many frame slots are due for a picture at `now` (0: none; more than 1: the slots
+    // missed before are filled with this picture). Needs the lock.
+    int slotsDue(Clock::time_point now, qint64* firstSlot);
+
+private:
+    bool encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out);
+
+    mutable std::mutex m_lock;
+    bool m_running = false;
+    bool m_toFile = false;
+    bool m_toCallback = false;
+    CaptureParams m_params;
+    VideoEncoder m_encoder;
+    AviWriter m_file;
+    Clock::time_point m_start{};
+    bool m_started = false;
+    qint64 m_nextSlot = 0;
+    qint64 m_encoded = 0;
+    QImage m_lastPicture; // the newest picture compressed
+    QString m_error;
+};
+
+template <typename Allow, typename Picture, typename Deliver>
+void CompressedCapture::offer(Clock::time_point now, bool toCallback, Allow&& allow, Picture&& picture,
+                              Deliver&& deliver)
+{
+    std::vector<EncodedFrame> frames;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        const bool callback = m_toCallback && toCallback;
+        if (!m_running || !m_encoder.isOpen() || (!m_toFile && !callback))
+            return;
+        qint64 first = 0;
+        const int due = slotsDue(now, &first);
+        if (due == 0 || !allow())
+            return;
+        if (!encodeInto(picture(), due, first, frames))
+            return;
+        if (m_toFile)
+            for (const EncodedFrame& f : frames)
+                if (!m_file.write(f) && m_error.isEmpty())
+                    m_error = m_file.errorString();
+        if (!callback)
+            return;
+    }
+    for (const EncodedFrame& f : frames)
+        deliver(f);
+}

@@ -1,0 +1,81 @@
+#include "vistrel/transmit/forwardhub.h"
+
+#include <chrono>
+
+void ForwardHub::setNotifier(RequestFn fn)
+{
+    std::lock_guard<std::mutex> g(m_notifierLock);
+    m_notifier = std::move(fn);
+}
+
+bool ForwardHub::notify(quintptr client, int port, int channel, int requestType, const char* data, int length,
+                        char* format, int* formatLength, uint8_t* result)
+{
+    RequestFn fn;
+    {
+        std::lock_guard<std::mutex> g(m_notifierLock);
+        fn = m_notifier;
+    }
+    if (!fn)
+        return false;
+    *result = fn(client, port, channel, requestType, data, length, format, formatLength);
+    return true;
+}
+
+void ForwardHub::subscribe(int channel, quint16 peerPort, const std::shared_ptr<FrameQueue>& queue)
+{
+    if (channel < 0 || channel >= MaxChannels)
+        return;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_subs.push_back({channel, peerPort, queue});
+    ++m_watched[channel];
+}
+
+void ForwardHub::unsubscribe(const std::shared_ptr<FrameQueue>& queue)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    for (auto it = m_subs.begin(); it != m_subs.end(); ++it)
+        if (it->queue == queue) {
+            --m_watched[it->channel];
+            m_subs.erase(it);
+            return;
+        }
+}
+
+void ForwardHub::unsubscribeAll()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    for (const Subscription& s : m_subs)
+        --m_watched[s.channel];
+    m_subs.clear();
+}
+
+bool ForwardHub::publish(int channel, const char* data, int length, bool key)
+{
+    if (channel < 0 || channel >= MaxChannels || !data || length <= 0)
+        return false;
+    if (m_watched[channel].load(std::memory_order_relaxed) == 0)
+        return false; // nobody watches: no copy, no lock
+    auto frame = std::make_shared<ForwardFrame>();
+    frame->data = QByteArray(data, length);
+    frame->key = key;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    frame->ticks90k = std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 9 / 100;
+    std::lock_guard<std::mutex> g(m_lock);
+    bool any = false;
+    for (const Subscription& s : m_subs)
+        if (s.channel == channel) {
+            s.queue->push(frame);
+            any = true;
+        }
+    return any;
+}
+
+QVector<ForwardHub::Viewer> ForwardHub::viewers() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    QVector<Viewer> out;
+    for (const Subscription& s : m_subs)
+        out.append({s.channel, s.peerPort, s.queue->framesTaken(), s.queue->framesSkipped()});
+    return out;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "vistrel/transmit/framequeue.h"
+
+// What the capture threads and the network thread share: per channel the queues of the viewers
+// watching it, the request handler and the request time-out.
+class ForwardHub {
+public:
+    static constexpr int MaxChannels = 16;
+    using RequestFn = std::function<uint8_t(quintptr client, int port, int channel, int requestType,
+                                            const char* data, int length, char* format, int* formatLength)>;
+
+    // A viewer as the statistics show it.
+    struct Viewer {
+        int channel = 0; // from 0
+        quint16 peerPort = 0;
+        qint64 framesSent = 0;
+        qint64 framesSkipped = 0;
+    };
+
+    void setNotifier(RequestFn fn);
+    // Runs the request handler; false when none is registered.
+    bool notify(quintptr client, int port, int channel, int requestType, const char* data, int length,
+                char* format, int* formatLength, uint8_t* result);
+
+    std::atomic<int> timeOutMs{10000};
+
+    void subscribe(int channel, quint16 peerPort, const std::shared_ptr<FrameQueue>& queue);
+    void unsubscribe(const std::shared_ptr<FrameQueue>& queue);
+    void unsubscribeAll();
+    // Hands a frame to every viewer of the channel; false when nobody watches it.
+    bool publish(int channel, const char* data, int length, bool key);
+    QVector<Viewer> viewers() const;
+
+private:
+    struct Subscription {
+        int channel;
+        quint16 peerPort;
+        std::shared_ptr<FrameQueue> queue;
+    };
+    mutable std::mutex m_lock; // guards m_subs (the capture threads take it per frame, briefly)
+    std::vector<Subscription> m_subs;
+    std::atomic<int> m_watched[MaxChannels] = {};
+    std::mutex m_notifierLock;
+    RequestFn m_notifier;
+};
