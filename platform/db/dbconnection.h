@@ -61,6 +61,8 @@ public:
     // found broken is marked to be opened again at the next access.
     [[noreturn]] void fail(const QSqlError& error, DbOperation op);
     bool inTransaction() const { return m_inTransaction; }
+    // A statement found the connection broken; the next access outside a transaction reopens it.
+    bool broken() const { return m_broken; }
     void setInTransaction(bool on) { m_inTransaction = on; }
 
     // Watches one statement on a server database while it lives (hold it across prepare,

@@ -30,8 +30,9 @@ void SqliteFile::checkWritable(const QString& file)
     const QFileInfo fi(file);
     if (file.isEmpty() || !fi.isFile())
         return;
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
-        | QFileDevice::WriteOther;
+    // (the mode bits: the "user" flags say what this user may do, and the system's manager may
+    // write anything)
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     // A file marked read-only is refused also for a user the system would let write it.
     if (!(fi.permissions() & anyWrite) || !writable(file))
         throw ProviderError(QStringLiteral("文件为只读"), DbOperation::Connect, DbFailure::ReadOnly, file);

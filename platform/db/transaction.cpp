@@ -47,5 +47,6 @@ void Transaction::rollback()
         return;
     m_open = false;
     m_conn.setInTransaction(false);
-    run(QStringLiteral("ROLLBACK"));
+    if (!m_conn.broken()) // a broken session's transaction ended with it
+        run(QStringLiteral("ROLLBACK"));
 }
