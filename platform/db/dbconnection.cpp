@@ -192,7 +192,19 @@ void DbConnection::ready(DbOperation op)
         if (m_inTransaction)
             throw ProviderError(QStringLiteral("事务进行中与数据库的连接已中断"), op, DbFailure::ConnectionLost,
                                 m_target);
-        open();
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point started = Clock::now();
+        if (started < m_holdUntil)
+            throw ProviderError(m_holdError, DbOperation::Connect, DbFailure::Unreachable, m_target);
+        try {
+            open();
+        } catch (const ProviderError& e) {
+            if (Clock::now() - started > std::chrono::seconds(2)) {
+                m_holdUntil = Clock::now() + std::chrono::milliseconds(ReconnectHoldMs);
+                m_holdError = e.message();
+            }
+            throw;
+        }
     }
     if (op != DbOperation::Read && !m_inTransaction)
         checkFile(op);

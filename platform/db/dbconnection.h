@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "platform/db/dberror.h"
@@ -27,6 +28,9 @@ public:
     static constexpr int ConnectTimeoutSeconds = 10;
     static constexpr int StatementTimeoutMs = 12000;
     static constexpr int AnswerTimeoutMs = 14000;
+    // After reaching the server took long and failed, the next accesses within this time fail at
+    // once with the same error instead of waiting again (a refused connection is tried at once).
+    static constexpr int ReconnectHoldMs = 5000;
 
     explicit DbConnection(const QString& name);
     ~DbConnection();
@@ -94,4 +98,6 @@ private:
     bool m_broken = false;
     bool m_inTransaction = false;
     std::unique_ptr<AnswerWatchdog> m_watchdog;
+    std::chrono::steady_clock::time_point m_holdUntil;
+    QString m_holdError;
 };

@@ -141,8 +141,13 @@ void TstServerHealth::frozenServerIsReportedWithinTheBound()
     QCOMPARE(int(unreachable.failure()), int(DbFailure::Unreachable));
     QVERIFY2(connectMs < 20000, qPrintable(QString::number(connectMs)));
 
+    // a server that took that long is not waited for again at once
     srv->thaw();
     d.setSql(QStringLiteral("insert into probe(id, note) values (21, 'thawed')"));
+    DbError held = failureOf([&] { d.execSql(); });
+    QCOMPARE(int(held.failure()), int(DbFailure::Unreachable));
+    QCOMPARE(held.message(), unreachable.message());
+    QTest::qWait(DbConnection::ReconnectHoldMs);
     QCOMPARE(d.execSql(), 1);
 }
 
