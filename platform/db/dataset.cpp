@@ -112,8 +112,8 @@ void Dataset::runStatement(bool select)
         throw DatasetError(m_name + QStringLiteral(": 数据库连接未打开"), op, DbFailure::NotOpen);
     if (m_sql.trimmed().isEmpty())
         throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"), op);
-    // A select reads; anything else may write (checked against the open file first).
-    m_connection->ready(select ? DbOperation::Read : op);
+    // A statement that may write is checked against the open file first.
+    m_connection->ready(op);
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
     QSqlQuery q(m_connection->db());
