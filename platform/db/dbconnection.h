@@ -25,7 +25,9 @@ enum class DbKind { None, Sqlite, Postgres };
 // embedded file is checked to still be the file that was opened.
 class DbConnection {
 public:
-    static constexpr int ConnectTimeoutSeconds = 10;
+    // Reaching the server (per address of its name), a statement on the server, and the
+    // client's own wait for any answer.
+    static constexpr int ConnectTimeoutSeconds = 6;
     static constexpr int StatementTimeoutMs = 12000;
     static constexpr int AnswerTimeoutMs = 14000;
     // After reaching the server took long and failed, the next accesses within this time fail at

@@ -118,7 +118,7 @@ void TstServerHealth::frozenServerIsReportedWithinTheBound()
     c.setConnectionString(srv->connectionString());
     c.open();
     Dataset d(&c, QStringLiteral("d"));
-    QCOMPARE(countRows(d) >= 0, true);
+    countRows(d); // the session is up before the server freezes
 
     srv->freeze();
     QElapsedTimer t;

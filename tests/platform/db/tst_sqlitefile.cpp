@@ -100,7 +100,7 @@ void TstSqliteFile::changedFileRefusesWrites()
     if (change == QLatin1String("replaced"))
         QCOMPARE(probeRows(file), 0);
     if (change != QLatin1String("deleted"))
-        QCOMPARE(probeRows(change == QLatin1String("renamed") || change == QLatin1String("replaced") ? moved : file), 1);
+        QCOMPARE(probeRows(moved), 1);
 }
 
 void TstSqliteFile::readOnlyFileIsRefused()
