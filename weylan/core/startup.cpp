@@ -124,7 +124,8 @@ void PubInit(TfrmInit* splash)
             if (Screens().connectDialog)
                 Screens().connectDialog();
         }
-        try { // a station file that cannot be written would take weighings and lose them
+        // A station file that cannot be written would take weighings and lose them.
+        try {
             if (DbType != QLatin1String("1"))
                 SqliteFile::checkWritable(MainDbFile());
             SqliteFile::checkWritable(HandoffDbFile());
