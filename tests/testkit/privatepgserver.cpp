@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <arpa/inet.h>
 #include <csignal>
+#include <exception>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -41,6 +42,25 @@ int freePort()
     return 0;
 }
 
+// Servers of this process, ended at once should the test die of an uncaught exception (their
+// destructors do not run then, and a frozen server would stay behind).
+QList<PrivatePgServer*>& liveServers()
+{
+    static QList<PrivatePgServer*> servers;
+    return servers;
+}
+
+std::terminate_handler g_previousTerminate = nullptr;
+
+void endServersAndTerminate()
+{
+    for (PrivatePgServer* s : liveServers())
+        s->abandon();
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
 QString serverBin()
 {
     QStringList dirs = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -53,6 +73,9 @@ QString serverBin()
 
 PrivatePgServer::PrivatePgServer()
 {
+    if (liveServers().isEmpty() && !g_previousTerminate)
+        g_previousTerminate = std::set_terminate(endServersAndTerminate);
+    liveServers().append(this);
     m_bin = serverBin();
     m_port = freePort();
     if (m_bin.isEmpty() || !m_tmp.isValid() || !m_port) {
@@ -78,6 +101,7 @@ PrivatePgServer::PrivatePgServer()
 
 PrivatePgServer::~PrivatePgServer()
 {
+    liveServers().removeAll(this);
     thaw();
     if (m_running)
         run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_data, QStringLiteral("-m"),
@@ -153,6 +177,15 @@ QList<int> PrivatePgServer::processes() const
             pids << pid;
     }
     return pids;
+}
+
+void PrivatePgServer::abandon()
+{
+    const QList<int> pids = processes();
+    for (int pid : pids)
+        ::kill(pid, SIGCONT);
+    if (!pids.isEmpty())
+        ::kill(pids.first(), SIGQUIT); // the server's immediate shutdown
 }
 
 void PrivatePgServer::freeze()

@@ -32,6 +32,8 @@ public:
     // Stops (SIGSTOP) and resumes (SIGCONT) every process of the server.
     void freeze();
     void thaw();
+    // Ends the server at once without waiting (the test is dying).
+    void abandon();
 
 private:
     bool run(const QStringList& command, QString* output = nullptr);
