@@ -107,39 +107,44 @@ void Dataset::close()
 void Dataset::runStatement(bool select)
 {
     close();
-    if (!m_connection || !m_connection->connected())
-        throw DatasetError(m_name + QStringLiteral(": 数据库连接未打开"));
+    const DbOperation op = DbError::operationOf(m_sql);
+    if (!m_connection || !m_connection->configured())
+        throw DatasetError(m_name + QStringLiteral(": 数据库连接未打开"), op, DbFailure::NotOpen);
     if (m_sql.trimmed().isEmpty())
-        throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"));
+        throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"), op);
+    // A statement that may write is checked against the open file first.
+    m_connection->ready(op);
+    // The watch outlives the query: ending a query talks to the server too.
+    DbConnection::Watch watch(*m_connection);
     QSqlQuery q(m_connection->db());
     q.setForwardOnly(true);
-    if (!q.prepare(m_sql)) {
-        const QString msg = q.lastError().text();
-        throw ProviderError(msg.isEmpty() ? QStringLiteral("SQL语句无效") : msg);
-    }
+    if (!q.prepare(m_sql))
+        m_connection->fail(q.lastError(), op);
     for (int i = 0; i < m_positional.size(); ++i)
         q.bindValue(i, m_positional[i]);
     for (const auto& p : m_named)
         q.bindValue(p.first, p.second);
-    if (!q.exec()) {
-        const QString msg = q.lastError().text();
-        throw ProviderError(msg.isEmpty() ? QStringLiteral("SQL语句执行失败") : msg);
-    }
+    if (!q.exec())
+        m_connection->fail(q.lastError(), op);
     if (select) {
         if (!q.isSelect())
-            throw DatasetError(m_name + QStringLiteral(": 语句没有返回结果集"));
+            throw DatasetError(m_name + QStringLiteral(": 语句没有返回结果集"), op);
         const QSqlRecord rec = q.record();
+        QStringList fields;
+        QVector<QVector<QVariant>> rows;
         for (int i = 0; i < rec.count(); ++i)
-            m_fields.append(rec.fieldName(i));
+            fields.append(rec.fieldName(i));
         while (q.next()) {
             QVector<QVariant> row;
             row.reserve(rec.count());
             for (int i = 0; i < rec.count(); ++i)
                 row.append(q.value(i));
-            m_rows.append(std::move(row));
+            rows.append(std::move(row));
         }
         if (q.lastError().isValid())
-            throw ProviderError(q.lastError().text());
+            m_connection->fail(q.lastError(), op);
+        m_fields = std::move(fields);
+        m_rows = std::move(rows);
         m_active = true;
         m_cur = 0;
     } else {

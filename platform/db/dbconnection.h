@@ -1,6 +1,13 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
+#include <memory>
+
+#include "platform/db/dberror.h"
+
+class AnswerWatchdog;
+class QSqlError;
 
 // The databases the programs reach.
 enum class DbKind { None, Sqlite, Postgres };
@@ -9,8 +16,24 @@ enum class DbKind { None, Sqlite, Postgres };
 // (see ConnectionString): Provider=QSQLITE with Data Source = the file, or Provider=QPSQL with
 // Data Source = host or host:port, Initial Catalog, User ID and Password.
 // An embedded file is never created by opening it: a missing file is refused.
+//
+// The connection looks after its own health. A server connection uses keep-alives, a socket
+// user time-out, a connect time-out and a statement time-out, and the client cuts off a server
+// that stops answering, so no call waits longer than AnswerTimeoutMs. A connection found broken
+// is opened again at the next access (never inside a transaction: its work went with the old
+// connection, and the caller gets the failure). Before each write outside a transaction an
+// embedded file is checked to still be the file that was opened.
 class DbConnection {
 public:
+    // Reaching the server (per address of its name), a statement on the server, and the
+    // client's own wait for any answer.
+    static constexpr int ConnectTimeoutSeconds = 6;
+    static constexpr int StatementTimeoutMs = 12000;
+    static constexpr int AnswerTimeoutMs = 14000;
+    // After reaching the server took long and failed, the next accesses within this time fail at
+    // once with the same error instead of waiting again (a refused connection is tried at once).
+    static constexpr int ReconnectHoldMs = 5000;
+
     explicit DbConnection(const QString& name);
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
@@ -23,17 +46,60 @@ public:
     // Opens with the current connection string; raises ProviderError when the database cannot be
     // reached, DatasetError when the string names no known provider. Does nothing when open.
     void open();
+    // Closes; later accesses are refused until open() is called again.
     void close();
+    // The connection is open (it may since have broken: the next access finds out).
     bool connected() const;
+    // open() was called and close() not since: an access tries to (re)open the connection.
+    bool configured() const { return m_configured; }
 
     DbKind kind() const { return m_kind; }
     // What is open: the file path, or "host:port/catalog".
     QString target() const { return m_target; }
     QSqlDatabase db() const;
 
+    // ---- for the statements of the data layer
+    // Makes the connection ready for a statement doing `op`: opens it again when it broke or
+    // could not be opened before; checks the embedded file before a write outside a transaction.
+    // Raises DatasetError when the connection was never opened or was closed.
+    void ready(DbOperation op);
+    // Raises the failure of a statement as a ProviderError saying what failed; a connection
+    // found broken is marked to be opened again at the next access.
+    [[noreturn]] void fail(const QSqlError& error, DbOperation op);
+    bool inTransaction() const { return m_inTransaction; }
+    // A statement found the connection broken; the next access outside a transaction reopens it.
+    bool broken() const { return m_broken; }
+    void setInTransaction(bool on) { m_inTransaction = on; }
+
+    // Watches one statement on a server database while it lives (hold it across prepare,
+    // execution, fetching and the end of the query).
+    class Watch {
+    public:
+        explicit Watch(DbConnection& c);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+    private:
+        DbConnection& m_conn;
+    };
+
 private:
+    void closeHandle();
+    void openSqlite(const QString& file, const class ConnectionString& cs);
+    void openPostgres(const class ConnectionString& cs);
+    void checkFile(DbOperation op);
+    // True when the watch cut the socket off since it was armed.
+    bool endWatch();
+
     QString m_name;
     QString m_connectionString;
     DbKind m_kind = DbKind::None;
     QString m_target;
+    bool m_configured = false; // open() was called and close() not since
+    bool m_broken = false;
+    bool m_inTransaction = false;
+    std::unique_ptr<AnswerWatchdog> m_watchdog;
+    std::chrono::steady_clock::time_point m_holdUntil;
+    QString m_holdError;
 };

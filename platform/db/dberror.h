@@ -2,18 +2,48 @@
 #include <QString>
 #include <stdexcept>
 
+// What a failed database call was doing, as the operator is told.
+enum class DbOperation { Other, Connect, Read, Save, Delete };
+
+// Why it failed, where the data layer can tell.
+enum class DbFailure {
+    Refused,        // the database refused the statement (its text says why)
+    NotOpen,        // no connection was ever opened
+    Unreachable,    // the server (or file) could not be reached
+    ConnectionLost, // the connection broke during the call
+    Timeout,        // the server did not answer in time
+    Busy,           // another program holds the lock
+    FileChanged,    // the embedded file was deleted, moved or replaced while open
+    ReadOnly,       // the embedded file (or its folder) cannot be written
+};
+
 // Errors of the data layer. Two kinds, because callers treat them differently:
 // DatasetError is raised by the dataset layer itself (closed dataset, unknown field, no
 // connection); ProviderError is reported by the database (bad statement, missing table, lost
 // or refused connection).
+// message() is the database's own text (what the error log keeps); what() and userMessage()
+// give what the operator reads: a sentence saying what failed, then the database's text.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString& message, DbOperation operation = DbOperation::Other,
+                     DbFailure failure = DbFailure::Refused, const QString& target = QString());
     QString message() const { return m_message; }
+    DbOperation operation() const { return m_operation; }
+    DbFailure failure() const { return m_failure; }
+    // The file or server concerned, when known.
+    QString target() const { return m_target; }
+    QString userMessage() const;
+
+    // The operation a statement performs, from its first word.
+    static DbOperation operationOf(const QString& sql);
+    // The sentence put before the database's text.
+    static QString sentence(DbOperation operation, DbFailure failure, const QString& target);
 
 private:
     QString m_message;
+    DbOperation m_operation;
+    DbFailure m_failure;
+    QString m_target;
 };
 
 class DatasetError : public DbError {

@@ -60,50 +60,6 @@ QString SqlText::forUpdate(DbKind kind)
     return kind == DbKind::Postgres ? QStringLiteral(" for update") : QString();
 }
 
-namespace {
-void execRaw(DbConnection& c, const QString& sql)
-{
-    QSqlQuery q(c.db());
-    if (!q.exec(sql))
-        throw ProviderError(q.lastError().text());
-}
-}
-
-Transaction::Transaction(DbConnection& c)
-    : m_conn(c)
-{
-    if (!c.connected())
-        throw DatasetError(QStringLiteral("数据库连接未打开"));
-    execRaw(c, c.kind() == DbKind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    m_open = true;
-}
-
-Transaction::~Transaction()
-{
-    if (m_open) {
-        try {
-            rollback();
-        } catch (...) {
-        }
-    }
-}
-
-void Transaction::commit()
-{
-    if (!m_open)
-        return;
-    execRaw(m_conn, QStringLiteral("COMMIT"));
-    m_open = false;
-}
-
-void Transaction::rollback()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    execRaw(m_conn, QStringLiteral("ROLLBACK"));
-}
-
 QString SchemaScript::forDialect(const QString& script, DbKind kind)
 {
     QString s = script;

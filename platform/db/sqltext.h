@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "platform/db/dbconnection.h"
+#include "platform/db/transaction.h"
 
 // The few places where a statement must stay text (a stored query, a condition the operator
 // built) take their values through these helpers; everything else binds its values.
@@ -26,22 +27,6 @@ QString castText(const QString& expr, DbKind kind);
 // transaction itself holds the write lock (Transaction begins IMMEDIATE).
 QString forUpdate(DbKind kind);
 }
-
-// A transaction on one connection; rolled back unless committed. On SQLite it takes the write
-// lock at once, so two writers wait for each other instead of failing halfway.
-class Transaction {
-public:
-    explicit Transaction(DbConnection& c);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit();
-    void rollback();
-
-private:
-    DbConnection& m_conn;
-    bool m_open = false;
-};
 
 // Runs a schema script: statements separated by ";" at the end of a line, "--" comments.
 // The markers {AUTOID}, {BLOB}, {FLOAT} and {MONEY} become the column types of the database.

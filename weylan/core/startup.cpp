@@ -4,6 +4,7 @@
 #include "platform/cipher/secu.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqlitefile.h"
 #include "platform/ini/inifile.h"
 #include "platform/base/msg.h"
 #include "weylan/core/dmpas.h"
@@ -118,6 +119,17 @@ void PubInit(const SplashHooks* splash)
         if (DbServerName.isEmpty() || DbDatabaseName.isEmpty() || DbUserName.isEmpty()) {
             if (Screens().connectDialog)
                 Screens().connectDialog();
+        }
+        // A station file that cannot be written would take weighings and lose them.
+        try {
+            if (DbType != QLatin1String("1"))
+                SqliteFile::checkWritable(MainDbFile());
+            SqliteFile::checkWritable(HandoffDbFile());
+        } catch (const DbError& e) {
+            WriteErrorLog(e.message(), QStringLiteral("mdPublic->PubInit"), e.userMessage());
+            Msg::box(QStringLiteral("错误"), e.userMessage(), Msg::Ok, Msg::Icon::Error);
+            TerminateApplication();
+            return;
         }
         if (ConnectDB(MainConnectionString(MainDbFile()))) {
             openHandoff();

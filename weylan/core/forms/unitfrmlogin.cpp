@@ -137,6 +137,7 @@ void TFrmLogin::edtCodeExit()
     m_lookedUp = true;
     m_lookupOk = false;
     m_lookedCode = code;
+    m_readError.clear();
     if (code == kAdmin) {
         CurOpNo = kAdmin;
         CurOpName = kAdmin;
@@ -159,14 +160,20 @@ void TFrmLogin::edtCodeExit()
         }
     } catch (const DbError& e) {
         WriteErrorLog(e.message(), QStringLiteral("TLogIN_FORM.edtCodeExit"), QStringLiteral("取操作员信息行异常"));
+        m_readError = e.userMessage();
     }
     m_inExit = false;
 }
 
 void TFrmLogin::confirm()
 {
-    if (!m_lookedUp || typedCode() != m_lookedCode)
+    if (!m_lookedUp || typedCode() != m_lookedCode || !m_readError.isEmpty())
         edtCodeExit();
+    if (!m_readError.isEmpty()) {
+        // the database cannot be read: no password was compared, so no attempt counts
+        prompt(m_readError);
+        return;
+    }
     const QString typed = TypedPassword(edtPass->text());
 
     if (m_lookupOk && CurOpNo == kAdmin) {

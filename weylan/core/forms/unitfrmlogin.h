@@ -46,6 +46,7 @@ private:
 
     bool m_lookedUp = false;   // a look-up ran for m_lookedCode
     bool m_lookupOk = false;   // and found the operator (or "admin")
+    QString m_readError;       // the operator table could not be read: what the operator is told
     QString m_lookedCode;
     bool m_inExit = false;
 };

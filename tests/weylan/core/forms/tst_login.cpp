@@ -318,7 +318,8 @@ void TstLogin::offlineOnlyTheAdministrator()
     DbConnected = false;
     ScriptedBoxes boxes;
     ScriptedScreens screens;
-    boxes.expect(kWrong);
+    // the operator table cannot be read: said so, and the attempt does not count
+    boxes.expectPrefix(QStringLiteral("读取数据失败。数据库未连接。"));
     screens.then([](QDialog& d) {
         QCOMPARE(login(d).edtCode->count(), 0);
         TypeLogin(login(d), QStringLiteral("0001"), kPwd);
@@ -327,6 +328,7 @@ void TstLogin::offlineOnlyTheAdministrator()
     TFrmMain main;
     VERIFY_BOXES(boxes);
     QVERIFY(main.loginAccepted());
+    QCOMPARE(FailedLoginCount, 0);
     QCOMPARE(CustomerName, QStringLiteral("称重管理系统"));
     QVERIFY(f.station.readFile(QStringLiteral("ErrorLog.txt")).contains("TLogIN_FORM.edtCodeExit"));
 }

@@ -1,0 +1,80 @@
+#include "platform/db/dberror.h"
+
+#include <QRegularExpression>
+
+namespace {
+QString composed(const QString& message, DbOperation operation, DbFailure failure, const QString& target)
+{
+    const QString head = DbError::sentence(operation, failure, target);
+    const QString text = message.trimmed();
+    if (text.isEmpty() || head.contains(text))
+        return head;
+    return head + QLatin1Char('\n') + text;
+}
+}
+
+DbError::DbError(const QString& message, DbOperation operation, DbFailure failure, const QString& target)
+    : std::runtime_error(composed(message, operation, failure, target).toStdString()),
+      m_message(message), m_operation(operation), m_failure(failure), m_target(target)
+{
+}
+
+QString DbError::userMessage() const
+{
+    return composed(m_message, m_operation, m_failure, m_target);
+}
+
+DbOperation DbError::operationOf(const QString& sql)
+{
+    static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+    const QString word = firstWord.match(sql).captured(1).toLower();
+    if (word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("show")
+        || word == QLatin1String("explain"))
+        return DbOperation::Read;
+    if (word == QLatin1String("delete") || word == QLatin1String("drop") || word == QLatin1String("truncate"))
+        return DbOperation::Delete;
+    if (word == QLatin1String("insert") || word == QLatin1String("update") || word == QLatin1String("replace")
+        || word == QLatin1String("create") || word == QLatin1String("alter") || word == QLatin1String("begin")
+        || word == QLatin1String("commit"))
+        return DbOperation::Save;
+    return DbOperation::Other;
+}
+
+QString DbError::sentence(DbOperation operation, DbFailure failure, const QString& target)
+{
+    QString head;
+    switch (operation) {
+    case DbOperation::Connect: head = QStringLiteral("连接数据库失败。"); break;
+    case DbOperation::Read: head = QStringLiteral("读取数据失败。"); break;
+    case DbOperation::Save: head = QStringLiteral("保存数据失败。"); break;
+    case DbOperation::Delete: head = QStringLiteral("删除数据失败。"); break;
+    case DbOperation::Other: head = QStringLiteral("数据库操作失败。"); break;
+    }
+    switch (failure) {
+    case DbFailure::Refused:
+        break;
+    case DbFailure::NotOpen:
+        head += QStringLiteral("数据库未连接。");
+        break;
+    case DbFailure::Unreachable:
+        head += QStringLiteral("无法连接数据库，请检查网络、数据库服务器和连接设置。");
+        break;
+    case DbFailure::ConnectionLost:
+        head += QStringLiteral("与数据库的连接已中断，本次操作未完成；连接恢复后请重试。");
+        break;
+    case DbFailure::Timeout:
+        head += QStringLiteral("数据库服务器没有及时响应，本次操作未完成；请检查网络和数据库服务器后重试。");
+        break;
+    case DbFailure::Busy:
+        head += QStringLiteral("数据库正忙（其他程序正在写入），本次数据未写入，请稍后重试。");
+        break;
+    case DbFailure::FileChanged:
+        head += QStringLiteral("数据库文件已被删除、移动或替换：") + target
+            + QStringLiteral("。为防止数据丢失，已拒绝写入；请检查该文件后重新启动程序。");
+        break;
+    case DbFailure::ReadOnly:
+        head += QStringLiteral("数据库文件不能写入：") + target + QStringLiteral("。");
+        break;
+    }
+    return head;
+}

@@ -1,0 +1,52 @@
+#include "platform/db/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+Transaction::Transaction(DbConnection& c)
+    : m_conn(c)
+{
+    if (!c.configured())
+        throw DatasetError(QStringLiteral("数据库连接未打开"), DbOperation::Save, DbFailure::NotOpen);
+    c.ready(DbOperation::Save);
+    run(c.kind() == DbKind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_open = true;
+    c.setInTransaction(true);
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::run(const QString& sql)
+{
+    DbConnection::Watch watch(m_conn);
+    QSqlQuery q(m_conn.db());
+    if (!q.exec(sql))
+        m_conn.fail(q.lastError(), DbOperation::Save);
+}
+
+void Transaction::commit()
+{
+    if (!m_open)
+        return;
+    run(QStringLiteral("COMMIT"));
+    m_open = false;
+    m_conn.setInTransaction(false);
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_conn.setInTransaction(false);
+    if (!m_conn.broken()) // a broken session's transaction ended with it
+        run(QStringLiteral("ROLLBACK"));
+}
