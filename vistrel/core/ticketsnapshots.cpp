@@ -5,6 +5,9 @@
 #include "platform/db/dberror.h"
 #include "vistrel/core/tracelog.h"
 
+#include <QDir>
+#include <QFile>
+
 TicketSnapshots::TicketSnapshots(DbConnection* handoff, SaveFn save, BoxFn box)
     : m_table(handoff)
     , m_save(std::move(save))
@@ -17,6 +20,22 @@ QString TicketSnapshots::snapshotPath(const QString& sn, const QDateTime& time, 
     return AppPaths::file(QStringLiteral("Photo/%1_%2_%3.jpg")
                               .arg(sn, time.toString(QStringLiteral("yyyyMMddHHmmss")))
                               .arg(ch));
+}
+
+QStringList TicketSnapshots::removeStrayTemporaries()
+{
+    const QDir photo(AppPaths::file(QStringLiteral("Photo")));
+    QStringList removed;
+    const QStringList names = photo.entryList({QStringLiteral(".*.jpg.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (QFile::remove(photo.filePath(name))) {
+            removed << name;
+            WriteDebugTrace(QStringLiteral("unfinished picture removed: ") + name);
+        } else {
+            WriteDebugTrace(QStringLiteral("unfinished picture not removed: ") + name);
+        }
+    }
+    return removed;
 }
 
 void TicketSnapshots::setSelected(int ch, bool on)

@@ -26,6 +26,12 @@ public:
     TicketSnapshots(DbConnection* handoff, SaveFn save, BoxFn box);
 
     static QString snapshotPath(const QString& sn, const QDateTime& time, int ch);
+    // A picture is written under a hidden temporary name beside its final one,
+    // "Photo/.<name>.jpg.part", and renamed into place when complete (JpegCodec::
+    // writeFileAtomically); a run that ended mid-write leaves that file behind. Removes them
+    // (only the program that holds the station's lock may: another one could be writing) and
+    // returns the names removed.
+    static QStringList removeStrayTemporaries();
 
     void setSelected(int ch, bool on);
     bool selected(int ch) const;

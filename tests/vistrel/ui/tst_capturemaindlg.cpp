@@ -172,12 +172,12 @@ void TstCaptureMainDlg::startupStops()
 void TstCaptureMainDlg::forwardingPortInUse()
 {
     Station s;
-    // The fixed port of the forwarding layer is taken (by this test, or by whatever holds it).
+    // The forwarding port is taken by another program (here: the test).
     QTcpServer holder;
-    holder.listen(QHostAddress::Any, MediaTransmit::DefaultPort);
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("网传动态库初始化失败！"));
-    CCaptureMainDlg* dlg = s.start(MediaTransmit::DefaultPort);
+    CCaptureMainDlg* dlg = s.start(holder.serverPort());
     VERIFY_BOXES(boxes);
     QVERIFY(!dlg->startupComplete());
     // The channels were opened before: they stop cleanly at the close.
