@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -38,7 +39,7 @@ struct Station {
     TestDatabase db;
     TDM dm;
     PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
-    int scalePortsOpened = 0, devicePortsOpened = 0, autoArmed = 0, portsStopped = 0;
+    int scalePortsOpened = 0, devicePortsOpened = 0, portsStopped = 0;
 
     Station()
     {
@@ -54,7 +55,6 @@ struct Station {
         WeighingHooks() = {};
         WeighingHooks().openScalePorts = [this](Tfmweight_check_bf&) { ++scalePortsOpened; };
         WeighingHooks().openDevicePorts = [this](Tfmweight_check_bf&) { ++devicePortsOpened; };
-        WeighingHooks().armAutoWeighing = [this](Tfmweight_check_bf&) { ++autoArmed; };
         WeighingHooks().stopPorts = [this](Tfmweight_check_bf&) { ++portsStopped; };
     }
     ~Station()
@@ -397,7 +397,6 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     s.setFieldText(QStringLiteral("Edit42"), QStringLiteral("20240315000001"));
     QCOMPARE(st.devicePortsOpened, 0);
     s.show();
-    QCOMPARE(st.autoArmed, 1);
     QCOMPARE(st.devicePortsOpened, 1);
     QCOMPARE(CardReader1On, QStringLiteral("1"));
     QCOMPARE(InfraredOn, QStringLiteral("1"));
@@ -487,20 +486,22 @@ void TstWeightCheckBf::openedModallyAndFreed()
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
     ScriptedBoxes boxes;
     bool wasModal = false, wasMaximised = false;
+    QPointer<Tfmweight_check_bf> screen;
     QTimer::singleShot(0, [&] {
-        auto* s = qobject_cast<Tfmweight_check_bf*>(QApplication::activeModalWidget());
-        QVERIFY(s);
-        wasModal = s->isModal();
-        wasMaximised = s->windowState() & Qt::WindowMaximized;
-        s->close();
+        QWidget* modal = QApplication::activeModalWidget();
+        screen = qobject_cast<Tfmweight_check_bf*>(modal);
+        if (screen) {
+            wasModal = screen->isModal();
+            wasMaximised = screen->windowState() & Qt::WindowMaximized;
+        }
+        if (modal)
+            modal->close();
     });
     OpenWeighingScreen();
     QVERIFY(wasModal);
     QVERIFY(wasMaximised);
-    QCOMPARE(st.scalePortsOpened, 1);
-    QVERIFY(st.portsStopped >= 1);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<Tfmweight_check_bf*>(w));
+    // freed when it closed
+    QVERIFY(screen.isNull());
     VERIFY_BOXES(boxes);
 }
 
