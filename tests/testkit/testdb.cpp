@@ -35,6 +35,18 @@ PgServer pgServer()
         s.port = cs.value(QStringLiteral("port")).toInt();
     if (cs.has(QStringLiteral("user")))
         s.user = cs.value(QStringLiteral("user"));
+    // The server took another port because the configured one was busy: it wrote the port it
+    // listens on to this file.
+    const QString portFile = qEnvironmentVariable("WEYLAN_TEST_PG_PORT_FILE");
+    if (!portFile.isEmpty()) {
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int port = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
+            if (ok && port > 0 && port < 65536)
+                s.port = port;
+        }
+    }
     return s;
 }
 }

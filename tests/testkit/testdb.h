@@ -5,7 +5,8 @@
 
 // A fresh main database made from the schema for one test: an embedded file, or a new catalog
 // on the throwaway PostgreSQL server when the test runs on that backend
-// (WEYLAN_TEST_BACKEND=pg; the server from WEYLAN_TEST_PG). Dropped again at the end.
+// (WEYLAN_TEST_BACKEND=pg; the server from WEYLAN_TEST_PG, its port from the file named by
+// WEYLAN_TEST_PG_PORT_FILE when that exists). Dropped again at the end.
 class TestDatabase {
 public:
     enum class Kind { Main, Handoff, Empty };

@@ -22,6 +22,7 @@ bool SingleInstance::acquire()
 {
     if (m_fd >= 0)
         return true;
+    m_heldElsewhere = false;
     const QByteArray name = QFile::encodeName(m_file);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -29,6 +30,7 @@ bool SingleInstance::acquire()
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_heldElsewhere = errno == EWOULDBLOCK;
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return false;

@@ -5,6 +5,9 @@
 #include "platform/db/dberror.h"
 #include "vistrel/core/tracelog.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 // The SN as the trace log shows it: control characters as \xNN.
 QString printable(const QString& sn)
@@ -48,6 +51,22 @@ QString TicketSnapshots::unsafeSnReason(const QString& sn)
 QString TicketSnapshots::noChannelMessage(const QString& sn)
 {
     return QStringLiteral("没有可以拍照的视频通道，称重 %1 的交接记录保留，通道恢复后再拍照。").arg(sn);
+}
+
+QStringList TicketSnapshots::removeStrayTemporaries()
+{
+    const QDir photo(AppPaths::file(QStringLiteral("Photo")));
+    QStringList removed;
+    const QStringList names = photo.entryList({QStringLiteral(".*.jpg.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (QFile::remove(photo.filePath(name))) {
+            removed << name;
+            WriteDebugTrace(QStringLiteral("unfinished picture removed: ") + name);
+        } else {
+            WriteDebugTrace(QStringLiteral("unfinished picture not removed: ") + name);
+        }
+    }
+    return removed;
 }
 
 void TicketSnapshots::setSelected(int ch, bool on)

@@ -41,6 +41,12 @@ public:
     // Why `sn` cannot name a picture file; empty when it can.
     static QString unsafeSnReason(const QString& sn);
     static QString noChannelMessage(const QString& sn);
+    // A picture is written under a hidden temporary name beside its final one,
+    // "Photo/.<name>.jpg.part", and renamed into place when complete (JpegCodec::
+    // writeFileAtomically); a run that ended mid-write leaves that file behind. Removes them
+    // (only the program that holds the station's lock may: another one could be writing) and
+    // returns the names removed.
+    static QStringList removeStrayTemporaries();
 
     void setSelected(int ch, bool on);
     bool selected(int ch) const;

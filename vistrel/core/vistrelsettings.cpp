@@ -33,6 +33,13 @@ bool VistrelSettings::debugTrace()
     return TIniFile(fileName()).ReadInteger(QStringLiteral("Settings"), QStringLiteral("DebugTrace"), 1) != 0;
 }
 
+quint16 VistrelSettings::transmitPort()
+{
+    const int port = TIniFile(fileName()).ReadInteger(QStringLiteral("Settings"), QStringLiteral("TransmitPort"),
+                                                      DefaultTransmitPort);
+    return port >= 1 && port <= 65535 ? quint16(port) : DefaultTransmitPort;
+}
+
 std::unique_ptr<CaptureBackend> VistrelSettings::makeBackend()
 {
     if (synthetic())

@@ -11,11 +11,15 @@ class CaptureBackend;
 //   Device0=/dev/video0 the device of channel 0 (likewise Device1..Device3; default /dev/video<c>)
 //   [Settings]
 //   DebugTrace=1        0 turns the trace log off
+//   TransmitPort=7000   the TCP port of the network forwarding
 namespace VistrelSettings {
+constexpr quint16 DefaultTransmitPort = 7000;
 QString fileName();
 bool synthetic();
 QStringList devicePaths();
 bool debugTrace();
+// [Settings] TransmitPort; the default when missing or not a port number (1 to 65535).
+quint16 transmitPort();
 // The capture backend the settings ask for.
 std::unique_ptr<CaptureBackend> makeBackend();
 }

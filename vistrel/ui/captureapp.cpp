@@ -12,8 +12,17 @@
 #include <QMetaObject>
 #include <QPointer>
 
+namespace {
+CCaptureApp::Options settingsOptions()
+{
+    CCaptureApp::Options o;
+    o.transmitPort = VistrelSettings::transmitPort();
+    return o;
+}
+}
+
 CCaptureApp::CCaptureApp()
-    : CCaptureApp(Options{})
+    : CCaptureApp(settingsOptions())
 {
 }
 

@@ -16,10 +16,12 @@ public:
     struct Options {
         // The capture hardware (default: as Vistrel.ini says).
         std::function<std::unique_ptr<CaptureBackend>()> backend;
-        // The forwarding layer's port (0: any free port, for tests).
+        // The forwarding layer's port (0: any free port, for tests). The program's own options
+        // (default constructor) take it from Vistrel.ini, [Settings] TransmitPort.
         quint16 transmitPort = 7000;
     };
 
+    // As Vistrel.ini says.
     CCaptureApp();
     explicit CCaptureApp(Options options);
     ~CCaptureApp();

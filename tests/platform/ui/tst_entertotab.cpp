@@ -91,9 +91,9 @@ void TstEnterToTab::closedComboSelectsFirstAndDropsDown()
     // nothing was chosen: the first entry is chosen and the list drops down, the focus stays
     QCOMPARE(f->combo->currentIndex(), 0);
     QVERIFY(f->combo->view()->isVisible());
-    QCOMPARE(QApplication::focusWidget() == f->combo || f->combo->view()->isAncestorOf(QApplication::focusWidget())
-                 || QApplication::focusWidget() == f->combo->view(),
-             true);
+    // the open list has the keyboard; in the form the focus is still on the combo box
+    QCOMPARE(QApplication::focusWidget(), f->combo->view());
+    QCOMPARE(f->focusWidget(), f->combo);
     // in the open list: the highlighted entry is taken and the focus moves on
     QTest::keyClick(f->combo->view(), Qt::Key_Down);
     enter(f->combo->view());

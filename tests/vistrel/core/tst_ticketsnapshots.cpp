@@ -93,6 +93,7 @@ private slots:
     void channelWithoutPictureIsLeftOut();
     void failedWriteKeepsTheRowAndRetriesOnlyThatChannel();
     void undeletableRowsArePhotographedOnceEach();
+    void strayTemporariesAreRemoved();
 };
 
 void TstTicketSnapshots::fileNameLayout()
@@ -448,6 +449,31 @@ void TstTicketSnapshots::undeletableRowsArePhotographedOnceEach()
     QCOMPARE(f.rows(), QStringLiteral("0"));
     QCOMPARE(f.saved.size(), 12);
     QCOMPARE(f.boxes.size(), 1);
+void TstTicketSnapshots::strayTemporariesAreRemoved()
+{
+    TestStation st;
+    TraceLog::reset();
+    // Nothing to do without a Photo folder.
+    QVERIFY(TicketSnapshots::removeStrayTemporaries().isEmpty());
+    // The temporary name of a picture: hidden, beside the final name, ".part" appended.
+    const QString finished = QFileInfo(TicketSnapshots::snapshotPath(QStringLiteral("202603010000121"), kTime, 2)).fileName();
+    const QString temporary = '.' + finished + QStringLiteral(".part");
+    const QStringList kept{finished, QStringLiteral("notes.part"), QStringLiteral(".hidden.jpg"),
+                           QStringLiteral("x.jpg.part"), QStringLiteral(".x.jpg.part.txt")};
+    for (const QString& n : kept + QStringList{temporary, QStringLiteral(".B_20260301080910_0.jpg.part")})
+        st.writeFile(QStringLiteral("Photo/") + n, "x");
+    QDir().mkpath(st.path(QStringLiteral("Photo/.sub.jpg.part"))); // a folder, not a picture
+    QStringList removed = TicketSnapshots::removeStrayTemporaries();
+    removed.sort();
+    QCOMPARE(removed, (QStringList{temporary, QStringLiteral(".B_20260301080910_0.jpg.part")}));
+    QStringList left = QDir(st.path(QStringLiteral("Photo"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = kept + QStringList{QStringLiteral(".sub.jpg.part")};
+    expected.sort();
+    QCOMPARE(left, expected);
+    QFile trace(TraceLog::fileName());
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(trace.readAll()).contains(temporary));
 }
 
 QTEST_GUILESS_MAIN(TstTicketSnapshots)

@@ -290,18 +290,29 @@ void TstCaptureMainDlg::aboutBox()
     Station s;
     ScriptedBoxes boxes;
     CCaptureMainDlg* dlg = s.start();
+    // Whatever is open modally is read and closed, so a wrong window fails instead of waiting.
     QString title, line;
+    bool okClosed = false;
     QTimer::singleShot(0, [&] {
-        auto* about = dlg->findChild<CAboutDlg*>(QStringLiteral("CAboutDlg"));
-        if (!about)
-            return;
-        title = about->windowTitle();
-        line = about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
-        about->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* about = qobject_cast<CAboutDlg*>(modal);
+        auto* version = about ? about->findChild<QLabel*>(QStringLiteral("lblVersion")) : nullptr;
+        auto* ok = about ? about->findChild<QPushButton*>(QStringLiteral("btnOk")) : nullptr;
+        if (about)
+            title = about->windowTitle();
+        if (version)
+            line = version->text();
+        if (ok) {
+            ok->click();
+            okClosed = !about->isVisible();
+        }
+        if (modal && modal->isVisible())
+            modal->close();
     });
     dlg->OnAbout();
     QCOMPARE(title, QStringLiteral("关于 Vistrel"));
     QCOMPARE(line, QStringLiteral("Vistrel 1.0 版"));
+    QVERIFY(okClosed);
     dlg->OnCancel();
 }
 

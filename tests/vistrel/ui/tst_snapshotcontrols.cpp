@@ -1,5 +1,6 @@
 // The snapshot controls of the main dialog over a scripted card: automatic snapshots end to end,
-// switching them off and on, the single-channel view, the manual snapshot, a missing folder.
+// pictures that appear only when complete, switching them off and on, the single-channel view,
+// the manual snapshot, a missing folder.
 #include "tests/testkit/boxes.h"
 #include "tests/vistrel/ui/stationfixture.h"
 #include "vistrel/capture/jpegcodec.h"
@@ -8,8 +9,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QtTest>
-#include <atomic>
-#include <thread>
 
 using namespace vistreltest;
 
@@ -17,6 +16,7 @@ class TstSnapshotControls : public QObject {
     Q_OBJECT
 private slots:
     void automaticSnapshotsEndToEnd();
+    void picturesAppearOnlyWhenComplete();
     void switchingOffAndOnWhilePending();
     void singleViewRefusesAutomaticSnapshots();
     void manualSnapshotNeedsAutomaticOff();
@@ -34,21 +34,6 @@ void TstSnapshotControls::automaticSnapshotsEndToEnd()
     PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
     CCaptureMainDlg* dlg = s.start();
     QVERIFY(dlg->startupComplete());
-    // A reader that watches the folder like the weighing program's import.
-    std::atomic<bool> done{false};
-    std::atomic<int> checked{0}, broken{0};
-    const QString photo = s.st.path(QStringLiteral("Photo"));
-    std::thread reader([&] {
-        while (!done)
-            for (const QString& n : QDir(photo).entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
-                QFile f(photo + '/' + n);
-                if (f.open(QIODevice::ReadOnly)) {
-                    ++checked;
-                    if (JpegCodec::decode(f.readAll()).isNull())
-                        ++broken;
-                }
-            }
-    });
     s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000011')"));
     s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000012')"));
     // The timers' handlers, as the timers would run them.
@@ -56,9 +41,6 @@ void TstSnapshotControls::automaticSnapshotsEndToEnd()
         dlg->onPollTimer();
         dlg->onPassTimer();
     }
-    done = true;
-    reader.join();
-    QCOMPARE(int(broken), 0);
     QStringList expected;
     for (const char* sn : {"202605060000011", "202605060000012"})
         for (int c = 0; c < 4; ++c)
@@ -72,6 +54,29 @@ void TstSnapshotControls::automaticSnapshotsEndToEnd()
     VERIFY_BOXES(boxes);
 }
 
+void TstSnapshotControls::picturesAppearOnlyWhenComplete()
+{
+    // A picture is written under a temporary name beside its own and renamed when complete, so
+    // the weighing program never reads a half-written file under a picture's name. With the
+    // temporary name of channel 1's picture taken (by a folder), that picture cannot be written
+    // and never appears; the others do, and the row still goes.
+    Station s;
+    ScriptedBoxes boxes;
+    PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    CCaptureMainDlg* dlg = s.start();
+    QVERIFY(dlg->startupComplete());
+    QVERIFY(QDir().mkpath(s.st.path(QStringLiteral("Photo/.202605060000011_20260506070809_1.jpg.part"))));
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000011')"));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    QCOMPARE(s.photos(), (QStringList{QStringLiteral("202605060000011_20260506070809_0.jpg"),
+                                      QStringLiteral("202605060000011_20260506070809_2.jpg"),
+                                      QStringLiteral("202605060000011_20260506070809_3.jpg")}));
+    QVERIFY(traceText().contains(QStringLiteral("snapshot not saved")));
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
 
 void TstSnapshotControls::switchingOffAndOnWhilePending()
 {

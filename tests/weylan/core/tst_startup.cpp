@@ -80,7 +80,10 @@ void TstStartup::normalStartOpensBothDatabases()
     QVERIFY2(s.main->ok(), qPrintable(s.main->error()));
     s.writeLocPara();
     ScriptedBoxes boxes;
-    PubInit(nullptr);
+    QString splashVersion;
+    SplashHooks splash;
+    splash.version = [&](const QString& text) { splashVersion = text; };
+    PubInit(&splash);
     VERIFY_BOXES(boxes);
     QVERIFY(!ApplicationTerminated());
     QVERIFY(DbConnected);
@@ -98,7 +101,7 @@ void TstStartup::normalStartOpensBothDatabases()
     QCOMPARE(ThisSoftName, QStringLiteral("1号磅房"));
     QCOMPARE(ThisSoftComm, 2);
     QCOMPARE(ContactPhone, QStringLiteral("0571-1234"));
-    QCOMPARE(AppVersion, QStringLiteral("v8.20"));
+    QCOMPARE(splashVersion, QStringLiteral(" VERSION v8.20"));
 }
 
 void TstStartup::handoffDatabaseChoice_data()

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+#include <utility>
 
 namespace {
 const QString kPwd = QStringLiteral("205713");
@@ -40,8 +41,8 @@ class TstFrmMain : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { UseChineseFont(); }
-    void init() { fx = std::make_unique<CoreFixture>(); }
-    void cleanup() { fx.reset(); }
+    void init();
+    void cleanup();
     void setUpShowsCustomerAndOperator();
     void missingCustomerNameGetsDefaultRow();
     void captionsInUseFromCatalogue();
@@ -55,7 +56,23 @@ private slots:
 
 private:
     std::unique_ptr<CoreFixture> fx;
+    // What the main window asked the desktop to open (no test starts a real program).
+    QStringList shellOpened;
+    std::function<void(const QString&)> realOpener;
 };
+
+void TstFrmMain::init()
+{
+    fx = std::make_unique<CoreFixture>();
+    shellOpened.clear();
+    realOpener = std::exchange(TFrmMain::ShellOpen(), [this](const QString& name) { shellOpened << name; });
+}
+
+void TstFrmMain::cleanup()
+{
+    TFrmMain::ShellOpen() = std::move(realOpener);
+    fx.reset();
+}
 
 void TstFrmMain::setUpShowsCustomerAndOperator()
 {
@@ -266,23 +283,27 @@ void TstFrmMain::everyCommandExistsAndHiddenStayHidden()
     QCOMPARE(main.action("B1")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(main.action("A5")->shortcut(), QKeySequence(Qt::Key_F8));
 
-    // a later screen connects to its command; a command without a handler does nothing
-    int opened = 0;
-    for (const QString& name : TFrmMain::HiddenCommandNames())
-        QVERIFY2(!main.runCommand(name) || main.hasCommand(name), qPrintable(name));
-    main.setCommand(QStringLiteral("Tfmfhdxx"), [&] { ++opened; });
-    main.setCommand(QStringLiteral("D6"), [&] { ++opened; });
+    // The commands without a menu item: those of this layer have their handlers; the others
+    // do nothing until a later screen connects to them.
+    const QStringList builtIn{QStringLiteral("OwnAccount"), QStringLiteral("Help2"), QStringLiteral("DatabaseMaintenance"),
+                              QStringLiteral("OperatorWindow2")};
+    for (const QString& name : TFrmMain::HiddenCommandNames()) {
+        QCOMPARE(main.hasCommand(name), builtIn.contains(name));
+        if (!builtIn.contains(name))
+            QVERIFY2(!main.runCommand(name), qPrintable(name));
+    }
+    QStringList ran;
+    main.setCommand(QStringLiteral("Tfmfhdxx"), [&] { ran << QStringLiteral("Tfmfhdxx"); });
+    main.setCommand(QStringLiteral("D6"), [&] { ran << QStringLiteral("D6"); });
     QVERIFY(main.runCommand("Tfmfhdxx"));
     main.toolButton("tbPageSetup")->trigger(); // the hidden button opens the page setup directly
-    QCOMPARE(opened, 2);
+    QCOMPARE(ran, (QStringList{QStringLiteral("Tfmfhdxx"), QStringLiteral("D6")}));
 
-    // the help file is opened by its bare name
-    QString opened2;
-    auto keep = TFrmMain::ShellOpen();
-    TFrmMain::ShellOpen() = [&](const QString& n) { opened2 = n; };
+    // the help file is opened by its bare name, from the menu and from the second entry
+    QVERIFY(shellOpened.isEmpty());
     QVERIFY(main.runCommand("E2"));
-    TFrmMain::ShellOpen() = keep;
-    QCOMPARE(opened2, QStringLiteral("操作手册.chm"));
+    QVERIFY(main.runCommand("Help2"));
+    QCOMPARE(shellOpened, (QStringList{QStringLiteral("操作手册.chm"), QStringLiteral("操作手册.chm")}));
     VERIFY_BOXES(boxes);
 }
 

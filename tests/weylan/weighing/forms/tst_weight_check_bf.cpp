@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -31,14 +32,14 @@ Q_DECLARE_METATYPE(OptText)
 namespace {
 const QDate kToday(2024, 3, 15);
 
-// A station with a fresh database, the data module on it, a logged-in operator and hooks that
-// count what the screen asks of the device side.
+// A station with a fresh database, the data module on it, a logged-in operator, and all six
+// ports named in the station record, each a fake serial line the test can look at.
 struct Station {
     TestStation folder;
     TestDatabase db;
     TDM dm;
     PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
-    int scalePortsOpened = 0, devicePortsOpened = 0, autoArmed = 0, portsStopped = 0;
+    std::array<QPointer<FakeSerialChannel>, 7> comm{};
 
     Station()
     {
@@ -51,17 +52,35 @@ struct Station {
         CurOpName = QStringLiteral("张三");
         ScaleMode = QStringLiteral("1");
         db.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码='0101'"));
-        WeighingHooks() = {};
-        WeighingHooks().openScalePorts = [this](Tfmweight_check_bf&) { ++scalePortsOpened; };
-        WeighingHooks().openDevicePorts = [this](Tfmweight_check_bf&) { ++devicePortsOpened; };
-        WeighingHooks().armAutoWeighing = [this](Tfmweight_check_bf&) { ++autoArmed; };
-        WeighingHooks().stopPorts = [this](Tfmweight_check_bf&) { ++portsStopped; };
+        RestoreDefaultWeighingHooks();
+        StationConfig = TjlNodeStruct();
+        for (int n = 1; n <= 6; ++n) {
+            TjlPortStruct& p = StationConfig.Ports[size_t(n)];
+            p.Port = QStringLiteral("COM%1").arg(n);
+            p.Protocl = QStringLiteral("9600,None,8,1");
+            p.TimeOut = QStringLiteral("50");
+            p.ReadNum = 1;
+            p.ReceiveNumber = 12;
+            p.StartTag = 2;
+            p.SpaceNumber = 1;
+            p.ValidNumber = 6;
+            p.Serial = true; // digits in order
+        }
+        WeighingPorts::setDefaultFactory([this](int n, QObject* parent) {
+            auto* c = new FakeSerialChannel(parent);
+            comm[size_t(n)] = c;
+            return c;
+        });
     }
     ~Station()
     {
-        WeighingHooks() = {};
+        WeighingPorts::setDefaultFactory({});
+        StationConfig = TjlNodeStruct();
+        RestoreDefaultWeighingHooks();
         DM = nullptr;
     }
+    // Port n of the last screen is open.
+    bool open(int n) const { return comm[size_t(n)] && comm[size_t(n)]->isOpen(); }
     void option(const QString& code, const OptText& value) const
     {
         db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code));
@@ -189,7 +208,8 @@ void TstWeightCheckBf::oneAndTwoScales()
     ScaleMode = mode;
     const bool two = mode == QLatin1String("2");
     Tfmweight_check_bf s;
-    QCOMPARE(st.scalePortsOpened, 1);
+    QVERIFY(st.open(1));
+    QCOMPARE(st.open(2), two); // scale 2 reads only in two-scale mode
     QCOMPARE(s.control(QStringLiteral("suiPanel13"))->isHidden(), !two);
     QVERIFY(!s.control(QStringLiteral("suiPanel7"))->isHidden());
     auto menu = [&](const char* n) { return s.findChild<QMenu*>(QString::fromLatin1(n)); };
@@ -395,10 +415,13 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     s.state().InfraredState1 = QStringLiteral("0");
     s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
     s.setFieldText(QStringLiteral("Edit42"), QStringLiteral("20240315000001"));
-    QCOMPARE(st.devicePortsOpened, 0);
+    QVERIFY(!st.open(3)); // device ports wait for the showing
     s.show();
-    QCOMPARE(st.autoArmed, 1);
-    QCOMPARE(st.devicePortsOpened, 1);
+    // card reader 1 (port 3) is switched on; the others are off
+    QVERIFY(st.open(3));
+    QVERIFY(!st.open(4));
+    QVERIFY(!st.open(5));
+    QVERIFY(!st.open(6));
     QCOMPARE(CardReader1On, QStringLiteral("1"));
     QCOMPARE(InfraredOn, QStringLiteral("1"));
     QCOMPARE(ControlBox1On, QStringLiteral("0"));
@@ -464,11 +487,11 @@ void TstWeightCheckBf::closeQuestion()
     VERIFY_BOXES(boxes);
     QCOMPARE(!s->isVisible(), closes);
     if (closes) {
-        QVERIFY(st.portsStopped >= 1);
+        QVERIFY(!st.open(1));
         QVERIFY(!s->findChild<QTimer*>(QStringLiteral("Timer4"))->isActive());
     } else {
         // the scales go on reading while the screen stays open
-        QCOMPARE(st.portsStopped, 0);
+        QVERIFY(st.open(1));
         QCOMPARE(s->fieldText(QStringLiteral("db_biahao")), plate);
     }
     // the window's close box asks the same
@@ -477,7 +500,7 @@ void TstWeightCheckBf::closeQuestion()
         s->close();
         VERIFY_BOXES(boxes);
         QVERIFY(!s->isVisible());
-        QVERIFY(st.portsStopped >= 1);
+        QVERIFY(!st.open(1));
     }
 }
 
@@ -487,20 +510,22 @@ void TstWeightCheckBf::openedModallyAndFreed()
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
     ScriptedBoxes boxes;
     bool wasModal = false, wasMaximised = false;
+    QPointer<Tfmweight_check_bf> screen;
     QTimer::singleShot(0, [&] {
-        auto* s = qobject_cast<Tfmweight_check_bf*>(QApplication::activeModalWidget());
-        QVERIFY(s);
-        wasModal = s->isModal();
-        wasMaximised = s->windowState() & Qt::WindowMaximized;
-        s->close();
+        QWidget* modal = QApplication::activeModalWidget();
+        screen = qobject_cast<Tfmweight_check_bf*>(modal);
+        if (screen) {
+            wasModal = screen->isModal();
+            wasMaximised = screen->windowState() & Qt::WindowMaximized;
+        }
+        if (modal)
+            modal->close();
     });
     OpenWeighingScreen();
     QVERIFY(wasModal);
     QVERIFY(wasMaximised);
-    QCOMPARE(st.scalePortsOpened, 1);
-    QVERIFY(st.portsStopped >= 1);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<Tfmweight_check_bf*>(w));
+    // freed when it closed
+    QVERIFY(screen.isNull());
     VERIFY_BOXES(boxes);
 }
 
@@ -508,55 +533,32 @@ void TstWeightCheckBf::readsTheScalesThroughItsPorts()
 {
     Station st;
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
-    RestoreDefaultWeighingHooks();
-    // the station record of a two-scale station, both indicators sending STX-framed ASCII
+    // a two-scale station, both indicators sending STX-framed ASCII
     ScaleMode = QStringLiteral("2");
-    StationConfig = TjlNodeStruct();
-    for (int n = 1; n <= 2; ++n) {
-        TjlPortStruct& p = StationConfig.Ports[size_t(n)];
-        p.Port = QStringLiteral("COM%1").arg(n);
-        p.Protocl = QStringLiteral("9600,None,8,1");
-        p.TimeOut = QStringLiteral("50");
-        p.ReadNum = 1;
-        p.ReceiveNumber = 12;
-        p.StartTag = 2;
-        p.SpaceNumber = 1;
-        p.ValidNumber = 6;
-        p.Serial = true;
-    }
-    for (int n = 3; n <= 6; ++n)
-        StationConfig.Ports[size_t(n)].Port.clear();
     StationConfig.Ports[1].Decimal = 0;
-    std::array<FakeSerialChannel*, 7> fake{};
-    WeighingPorts::setDefaultFactory([&fake](int n, QObject* parent) {
-        fake[size_t(n)] = new FakeSerialChannel(parent);
-        return fake[size_t(n)];
-    });
     ScriptedBoxes boxes;
     {
         Tfmweight_check_bf s;
         s.show();
-        QVERIFY(fake[1] && fake[1]->isOpen());
-        QVERIFY(fake[2] && fake[2]->isOpen());
+        QVERIFY(st.open(1));
+        QVERIFY(st.open(2));
         IndicatorFormat f;
         f.decimals = 0;
         QByteArray stream;
         for (int i = 0; i < 6; ++i)
             stream += IndicatorFrames::frame(f, 32040);
-        fake[1]->deliverStream(stream);
+        st.comm[1]->deliverStream(stream);
         QCOMPARE(s.Edit14()->text().trimmed(), QStringLiteral("32040"));
         stream.clear();
         for (int i = 0; i < 6; ++i)
             stream += IndicatorFrames::frame(f, 15500);
-        fake[2]->deliverStream(stream);
+        st.comm[2]->deliverStream(stream);
         QCOMPARE(s.Edit17()->text().trimmed(), QStringLiteral("15500"));
         // closing stops every port
         s.control<QToolButton>(QStringLiteral("ToolButton1"))->click();
-        QVERIFY(!fake[1]->isOpen());
-        QVERIFY(!fake[2]->isOpen());
+        for (int n = 1; n <= 6; ++n)
+            QVERIFY2(!st.open(n), qPrintable(QString::number(n)));
     }
-    WeighingPorts::setDefaultFactory({});
-    StationConfig = TjlNodeStruct();
     VERIFY_BOXES(boxes);
 }
 
