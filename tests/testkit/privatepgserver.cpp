@@ -121,10 +121,15 @@ QString PrivatePgServer::connectionString(const QString& catalog) const
 std::unique_ptr<TestDatabase> PrivatePgServer::createDatabase(TestDatabase::Kind kind)
 {
     // The test kit's database takes its server from the environment.
+    // (the shared server's port file must not send it there instead)
     const QByteArray saved = qgetenv("WEYLAN_TEST_PG");
+    const QByteArray savedPortFile = qgetenv("WEYLAN_TEST_PG_PORT_FILE");
     qputenv("WEYLAN_TEST_PG", QStringLiteral("host=127.0.0.1;port=%1;user=postgres").arg(m_port).toUtf8());
+    qunsetenv("WEYLAN_TEST_PG_PORT_FILE");
     auto db = std::make_unique<TestDatabase>(kind, DbKind::Postgres);
     qputenv("WEYLAN_TEST_PG", saved);
+    if (!savedPortFile.isEmpty())
+        qputenv("WEYLAN_TEST_PG_PORT_FILE", savedPortFile);
     return db;
 }
 

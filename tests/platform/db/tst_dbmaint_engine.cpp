@@ -107,7 +107,8 @@ void TstDbMaintEngine::catalogNameIsOnlyAName()
         QVERIFY2(db->ok(), qPrintable(db->error()));
         catalog = db->catalog();
     }
-    const QStringList server = serverOfRun();
+    // the server the run really uses (it may have moved to another port)
+    const QStringList server = db ? db->server().split(QLatin1Char(':')) : serverOfRun();
     name.replace(QLatin1String("%H"), server[0]).replace(QLatin1String("%P"), server[1]).replace(QLatin1String("%D"), catalog);
     QTemporaryDir tmp;
     const QString bak = tmp.filePath(QStringLiteral("main.bak"));

@@ -449,6 +449,8 @@ void TstTicketSnapshots::undeletableRowsArePhotographedOnceEach()
     QCOMPARE(f.rows(), QStringLiteral("0"));
     QCOMPARE(f.saved.size(), 12);
     QCOMPARE(f.boxes.size(), 1);
+}
+
 void TstTicketSnapshots::strayTemporariesAreRemoved()
 {
     TestStation st;

@@ -59,9 +59,11 @@ void TstSnapshotControls::picturesAppearOnlyWhenComplete()
     // A picture is written under a temporary name beside its own and renamed when complete, so
     // the weighing program never reads a half-written file under a picture's name. With the
     // temporary name of channel 1's picture taken (by a folder), that picture cannot be written
-    // and never appears; the others do, and the row still goes.
+    // and never appears; the others do, the failure is shown once, and the row stays until the
+    // missing picture is written.
     Station s;
     ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("照片无法保存："));
     PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
     CCaptureMainDlg* dlg = s.start();
     QVERIFY(dlg->startupComplete());
@@ -72,7 +74,12 @@ void TstSnapshotControls::picturesAppearOnlyWhenComplete()
     QCOMPARE(s.photos(), (QStringList{QStringLiteral("202605060000011_20260506070809_0.jpg"),
                                       QStringLiteral("202605060000011_20260506070809_2.jpg"),
                                       QStringLiteral("202605060000011_20260506070809_3.jpg")}));
-    QVERIFY(traceText().contains(QStringLiteral("snapshot not saved")));
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2);
+    // the way is free again: the next pass writes only the missing picture and the row goes
+    QVERIFY(QDir().rmdir(s.st.path(QStringLiteral("Photo/.202605060000011_20260506070809_1.jpg.part"))));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    QCOMPARE(s.photos().size(), 4);
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
