@@ -2,6 +2,7 @@
 #include "weylan/core/startup.h"
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/weighing/forms/openweighing.h"
 
 #include <memory>
@@ -14,6 +15,8 @@ namespace {
 void connectCommands(TFrmMain& main)
 {
     main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
+    main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
+    main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
 }
 }
 
