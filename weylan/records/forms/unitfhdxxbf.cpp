@@ -34,7 +34,8 @@ const QString kKey = QStringLiteral("流水号");
 
 Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
     : QDialog(parent), m_kind(kind),
-      m_table(kind == Kind::Finished ? QStringLiteral("DICT_CZJL") : QStringLiteral("dict_czjl_first")),
+      // spelled as the field dictionary names the tables (bm), which is compared exactly
+      m_table(kind == Kind::Finished ? QStringLiteral("DICT_CZJL") : QStringLiteral("DICT_CZJL_first")),
       m_model(new TicketListModel(this)), m_records(new TicketRecords(DM->mainConnect, m_table)), m_timer(new QTimer(this))
 {
     setObjectName(kind == Kind::Finished ? QStringLiteral("fmunitfhdxxbf") : QStringLiteral("fmunitfhdxxbf_yccz"));
