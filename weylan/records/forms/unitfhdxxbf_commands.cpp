@@ -12,6 +12,7 @@
 #include "platform/report/forms/previewwindow.h"
 #include "platform/report/forms/reportprinter.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/ticketlistmodel.h"
@@ -170,7 +171,13 @@ void Tfmunitfhdxxbf::preview()
     if (!loadReport(&t))
         return;
     Report::DatasetCursor rows(DM->qryOpenDs);
-    PreviewWindow::preview(t, rows, {}, this);
+    PreviewWindow w(ReportEngine::prepare(t, rows), this);
+    w.setRepreparer([t, &rows](const Report::PageSetup& page) {
+        Report::Template changed = t;
+        changed.page = page;
+        return ReportEngine::prepare(changed, rows);
+    });
+    Modal::exec(w);
 }
 
 void Tfmunitfhdxxbf::print()
@@ -192,5 +199,6 @@ void Tfmunitfhdxxbf::design()
     Report::Template t;
     if (!loadReport(&t))
         return;
-    Designer::design(&t, DM->qryOpenDs.fieldNames(), t.variables, this);
+    Designer d(&t, DM->qryOpenDs.fieldNames(), t.variables, this);
+    Modal::exec(d);
 }
