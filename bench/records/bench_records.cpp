@@ -81,8 +81,7 @@ void run(TestDatabase& db, int n)
     exec.setSql(fillSql(db.kind(), n));
     exec.execSql();
     if (db.kind() == DbKind::Postgres) {
-        exec.setSql(QStringLiteral("analyze DICT_CZJL"));
-        exec.execSql();
+        QSqlQuery(DM->mainConnect.db()).exec(QStringLiteral("analyze DICT_CZJL"));
     }
     out << "  " << n << " tickets made in " << fill.elapsed() / 1000.0 << " s\n";
 
@@ -97,13 +96,11 @@ void run(TestDatabase& db, int n)
         {"one month", QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59))},
     };
     for (const bool indexed : {false, true}) {
-    exec.setSql(indexed ? QStringLiteral("create index ix_czjl_time1 on DICT_CZJL(称重时间1)")
-                        : QStringLiteral("drop index ix_czjl_time1"));
-    exec.execSql();
-    if (db.kind() == DbKind::Postgres) {
-        exec.setSql(QStringLiteral("analyze DICT_CZJL"));
-        exec.execSql();
-    }
+    // statements that cannot be prepared on every server: run as they are
+    QSqlQuery(DM->mainConnect.db()).exec(indexed ? QStringLiteral("create index ix_czjl_time1 on DICT_CZJL(称重时间1)")
+                                                 : QStringLiteral("drop index ix_czjl_time1"));
+    if (db.kind() == DbKind::Postgres)
+        QSqlQuery(DM->mainConnect.db()).exec(QStringLiteral("analyze DICT_CZJL"));
     out << (indexed ? "  with the index on 称重时间1:\n" : "  without an index on 称重时间1 (称重日期 index only):\n");
     for (const Range& r : ranges) {
         TicketQuery q;
@@ -143,6 +140,7 @@ void run(TestDatabase& db, int n)
             }
         });
         // the screen as the query dialog opens it: the shared dataset takes every row, then the grid's model
+        const double opened = timeMs([&] { OpenQuery(DM->qryOpenDs, sql); });
         const double eager = timeMs([&] {
             OpenQuery(DM->qryOpenDs, sql);
             TicketListModel m;
@@ -151,7 +149,7 @@ void run(TestDatabase& db, int n)
         out << "  " << r.name << " (" << rows << " rows): bare first " << kScreenful << " rows " << baseline
             << " ms, bare all rows " << bareAll << " ms\n"
             << "    screen list, all rows fetched: " << eager << " ms = " << eager / baseline << " x bare first rows ("
-            << eager / bareAll << " x bare all rows)\n";
+            << eager / bareAll << " x bare all rows); of which the shared dataset's open " << opened << " ms\n";
         out.flush();
     }
     }
