@@ -53,6 +53,8 @@ bool loadReport(Report::Template* t)
 
 void Tfmunitfhdxxbf::edit()
 {
+    if (!m_right105 && !m_right106)
+        return;
     m_editing = true;
     m_model->setEditable(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -108,6 +108,12 @@ void TstRecordScreen::opensEmptyThenQueriesOnce()
     QCOMPARE(s.windowTitle(), QStringLiteral("称重记录已经完成数据查询"));
     QCOMPARE(s.model()->rowCount(), 0);
     QVERIFY(s.command(QStringLiteral("提取已完成的数据")));
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("请选择称重数据记录！"), Msg::Yes);
+        s.command(QStringLiteral("删除"))->trigger();
+        VERIFY_BOXES(boxes);
+    }
     open(s, [](Tfmzhacx& q) { q.rows()[0].list->setEditText(QStringLiteral("晋A'01")); });
     QCOMPARE(s.model()->rowCount(), 1);
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T1"));
