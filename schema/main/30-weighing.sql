@@ -80,6 +80,8 @@ create table DICT_CZJL_first (
 create index ix_czjl_first_plate on DICT_CZJL_first(车号);
 create index ix_czjl_first_date on DICT_CZJL_first(称重日期);
 create index ix_czjl_first_ticket on DICT_CZJL_first(磅单号);
+-- the query-condition dialog selects by the time of the first weighing
+create index ix_czjl_first_time1 on DICT_CZJL_first(称重时间1);
 
 create table DICT_CZJL (
   流水号 {AUTOID},
@@ -158,6 +160,7 @@ create table DICT_CZJL (
 create index ix_czjl_plate on DICT_CZJL(车号);
 create index ix_czjl_date on DICT_CZJL(称重日期);
 create index ix_czjl_ticket on DICT_CZJL(磅单号);
+create index ix_czjl_time1 on DICT_CZJL(称重时间1);
 
 -- Voice prompts of the weighing screen: rows 1 to 5 ("#" gross, "@" net, "*" tare).
 create table dict_yysz (

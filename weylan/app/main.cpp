@@ -4,6 +4,7 @@
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/masterdata.h"
+#include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/weighing/forms/openweighing.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ void connectCommands(TFrmMain& main)
     main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
     for (const MasterDescription& d : MasterDescriptions::all())
         main.setCommand(d.menuCode, [&main, code = d.menuCode] { OpenMasterDataScreen(code, &main); });
+    main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
+    main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
 }
 }
 

@@ -1,0 +1,349 @@
+#include "platform/db/dataset.h"
+#include "platform/report/forms/previewwindow.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/modal.h"
+#include "tests/testkit/xlsxread.h"
+#include "tests/weylan/core/forms/corefixture.h"
+#include "tests/weylan/records/ticketrows.h"
+#include "weylan/core/forms/zhacx.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "weylan/records/forms/unitfhdxxbf.h"
+#include "weylan/records/ticketlistmodel.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// The record screens driven as an operator does: the query on opening, corrections, deletes,
+// exports, photos, the grid report and the move of finished tickets.
+class TstRecordScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensEmptyThenQueriesOnce();
+    void correctionRecomputesUnderRight105();
+    void right106AloneKeepsTheWeights();
+    void deletesTheSelectedRows();
+    void exportsXlsxAndCsv();
+    void photosShowJpegElseBitmap();
+    void gridReportPreviewsOrAsks();
+    void moveOfFinishedTickets();
+    void moveWithAFailingCopyChangesNothing();
+
+private:
+    qlonglong add(const QString& table, const QVariantMap& values);
+    // Shows the screen and answers the query dialog that comes up (today's tickets when the
+    // handler leaves the conditions as they are).
+    void open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> conditions = {});
+    int rowOf(Tfmunitfhdxxbf& s, const QString& number);
+    std::unique_ptr<CoreFixture> fx;
+    std::unique_ptr<PinnedClock> clock;
+    std::unique_ptr<DbConnection> conn;
+};
+
+void TstRecordScreen::init()
+{
+    fx = std::make_unique<CoreFixture>();
+    QVERIFY2(fx->ok(), qPrintable(fx->error()));
+    clock = std::make_unique<PinnedClock>(QDateTime(QDate(2024, 5, 1), QTime(18, 0, 0)));
+    conn = std::make_unique<DbConnection>(QStringLiteral("setup"));
+    conn->setConnectionString(fx->db.connectionString());
+    conn->open();
+    CurOpNo = QStringLiteral("0000"); // every function right
+    LastQuerySql.clear();
+    QueryActive.clear();
+}
+
+void TstRecordScreen::cleanup()
+{
+    conn.reset();
+    clock.reset();
+    fx.reset();
+}
+
+qlonglong TstRecordScreen::add(const QString& table, const QVariantMap& values)
+{
+    QString error;
+    const qlonglong k = InsertTicket(*conn, table, values, &error);
+    if (!k)
+        qWarning() << error;
+    return k;
+}
+
+void TstRecordScreen::open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> conditions)
+{
+    ScriptedScreens screens;
+    screens.then([conditions](QDialog& d) {
+        auto* q = qobject_cast<Tfmzhacx*>(&d);
+        QVERIFY(q);
+        if (conditions)
+            conditions(*q);
+        QTest::mouseClick(q->BitBtn2, Qt::LeftButton);
+    });
+    s.show();
+    QTRY_COMPARE_WITH_TIMEOUT(screens.shown(), 1, 10000);
+    QVERIFY(screens.unexpected().isEmpty());
+}
+
+int TstRecordScreen::rowOf(Tfmunitfhdxxbf& s, const QString& number)
+{
+    for (int r = 0; r < s.model()->rowCount(); ++r)
+        if (s.model()->value(r, QStringLiteral("磅单号")).toString() == number)
+            return r;
+    return -1;
+}
+
+void TstRecordScreen::opensEmptyThenQueriesOnce()
+{
+    add("DICT_CZJL", Ticket("T1", "晋A'01", "2024-05-01 08:00:00", 30, 10));
+    add("DICT_CZJL", Ticket("T2", "晋A01", "2024-05-01 09:00:00", 30, 10));
+    add("DICT_CZJL", Ticket("T3", "晋A'01", "2024-04-30 09:00:00", 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    QCOMPARE(s.windowTitle(), QStringLiteral("称重记录已经完成数据查询"));
+    QCOMPARE(s.model()->rowCount(), 0);
+    QVERIFY(s.command(QStringLiteral("提取已完成的数据")));
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("请选择称重数据记录！"), Msg::Yes);
+        s.command(QStringLiteral("删除"))->trigger();
+        VERIFY_BOXES(boxes);
+    }
+    open(s, [](Tfmzhacx& q) { q.rows()[0].list->setEditText(QStringLiteral("晋A'01")); });
+    QCOMPARE(s.model()->rowCount(), 1);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T1"));
+    QCOMPARE(QueryActive, QStringLiteral("1"));
+    QVERIFY(s.command(QStringLiteral("删除"))->isVisible());
+    // the query comes up once only
+    ScriptedScreens later;
+    QTest::qWait(1300);
+    QCOMPARE(later.shown(), 0);
+    // 刷新: the whole table, newest first
+    s.command(QStringLiteral("刷新"))->trigger();
+    QCOMPARE(QueryActive, QStringLiteral("2"));
+    QCOMPARE(s.model()->rowCount(), 3);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("T3"));
+
+    Tfmunitfhdxxbf open(Tfmunitfhdxxbf::Kind::Open);
+    QCOMPARE(open.windowTitle(), QStringLiteral("称重记录完成一次称重数据查询"));
+    QVERIFY(!open.command(QStringLiteral("提取已完成的数据")));
+    QCOMPARE(CurTable.toLower(), QStringLiteral("dict_czjl_first"));
+}
+
+void TstRecordScreen::correctionRecomputesUnderRight105()
+{
+    QVariantMap t = Ticket("C1", "晋C1", "2024-05-01 08:00:00", 30, 10);
+    t.insert("包装物重量", 1.0);
+    t.insert("另扣量", 0.5);
+    const qlonglong key = add("DICT_CZJL", t);
+    // the dictionary renames the gross and hides the net: corrections still reach them
+    QVERIFY(fx->db.exec("update dict_sz set jdzwmc='毛重(kg)' where bm='DICT_CZJL' and jdywmc='毛重'"));
+    QVERIFY(fx->db.exec("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='净重'"));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    QCOMPARE(s.model()->rowCount(), 1);
+    QVERIFY(s.command(QStringLiteral("修改"))->isVisible());
+    s.grid->setCurrentIndex(s.model()->index(0, 0));
+    s.command(QStringLiteral("修改"))->trigger();
+    const int gross = s.model()->columnOf(QStringLiteral("毛重"));
+    QVERIFY(gross >= 0);
+    QVERIFY(s.model()->flags(s.model()->index(0, gross)) & Qt::ItemIsEditable);
+    QVERIFY(!(s.model()->flags(s.model()->index(0, s.model()->columnOf(QStringLiteral("磅单号")))) & Qt::ItemIsEditable));
+    QVERIFY(!s.model()->setData(s.model()->index(0, gross), QStringLiteral("4O")));
+    QVERIFY(s.model()->setData(s.model()->index(0, gross), QStringLiteral("40.0004")));
+    s.grid->setCurrentIndex(s.model()->index(0, gross));
+    s.grid->setFocus();
+    QTest::keyClick(s.grid, Qt::Key_Return);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 毛重 from DICT_CZJL where 流水号=%1").arg(key)).toDouble(), 40.0004);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 净重 from DICT_CZJL where 流水号=%1").arg(key)).toDouble(), 30.0);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 结算重量 from DICT_CZJL where 流水号=%1").arg(key)).toDouble(), 28.5);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 备用字段9 from DICT_CZJL where 流水号=%1").arg(key)), QStringLiteral("修改"));
+    QCOMPARE(s.model()->value(0, QStringLiteral("结算重量")).toString(), QStringLiteral("28.5"));
+    // 保存 leaves cell editing; the edit mode ends with the screen
+    s.command(QStringLiteral("保存"))->trigger();
+    QVERIFY(!(s.model()->flags(s.model()->index(0, gross)) & Qt::ItemIsEditable));
+    QVERIFY(s.editing());
+    Tfmunitfhdxxbf next(Tfmunitfhdxxbf::Kind::Finished);
+    QVERIFY(!next.editing());
+}
+
+void TstRecordScreen::right106AloneKeepsTheWeights()
+{
+    add("DICT_CZJL", Ticket("W1", "晋W1", "2024-05-01 08:00:00", 30, 10));
+    CurOpNo = QStringLiteral("0001"); // 105 ×, 106 √, 107 ×
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    QVERIFY(s.command(QStringLiteral("修改"))->isVisible());
+    QVERIFY(!s.command(QStringLiteral("删除"))->isVisible());
+    s.grid->setCurrentIndex(s.model()->index(0, 0));
+    s.command(QStringLiteral("修改"))->trigger();
+    auto editable = [&s](const QString& column) {
+        return bool(s.model()->flags(s.model()->index(0, s.model()->columnOf(column))) & Qt::ItemIsEditable);
+    };
+    QVERIFY(editable(QStringLiteral("车号")));
+    QVERIFY(!editable(QStringLiteral("毛重")));
+    QVERIFY(!editable(QStringLiteral("结算重量")));
+    QVERIFY(!editable(QStringLiteral("称重时间1")));
+}
+
+void TstRecordScreen::deletesTheSelectedRows()
+{
+    add("DICT_CZJL", Ticket("D1", "晋D1", "2024-05-01 08:00:00", 30, 10));
+    add("DICT_CZJL", Ticket("D2", "晋D2", "2024-05-01 09:00:00", 30, 10));
+    add("DICT_CZJL", Ticket("D3", "晋D3", "2024-05-01 10:00:00", 30, 10));
+    add("DICT_CZJL", Ticket("D4", "晋D4", "2024-04-01 10:00:00", 30, 10)); // outside the query
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    QCOMPARE(s.model()->rowCount(), 3);
+    const QRect first = s.grid->visualRect(s.model()->index(rowOf(s, "D1"), 1));
+    const QRect third = s.grid->visualRect(s.model()->index(rowOf(s, "D3"), 1));
+    QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
+    QCOMPARE(s.grid->selectedRowNumbers().size(), 2);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("数据删除成功！共删除2条记录。"));
+    s.command(QStringLiteral("删除"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.count("DICT_CZJL"), 2);
+    QCOMPARE(fx->db.count("DICT_CZJL", "磅单号 in ('D2','D4')"), 2);
+    // the filtered list again
+    QCOMPARE(s.model()->rowCount(), 1);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("D2"));
+}
+
+void TstRecordScreen::exportsXlsxAndCsv()
+{
+    add("DICT_CZJL", Ticket("X1", "晋X,1", "2024-05-01 08:00:00", 30.5, 10));
+    add("DICT_CZJL", Ticket("X2", "晋X2", "2024-05-01 09:00:00", 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    QTemporaryDir dir;
+    auto exportAs = [&](int filter, const QString& name) {
+        int shown = 0;
+        Modal::setHook([&](QDialog& d) {
+            ++shown;
+            auto* f = qobject_cast<QFileDialog*>(&d);
+            if (!f)
+                return int(QDialog::Rejected);
+            f->selectNameFilter(f->nameFilters().at(filter - 1));
+            f->selectFile(dir.filePath(name));
+            return int(QDialog::Accepted);
+        });
+        s.command(QStringLiteral("导出"))->trigger();
+        Modal::setHook({});
+        QCOMPARE(shown, 1);
+    };
+    exportAs(1, QStringLiteral("tickets"));
+    QString error;
+    const QVector<QStringList> sheet = ReadXlsxSheet(dir.filePath("tickets.xlsx"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(sheet.size(), 3);
+    const int plate = int(sheet[0].indexOf(QStringLiteral("车号")));
+    const int gross = int(sheet[0].indexOf(QStringLiteral("毛重")));
+    QVERIFY(plate >= 0 && gross >= 0);
+    QStringList plates{sheet[1].value(plate), sheet[2].value(plate)};
+    plates.sort();
+    QCOMPARE(plates, QStringList({QStringLiteral("晋X,1"), QStringLiteral("晋X2")}));
+    exportAs(3, QStringLiteral("tickets.CSV"));
+    QFile csv(dir.filePath("tickets.CSV"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    QVERIFY(text.contains(QStringLiteral("\"晋X,1\"")));
+    QCOMPARE(text.trimmed().split('\n').size(), 3);
+}
+
+void TstRecordScreen::photosShowJpegElseBitmap()
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray jpeg, bmp;
+    QBuffer jb(&jpeg), bb(&bmp);
+    QVERIFY(picture.save(&jb, "JPEG"));
+    QVERIFY(picture.save(&bb, "BMP"));
+    QVariantMap t = Ticket("P1", "晋P1", "2024-05-01 08:00:00", 30, 10);
+    t.insert("图片1", jpeg);
+    t.insert("图片6", bmp);
+    add("DICT_CZJL", t);
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    s.command(QStringLiteral("图像浏览"))->trigger();
+    QVERIFY(s.photoPanel1->isVisible() && s.photoPanel2->isVisible());
+    QCOMPARE(s.photoPanel1->width(), 201);
+    QTest::mouseClick(s.grid->viewport(), Qt::LeftButton, Qt::NoModifier, s.grid->visualRect(s.model()->index(0, 1)).center());
+    QCOMPARE(s.images[0]->pixmap().size(), QSize(64, 48));
+    QCOMPARE(s.images[5]->pixmap().size(), QSize(64, 48));
+    QVERIFY(s.images[1]->pixmap().isNull());
+    s.command(QStringLiteral("图像浏览"))->trigger();
+    QVERIFY(!s.photoPanel1->isVisible() && !s.photoPanel2->isVisible());
+}
+
+void TstRecordScreen::gridReportPreviewsOrAsks()
+{
+    add("DICT_CZJL", Ticket("R1", "晋R1", "2024-05-01 08:00:00", 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("磅单格式文件未找到或已被损坏 ！\r是否重新创建?"), Msg::Cancel);
+        ScriptedScreens screens;
+        s.command(QStringLiteral("打印预览"))->trigger();
+        VERIFY_BOXES(boxes);
+        QCOMPARE(screens.shown(), 0);
+    }
+    fx->station.copyFromRepo(QStringLiteral("Report"));
+    ScriptedScreens screens;
+    int pages = 0;
+    QStringList texts;
+    screens.then([&](QDialog& d) {
+        auto* p = qobject_cast<PreviewWindow*>(&d);
+        QVERIFY(p);
+        pages = p->pageCount();
+        for (const Report::Primitive& item : p->report().pages.value(0).items)
+            texts << item.text;
+    });
+    s.command(QStringLiteral("打印预览"))->trigger();
+    QCOMPARE(pages, 1);
+    QVERIFY(texts.contains(QStringLiteral("晋R1")));
+    QVERIFY(texts.contains(QStringLiteral("20.000")));
+}
+
+void TstRecordScreen::moveOfFinishedTickets()
+{
+    add("dict_czjl_first", Ticket("M1", "晋M1", "2024-05-01 08:00:00", 30, 10));
+    add("dict_czjl_first", Ticket("M2", "晋M2", "2024-05-01 09:00:00", 30, 0));
+    add("dict_czjl_first", Ticket("M3", "晋M3", "2024-05-01 10:00:00", 30, 12));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("处理完成!共提取2条已完成的记录。"), Msg::Yes);
+    boxes.expect(QStringLiteral("处理完成!共提取0条已完成的记录。"), Msg::Yes);
+    s.command(QStringLiteral("提取已完成的数据"))->trigger();
+    s.command(QStringLiteral("提取已完成的数据"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.count("DICT_CZJL"), 2);
+    QCOMPARE(fx->db.count("dict_czjl_first"), 1);
+}
+
+void TstRecordScreen::moveWithAFailingCopyChangesNothing()
+{
+    add("dict_czjl_first", Ticket("F1", "晋F1", "2024-05-01 08:00:00", 30, 10));
+    add("dict_czjl_first", Ticket("F2", "晋F2", "2024-05-01 09:00:00", 30, 10));
+    QVERIFY(fx->db.exec("create unique index ux_test_ticket on DICT_CZJL(磅单号)"));
+    add("DICT_CZJL", Ticket("F2", "晋F2", "2024-05-01 09:00:00", 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("提取失败，数据没有改变："));
+    s.command(QStringLiteral("提取已完成的数据"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.count("dict_czjl_first"), 2);
+    QCOMPARE(fx->db.count("DICT_CZJL"), 1);
+}
+
+QTEST_MAIN(TstRecordScreen)
+#include "tst_recordscreen.moc"

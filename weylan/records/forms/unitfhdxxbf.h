@@ -1,0 +1,88 @@
+#pragma once
+#include <QDialog>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+class DataGrid;
+class QAction;
+class QLabel;
+class QTimer;
+class QWidget;
+class TicketListModel;
+class TicketRecords;
+
+// The weighing record screens: browse, correct, delete, export and print tickets and look at
+// their photos. One design for two tables: the finished tickets (DICT_CZJL, with the extra
+// command that moves finished tickets out of the live table) and the open tickets
+// (dict_czjl_first). The screen shows the shared browse dataset under its captions; one second
+// after it opens, the query-condition dialog comes up once.
+class Tfmunitfhdxxbf : public QDialog {
+    Q_OBJECT
+public:
+    enum class Kind { Finished, Open };
+    explicit Tfmunitfhdxxbf(Kind kind, QWidget* parent = nullptr);
+    ~Tfmunitfhdxxbf() override;
+
+    Kind kind() const { return m_kind; }
+    QString table() const { return m_table; }
+
+    DataGrid* grid;
+    QWidget* photoPanel1; // 图像浏览第1次称重: 图片1..图片4
+    QWidget* photoPanel2; // 图像浏览第2次称重: 图片5..图片8
+    QLabel* images[8];
+    TicketListModel* model() const { return m_model; }
+    // The tool-bar command with this caption ("删除", "修改" ...), or nullptr.
+    QAction* command(const QString& caption) const;
+    // Edit mode of this screen: on after 修改, off again after 删除 (保存 keeps it).
+    bool editing() const { return m_editing; }
+
+    // The commands.
+    void find();
+    void chooseColumns();
+    void refresh();
+    void exportGrid();
+    void preview();
+    void print();
+    void design();
+    void remove();
+    void edit();
+    void save();
+    void togglePhotos();
+    void moveFinished();
+    void showPhotos(int row);
+    // Enter in the grid while editing: posts the row and recomputes its net and settlement.
+    void recomputeCurrent();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildToolBar(class QVBoxLayout* layout);
+    QWidget* buildPhotoPanel(const QString& title, int first);
+    void applyRights();
+    void ensureKeyColumn();
+    void reloadList();
+    void showList();
+    bool postRow(int row);
+    void goTo(int row);
+
+    Kind m_kind;
+    QString m_table;
+    TicketListModel* m_model;
+    TicketRecords* m_records;
+    QTimer* m_timer;
+    QMap<QString, QAction*> m_commands;
+    QStringList m_realNames;
+    bool m_keyHidden = false;
+    bool m_queryOnOpen = true;
+    bool m_rightsRead = false;
+    bool m_editing = false;
+    bool m_right105 = false, m_right106 = false, m_right107 = false;
+};
+
+// The main window's commands: each creates its screen, shows it modally and frees it.
+void OpenFinishedRecords(); // 已经完成称重数据查询
+void OpenOpenRecords();     // 未完成称重数据查询
