@@ -34,24 +34,21 @@ ListFind::Condition ListFind::build(const QString& column, const QString& mode, 
     return c;
 }
 
-namespace {
-// Places are texts holding whole numbers ("9" before "10"); any other text comes last.
-bool placeBefore(const ColumnOrder::Row& a, const ColumnOrder::Row& b)
+bool ColumnOrder::placeBefore(const QString& a, const QString& b)
 {
     bool okA = false, okB = false;
-    const int na = a.place.toInt(&okA), nb = b.place.toInt(&okB);
+    const int na = a.trimmed().toInt(&okA), nb = b.trimmed().toInt(&okB);
     if (okA != okB)
         return okA;
     if (okA && na != nb)
         return na < nb;
-    return a.place < b.place;
-}
+    return a < b;
 }
 
 QList<ColumnOrder::Row> ColumnOrder::rows() const
 {
     Dataset d(&m_conn, QStringLiteral("columnorder"));
-    d.setSql(QStringLiteral("select jdywmc, jdzwmc, xh, bz from dict_sz where bm=?"));
+    d.setSql(QStringLiteral("select jdywmc, jdzwmc, xh, bz from dict_sz where lower(bm)=lower(?)"));
     d.addParam(m_table);
     d.open();
     QList<Row> out;
@@ -60,7 +57,7 @@ QList<ColumnOrder::Row> ColumnOrder::rows() const
                     d.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed(),
                     d.fieldByName(QStringLiteral("xh")).asString().trimmed(),
                     d.fieldByName(QStringLiteral("bz")).asString().trimmed() == QStringLiteral("√")});
-    std::stable_sort(out.begin(), out.end(), placeBefore);
+    std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return placeBefore(a.place, b.place); });
     return out;
 }
 
@@ -73,7 +70,7 @@ bool ColumnOrder::toggleShown(const QString& column, const QString& keyColumn)
         if (r.column.compare(key, Qt::CaseInsensitive) == 0 || r.caption.compare(key, Qt::CaseInsensitive) == 0)
             return false;
         Dataset d(&m_conn, QStringLiteral("columnorder"));
-        d.setSql(QStringLiteral("update dict_sz set bz=? where bm=? and jdywmc=?"));
+        d.setSql(QStringLiteral("update dict_sz set bz=? where lower(bm)=lower(?) and jdywmc=?"));
         d.setParams({r.shown ? QStringLiteral("×") : QStringLiteral("√"), m_table, r.column});
         d.execSql();
         return true;
@@ -99,10 +96,10 @@ bool ColumnOrder::move(const QString& column, bool up)
     if (at < 0 || other < 0 || other >= all.size())
         return false;
     Dataset d(&m_conn, QStringLiteral("columnorder"));
-    d.setSql(QStringLiteral("update dict_sz set xh=? where bm=? and jdywmc=?"));
+    d.setSql(QStringLiteral("update dict_sz set xh=? where lower(bm)=lower(?) and jdywmc=?"));
     d.setParams({all[other].place, m_table, all[at].column});
     d.execSql();
-    d.setSql(QStringLiteral("update dict_sz set xh=? where bm=? and jdywmc=?"));
+    d.setSql(QStringLiteral("update dict_sz set xh=? where lower(bm)=lower(?) and jdywmc=?"));
     d.setParams({all[at].place, m_table, all[other].column});
     d.execSql();
     t.commit();

@@ -33,6 +33,8 @@ public:
         QString place;   // xh as stored
         bool shown = false;
     };
+    // Places are texts holding whole numbers ("9" before "10"); any other text comes last.
+    static bool placeBefore(const QString& a, const QString& b);
     // The dictionary rows of the table in the order of their places. Raises DbError.
     QList<Row> rows() const;
     // Shows a hidden column or hides a shown one; the key column (by real name or caption) stays

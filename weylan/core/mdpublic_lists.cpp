@@ -1,9 +1,12 @@
 #include "platform/db/dataset.h"
 #include "platform/db/sqltext.h"
+#include "weylan/core/listfind.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
 #include <QHash>
+#include <algorithm>
+#include <numeric>
 #include <QSqlRecord>
 
 namespace {
@@ -45,13 +48,22 @@ bool LoadFieldCaptions(const QString& table)
 {
     FieldNames.clear();
     FieldCaptions.clear();
-    if (OpenQuery(DM->adqRead, QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz=? and bm=? order by xh"),
+    // the dictionary names a table in any case; places are ordered as numbers (a table may show
+    // 70 columns: "9" before "10")
+    if (OpenQuery(DM->adqRead, QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz=? and lower(bm)=lower(?)"),
                   {QStringLiteral("√"), table}))
         return true;
+    QVector<int> order(DM->adqRead.recordCount());
+    std::iota(order.begin(), order.end(), 0);
+    const int xh = DM->adqRead.fieldIndex(QStringLiteral("xh"));
+    std::stable_sort(order.begin(), order.end(), [xh](int a, int b) {
+        return ColumnOrder::placeBefore(DM->adqRead.value(a, xh).toString(), DM->adqRead.value(b, xh).toString());
+    });
     // a name enters the list only as a column of the table: the dictionary is data, and a row
     // holding anything else (an expression, a sub-select) is left out and logged
     const QHash<QString, QString> columns = tableColumns(table);
-    for (DM->adqRead.first(); !DM->adqRead.eof(); DM->adqRead.next()) {
+    for (const int row : order) {
+        DM->adqRead.moveTo(row);
         const QString name = DM->adqRead.fieldByName(QStringLiteral("jdywmc")).asString().trimmed();
         const QString column = columns.value(name.toLower());
         if (column.isEmpty()) {

@@ -25,6 +25,7 @@ private slots:
     void keyExistsAndPickerColumns();
     void dictionaryRowsNameOnlyRealColumns_data();
     void dictionaryRowsNameOnlyRealColumns();
+    void captionsInTheOrderOfTheirPlaces();
 };
 
 void TstMdPublic::connectKeepsAnOpenConnection()
@@ -313,6 +314,20 @@ void TstMdPublic::dictionaryRowsNameOnlyRealColumns()
     QCOMPARE(DM->qryOpenDs.fieldNames().value(0), QStringLiteral("编码"));
     QCOMPARE(DM->qryOpenDs.fieldNames().value(1).remove('"'), QStringLiteral("名称"));
     QCOMPARE(DM->qryOpenDs.field(1).asString(), QStringLiteral("甲"));
+}
+
+void TstMdPublic::captionsInTheOrderOfTheirPlaces()
+{
+    // places are numbers ("9" before "10"), and the dictionary may name the table in any case
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QVERIFY(fx.db().exec(QStringLiteral("create table t_order (c1 integer, c2 integer, c9 integer, c10 integer, c11 integer)")));
+    for (const char* c : {"c10", "c2", "c11", "c1", "c9"})
+        QVERIFY(fx.db().exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz) values ('T_Order','%1','%1','%2','√')")
+                                 .arg(QString::fromLatin1(c), QString::fromLatin1(c).mid(1))));
+    QVERIFY(LoadFieldCaptions(QStringLiteral("t_order")));
+    QCOMPARE(FieldCaptions, QStringList({"c1", "c2", "c9", "c10", "c11"}));
 }
 
 QTEST_MAIN(TstMdPublic)
