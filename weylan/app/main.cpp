@@ -5,6 +5,7 @@
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/masterdata.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
+#include "weylan/records/forms/unitjhgl.h"
 #include "weylan/weighing/forms/openweighing.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ void connectCommands(TFrmMain& main)
         main.setCommand(d.menuCode, [&main, code = d.menuCode] { OpenMasterDataScreen(code, &main); });
     main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
     main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
+    main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
 }
 }
 
