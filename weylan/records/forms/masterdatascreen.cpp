@@ -12,6 +12,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/records/forms/listprint.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -123,6 +124,7 @@ void TMasterDataScreen::buildToolBar(QBoxLayout* lay)
         on("ToolButton9", [this] { exportGrid(); });
     } else {
         button("ToolButton9")->hide();
+        on("ToolButton9", [this] { OpenListPrint(m_d.table, this); });
         on("ToolButton3", [this] { exportGrid(); });
     }
     on("ToolButton13", [this] { reopenList(); });
