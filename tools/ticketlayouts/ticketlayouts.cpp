@@ -29,7 +29,7 @@ Object picture(int x, int y, int w, int h, const QString& field)
     o.kind = ObjectKind::Picture;
     o.name = field;
     o.rect = QRect(x, y, w, h);
-    o.pictureField = QLatin1Char('[') + field + QLatin1Char(']');
+    o.pictureField = field;
     o.borders = Report::AllBorders;
     o.lineWidth = 2;
     return o;
