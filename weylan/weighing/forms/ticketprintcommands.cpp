@@ -168,9 +168,8 @@ Result TicketPrintCommands::DesignTicketTemplate(const QString& ticketNo, QWidge
     return Result::Printed;
 }
 
-TicketDelete::Outcome TicketPrintCommands::DeleteTickets(const QStringList& selectedKeys, QWidget* parent)
+TicketDelete::Outcome TicketPrintCommands::DeleteTickets(const QStringList& selectedKeys)
 {
-    Q_UNUSED(parent);
     if (selectedKeys.isEmpty()) {
         Msg::box(QString(), QStringLiteral("请选择称重数据记录！"), Msg::Ok, Msg::Icon::Warning);
         return {};
@@ -178,8 +177,7 @@ TicketDelete::Outcome TicketPrintCommands::DeleteTickets(const QStringList& sele
     const TicketDelete::Rights rights = TicketDelete::rightsOf(DM->adqRead, CurOpNo);
     if (rights.none()) {
         Msg::box(QString(), QStringLiteral("您没有删除称重数据的权限！"), Msg::Ok, Msg::Icon::Warning);
-        TicketDelete::Outcome o;
-        return o;
+        return {};
     }
     if (Msg::box(QStringLiteral("信息提示"), QStringLiteral("确定要删除选中的 %1 条称重记录吗？").arg(selectedKeys.size()),
                  Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)

@@ -19,7 +19,7 @@ class QWidget;
 //   rb_qr "确认":         o = save(); ConfirmSavedTicket(o, chk_print->isChecked(), this)
 //   ToolButton15 "预览":  PreviewTicket(LastTicketNo, this)
 //   ToolButton19 "磅单设置": DesignTicketTemplate(QString(), this)        (right 109)
-//   ToolButton6 "删除":   DeleteTickets(the 流水号 of the selected grid rows, this), then the
+//   ToolButton6 "删除":   DeleteTickets(the 流水号 of the selected grid rows), then the
 //                         screen reopens today's list (TicketList::today) when rows were deleted
 //   PopupMenu1 "打印":    GridPrintTicket(磅单号 of the current row, this)
 //              "打印预览": GridPreviewTicket(磅单号 of the current row, this)
@@ -67,5 +67,5 @@ Result DesignTicketTemplate(const QString& ticketNo, QWidget* parent);
 // 107 and 108 a warning and nothing deleted. Otherwise asks for confirmation, deletes and
 // reports: "数据删除成功！" only when rows were deleted (with the refused count when some
 // finished tickets were kept); a failure shows the database's message.
-TicketDelete::Outcome DeleteTickets(const QStringList& selectedKeys, QWidget* parent);
+TicketDelete::Outcome DeleteTickets(const QStringList& selectedKeys);
 }

@@ -218,6 +218,9 @@ void TstTicketPrintCommands::preview()
         QCOMPARE(w->pageCount(), 1);
         for (const Report::Primitive& p : w->report().pages[0].items)
             pageTexts << p.text;
+        const QString keep = qEnvironmentVariable("TICKETPRINT_OUTPUT");
+        if (!keep.isEmpty())
+            w->grab().save(keep + QStringLiteral("/preview.png"));
     });
     QCOMPARE(TicketPrintCommands::PreviewTicket(saved.ticketNo, nullptr), Result::Printed);
     VERIFY_BOXES(boxes);
@@ -313,7 +316,7 @@ void TstTicketPrintCommands::deleteTickets()
         boxes.expect(QStringLiteral("确定要删除选中的 %1 条称重记录吗？").arg(chosen.size()), confirm);
     if (!message.isEmpty())
         boxes.expect(message);
-    TicketPrintCommands::DeleteTickets(keys, nullptr);
+    TicketPrintCommands::DeleteTickets(keys);
     VERIFY_BOXES(boxes);
     QCOMPARE(m_f->db.count(QStringLiteral("DICT_CZJL_first")), left);
 }
