@@ -14,6 +14,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/records/forms/listprint.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -79,6 +80,7 @@ TMasterDataScreen::TMasterDataScreen(const MasterDescription& description, QWidg
         onTool("ToolButton9", [this] { exportGrid(); });
     } else {
         button("ToolButton9")->hide();
+        onTool("ToolButton9", [this] { OpenListPrint(m_d.table, this); });
         onTool("ToolButton3", [this] { exportGrid(); });
     }
     onTool("ToolButton11", [this] { find(); });
