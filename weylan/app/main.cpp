@@ -3,6 +3,7 @@
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/records/forms/masterdatascreen.h"
+#include "weylan/records/forms/reportcommands.h"
 #include "weylan/records/masterdata.h"
 #include "weylan/weighing/forms/openweighing.h"
 
@@ -18,6 +19,7 @@ void connectCommands(TFrmMain& main)
     main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
     for (const MasterDescription& d : MasterDescriptions::all())
         main.setCommand(d.menuCode, [&main, code = d.menuCode] { OpenMasterDataScreen(code, &main); });
+    ConnectReportCommands(main);
 }
 }
 
