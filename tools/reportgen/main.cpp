@@ -59,9 +59,14 @@ Report::Object text(const QRect& r, const QString& t, int align, int borders = R
     return o;
 }
 
-// A title, the column captions, one ruled row per record and the totals of the number columns.
-Report::Template layout(const QString& file, const QString& title, const QStringList& fields)
+// A title, the column captions (text columns first), one ruled row per record and the totals
+// of the number columns.
+Report::Template layout(const QString& file, const QString& title, const QStringList& columns)
 {
+    QStringList fields, numbers;
+    for (const QString& c : columns)
+        (isNumber(c) ? numbers : fields) << c;
+    fields += numbers;
     Report::Template t = Report::Template::emptyLayout(file);
     t.bands.clear();
     if (fields.size() > 6)

@@ -78,10 +78,13 @@ TF_BBSJ::TF_BBSJ(const ReportDefinition& definition, QWidget* parent)
         bool shown = false;
         auto* box = new QCheckBox(caption(name, &shown), this);
         box->setObjectName(QStringLiteral("chk_") + name);
-        box->setVisible(shown);
         m_boxes.insert(name, box);
-        grid->addWidget(box, i / 6, i % 6);
-        ++i;
+        // a column the dictionary hides takes no place (its box still keeps what is stored)
+        box->setVisible(shown);
+        if (shown) {
+            grid->addWidget(box, i / 6, i % 6);
+            ++i;
+        }
     }
     chk_cs = Ui::named<QCheckBox>(this, "chk_cs", QStringLiteral("记录数"));
     grid->addWidget(chk_cs, i / 6, i % 6);

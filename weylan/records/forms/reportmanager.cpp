@@ -165,6 +165,7 @@ void TF_Main::openDefinitions()
         DBGrid1->setColumnHidden(c, f.compare(QLatin1String("bbbh"), Qt::CaseInsensitive) == 0
                                         || f.compare(QLatin1String("bblxbh"), Qt::CaseInsensitive) == 0);
     }
+    DBGrid1->resizeColumnsToContents();
     if (d.recordCount() > 0)
         DBGrid1->selectRow(qBound(0, row, d.recordCount() - 1));
     StatusBar1->showMessage(QStringLiteral("共 %1 个报表").arg(d.recordCount()));

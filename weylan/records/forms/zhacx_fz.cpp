@@ -240,16 +240,20 @@ void Tfmzhacx_fz::addRow(int index, QGridLayout* grid)
     connect(r.join, &QToolButton::clicked, this, [b = r.join] {
         b->setText(b->text() == QStringLiteral("且") ? QStringLiteral("或") : QStringLiteral("且"));
     });
-    const int row = index / 2, col = (index % 2) * 4;
-    grid->addWidget(r.label, row, col);
-    grid->addWidget(r.join, row, col + 1);
-    grid->addWidget(r.input, row, col + 2);
-    if (r.picker)
-        grid->addWidget(r.picker, row, col + 3);
     for (QWidget* w : {static_cast<QWidget*>(r.label), static_cast<QWidget*>(r.join), r.input,
                        static_cast<QWidget*>(r.picker)})
         if (w)
             w->setVisible(shown);
+    // a row the dictionary hides takes no place
+    if (shown) {
+        const int place = m_shownRows++;
+        const int row = place / 2, col = (place % 2) * 4;
+        grid->addWidget(r.label, row, col);
+        grid->addWidget(r.join, row, col + 1);
+        grid->addWidget(r.input, row, col + 2);
+        if (r.picker)
+            grid->addWidget(r.picker, row, col + 3);
+    }
     m_rows << r;
 }
 

@@ -52,4 +52,5 @@ private:
     QString rowText(int row) const;
 
     QVector<Row> m_rows;
+    int m_shownRows = 0;
 };

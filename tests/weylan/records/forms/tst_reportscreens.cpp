@@ -196,10 +196,10 @@ void TstReportScreens::monthReportTotalsEqualTheAggregate()
     agg.setSql(QStringLiteral("select count(*), sum(毛重), sum(皮重), sum(净重) from DICT_CZJL "
                               "where 称重日期 >= '2024-05-01' and 称重日期 <= '2024-05-31'"));
     agg.open();
-    const QStringList expected{agg.field(0).asString(), QString::number(agg.field(1).asFloat(), 'f', 2),
+    const QStringList expected{QStringLiteral("合计"), agg.field(0).asString(), QString::number(agg.field(1).asFloat(), 'f', 2),
                                QString::number(agg.field(2).asFloat(), 'f', 2),
                                QString::number(agg.field(3).asFloat(), 'f', 2)};
-    QCOMPARE(expected[0], QStringLiteral("5"));
+    QCOMPARE(expected[1], QStringLiteral("5"));
     QCOMPARE(totals, expected);
 }
 
