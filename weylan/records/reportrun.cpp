@@ -106,9 +106,18 @@ void FillReportScratch(DbConnection& c, const QString& fieldList, const QString&
     for (const QString& f : fieldList.split(','))
         if (!known.contains(f.trimmed()))
             throw ProviderError(QStringLiteral("报表字段不正确：") + f);
-    // a definition statement, not a prepared one (PostgreSQL prepares no table definitions)
-    SchemaScript::run(c, scratchTable());
     Dataset d(&c, QStringLiteral("reportScratch"));
+    // made once per connection (asking first keeps the server's "already exists" notice away)
+    d.setSql(c.kind() == DbKind::Postgres
+                 ? QStringLiteral("select count(*) from pg_tables where tablename='dict_czjl_cx' and schemaname="
+                                  "(select nspname from pg_namespace where oid=pg_my_temp_schema())")
+                 : QStringLiteral("select count(*) from sqlite_temp_master where name='dict_czjl_cx'"));
+    d.open();
+    const bool exists = d.field(0).asInteger() > 0;
+    d.close();
+    // a definition statement, not a prepared one (PostgreSQL prepares no table definitions)
+    if (!exists)
+        SchemaScript::run(c, scratchTable());
     d.setSql(QStringLiteral("delete from dict_czjl_cx"));
     d.execSql();
     d.setSql(QStringLiteral("insert into dict_czjl_cx(") + fieldList + QStringLiteral(") ") + statement);
