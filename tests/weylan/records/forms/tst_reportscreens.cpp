@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +39,7 @@ private slots:
     void conditionWithAQuote();
     void monthReportTotalsEqualTheAggregate();
     void emptyPeriodSaysSo();
+    void missingTemplateAsks();
     void failingDefinitionShowsTheDatabaseMessage();
     void definitionFormKeepsWhatIsStored();
     void definitionFormRefusals_data();
@@ -45,6 +47,7 @@ private slots:
     void modes_data();
     void modes();
     void treeListsTheDefinitionsOfAType();
+    void designOpensTheTemplateWithTheStatementsFields();
 
 private:
     void ticket(const QString& no, const QString& date, const QString& time, const QString& goods, double gross,
@@ -355,6 +358,73 @@ void TstReportScreens::treeListsTheDefinitionsOfAType()
     QCOMPARE(m.DBGrid1->model()->rowCount(), 2);
     m.treeClicked(root);
     QCOMPARE(m.DBGrid1->model()->rowCount(), 8);
+}
+
+void TstReportScreens::designOpensTheTemplateWithTheStatementsFields()
+{
+    ReportMode = QStringLiteral("1");
+    TF_Main m;
+    m.refresh();
+    m.DBGrid1->selectRow(rowOf(m, QStringLiteral("称重月报表")));
+    QStringList fields, variables;
+    QString title;
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([&](QDialog& d) {
+        title = d.windowTitle();
+        for (const char* name : {"fieldList", "variableList"}) {
+            auto* list = d.findChild<QListWidget*>(QLatin1String(name));
+            QVERIFY(list);
+            for (int i = 0; i < list->count(); ++i)
+                (name[0] == 'f' ? fields : variables) << list->item(i)->text();
+        }
+    });
+    m.action(QStringLiteral("mnu_No3"))->trigger();
+    QCOMPARE(screens.shown(), 1);
+    QCOMPARE(title, QStringLiteral("报表设计 - 称重月报表.rls"));
+    for (const QString& f : {"车数", "净重", "品名"})
+        QVERIFY2(fields.join(',').contains(f), qPrintable(fields.join(',')));
+    QCOMPARE(variables, TF_Main::designVariables());
+
+    // without its template the operator is asked; Cancel opens no designer
+    QVERIFY(QFile::remove(fx->station.path(QStringLiteral("Report/称重月报表.rls"))));
+    boxes.expect(StatisticsReportView::missingTemplateText(), Msg::Cancel);
+    m.action(QStringLiteral("mnu_No3"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 1);
+}
+
+void TstReportScreens::missingTemplateAsks()
+{
+    ticket("T1", "2024-05-10", "08:00:00", "煤", 3000, 1000);
+    useDefinition(QStringLiteral("磅单明细查询"));
+    QVERIFY(QFile::remove(fx->station.path(QStringLiteral("Report/磅单明细查询.rls"))));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    {
+        // Cancel: no report, the dialog stays open
+        boxes.expect(StatisticsReportView::missingTemplateText(), Msg::Cancel);
+        Tfmzhacx_fz dlg;
+        QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+        QCOMPARE(screens.shown(), 0);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    }
+    {
+        // OK: a new empty layout with that file name is shown
+        boxes.expect(StatisticsReportView::missingTemplateText(), Msg::Ok);
+        int pages = -1;
+        screens.then([&](QDialog& w) {
+            auto* p = qobject_cast<PreviewWindow*>(&w);
+            QVERIFY(p);
+            pages = p->pageCount();
+        });
+        Tfmzhacx_fz dlg;
+        QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+        QCOMPARE(screens.shown(), 1);
+        QCOMPARE(pages, 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(TstReportScreens)
