@@ -3,6 +3,7 @@
 #include "platform/base/msg.h"
 #include "platform/ui/named.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/records/ticketcolumncaption.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -15,31 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-// The caption of a ticket column in the field dictionary, and whether it is shown there.
-QString caption(const QString& column, bool* shown)
-{
-    *shown = false;
-    QString result = column;
-    if (!DM || !DM->mainConnect.connected())
-        return result;
-    Dataset& d = DM->adqRead;
-    d.close();
-    d.setSql(QStringLiteral("select jdzwmc,bz from dict_sz where jdywmc=? and bm='DICT_CZJL'"));
-    d.setParams({column});
-    d.open();
-    for (; !d.eof(); d.next()) {
-        const QString c = d.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed();
-        if (result == column && !c.isEmpty())
-            result = c;
-        if (d.fieldByName(QStringLiteral("bz")).asString().trimmed() == QStringLiteral("√"))
-            *shown = true;
-    }
-    d.close();
-    return result;
-}
-}
 
 TF_BBSJ::TF_BBSJ(const ReportDefinition& definition, QWidget* parent)
     : QDialog(parent), m_def(definition)
@@ -75,8 +51,10 @@ TF_BBSJ::TF_BBSJ(const ReportDefinition& definition, QWidget* parent)
     int i = 0;
     for (const ReportColumn& c : ReportColumns()) {
         const QString name = QString::fromUtf8(c.name);
-        bool shown = false;
-        auto* box = new QCheckBox(caption(name, &shown), this);
+        const TicketColumnCaption dict = DM && DM->mainConnect.connected() ? TicketColumnCaptionOf(DM->adqRead, name)
+                                                                            : TicketColumnCaption{name, false};
+        const bool shown = dict.shown;
+        auto* box = new QCheckBox(dict.caption, this);
         box->setObjectName(QStringLiteral("chk_") + name);
         m_boxes.insert(name, box);
         // a column the dictionary hides takes no place (its box still keeps what is stored)

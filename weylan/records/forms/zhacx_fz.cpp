@@ -9,6 +9,7 @@
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/statisticsreportview.h"
 #include "weylan/records/reportrun.h"
+#include "weylan/records/ticketcolumncaption.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,30 +59,6 @@ void setOn(QWidget* w, bool on)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, on ? w->style()->standardPalette().color(QPalette::Base) : QColor(192, 192, 192));
     w->setPalette(p);
-}
-
-// The dictionary caption of a ticket column of DICT_CZJL, and whether it is shown.
-QString dictCaption(const QString& column, bool* shown)
-{
-    *shown = false;
-    QString caption = column;
-    try {
-        Dataset& d = DM->adqRead;
-        d.close();
-        d.setSql(QStringLiteral("select jdzwmc,bz from dict_sz where jdywmc=? and bm='DICT_CZJL'"));
-        d.setParams({column});
-        d.open();
-        for (; !d.eof(); d.next()) {
-            const QString c = d.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed();
-            if (caption == column && !c.isEmpty())
-                caption = c;
-            *shown = *shown || d.fieldByName(QStringLiteral("bz")).asString().trimmed() == QStringLiteral("√");
-        }
-        d.close();
-    } catch (const std::exception&) {
-        *shown = false;
-    }
-    return caption;
 }
 }
 
@@ -211,8 +188,11 @@ void Tfmzhacx_fz::addRow(int index, QGridLayout* grid)
     Row r;
     bool shown = true;
     QString caption = u(rc.caption);
-    if (rc.list) // the ticket-number row is always shown under its own caption
-        caption = dictCaption(column, &shown);
+    if (rc.list) { // the ticket-number row is always shown under its own caption
+        const TicketColumnCaption dict = TicketColumnCaptionOf(DM->adqRead, column);
+        caption = dict.caption;
+        shown = dict.shown;
+    }
     r.label = Ui::named<QToolButton>(this, rc.label);
     r.label->setText(caption);
     r.join = Ui::named<QToolButton>(this, rc.join);

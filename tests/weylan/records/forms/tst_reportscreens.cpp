@@ -39,6 +39,7 @@ private slots:
     void conditionWithAQuote();
     void monthReportTotalsEqualTheAggregate();
     void emptyPeriodSaysSo();
+    void captionsFollowTheDictionary();
     void missingTemplateAsks();
     void failingDefinitionShowsTheDatabaseMessage();
     void definitionFormKeepsWhatIsStored();
@@ -425,6 +426,31 @@ void TstReportScreens::missingTemplateAsks()
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }
     VERIFY_BOXES(boxes);
+}
+
+void TstReportScreens::captionsFollowTheDictionary()
+{
+    QVERIFY(fx->db.exec(QStringLiteral("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='供货单位'")));
+    QVERIFY(fx->db.exec(QStringLiteral("update dict_sz set jdzwmc='货物' where bm='DICT_CZJL' and jdywmc='品名'")));
+    {
+        Tfmzhacx_fz dlg;
+        QVERIFY(dlg.rows()[1].label->isHidden());
+        QVERIFY(dlg.rows()[1].input->isHidden());
+        QCOMPARE(dlg.rows()[2].label->text(), QStringLiteral("货物"));
+        // a hidden row adds nothing even with a text in it
+        QTest::mouseClick(dlg.rows()[1].label, Qt::LeftButton);
+        dlg.setRowText(1, QStringLiteral("某厂"));
+        QVERIFY(!dlg.statement().contains(QStringLiteral("某厂")));
+    }
+    // a stored definition keeps a column the dictionary hides now
+    ReportDefinition d;
+    d.bbmc = QStringLiteral("供方明细");
+    d.jdm = QStringLiteral("品名,供货单位");
+    d.bbsql = QStringLiteral("select 品名,供货单位 from dict_czjl");
+    TF_BBSJ f(d);
+    QCOMPARE(f.fieldBox(QStringLiteral("品名"))->text(), QStringLiteral("货物"));
+    QVERIFY(f.fieldBox(QStringLiteral("供货单位"))->isHidden());
+    QCOMPARE(BuildReportSql(f.choice()).sql, d.bbsql);
 }
 
 QTEST_MAIN(TstReportScreens)
