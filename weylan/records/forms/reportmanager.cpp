@@ -17,6 +17,7 @@
 #include "weylan/records/forms/statisticsreportview.h"
 #include "weylan/records/forms/zhacx_fz.h"
 #include "weylan/records/reportdefinition.h"
+#include "weylan/records/reportrun.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -240,7 +241,8 @@ void TF_Main::designReport()
     if (!key)
         return;
     const ReportDefinition def = ReportDefinitions::load(DM->mainConnect, key);
-    if (OpenQuery(DM->ADOQuery_cx, def.bbsql))
+    // the statement's columns for the designer, without its rows
+    if (OpenQuery(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
         return;
     Report::Template t;
     if (!StatisticsReportView::loadOrCreate(ReportTemplatePath(def.bbmc), &t))
@@ -261,8 +263,9 @@ void TF_Main::runReport()
     ReportTemplateFile = ReportTemplatePath(def.bbmc);
     ReportSql = def.bbsql.trimmed().toUpper();
     CurTable = QStringLiteral("DICT_CZJL");
-    // a statement the database refuses stops the run with its message
-    if (OpenQuery(DM->ADOQuery_cx, def.bbsql.trimmed()))
+    // a statement the database refuses stops the run with its message (checked without
+    // reading every ticket: the run itself reads only its period or conditions)
+    if (OpenQuery(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
         return;
     const QString type = def.bblxbh.trimmed();
     std::unique_ptr<QDialog> dialog;
