@@ -40,6 +40,7 @@ private slots:
     void monthReportTotalsEqualTheAggregate();
     void emptyPeriodSaysSo();
     void captionsFollowTheDictionary();
+    void pickerFillsTheRow();
     void missingTemplateAsks();
     void failingDefinitionShowsTheDatabaseMessage();
     void definitionFormKeepsWhatIsStored();
@@ -451,6 +452,33 @@ void TstReportScreens::captionsFollowTheDictionary()
     QCOMPARE(f.fieldBox(QStringLiteral("品名"))->text(), QStringLiteral("货物"));
     QVERIFY(f.fieldBox(QStringLiteral("供货单位"))->isHidden());
     QCOMPARE(BuildReportSql(f.choice()).sql, d.bbsql);
+}
+
+void TstReportScreens::pickerFillsTheRow()
+{
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    QString table;
+    auto choose = [&](const QString& result) {
+        screens.then([&, result](QDialog& d) {
+            table = PickTable;
+            PickResult = result;
+            d.accept();
+        });
+    };
+    Tfmzhacx_fz dlg;
+    // 品名 is cut at the first "/", 供货单位 keeps the whole text
+    choose(QStringLiteral(" 煤 /块煤"));
+    QTest::mouseClick(dlg.rows()[2].picker, Qt::LeftButton);
+    QCOMPARE(table, QStringLiteral("Dict_HWName"));
+    choose(QStringLiteral("甲/乙 公司"));
+    QTest::mouseClick(dlg.rows()[1].picker, Qt::LeftButton);
+    QCOMPARE(table, QStringLiteral("Dict_DWName"));
+    QCOMPARE(screens.shown(), 2);
+    QCOMPARE(static_cast<QComboBox*>(dlg.rows()[2].input)->currentText(), QStringLiteral("煤"));
+    QCOMPARE(static_cast<QComboBox*>(dlg.rows()[1].input)->currentText(), QStringLiteral("甲/乙 公司"));
+    QCOMPARE(PickResult, QString());
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(TstReportScreens)
