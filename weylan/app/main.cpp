@@ -3,6 +3,7 @@
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/records/forms/masterdatascreen.h"
+#include "weylan/records/forms/reportcommands.h"
 #include "weylan/records/masterdata.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
@@ -23,6 +24,7 @@ void connectCommands(TFrmMain& main)
     main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
     main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
     main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
+    ConnectReportCommands(main);
 }
 }
 

@@ -36,6 +36,8 @@ inline QString CurTable, CurOrderField, CurWhere, CurOrderSuffix;
 inline QStringList FieldNames, FieldCaptions;
 // The statement of the last query dialog; "1" while a filtered list shows, "2" after a refresh.
 inline QString LastQuerySql, QueryActive;
+// The statistics report being run: its statement (trimmed, upper case), columns, name, template.
+inline QString ReportSql, ReportFieldList, ReportName, ReportTemplateFile;
 
 // Lookup picker parameters and result.
 inline QString PickTable, PickCodeField, PickNameField, PickMnemonicField, PickExtraClause, PickResult;

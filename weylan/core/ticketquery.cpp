@@ -21,7 +21,13 @@ QString BuildTicketQuery(const TicketQuery& q)
     QStringList items;
     for (int i = 0; i < q.names.size() && i < q.captions.size(); ++i)
         items << q.names[i] + QStringLiteral(" as ") + alias(q.captions[i]);
-    QString s = QStringLiteral("select ") + items.join(',') + QStringLiteral(" from ") + q.table + QStringLiteral(" where ");
+    return QStringLiteral("select ") + items.join(',') + QStringLiteral(" from ") + q.table + QStringLiteral(" where ")
+           + TicketQueryConditions(q);
+}
+
+QString TicketQueryConditions(const TicketQuery& q)
+{
+    QString s;
     if (q.range1)
         s += QStringLiteral(" 称重时间1 >=") + SqlText::quote(stamp(q.from1)) + QStringLiteral(" and 称重时间1 <=")
              + SqlText::quote(stamp(q.to1));

@@ -34,6 +34,9 @@ struct TicketQuery {
 // without either, every ticket that has a number), the row terms left to right, the finished
 // state.
 QString BuildTicketQuery(const TicketQuery& q);
+// The condition alone (what follows " where "): the report condition dialog splices it into a
+// report's own statement.
+QString TicketQueryConditions(const TicketQuery& q);
 
 // The condition rows of the dialog, in order: column compared, and whether a picked value is
 // cut at the first "/".

@@ -1,0 +1,156 @@
+// A month report (the default month definition: scratch table filled through its statement,
+// read back, prepared with its template and written as PDF) over a large ticket table, against
+// the bare aggregate statement of the same month, measured in the same run on the same
+// database. Prints the ratios.
+//   bench_reports [tickets] [repeats]
+// SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
+// ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
+#include "platform/db/dataset.h"
+#include "platform/report/datasetcursor.h"
+#include "platform/report/reportengine.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/records/reportdefinition.h"
+#include "weylan/records/reportrun.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUuid>
+#include <algorithm>
+#include <functional>
+
+namespace {
+QTextStream out(stdout);
+
+double medianMs(int repeats, const std::function<void()>& body)
+{
+    QVector<double> t;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer e;
+        e.start();
+        body();
+        t << e.nsecsElapsed() / 1e6;
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+void exec(DbConnection& c, const QString& sql)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// Tickets spread over the days of 2024, five goods, made by the database itself.
+void generate(DbConnection& c, int n)
+{
+    const bool pg = c.kind() == DbKind::Postgres;
+    const QString series = pg ? QStringLiteral("select i from generate_series(1,%1) as s(i)").arg(n)
+                              : QStringLiteral("with recursive s(i) as (select 1 union all select i+1 from s where i<%1) "
+                                               "select i from s").arg(n);
+    const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
+                           : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
+    exec(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
+                           "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
+                           "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
+                           "20000 + (i % 997) * 10.5, 8000 + (i % 89) * 3.25, 12000 + (i % 997) * 10.5 - (i % 89) * 3.25, '是' "
+                           "from (select i, %1 as d from (%2) as g) as t")
+                .arg(day, series));
+    if (pg)
+        exec(c, QStringLiteral("analyze DICT_CZJL"));
+}
+
+void run(DbKind kind, int n, int repeats)
+{
+    TestDatabase db(TestDatabase::Kind::Main, kind);
+    if (!db.ok()) {
+        out << "  cannot create the database: " << db.error() << "\n";
+        return;
+    }
+    DbConnection c(QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    QElapsedTimer g;
+    g.start();
+    generate(c, n);
+    out << "  " << n << " tickets generated in " << g.elapsed() / 1000.0 << " s\n";
+
+    Dataset def(&c, QStringLiteral("def"));
+    def.setSql(QStringLiteral("select bbsql,jdm from JL_BBGL where bbmc='称重月报表'"));
+    def.open();
+    const QString sql = def.fieldByName(QStringLiteral("bbsql")).asString().trimmed().toUpper();
+    const QString fields = def.fieldByName(QStringLiteral("jdm")).asString();
+    Report::Template t;
+    QString error;
+    if (!ReportEngine::loadTemplate(repoPath(QStringLiteral("station/Report/称重月报表.rls")), &t, &error)) {
+        out << "  " << error << "\n";
+        return;
+    }
+    QTemporaryDir tmp;
+    int reportRows = 0;
+    auto report = [&] {
+        FillReportScratch(c, fields, PeriodReportStatement(sql, MonthCondition(2024, 5)));
+        Dataset rows(&c, QStringLiteral("rows"));
+        rows.setSql(ReportScratchSelect(fields));
+        rows.open();
+        reportRows = rows.recordCount();
+        Report::DatasetCursor cursor(rows);
+        const Report::PreparedReport r = ReportEngine::prepare(t, cursor);
+        if (!ReportEngine::writePdf(r, tmp.filePath(QStringLiteral("month.pdf")), &error))
+            throw std::runtime_error(error.toStdString());
+    };
+    auto bare = [&](const QString& where) {
+        return [&c, where] {
+            QSqlQuery q(c.db());
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("select count(车号),sum(毛重),sum(皮重),sum(净重),品名 from DICT_CZJL where ") + where
+                        + QStringLiteral(" group by 品名")))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            while (q.next())
+                for (int i = 0; i < 5; ++i)
+                    (void)q.value(i);
+        };
+    };
+    const auto sameTest = bare(QStringLiteral("substr(称重日期,1,7)='2024-05'"));
+    const auto range = bare(QStringLiteral("称重日期 >= '2024-05-01' and 称重日期 <= '2024-05-31'"));
+    // warm-up: caches filled for all three alike
+    report();
+    sameTest();
+    range();
+    const double tReport = medianMs(repeats, report);
+    const double tSame = medianMs(repeats, sameTest);
+    const double tRange = medianMs(repeats, range);
+    out << "  month report (fill, read, prepare, PDF; " << reportRows << " rows): " << tReport << " ms\n"
+        << "  bare aggregate, same month test substr(称重日期,1,7): " << tSame << " ms   ratio " << tReport / tSame << "\n"
+        << "  bare aggregate, date range on the date index:      " << tRange << " ms   ratio " << tReport / tRange << "\n";
+    c.close();
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
+    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 5;
+    try {
+        out << "SQLite\n";
+        out.flush();
+        run(DbKind::Sqlite, n, repeats);
+        if (!qEnvironmentVariableIsEmpty("WEYLAN_TEST_PG")) {
+            out << "PostgreSQL\n";
+            out.flush();
+            run(DbKind::Postgres, n, repeats);
+        }
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "weylan/records/forms/periodreportdialog.h"
+
+#include "platform/base/clock.h"
+#include "platform/base/msg.h"
+#include "platform/ui/named.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "weylan/records/forms/statisticsreportview.h"
+#include "weylan/records/reportrun.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TPeriodReportDialog::TPeriodReportDialog(const char* formName, const QString& caption, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QString::fromLatin1(formName));
+    setWindowTitle(caption);
+    auto* lay = new QVBoxLayout(this);
+    m_fields = new QFormLayout;
+    lay->addLayout(m_fields);
+    auto* buttons = new QHBoxLayout;
+    btnQuery = Ui::button(this, "btnQuery", QStringLiteral("查询"));
+    btnClose = Ui::button(this, "btnClose", QStringLiteral("关闭"));
+    buttons->addStretch();
+    buttons->addWidget(btnQuery);
+    buttons->addWidget(btnClose);
+    lay->addLayout(buttons);
+    btnQuery->setDefault(true);
+    connect(btnQuery, &QPushButton::clicked, this, [this] { Msg::guard([this] { RunPeriodReport(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QSpinBox* TPeriodReportDialog::addSpin(const char* name, const QString& label, int low, int high, int value)
+{
+    auto* s = Ui::named<QSpinBox>(this, name);
+    s->setRange(low, high);
+    s->setValue(value);
+    m_fields->addRow(label, s);
+    return s;
+}
+
+QSpinBox* TPeriodReportDialog::addYear()
+{
+    return addSpin("sp_n", QStringLiteral("年"), 1993, 2055, Clock::today().year());
+}
+
+void TPeriodReportDialog::RunPeriodReport()
+{
+    FillReportScratch(DM->mainConnect, ReportFieldList, PeriodReportStatement(ReportSql, periodCondition()));
+    if (OpenQuery(DM->adqreport, ReportScratchSelect(ReportFieldList)))
+        return;
+    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this))
+        accept();
+}

@@ -1,0 +1,130 @@
+#include "weylan/records/reportrun.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
+#include "weylan/records/reportdefinition.h"
+
+#include <QRegularExpression>
+
+namespace {
+int find(const QString& s, const char* pattern)
+{
+    const QRegularExpression re(QString::fromLatin1(pattern), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(s);
+    return m.hasMatch() ? int(m.capturedStart()) : -1;
+}
+
+QString month(int year, int m)
+{
+    return QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+}
+
+QString dateHead(int length)
+{
+    return QStringLiteral("substr(称重日期,1,%1)").arg(length);
+}
+}
+
+QString SpliceReportCondition(const QString& statement, const QString& condition)
+{
+    const QString s = statement.trimmed();
+    const QString cond = condition.trimmed();
+    if (cond.isEmpty())
+        return s;
+    int tail = -1;
+    for (int p : {find(s, "\\bGROUP\\s+BY\\b"), find(s, "\\bORDER\\s+BY\\b")})
+        if (p >= 0 && (tail < 0 || p < tail))
+            tail = p;
+    QString head = (tail >= 0 ? s.left(tail) : s).trimmed();
+    const QString rest = tail >= 0 ? s.mid(tail).trimmed() : QString();
+    const int w = find(head, "\\bWHERE\\b");
+    if (w >= 0)
+        head = head.left(w) + QStringLiteral("where (") + head.mid(w + 5).trimmed() + QStringLiteral(") and (") + cond
+               + QStringLiteral(")");
+    else
+        head += QStringLiteral(" where ") + cond;
+    return rest.isEmpty() ? head : head + ' ' + rest;
+}
+
+QString DayCondition(const QDate& day)
+{
+    return QStringLiteral("称重日期=") + SqlText::quote(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString MonthCondition(int year, int m)
+{
+    return dateHead(7) + '=' + SqlText::quote(month(year, m));
+}
+
+QString QuarterCondition(int year, int quarter)
+{
+    if (quarter < 1 || quarter > 4)
+        return {};
+    QStringList months;
+    for (int i = 1; i <= 3; ++i)
+        months << SqlText::quote(month(year, (quarter - 1) * 3 + i));
+    return dateHead(7) + QStringLiteral(" in (") + months.join(',') + ')';
+}
+
+QString YearCondition(int year)
+{
+    return dateHead(4) + '=' + SqlText::quote(QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
+}
+
+QString PeriodReportStatement(const QString& reportSql, const QString& condition)
+{
+    QString q = SpliceReportCondition(reportSql, condition);
+    if (q.contains(QStringLiteral("称重时间1")) && find(q, "\\bORDER\\s+BY\\b") < 0)
+        q += QStringLiteral(" order by 称重时间1");
+    return q;
+}
+
+namespace {
+QString scratchTable()
+{
+    QStringList cols{QStringLiteral("cx_rowno {AUTOID}")};
+    for (const ReportColumn& c : ReportColumns()) {
+        const QString name = QString::fromUtf8(c.name);
+        QString type = QStringLiteral("varchar(255)");
+        if (c.kind != ReportColumnKind::Group)
+            type = (name == QStringLiteral("单价") || name == QStringLiteral("金额")) ? QStringLiteral("{MONEY}")
+                                                                                     : QStringLiteral("{FLOAT}");
+        cols << name + ' ' + type;
+        if (name == QStringLiteral("车号"))
+            cols << ReportCountColumn() + QStringLiteral(" integer");
+    }
+    return QStringLiteral("create temporary table if not exists dict_czjl_cx (") + cols.join(QStringLiteral(", ")) + ')';
+}
+}
+
+void FillReportScratch(DbConnection& c, const QString& fieldList, const QString& statement)
+{
+    QStringList known{ReportCountColumn()};
+    for (const ReportColumn& col : ReportColumns())
+        known << QString::fromUtf8(col.name);
+    for (const QString& f : fieldList.split(','))
+        if (!known.contains(f.trimmed()))
+            throw ProviderError(QStringLiteral("报表字段不正确：") + f);
+    Dataset d(&c, QStringLiteral("reportScratch"));
+    // made once per connection (asking first keeps the server's "already exists" notice away)
+    d.setSql(c.kind() == DbKind::Postgres
+                 ? QStringLiteral("select count(*) from pg_tables where tablename='dict_czjl_cx' and schemaname="
+                                  "(select nspname from pg_namespace where oid=pg_my_temp_schema())")
+                 : QStringLiteral("select count(*) from sqlite_temp_master where name='dict_czjl_cx'"));
+    d.open();
+    const bool exists = d.field(0).asInteger() > 0;
+    d.close();
+    // a definition statement, not a prepared one (PostgreSQL prepares no table definitions)
+    if (!exists)
+        SchemaScript::run(c, scratchTable());
+    d.setSql(QStringLiteral("delete from dict_czjl_cx"));
+    d.execSql();
+    d.setSql(QStringLiteral("insert into dict_czjl_cx(") + fieldList + QStringLiteral(") ") + statement);
+    d.execSql();
+}
+
+QString ReportScratchSelect(const QString& fieldList)
+{
+    return QStringLiteral("select ") + fieldList + QStringLiteral(" from dict_czjl_cx order by cx_rowno");
+}

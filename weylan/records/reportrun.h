@@ -1,0 +1,33 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+class Dataset;
+class DbConnection;
+
+// Running a statistics report: the stored statement with a condition spliced in, and for the
+// period reports the scratch table dict_czjl_cx that the report reads.
+
+// `statement` with `condition` added: before its GROUP BY / ORDER BY part, after " where " when
+// it has no WHERE of its own, else joined with " and " (both sides in parentheses). A statement
+// without GROUP BY or ORDER BY gets the condition at its end. An empty condition leaves the
+// statement as it is.
+QString SpliceReportCondition(const QString& statement, const QString& condition);
+
+// The period conditions on the ticket date 称重日期 ("yyyy-MM-dd" text).
+QString DayCondition(const QDate& day);
+QString MonthCondition(int year, int month);
+// Empty for a quarter outside 1..4 (every ticket).
+QString QuarterCondition(int year, int quarter);
+QString YearCondition(int year);
+
+// The statement of a period report: the condition spliced in, and " order by 称重时间1" at the
+// end when the statement lists 称重时间1 and has no order of its own.
+QString PeriodReportStatement(const QString& reportSql, const QString& condition);
+
+// Empties this connection's scratch table (creating it first: it is a temporary table, so a
+// station never sees another station's rows) and fills it with `statement`'s rows into the
+// columns `fieldList`. Throws ProviderError with the database's message.
+void FillReportScratch(DbConnection& c, const QString& fieldList, const QString& statement);
+// The statement that reads the scratch table back in the order the rows were put in.
+QString ReportScratchSelect(const QString& fieldList);
