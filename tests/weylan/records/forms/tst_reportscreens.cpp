@@ -384,8 +384,8 @@ void TstReportScreens::designOpensTheTemplateWithTheStatementsFields()
     m.action(QStringLiteral("mnu_No3"))->trigger();
     QCOMPARE(screens.shown(), 1);
     QCOMPARE(title, QStringLiteral("报表设计 - 称重月报表.rls"));
-    for (const QString& f : {"车数", "净重", "品名"})
-        QVERIFY2(fields.join(',').contains(f), qPrintable(fields.join(',')));
+    for (const char* f : {"车数", "净重", "品名"})
+        QVERIFY2(fields.join(',').contains(QString::fromUtf8(f)), qPrintable(fields.join(',')));
     QCOMPARE(variables, TF_Main::designVariables());
 
     // without its template the operator is asked; Cancel opens no designer
