@@ -124,3 +124,14 @@ void UseChineseFont()
         }
     }
 }
+
+void GrabIfAsked(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("WEYLAN_GRAB_DIR");
+    if (dir.isEmpty())
+        return;
+    UseChineseFont();
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

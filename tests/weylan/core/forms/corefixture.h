@@ -53,3 +53,5 @@ void TypeText(QWidget* w, const QString& text);
 void Retype(QLineEdit* e, const QString& text);
 // The font with Chinese glyphs for pictures of the screens.
 void UseChineseFont();
+// Saves a picture of a window as <name>.png when WEYLAN_GRAB_DIR names a folder (to look at it).
+void GrabIfAsked(QWidget& w, const QString& name);

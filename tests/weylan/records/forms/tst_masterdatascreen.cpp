@@ -105,6 +105,7 @@ void TstMasterDataScreen::addEditDelete()
     for (const MasterDescription::Field& f : d.fields)
         s.edit(f.column)->clear();
     s.clickRow(row);
+    GrabIfAsked(s, d.formClass);
     QCOMPARE(s.suiEdit3->text(), QStringLiteral("K'1"));
     QCOMPARE(s.edit(d.nameColumn)->text(), QStringLiteral("名'称 --"));
     // delete after the question
@@ -259,6 +260,7 @@ void TstMasterDataScreen::specificationsOfGoods()
     QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("品名='螺纹钢'")), 2);
     QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("规格='Φ12'")), 1);
     QCOMPARE(s.DBGrid1->rowCount(), 2);
+    GrabIfAsked(s, QStringLiteral("goods-specifications"));
     // a clicked specification whose goods name was changed by hand is not saved as a success
     s.clickSpec(0);
     s.edit(QStringLiteral("品名"))->setText(QStringLiteral("别的品名"));

@@ -54,6 +54,7 @@ void TstPlanScreen::addSaveAndSaveAgain()
     QTest::mouseClick(s.button("ToolButton8"), Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QCOMPARE(fx->db.count(QStringLiteral("dict_jhgl")), 1);
+    GrabIfAsked(s, QStringLiteral("plans"));
     QCOMPARE(fx->db.scalar(QStringLiteral("select 备注 from dict_jhgl")), QStringLiteral("改"));
     QCOMPARE(fx->db.scalar(QStringLiteral("select 货物名称 from dict_jhgl")), QStringLiteral("煤'块"));
     QCOMPARE(fx->db.scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='3'")), today() + QStringLiteral("002"));
