@@ -4,7 +4,11 @@
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/masterdata.h"
+#include "platform/speech/espeakspeaker.h"
+#include "platform/ui/modal.h"
+#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/forms/openweighing.h"
+#include "weylan/weighing/forms/unitpizong.h"
 
 #include <memory>
 
@@ -16,6 +20,10 @@ namespace {
 void connectCommands(TFrmMain& main)
 {
     main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
+    main.setCommand(QStringLiteral("C16"), [&main] {
+        Tfmunitpizong f(&main);
+        Modal::exec(f);
+    });
     for (const MasterDescription& d : MasterDescriptions::all())
         main.setCommand(d.menuCode, [&main, code = d.menuCode] { OpenMasterDataScreen(code, &main); });
 }
@@ -24,6 +32,9 @@ void connectCommands(TFrmMain& main)
 int main(int argc, char** argv)
 {
     std::unique_ptr<TFrmMain> main;
+    // the one speaker of the program: the weighing screen's save prompts
+    EspeakSpeaker speaker;
+    WeighingHooks().speaker = &speaker;
     UseCoreStartupScreens(main);
     const auto createMain = Screens().mainWindow;
     Screens().mainWindow = [createMain, &main] {
@@ -33,6 +44,7 @@ int main(int argc, char** argv)
         return true;
     };
     const int rc = RunWeylan(argc, argv);
+    WeighingHooks().speaker = nullptr;
     // a window still standing here outlived the application object: left to the process end
     (void)main.release();
     return rc;

@@ -117,7 +117,12 @@ void Tfmweight_check_bf::reapplySortOrder()
 
 bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ticketEvent(watched, event))
+        return true;
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && (w->objectName() == QLatin1String("lb_maozhong") || w->objectName() == QLatin1String("lb_pizhong")
+              || w->objectName() == QLatin1String("db_biahao") || w->objectName() == QLatin1String("db_jhdh")))
+        return QDialog::eventFilter(watched, event);
     if (!w)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
