@@ -120,9 +120,8 @@ bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
     if (ticketEvent(watched, event))
         return true;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && (w->objectName() == QLatin1String("lb_maozhong") || w->objectName() == QLatin1String("lb_pizhong")
-              || w->objectName() == QLatin1String("db_biahao") || w->objectName() == QLatin1String("db_jhdh")))
-        return QDialog::eventFilter(watched, event);
+    if (w && w != m_panel7 && w != m_panel13 && w != control(QStringLiteral("suiPanel5")) && w != control(QStringLiteral("suiPanel6")))
+        return QDialog::eventFilter(watched, event); // only the panels are dragged
     if (!w)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

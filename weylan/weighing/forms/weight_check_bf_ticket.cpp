@@ -166,7 +166,7 @@ void Tfmweight_check_bf::wireTicketCommands()
     }
     // the plate: Enter identifies and moves on to 毛重; leaving identifies a plate not yet identified
     auto* plate = control<QComboBox>(QStringLiteral("db_biahao"));
-    plate->installEventFilter(this);
+    plate->lineEdit()->installEventFilter(this);
     control<QLineEdit>(QStringLiteral("db_jhdh"))->installEventFilter(this);
     // typed weights, deductions and the price recompute the ticket
     for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_danjia", "db_hwsl", "db_hwzl"})
@@ -188,7 +188,8 @@ void Tfmweight_check_bf::wireTicketCommands()
 
 bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
 {
-    const QString name = watched->objectName();
+    const bool plateEdit = watched == control<QComboBox>(QStringLiteral("db_biahao"))->lineEdit();
+    const QString name = plateEdit ? QStringLiteral("db_biahao") : watched->objectName();
     if (event->type() == QEvent::MouseButtonPress && (name == QLatin1String("lb_maozhong") || name == QLatin1String("lb_pizhong"))) {
         auto* w = static_cast<QWidget*>(watched);
         const bool gross = name == QLatin1String("lb_maozhong");
@@ -394,9 +395,16 @@ void Tfmweight_check_bf::paintTakeMarks(const QString& scale)
 
 bool Tfmweight_check_bf::SaveTicket()
 {
-    RecalcAmounts();
     TicketSave::Request req;
     req.ticket = ticket();
+    // the save writes the amounts as recomputed from the weights; the screen keeps what it shows
+    // until the save succeeded
+    WeighingCalc::PlanPreview plan = planPreview();
+    const WeighingCalc::Result recalc = WeighingCalc::RecalcAmounts(req.ticket, plan, calcOptions());
+    if (!recalc.ok) {
+        showCalcResult(recalc);
+        return false;
+    }
     req.phase = m_state.WeighingPhase;
     req.openTicketKey = fieldText(QStringLiteral("Edit41"));
     req.scaleNo = m_state.CurrentScaleNo;

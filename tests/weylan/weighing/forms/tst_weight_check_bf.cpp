@@ -1,4 +1,5 @@
 #include "platform/ini/inifile.h"
+#include "tests/weylan/weighing/forms/screenstation.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
@@ -29,64 +30,9 @@ using OptText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptText)
 
 namespace {
-const QDate kToday(2024, 3, 15);
-
-// A station with a fresh database, the data module on it, a logged-in operator and hooks that
-// count what the screen asks of the device side.
-struct Station {
-    TestStation folder;
-    TestDatabase db;
-    TDM dm;
-    PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
-    int scalePortsOpened = 0, devicePortsOpened = 0, autoArmed = 0, portsStopped = 0;
-
-    Station()
-    {
-        if (!db.ok())
-            return;
-        dm.mainConnect.setConnectionString(db.connectionString());
-        dm.mainConnect.open();
-        DM = &dm;
-        CurOpNo = QStringLiteral("0101");
-        CurOpName = QStringLiteral("张三");
-        ScaleMode = QStringLiteral("1");
-        db.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码='0101'"));
-        WeighingHooks() = {};
-        WeighingHooks().openScalePorts = [this](Tfmweight_check_bf&) { ++scalePortsOpened; };
-        WeighingHooks().openDevicePorts = [this](Tfmweight_check_bf&) { ++devicePortsOpened; };
-        WeighingHooks().armAutoWeighing = [this](Tfmweight_check_bf&) { ++autoArmed; };
-        WeighingHooks().stopPorts = [this](Tfmweight_check_bf&) { ++portsStopped; };
-    }
-    ~Station()
-    {
-        WeighingHooks() = {};
-        DM = nullptr;
-    }
-    void option(const QString& code, const OptText& value) const
-    {
-        db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code));
-        if (value)
-            QVERIFY(db.exec(QStringLiteral("insert into InforCode(Code, Name, Infor) values ('%1', 'x', '%2')").arg(code, *value)));
-    }
-    void grant(const QString& code) const
-    {
-        QVERIFY(db.exec(QStringLiteral("insert into t_meun_gn_t(允许, 功能名称, 代码, 操作员代码) values ('√', 'f', '%1', '0101')").arg(code)));
-    }
-    void ticket(const QString& number, const QString& date, const QString& plate, const QString& finished) const
-    {
-        QVERIFY(db.exec(QStringLiteral("insert into DICT_CZJL_first(磅单号, 称重日期, 称重时间1, 车号, 毛重, 是否完成) "
-                                       "values ('%1', '%2', '%2 08:00:00', '%3', 32000, '%4')")
-                            .arg(number, date, plate, finished)));
-    }
-};
-
-QString gridValue(const DatasetModel* m, int row, const QString& caption)
-{
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == caption)
-            return m->data(m->index(row, c)).toString();
-    return QStringLiteral("<no column %1>").arg(caption);
-}
+using screentest::Station;
+using screentest::kToday;
+using screentest::gridValue;
 
 bool readOnly(const Tfmweight_check_bf& s, const char* name)
 {
