@@ -165,7 +165,10 @@ void Tfmweight_check_bf::wireTicketCommands()
         }
     }
     // the plate: Enter identifies and moves on to 毛重; leaving identifies a plate not yet identified
+    // (the combo box has the focus and hands keys to its line edit directly; a test types into
+    // the line edit itself)
     auto* plate = control<QComboBox>(QStringLiteral("db_biahao"));
+    plate->installEventFilter(this);
     plate->lineEdit()->installEventFilter(this);
     control<QLineEdit>(QStringLiteral("db_jhdh"))->installEventFilter(this);
     // typed weights, deductions and the price recompute the ticket
@@ -188,7 +191,8 @@ void Tfmweight_check_bf::wireTicketCommands()
 
 bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
 {
-    const bool plateEdit = watched == control<QComboBox>(QStringLiteral("db_biahao"))->lineEdit();
+    const bool plateEdit = watched == control<QComboBox>(QStringLiteral("db_biahao"))->lineEdit()
+                           || watched == control<QComboBox>(QStringLiteral("db_biahao"));
     const QString name = plateEdit ? QStringLiteral("db_biahao") : watched->objectName();
     if (event->type() == QEvent::MouseButtonPress && (name == QLatin1String("lb_maozhong") || name == QLatin1String("lb_pizhong"))) {
         auto* w = static_cast<QWidget*>(watched);
@@ -249,9 +253,6 @@ void Tfmweight_check_bf::IdentifyVehicle()
         setFieldText(QStringLiteral("db_maozhong"), QString());
     if (o.tare)
         setFieldText(QStringLiteral("db_pizhong"), *o.tare);
-    // a new ticket starts without the net and deductions of the vehicle before
-    if (!o.loadKey && !plate.isEmpty())
-        RecalcAmounts();
     setFieldText(QStringLiteral("db_jhdh"), QString());
     setFieldText(QStringLiteral("db_ranwuhao"), QString());
     // the number shown for the ticket
