@@ -116,8 +116,10 @@ void Tfmweight_check_bf::showTicket(const TicketFields& t)
 
 void Tfmweight_check_bf::clearTicketFields()
 {
+    // the ticket panel; the plan panel (ed_...) keeps the plan's figures
     for (const FieldOf& f : kFields)
-        setFieldText(QString::fromLatin1(f.control), QString());
+        if (!QLatin1String(f.control).startsWith(QLatin1String("ed_")))
+            setFieldText(QString::fromLatin1(f.control), QString());
     for (int i = 0; i < 10; ++i)
         setFieldText(spareField(i), QString());
     setFieldText(QStringLiteral("db_hwzl"), QStringLiteral("0"));

@@ -71,6 +71,7 @@ private slots:
     void scaleNotReadRefusesTheTake();
     void storedTare_data();
     void storedTare();
+    void planPickAndClear();
     void startsTheCompanionInTheStationFolder();
     void fitsA1366x768Screen();
 };
@@ -390,6 +391,57 @@ void TstWeighingTicket::storedTare()
         QCOMPARE(field(s, "db_pizhong"), QStringLiteral("15000"));
         QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
     }
+}
+
+void TstWeighingTicket::planPickAndClear()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    int xh = 1;
+    for (const char* column : {"任务号", "计划单号", "货物名称", "货主名称", "是否完成"})
+        QVERIFY(st.db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) "
+                                          "values ('Dict_jhgl', '%1', '%1', '%2', '√', '', '', '')")
+                               .arg(QString::fromUtf8(column))
+                               .arg(xh++, 2, 10, QLatin1Char('0'))));
+    QVERIFY(st.db.exec(QStringLiteral("insert into dict_jhgl(计划单号, 任务号, 是否完成, 业务类别, 计划数量, 完成数量, 货物名称, 货主名称, 规格, 供货单位, 收货单位) "
+                                      "values ('JH001', 'RW''7', '否', '销售', 50000, 45000, '水泥', '东方建材', 'P.O42.5', '东方水泥厂', '城建公司')")));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    typePlate(s, QStringLiteral("京A12345"));
+    st.indicatorShows(1, 22000);
+    click(s, "rb_qzl");
+    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("16000"));
+    Modal::setHook([](QDialog& d) {
+        auto* picker = qobject_cast<Tfmunitcx*>(&d);
+        if (!picker)
+            return 0;
+        picker->choose();
+        return picker->result();
+    });
+    // the settlement weight 6000 brings the plan past its quantity
+    boxes.expect(QStringLiteral("注意：此单计划任务号即将完成或超额完成！"));
+    click(s, "bt_jhdh");
+    Modal::setHook({});
+    VERIFY_BOXES(boxes);
+    QCOMPARE(field(s, "db_ranwuhao"), QStringLiteral("RW'7"));
+    QCOMPARE(field(s, "ed_rwh"), QStringLiteral("RW'7"));
+    QCOMPARE(field(s, "db_jhdh"), QStringLiteral("JH001"));
+    QCOMPARE(field(s, "db_pinming"), QStringLiteral("水泥"));
+    QCOMPARE(field(s, "db_thdw"), QStringLiteral("城建公司"));
+    QCOMPARE(field(s, "ed_jhsl"), QStringLiteral("50000"));
+    QCOMPARE(field(s, "ed_ywc"), QStringLiteral("45000"));
+    QCOMPARE(field(s, "ed_jwc"), QStringLiteral("51000"));
+    QCOMPARE(field(s, "ed_sy"), QStringLiteral("-1000"));
+    QCOMPARE(s.state().PlanState, QStringLiteral("2"));
+    // 取消 empties the ticket; the number and phase stay
+    click(s, "rb_qx");
+    for (const char* f : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jhdh", "db_ranwuhao", "db_pinming", "db_by10", "Edit42"})
+        QVERIFY2(field(s, f).isEmpty(), f);
+    QCOMPARE(field(s, "db_hwzl"), QStringLiteral("0"));
+    QCOMPARE(field(s, "ed_jhsl"), QStringLiteral("50000"));
+    QCOMPARE(s.state().TicketNo, QStringLiteral("20240315000001"));
+    VERIFY_BOXES(boxes);
 }
 
 void TstWeighingTicket::startsTheCompanionInTheStationFolder()
