@@ -67,6 +67,18 @@ const FieldOf kFields[] = {
     {"db_jiashiyuan", &TicketFields::driver},     {"db_fahoyuan", &TicketFields::shippingClerk},
 };
 
+// Fields that take only a number: digits, ".", Backspace and Enter.
+const char* const kNumericFields[] = {"db_maozhong", "db_pizhong", "db_lingkou", "db_jieshu", "db_danjia",
+                                      "db_yangben", "db_ybsl",     "db_djzl",    "db_hwzl",   "db_hwsl"};
+
+bool isNumericField(const QString& name)
+{
+    for (const char* f : kNumericFields)
+        if (name == QLatin1String(f))
+            return true;
+    return false;
+}
+
 QString spareField(int i)
 {
     return QStringLiteral("db_by%1").arg(i + 1);
@@ -173,6 +185,8 @@ void Tfmweight_check_bf::wireTicketCommands()
     plate->installEventFilter(this);
     plate->lineEdit()->installEventFilter(this);
     control<QLineEdit>(QStringLiteral("db_jhdh"))->installEventFilter(this);
+    for (const char* f : kNumericFields)
+        control(QString::fromLatin1(f))->installEventFilter(this);
     // typed weights, deductions and the price recompute the ticket
     for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_danjia", "db_hwsl", "db_hwzl"})
         connect(control<QLineEdit>(QString::fromLatin1(f)), &QLineEdit::textEdited, this,
@@ -204,6 +218,17 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
         else
             Msg::guard([&] { take(gross ? Gross : Tare, QStringLiteral("1")); });
         return true;
+    }
+    if (event->type() == QEvent::KeyPress && isNumericField(name)) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const QString text = k->text();
+        const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!text.isEmpty() && !shortcut && !text.at(0).isDigit() && text != QLatin1String(".") && k->key() != Qt::Key_Backspace
+            && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
+            Msg::box(QStringLiteral("提示"), QStringLiteral("此处只能输入数字"), Msg::Ok, Msg::Icon::Warning);
+            return true;
+        }
+        return false;
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

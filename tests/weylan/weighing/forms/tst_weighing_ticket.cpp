@@ -72,6 +72,7 @@ private slots:
     void storedTare_data();
     void storedTare();
     void planPickAndClear();
+    void typedWeightsAreNumbers();
     void startsTheCompanionInTheStationFolder();
     void fitsA1366x768Screen();
 };
@@ -441,6 +442,31 @@ void TstWeighingTicket::planPickAndClear()
     QCOMPARE(field(s, "db_hwzl"), QStringLiteral("0"));
     QCOMPARE(field(s, "ed_jhsl"), QStringLiteral("50000"));
     QCOMPARE(s.state().TicketNo, QStringLiteral("20240315000001"));
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeighingTicket::typedWeightsAreNumbers()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.grant(QStringLiteral("105"));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    typePlate(s, QStringLiteral("京A12345"));
+    auto* gross = s.control<QLineEdit>(QStringLiteral("db_maozhong"));
+    auto* tare = s.control<QLineEdit>(QStringLiteral("db_pizhong"));
+    QVERIFY(!gross->isReadOnly());
+    boxes.expect(QStringLiteral("此处只能输入数字"));
+    QTest::keyClicks(gross, QStringLiteral("30a000"));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(gross->text(), QStringLiteral("30000"));
+    // typed weights recompute the ticket
+    QTest::keyClicks(tare, QStringLiteral("12000"));
+    QCOMPARE(field(s, "db_jinzhong"), QStringLiteral("18000"));
+    QCOMPARE(field(s, "db_jgzl"), QStringLiteral("18000"));
+    QTest::keyClicks(s.control<QLineEdit>(QStringLiteral("db_lingkou")), QStringLiteral("500"));
+    QCOMPARE(field(s, "db_jgzl"), QStringLiteral("17500"));
     VERIFY_BOXES(boxes);
 }
 
