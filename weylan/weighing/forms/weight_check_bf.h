@@ -7,10 +7,12 @@
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/ticketlist.h"
 #include "weylan/weighing/ticketpictures.h"
+#include "weylan/weighing/vehicleidentification.h"
 #include "weylan/weighing/weighingcalc.h"
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
+class DbConnection;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -132,6 +134,8 @@ private:
     void reapplySortOrder();
     void stopPorts();
     void wireTicketCommands();
+    DbConnection& mainConnection() const;
+    VehicleIdentification::Rights operatorRights() const;
     bool ticketEvent(QObject* watched, QEvent* event);
     bool take(int kind, const QString& scale);
     WeighingCalc::Options calcOptions() const;
