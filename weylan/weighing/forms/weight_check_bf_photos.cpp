@@ -67,10 +67,8 @@ QString Tfmweight_check_bf::gridValue(int row, const QString& caption) const
 
 void Tfmweight_check_bf::ToolButton20Click()
 {
-    // the weight displays move beside the ticket panel, out of the companion's way
-    QWidget* ticketPanel = control(QStringLiteral("suiPanel2"));
-    m_panel7->move(ticketPanel->x() + 20, ticketPanel->y() + m_panel7->height() - 10);
-    m_panel13->move(ticketPanel->x() + 20, m_panel13->y());
+    // The companion opens its own window; the weight displays stay where the layout put them
+    // (moved onto the ticket panel they would cover the ticket's fields).
     const QString program = AppPaths::file(QStringLiteral("Vistrel"));
     if (!QFileInfo(program).isExecutable()) {
         Msg::box(QStringLiteral("提示"), QStringLiteral("找不到视频程序：") + program, Msg::Ok, Msg::Icon::Warning);
