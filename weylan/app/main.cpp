@@ -5,9 +5,13 @@
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/forms/reportcommands.h"
 #include "weylan/records/masterdata.h"
+#include "platform/speech/espeakspeaker.h"
+#include "platform/ui/modal.h"
+#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
 #include "weylan/weighing/forms/openweighing.h"
+#include "weylan/weighing/forms/unitpizong.h"
 
 #include <memory>
 
@@ -19,6 +23,10 @@ namespace {
 void connectCommands(TFrmMain& main)
 {
     main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
+    main.setCommand(QStringLiteral("C16"), [&main] {
+        Tfmunitpizong f(&main);
+        Modal::exec(f);
+    });
     for (const MasterDescription& d : MasterDescriptions::all())
         main.setCommand(d.menuCode, [&main, code = d.menuCode] { OpenMasterDataScreen(code, &main); });
     main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
@@ -31,6 +39,9 @@ void connectCommands(TFrmMain& main)
 int main(int argc, char** argv)
 {
     std::unique_ptr<TFrmMain> main;
+    // the one speaker of the program: the weighing screen's save prompts
+    EspeakSpeaker speaker;
+    WeighingHooks().speaker = &speaker;
     UseCoreStartupScreens(main);
     const auto createMain = Screens().mainWindow;
     Screens().mainWindow = [createMain, &main] {
@@ -40,6 +51,7 @@ int main(int argc, char** argv)
         return true;
     };
     const int rc = RunWeylan(argc, argv);
+    WeighingHooks().speaker = nullptr;
     // a window still standing here outlived the application object: left to the process end
     (void)main.release();
     return rc;

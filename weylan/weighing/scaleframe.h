@@ -15,6 +15,7 @@ struct ScaleFrameState {
     int ChunkCount = 0;                            // chunks already in the window this cycle (0-2)
     std::array<std::uint8_t, 52> ChunkBuffer{};    // the last chunk as delivered
     std::array<std::uint8_t, 50> FrameWindow{};    // [0] is position 1; 25-50 stay zero
+    std::array<bool, 24> FrameFilled{};            // positions 1-24 that this cycle's chunks filled
     QString Reading;                               // last reading (trimmed)
     int StableCount = 0;                           // windows in a row that gave Reading
     QDateTime StableSince;                         // set by the automatic weighing
@@ -47,9 +48,10 @@ constexpr int kReceivedBytes = 24;
 // A new screen starts a new cycle of chunks (the reading and the count stay).
 void ClearReceiveState(ScaleFrameState& s);
 
-// One receive event: the chunk's first 8 bytes go to the next third of the window (a shorter
-// chunk leaves the rest of those 8 as the earlier chunks left them). True when this chunk
-// completed the window: the caller purges the port and parses the window.
+// One receive event: the chunk's first 8 bytes go to the next third of the window. A shorter
+// chunk (the line went idle) fills only its own bytes: the rest of those 8 places is zeroed and
+// marked unfilled, so no byte of an earlier window is read as part of this one. True when this
+// chunk completed the window: the caller purges the port and parses the window.
 bool AssembleChunk(ScaleFrameState& s, const QByteArray& chunk);
 
 // The weight bytes as text: one character a byte (storeFormat 0), two upper-case hexadecimal
@@ -57,15 +59,28 @@ bool AssembleChunk(ScaleFrameState& s, const QByteArray& chunk);
 QString WeightText(const std::uint8_t* bytes, int count, int storeFormat);
 
 // The reading of a weight text: trimmed (codes 32 and below at both ends), reversed unless
-// `serial`, read as a number (retried without blanks and NULs, else 0) held as a 32-bit float,
+// `serial`, read as a number (retried without blanks and NULs) held as a 32-bit float,
 // divided by 10^decimal when the text has no ".", shown with `decimal` decimals (halves away
-// from zero). With more than 5 decimals the trimmed text itself is the reading.
-QString ReadingOf(const QString& weightText, bool serial, int decimal);
+// from zero). With more than 5 decimals the trimmed text itself is the reading. Nothing when
+// the text is no number.
+std::optional<QString> ReadingOf(const QString& weightText, bool serial, int decimal);
 
-// The reading a complete window gives, or nothing when ReceiveNumber is above 50, no byte of
-// the window is the start byte, or the weight bytes after the first start byte do not all lie
-// within the 24 received bytes (a weight cut short by the end of the window is not read).
+// True when a weight text (trimmed, in reading order) is a number as an indicator sends it:
+// an optional sign, digits with at most one decimal point, blanks or NULs between them.
+bool IsWeightText(const QString& text);
+
+// The reading a complete window gives, or nothing when ReceiveNumber is above 50 or no start
+// byte of the window begins a readable weight. Start bytes are tried in order; one is passed
+// over (line noise, or a frame cut short) when
+//   - its skipped or weight bytes reach past the 24 received bytes or into places the line did
+//     not fill this cycle (`filled`; all 24 when not given),
+//   - another start byte lies among its skipped or weight bytes (a frame began there; not
+//     applied to a start byte that may itself be a weight byte: 0, a digit, a BCD byte), or
+//   - its weight text is no number (IsWeightText).
+// A window of noise therefore shows nothing rather than 0 or a shifted weight.
 std::optional<QString> ParseWindow(const std::array<std::uint8_t, 50>& window, const FrameFormat& f);
+std::optional<QString> ParseWindow(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled,
+                                   const FrameFormat& f);
 
 // Counts the windows in a row that gave the same reading (exact text) and keeps the reading.
 // Returns the new count.

@@ -85,3 +85,9 @@ bool StoredTares::update(const QString& plate, const QString& tare, const QStrin
     Dataset q(&m_c, QStringLiteral("StoredTares"));
     return exec(q, kUpdate, {tare.trimmed(), time, plate.trimmed()}) > 0;
 }
+
+bool StoredTares::remove(const QString& plate)
+{
+    Dataset q(&m_c, QStringLiteral("StoredTares"));
+    return exec(q, QStringLiteral("delete from dict_pz where trim(编号)=?"), {plate.trimmed()}) > 0;
+}

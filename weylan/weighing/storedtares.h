@@ -29,6 +29,8 @@ public:
     // is already there (insert) or not there (update).
     bool insert(const QString& plate, const QString& tare, const QString& time);
     bool update(const QString& plate, const QString& tare, const QString& time);
+    // The tare screen's delete of the row of `plate`; false when there was none.
+    bool remove(const QString& plate);
 
 private:
     DbConnection& m_c;

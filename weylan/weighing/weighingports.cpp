@@ -99,7 +99,15 @@ bool WeighingPorts::OpenScalePort(int scale)
     if (scale != 1 && scale != 2)
         return false;
     const std::optional<ScalePorts::Opening> o = ScalePorts::ScalePortOpening(m_config.Ports[size_t(scale)], scale);
-    return o && open(*o);
+    const bool opened = o && open(*o);
+    ScaleReader* r = reader(scale);
+    if (opened) {
+        r->portOpened();
+    } else {
+        const QString name = r->portName().isEmpty() ? QStringLiteral("（未设置）") : r->portName();
+        r->notRead(QStringLiteral("串口") + name + QStringLiteral("没有打开"));
+    }
+    return opened;
 }
 
 void WeighingPorts::OpenScalePorts(const QString& scaleMode)

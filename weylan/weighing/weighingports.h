@@ -55,7 +55,8 @@ public:
     // Both scales start a new cycle of chunks (readings and counts stay).
     void ClearReceiveStates();
     // Opens the port of scale 1 or 2 from its port block ("suitempBitBtn1Click" for scale 1).
-    // False when it stays closed (no name, baud out of range, or an error, which was shown).
+    // False when it stays closed (no name, baud out of range, or an error, which was shown); the
+    // scale then shows no weight and its reader says why (ScaleReader::problem()).
     bool OpenScalePort(int scale);
     // Port 1, and port 2 when `scaleMode` is "2".
     void OpenScalePorts(const QString& scaleMode);

@@ -46,6 +46,7 @@ private slots:
     void parseWindow();
     void chunksFillTheWindowInThirds();
     void shortAndLongChunks();
+    void bytesOfAnEarlierWindowAreNotRead();
     void stabilityCount();
     void readerPurgesShowsCountsAndHooks();
     void readerKeepsReadingAcrossScreens();
@@ -71,7 +72,14 @@ void TstScaleFrame::parseWindow_data()
     QTest::newRow("weight past the received bytes") << at(20, "\x02" "1234") << fmt(2, 0, 7) << kNone;
     QTest::newRow("weight ends on byte 24") << at(17, "\x02" "0012340") << fmt(2, 0, 7) << "12.340";
     QTest::newRow("start byte 0 found only past the received bytes") << QByteArray(24, '5') << fmt(0, 0, 7) << kNone;
-    QTest::newRow("first start byte wins") << QByteArray("\x02" "AB\x02+012340", 11) << fmt(2, 0, 6) << "0.000";
+    // line noise: a start byte whose weight is no number, or inside which a frame begins, is
+    // passed over for the next one
+    QTest::newRow("start byte in noise passed over") << QByteArray("\x02" "AB\x02+012340", 11) << fmt(2, 1, 6) << "12.340";
+    QTest::newRow("start byte right before a frame") << QByteArray("\x02\x02+012340\r", 10) << fmt(2, 1, 6) << "12.340";
+    QTest::newRow("noise, start byte, frame") << QByteArray("Z\x02\x02-012340\r", 11) << fmt(2, 1, 6) << "12.340";
+    QTest::newRow("frame begins inside the weight") << QByteArray("\x02+01\x02+012340\r", 13) << fmt(2, 1, 6) << "12.340";
+    QTest::newRow("only noise") << QByteArray("\x02" "Ab\x7f" "c9\x02" "x-.." "\x02\x02\x02", 15) << fmt(2, 1, 6) << kNone;
+    QTest::newRow("BCD start byte inside BCD weight is read") << QByteArray("\x02\x00\x01\x02", 4) << fmt(2, 0, 3, 1, true, 0) << "102";
     QTest::newRow("blank inside") << QByteArray("\x02" "12 34\r", 7) << fmt(2, 0, 5) << "1.234";
     QTest::newRow("NUL inside") << QByteArray("\x02" "12\0" "34\r", 7) << fmt(2, 0, 5) << "1.234";
     QTest::newRow("trailing NULs trimmed") << QByteArray("\x02" "1234\0\0", 7) << fmt(2, 0, 6) << "1.234";
@@ -81,8 +89,14 @@ void TstScaleFrame::parseWindow_data()
     QTest::newRow("decimals 5") << example << fmt(2, 1, 6, 0, true, 5) << "0.12340";
     QTest::newRow("decimals 6: the text itself") << example << fmt(2, 1, 6, 0, true, 6) << "012340";
     QTest::newRow("negative") << QByteArray("\x02-01234", 7) << fmt(2, 0, 6) << "-1.234";
-    QTest::newRow("no number reads 0") << QByteArray("\x02" "ABCDEF", 7) << fmt(2, 0, 6, 0, true, 2) << "0.00";
-    QTest::newRow("unknown store format reads 0") << example << fmt(2, 1, 6, 2) << "0.000";
+    // a weight text that is no number gives no reading (never a 0 the scale did not show)
+    QTest::newRow("no number: nothing") << QByteArray("\x02" "ABCDEF", 7) << fmt(2, 0, 6, 0, true, 2) << kNone;
+    QTest::newRow("two points: nothing") << QByteArray("\x02" "1.2.34", 7) << fmt(2, 0, 6, 0, true, 2) << kNone;
+    QTest::newRow("sign inside: nothing") << QByteArray("\x02" "12-345", 7) << fmt(2, 0, 6, 0, true, 2) << kNone;
+    QTest::newRow("blanks only: nothing") << QByteArray("\x02      ", 7) << fmt(2, 0, 6, 0, true, 2) << kNone;
+    QTest::newRow("no number, decimals 6: nothing") << QByteArray("\x02" "AB12CD", 7) << fmt(2, 0, 6, 0, true, 6) << kNone;
+    QTest::newRow("BCD nibble above 9: nothing") << QByteArray("\xff\x00\x1A\x34", 4) << fmt(255, 0, 3, 1, true, 3) << kNone;
+    QTest::newRow("unknown store format: nothing") << example << fmt(2, 1, 6, 2) << kNone;
     QTest::newRow("BCD text") << QByteArray("\xff\x00\x12\x34", 4) << fmt(255, 0, 3, 1, true, 6) << "001234";
     QTest::newRow("BCD") << QByteArray("\xff\x00\x12\x34", 4) << fmt(255, 0, 3, 1, true, 3) << "1.234";
     QTest::newRow("BCD reversed") << QByteArray("\xff\x43\x21\x00", 4) << fmt(255, 0, 3, 1, false, 3) << "1.234";
@@ -127,12 +141,39 @@ void TstScaleFrame::shortAndLongChunks()
 {
     ScaleFrameState s;
     ScaleFrames::AssembleChunk(s, "ABCDEFGH");
-    // a short chunk leaves the rest of its 8 places as the previous chunk left them
+    ScaleFrames::AssembleChunk(s, "IJKLMNOP");
+    ScaleFrames::AssembleChunk(s, "QRSTUVWX");
+    ScaleFrames::AssembleChunk(s, "abcdefgh");
+    // a short chunk fills only its own bytes: nothing of the window before stays in its 8 places
     ScaleFrames::AssembleChunk(s, "12");
     // only the first 8 bytes of a long chunk enter the window
     QVERIFY(ScaleFrames::AssembleChunk(s, QByteArray(60, 'z')));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.FrameWindow.data()), 25),
-             QByteArray("ABCDEFGH12CDEFGHzzzzzzzz\0", 25));
+             QByteArray("abcdefgh12\0\0\0\0\0\0zzzzzzzz\0", 25));
+    for (int i = 0; i < 24; ++i)
+        QVERIFY2(s.FrameFilled[size_t(i)] == !(i >= 10 && i < 16), qPrintable(QString::number(i)));
+}
+
+void TstScaleFrame::bytesOfAnEarlierWindowAreNotRead()
+{
+    FrameFormat f = fmt(2, 1, 6);
+    ScaleFrameState s;
+    ScaleFrames::AssembleChunk(s, QByteArray("\x02+087654", 8));
+    ScaleFrames::AssembleChunk(s, QByteArray("0\r\x02+0876", 8));
+    QVERIFY(ScaleFrames::AssembleChunk(s, QByteArray("540\r\x02+08", 8)));
+    QCOMPARE(ScaleFrames::ParseWindow(s.FrameWindow, s.FrameFilled, f).value_or(kNone), QStringLiteral("87.654"));
+    // next window: a short chunk "\x02+01" then idle; the rest of the frame comes later
+    ScaleFrames::AssembleChunk(s, QByteArray("\x02+01", 4));
+    ScaleFrames::AssembleChunk(s, QByteArray("2340\r\x02+0", 8));
+    QVERIFY(ScaleFrames::AssembleChunk(s, QByteArray("12340\r", 6)));
+    // the first frame is cut by the gap: with the earlier window's "7654" in its places it would
+    // read 17.654; it is passed over and the next whole frame read
+    QCOMPARE(ScaleFrames::ParseWindow(s.FrameWindow, s.FrameFilled, f).value_or(kNone), QStringLiteral("12.340"));
+    // a window with nothing whole in it gives nothing
+    ScaleFrames::AssembleChunk(s, QByteArray("\x02+01", 4));
+    ScaleFrames::AssembleChunk(s, QByteArray("23", 2));
+    QVERIFY(ScaleFrames::AssembleChunk(s, QByteArray("40\r", 3)));
+    QCOMPARE(ScaleFrames::ParseWindow(s.FrameWindow, s.FrameFilled, f).value_or(kNone), kNone);
 }
 
 void TstScaleFrame::stabilityCount()

@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <random>
 
 namespace {
 struct Frame {
@@ -53,6 +54,10 @@ private slots:
     void readsTheIndicator();
     void stepsResetTheCount();
     void shortBurstIsReadAfterTheIdleGap();
+    void lineNoiseNeverShowsAWrongWeight();
+    void noNumberEndsWithAnEmptyDisplay();
+    void deadPortEmptiesTheDisplay();
+    void portThatDoesNotOpenShowsNoWeight();
 
 private:
     WeighingPorts* portsFor(const Frame& f, int timeOutMs);
@@ -167,6 +172,138 @@ void TstScaleReadingPty::shortBurstIsReadAfterTheIdleGap()
     QVERIFY(sim.finished(10000));
     QTRY_COMPARE(edit14, QStringLiteral("7.500"));
     QCOMPARE(ScaleFrame1.StableCount, 1);
+    delete ports;
+}
+
+namespace {
+const QByteArray kFrame("\x02+012340\r", 9);      // 12.340 with StartTag 2, SpaceNumber 1, ValidNumber 6
+const QByteArray kNoNumber("\x02+0A1.C.\r", 9);   // an indicator's fault: the weight is no number
+
+// Random bytes between frames, with the start byte among them often.
+QByteArray noise(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> length(0, 14), byte(0, 255), coin(0, 3);
+    QByteArray b;
+    for (int n = length(random); n > 0; --n)
+        b += char(coin(random) == 0 ? 0x02 : byte(random));
+    return b;
+}
+
+// Writes `bytes` on side A in pieces of random size with short pauses, as a line carries a
+// stream: the reader purges after each window, so bytes written all at once would be dropped.
+bool writeInPieces(PtyPair& pty, const QByteArray& bytes, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> piece(1, 24);
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = std::min<qsizetype>(piece(random), bytes.size() - at);
+        if (!pty.writeA(bytes.mid(at, n)))
+            return false;
+        at += n;
+        QTest::qWait(3);
+    }
+    return true;
+}
+}
+
+void TstScaleReadingPty::lineNoiseNeverShowsAWrongWeight()
+{
+    ScriptedBoxes boxes;
+    WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 20);
+    QStringList shown;
+    QList<int> counts;
+    ports->setDisplay(1, [&](const QString& r) { shown << r; });
+    connect(ports->reader(1), &ScaleReader::readingShown, this, [&](int, const QString&, int count) { counts << count; });
+    ports->reader(1)->setNoReadingTimeout(60000);
+    QVERIFY(ports->OpenScalePort(1));
+    std::mt19937 random(20240315);
+    std::uniform_int_distribution<int> faulty(0, 4);
+    QByteArray stream;
+    for (int i = 0; i < 300; ++i) {
+        stream += noise(random);
+        stream += faulty(random) == 0 ? kNoNumber : kFrame;
+    }
+    QVERIFY(writeInPieces(*m_pty, stream, random));
+    QTest::qWait(100);
+    QVERIFY2(counts.size() >= 10, qPrintable(QStringLiteral("%1 readings").arg(counts.size())));
+    // every reading shown is the truck's weight: no 0, no shifted digits, no flicker to empty
+    for (const QString& r : shown)
+        QCOMPARE(r, QStringLiteral("12.340"));
+    // the count climbs by one per real reading; a window of noise neither bumps nor resets it
+    for (int k = 0; k < counts.size(); ++k)
+        QCOMPARE(counts[k], k + 1);
+    QCOMPARE(ScaleFrame1.StableCount, int(counts.size()));
+    VERIFY_BOXES(boxes);
+    delete ports;
+}
+
+void TstScaleReadingPty::noNumberEndsWithAnEmptyDisplay()
+{
+    ScriptedBoxes boxes;
+    WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 20);
+    QStringList shown;
+    ports->setDisplay(1, [&](const QString& r) { shown << r; });
+    ports->reader(1)->setNoReadingTimeout(500);
+    QVERIFY(ports->OpenScalePort(1));
+    std::mt19937 random(7);
+    QByteArray good;
+    for (int i = 0; i < 30; ++i)
+        good += kFrame;
+    QVERIFY(writeInPieces(*m_pty, good, random));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    QCOMPARE(shown.constLast(), QStringLiteral("12.340"));
+    // from now on the indicator sends frames whose weight is no number
+    QTimer sender;
+    connect(&sender, &QTimer::timeout, this, [&] { m_pty->writeA(kNoNumber + kNoNumber); });
+    sender.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.constLast().isEmpty(), 15000);
+    sender.stop();
+    for (const QString& r : shown)
+        QVERIFY2(r == QLatin1String("12.340") || r.isEmpty(), qPrintable(r));
+    QCOMPARE(ScaleFrame1.Reading, QString());
+    QCOMPARE(ScaleFrame1.StableCount, 0);
+    QVERIFY2(ports->reader(1)->problem().contains(m_pty->pathB()), qPrintable(ports->reader(1)->problem()));
+    VERIFY_BOXES(boxes);
+    delete ports;
+}
+
+void TstScaleReadingPty::deadPortEmptiesTheDisplay()
+{
+    ScriptedBoxes boxes;
+    WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 20);
+    QString edit14;
+    ports->setDisplay(1, [&](const QString& r) { edit14 = r; });
+    ports->reader(1)->setNoReadingTimeout(60000);
+    QVERIFY(ports->OpenScalePort(1));
+    std::mt19937 random(11);
+    QByteArray good;
+    for (int i = 0; i < 30; ++i)
+        good += kFrame;
+    QVERIFY(writeInPieces(*m_pty, good, random));
+    QTRY_COMPARE_WITH_TIMEOUT(edit14, QStringLiteral("12.340"), 10000);
+    QVERIFY(ports->reader(1)->problem().isEmpty());
+    // the indicator's line goes away
+    m_pty->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(edit14, QString(), 10000);
+    QVERIFY(ScaleFrame1.Reading.isEmpty());
+    QVERIFY2(ports->reader(1)->problem().contains(m_pty->pathB()), qPrintable(ports->reader(1)->problem()));
+    VERIFY_BOXES(boxes);
+    delete ports;
+}
+
+void TstScaleReadingPty::portThatDoesNotOpenShowsNoWeight()
+{
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("打开串口出错"));
+    ScaleFrame1.Reading = QStringLiteral("32.040"); // left from an earlier opening of the screen
+    WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 20);
+    m_config.Ports[1].Port = m_station->path(QStringLiteral("no-such-port"));
+    QString edit14 = QStringLiteral("32.040");
+    ports->setDisplay(1, [&](const QString& r) { edit14 = r; });
+    QVERIFY(!ports->OpenScalePort(1));
+    QCOMPARE(edit14, QString());
+    QVERIFY(ScaleFrame1.Reading.isEmpty());
+    QCOMPARE(ports->reader(1)->problem(), QStringLiteral("串口") + m_config.Ports[1].Port + QStringLiteral("没有打开"));
+    VERIFY_BOXES(boxes);
     delete ports;
 }
 

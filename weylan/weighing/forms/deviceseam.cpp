@@ -1,8 +1,12 @@
 #include "weylan/weighing/forms/deviceseam.h"
 
+#include "platform/ui/modal.h"
+#include "weylan/weighing/scalereader.h"
 #include "weylan/weighing/weighingports.h"
+#include "weylan/weighing/forms/unitpizong.h"
 #include "weylan/weighing/forms/weight_check_bf.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -43,6 +47,15 @@ WeighingScreenHooks defaultHooks()
         if (WeighingPorts* ports = portsOf(screen))
             ports->StopAll();
     };
+    h.scaleProblem = [](Tfmweight_check_bf& screen, int scale) -> QString {
+        WeighingPorts* ports = portsOf(screen);
+        ScaleReader* r = ports ? ports->reader(scale) : nullptr;
+        return r ? r->problem() : QStringLiteral("串口没有打开");
+    };
+    h.storedTareScreen = [] {
+        Tfmunitpizong f(QApplication::activeWindow());
+        Modal::exec(f);
+    };
     return h;
 }
 }
@@ -55,5 +68,7 @@ WeighingScreenHooks& WeighingHooks()
 
 void RestoreDefaultWeighingHooks()
 {
+    Speaker* speaker = WeighingHooks().speaker;
     WeighingHooks() = defaultHooks();
+    WeighingHooks().speaker = speaker;
 }

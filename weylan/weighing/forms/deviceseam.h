@@ -1,6 +1,8 @@
 #pragma once
+#include <QString>
 #include <functional>
 
+class Speaker;
 class Tfmweight_check_bf;
 
 // Where the weighing screen hands over to the code that drives its serial devices and to the
@@ -17,6 +19,14 @@ struct WeighingScreenHooks {
     // When the screen closes: stops all six ports (called again by the close itself; must be
     // harmless on stopped ports).
     std::function<void(Tfmweight_check_bf&)> stopPorts;
+
+    // Why scale 1 or 2 gives no weight to take ("" while it is read): its port did not open,
+    // was lost, or sends no readable weight. Empty hook: every scale counts as read.
+    std::function<QString(Tfmweight_check_bf&, int scale)> scaleProblem;
+    // After a save: the barriers are raised again for the next vehicle (control boxes).
+    std::function<void(Tfmweight_check_bf&)> reopenBarriers;
+    // The program's one speaker for the save prompts (nullptr: nothing is spoken).
+    Speaker* speaker = nullptr;
 
     // Screens opened modally by the tool bar.
     std::function<void()> queryDialog;      // 查找

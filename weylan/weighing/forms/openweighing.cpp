@@ -5,10 +5,14 @@
 #include "platform/ui/modal.h"
 
 #include <QApplication>
+#include <QScreen>
 
 void OpenWeighingScreen()
 {
     Tfmweight_check_bf screen(QApplication::activeWindow());
+    // the whole work area, also where no window manager maximises it; a small screen scrolls
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        screen.setGeometry(s->availableGeometry());
     screen.setWindowState(screen.windowState() | Qt::WindowMaximized);
     Modal::exec(screen);
 }

@@ -108,6 +108,8 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
     onClick(QStringLiteral("chk_px"), [this] { reapplySortOrder(); });
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popupMenu1->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
+    wireTicketCommands();
 
     FormCreate();
 }

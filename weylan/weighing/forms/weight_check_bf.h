@@ -4,15 +4,22 @@
 #include <QPoint>
 
 #include "platform/db/dataset.h"
+#include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/ticketlist.h"
+#include "weylan/weighing/ticketpictures.h"
+#include "weylan/weighing/vehicleidentification.h"
+#include "weylan/weighing/weighingcalc.h"
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
+class DbConnection;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 class QTableView;
 class QTimeEdit;
 class QTimer;
@@ -50,8 +57,39 @@ public:
     // The screen's own look-up query on the main connection.
     Dataset ADOQuery3;
 
+    // ---- the ticket on the screen
+    TicketFields ticket() const;
+    void showTicket(const TicketFields& t);
+
     // ---- commands
     void ToolButton5Click();  // 新增(取消): reset for a new ticket
+    // Identification by the plate in 车号 (Enter in 车号, and leaving 车号 with a plate that was
+    // not identified yet).
+    void IdentifyVehicle();
+    // Takes the reading of scale "1" or "2" into the ticket. False when refused (the message
+    // was shown).
+    bool TakeGross(const QString& scale);
+    bool TakeTare(const QString& scale);
+    bool TakeWeight(const QString& scale);
+    void RecalcAmounts();
+    // The one save of the screen: 保存, and the print, the automatic weighing and the card
+    // readers. True when the ticket was written; then the list is refreshed and the screen reset
+    // for the next vehicle. A refused or failed save shows why and leaves the ticket on the
+    // screen with every typed value.
+    bool SaveTicket();
+    void ToolButton3Click();  // 存皮
+    void rb_tqClick();        // 提取: an earlier tare of the plate
+    void bt_jhdhClick();      // plan pick
+    void db_jhdhEnter();      // plan text
+    void rb_qxClick();        // 取消: every ticket field cleared
+    // Photos: the import of the companion's snapshots (Timer3), the pictures of a ticket in
+    // Image6..Image13, starting the companion, the photo panels.
+    void ImportPhotos();
+    void showPictures(const TicketPictures::Pictures& p);
+    void ToolButton20Click(); // 打开视频
+    void ToolButton22Click(); // 图像浏览
+    void showPhotoPage(int page); // "<" 1, ">" 2
+    void gridCellClicked(int row);
     void ToolButton12Click(); // 筛选: today's list, then the column chooser
     void ToolButton14Click(); // 大屏: show or hide the scale displays
     // Re-opens the record grid with a list condition.
@@ -95,8 +133,25 @@ private:
     void applyFilter(TicketList::Filter f);
     void reapplySortOrder();
     void stopPorts();
+    void wireTicketCommands();
+    DbConnection& mainConnection() const;
+    VehicleIdentification::Rights operatorRights() const;
+    bool ticketEvent(QObject* watched, QEvent* event);
+    bool take(int kind, const QString& scale);
+    WeighingCalc::Options calcOptions() const;
+    WeighingCalc::PlanPreview planPreview() const;
+    void keepPlanPreview(const WeighingCalc::PlanPreview& p);
+    void showCalcResult(const WeighingCalc::Result& r);
+    void paintTakeMarks(const QString& scale);
+    void clearTicketFields();
+    void openPicker();
+    void weightsTyped();
+    QString gridValue(int row, const QString& caption) const;
 
     WeighingState m_state;
+    QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
+    QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
+    QScrollArea* m_scroll = nullptr;
     bool m_shownOnce = false;
     bool m_closing = false;
 

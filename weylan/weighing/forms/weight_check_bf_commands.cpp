@@ -117,7 +117,11 @@ void Tfmweight_check_bf::reapplySortOrder()
 
 bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
 {
+    if (ticketEvent(watched, event))
+        return true;
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w != m_panel7 && w != m_panel13 && w != control(QStringLiteral("suiPanel5")) && w != control(QStringLiteral("suiPanel6")))
+        return QDialog::eventFilter(watched, event); // only the panels are dragged
     if (!w)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

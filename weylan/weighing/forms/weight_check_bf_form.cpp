@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
@@ -138,6 +140,17 @@ void Tfmweight_check_bf::buildForm()
     setObjectName(QStringLiteral("fmweight_check_bf"));
     setWindowTitle(QStringLiteral("称重管理系统"));
     resize(kWidth, kHeight);
+    // The controls stand on a canvas of the design size; on a smaller screen (1366×768) the
+    // canvas scrolls instead of falling off the bottom.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_canvas = named(new QWidget, QStringLiteral("pnl_canvas"));
+    m_canvas->setMinimumSize(kWidth, kHeight);
+    m_scroll->setWidget(m_canvas);
+    outer->addWidget(m_scroll);
     buildToolBar();
     buildScalePanel(1, 4);
     buildScalePanel(2, 328);
@@ -148,18 +161,18 @@ void Tfmweight_check_bf::buildForm()
     buildGridArea();
     buildMenus();
 
-    m_panel4 = panel(this, QStringLiteral("suiPanel4"), QStringLiteral("提示信息"), QRect(440, 360, 400, 80));
+    m_panel4 = panel(m_canvas, QStringLiteral("suiPanel4"), QStringLiteral("提示信息"), QRect(440, 360, 400, 80));
     label(m_panel4, QStringLiteral("lb_ts"), QStringLiteral("请稍等，软件正在进行有关的信息处理  ······  "), QRect(16, 32, 370, 24));
 
-    auto* keypad = named(new QFrame(this), QStringLiteral("p_sscx"));
+    auto* keypad = named(new QFrame(m_canvas), QStringLiteral("p_sscx"));
     keypad->setFrameShape(QFrame::StyledPanel);
     keypad->setGeometry(0, 0, 420, 170);
     keypad->hide();
 
-    m_datePicker = named(new QDateEdit(this), QStringLiteral("DateTimePicker1"));
+    m_datePicker = named(new QDateEdit(m_canvas), QStringLiteral("DateTimePicker1"));
     m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_datePicker->hide();
-    m_timePicker = named(new QTimeEdit(this), QStringLiteral("DateTimePicker2"));
+    m_timePicker = named(new QTimeEdit(m_canvas), QStringLiteral("DateTimePicker2"));
     m_timePicker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     m_timePicker->hide();
 
@@ -173,7 +186,7 @@ void Tfmweight_check_bf::buildForm()
 
 void Tfmweight_check_bf::buildToolBar()
 {
-    auto* bar = named(new QWidget(this), QStringLiteral("ToolBar1"));
+    auto* bar = named(new QWidget(m_canvas), QStringLiteral("ToolBar1"));
     bar->setGeometry(0, 0, kWidth, 44);
     auto* lay = new QHBoxLayout(bar);
     lay->setContentsMargins(4, 2, 4, 2);
@@ -202,7 +215,7 @@ void Tfmweight_check_bf::buildToolBar()
 void Tfmweight_check_bf::buildScalePanel(int scale, int x)
 {
     const bool one = scale == 1;
-    auto* p = panel(this, one ? QStringLiteral("suiPanel7") : QStringLiteral("suiPanel13"),
+    auto* p = panel(m_canvas, one ? QStringLiteral("suiPanel7") : QStringLiteral("suiPanel13"),
                     one ? QStringLiteral("重量信息") : QString(), QRect(x, 48, 320, 150));
     label(p, one ? QStringLiteral("lb_scale1") : QStringLiteral("lb_scale2"), one ? QStringLiteral("1#") : QStringLiteral("2#"),
           QRect(8, 26, 28, 20));
@@ -210,7 +223,7 @@ void Tfmweight_check_bf::buildScalePanel(int scale, int x)
     label(p, one ? QStringLiteral("Image4") : QStringLiteral("Image5"), QString(), QRect(12, 50, 15, 17));
     auto* display = edit(p, one ? QStringLiteral("Edit14") : QStringLiteral("Edit17"), QRect(40, 22, 228, 80));
     display->setReadOnly(true);
-    display->setText(QStringLiteral("0"));
+    // empty until the indicator gives a reading: a scale not read shows no weight
     display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     display->setFocusPolicy(Qt::NoFocus);
     QFont f = display->font();
@@ -234,23 +247,23 @@ void Tfmweight_check_bf::buildScalePanel(int scale, int x)
 
 void Tfmweight_check_bf::buildButtons()
 {
-    button(this, QStringLiteral("rb_tq"), QStringLiteral("提取"), QRect(656, 56, 92, 32));
-    button(this, QStringLiteral("rb_qzl"), QStringLiteral("取重量"), QRect(754, 56, 92, 32));
-    button(this, QStringLiteral("rb_qr"), QStringLiteral("确认"), QRect(656, 94, 92, 32));
-    button(this, QStringLiteral("rb_qx"), QStringLiteral("取消"), QRect(754, 94, 92, 32));
-    button(this, QStringLiteral("rb_zklb"), QStringLiteral("展开列表"), QRect(656, 132, 190, 32));
-    button(this, QStringLiteral("sb_tqg"), QStringLiteral("抬1#杆"), QRect(856, 56, 80, 32));
-    button(this, QStringLiteral("sb_thg"), QStringLiteral("抬2#杆"), QRect(940, 56, 80, 32));
-    button(this, QStringLiteral("sb_lqg"), QStringLiteral("落1#杆"), QRect(856, 94, 80, 32));
-    button(this, QStringLiteral("sb_lhg"), QStringLiteral("落2#杆"), QRect(940, 94, 80, 32));
-    auto* log = named(new QTextEdit(this), QStringLiteral("me_mx"));
+    button(m_canvas, QStringLiteral("rb_tq"), QStringLiteral("提取"), QRect(656, 56, 92, 32));
+    button(m_canvas, QStringLiteral("rb_qzl"), QStringLiteral("取重量"), QRect(754, 56, 92, 32));
+    button(m_canvas, QStringLiteral("rb_qr"), QStringLiteral("确认"), QRect(656, 94, 92, 32));
+    button(m_canvas, QStringLiteral("rb_qx"), QStringLiteral("取消"), QRect(754, 94, 92, 32));
+    button(m_canvas, QStringLiteral("rb_zklb"), QStringLiteral("展开列表"), QRect(656, 132, 190, 32));
+    button(m_canvas, QStringLiteral("sb_tqg"), QStringLiteral("抬1#杆"), QRect(856, 56, 80, 32));
+    button(m_canvas, QStringLiteral("sb_thg"), QStringLiteral("抬2#杆"), QRect(940, 56, 80, 32));
+    button(m_canvas, QStringLiteral("sb_lqg"), QStringLiteral("落1#杆"), QRect(856, 94, 80, 32));
+    button(m_canvas, QStringLiteral("sb_lhg"), QStringLiteral("落2#杆"), QRect(940, 94, 80, 32));
+    auto* log = named(new QTextEdit(m_canvas), QStringLiteral("me_mx"));
     log->setReadOnly(true);
     log->setGeometry(1028, 52, 248, 146);
 }
 
 void Tfmweight_check_bf::buildTicketPanel()
 {
-    auto* p = panel(this, QStringLiteral("suiPanel2"), QStringLiteral("信息处理"), QRect(4, 202, 900, 368));
+    auto* p = panel(m_canvas, QStringLiteral("suiPanel2"), QStringLiteral("信息处理"), QRect(4, 202, 900, 368));
     constexpr int colWidth = 222, top = 22, rowHeight = 26, labelWidth = 62, fieldWidth = 150;
     int i = 0;
     for (const TicketField& f : kTicketFields) {
@@ -289,7 +302,7 @@ void Tfmweight_check_bf::buildTicketPanel()
 
 void Tfmweight_check_bf::buildPlanPanel()
 {
-    auto* p = panel(this, QStringLiteral("suiPanel3"), QStringLiteral("计划单信息"), QRect(908, 202, 368, 176));
+    auto* p = panel(m_canvas, QStringLiteral("suiPanel3"), QStringLiteral("计划单信息"), QRect(908, 202, 368, 176));
     const struct {
         const char* name;
         const char* caption;
@@ -313,7 +326,7 @@ void Tfmweight_check_bf::buildPlanPanel()
 void Tfmweight_check_bf::buildPhotoPanels()
 {
     for (int n = 0; n < 2; ++n) {
-        auto* p = panel(this, n == 0 ? QStringLiteral("suiPanel5") : QStringLiteral("suiPanel6"),
+        auto* p = panel(m_canvas, n == 0 ? QStringLiteral("suiPanel5") : QStringLiteral("suiPanel6"),
                         n == 0 ? QStringLiteral("图像浏览第1次称重") : QStringLiteral("图像浏览第2次称重"),
                         QRect(908, 382 + n * 94, 368, 90));
         for (int i = 0; i < 4; ++i) {
@@ -322,26 +335,25 @@ void Tfmweight_check_bf::buildPhotoPanels()
             img->setScaledContents(true);
         }
         p->installEventFilter(this);
-        if (n == 1) {
-            button(p, QStringLiteral("Button111"), QStringLiteral("<"), QRect(300, 0, 30, 18));
-            button(p, QStringLiteral("Button112"), QStringLiteral(">"), QRect(332, 0, 30, 18));
-        }
     }
+    // the page buttons stand above both panels, so either page can turn to the other
+    button(m_canvas, QStringLiteral("Button111"), QStringLiteral("<"), QRect(1208, 382, 30, 18))->raise();
+    button(m_canvas, QStringLiteral("Button112"), QStringLiteral(">"), QRect(1240, 382, 30, 18))->raise();
 }
 
 void Tfmweight_check_bf::buildGridArea()
 {
-    auto* status = panel(this, QStringLiteral("gb_status"), QStringLiteral("称重状态"), QRect(4, 574, 230, 44));
+    auto* status = panel(m_canvas, QStringLiteral("gb_status"), QStringLiteral("称重状态"), QRect(4, 574, 230, 44));
     named(new QRadioButton(QStringLiteral("全部"), status), QStringLiteral("rb_all"))->setGeometry(8, 18, 64, 22);
     named(new QRadioButton(QStringLiteral("一次"), status), QStringLiteral("rb_one"))->setGeometry(80, 18, 64, 22);
     named(new QRadioButton(QStringLiteral("二次"), status), QStringLiteral("rb_two2"))->setGeometry(152, 18, 64, 22);
-    auto* sort = panel(this, QStringLiteral("gb_sort"), QStringLiteral("查看排序"), QRect(238, 574, 300, 44));
+    auto* sort = panel(m_canvas, QStringLiteral("gb_sort"), QStringLiteral("查看排序"), QRect(238, 574, 300, 44));
     named(new QRadioButton(QStringLiteral("序号"), sort), QStringLiteral("rb_xh"))->setGeometry(8, 18, 64, 22);
     named(new QRadioButton(QStringLiteral("时间"), sort), QStringLiteral("rb_sj"))->setGeometry(80, 18, 64, 22);
     named(new QRadioButton(QStringLiteral("车号"), sort), QStringLiteral("rb_ch"))->setGeometry(152, 18, 64, 22);
     named(new QCheckBox(QStringLiteral("升序"), sort), QStringLiteral("chk_px"))->setGeometry(224, 18, 64, 22);
 
-    m_grid = named(new QTableView(this), QStringLiteral("suiDBGrid2"));
+    m_grid = named(new QTableView(m_canvas), QStringLiteral("suiDBGrid2"));
     m_grid->setGeometry(4, 622, kWidth - 8, kHeight - 626);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);

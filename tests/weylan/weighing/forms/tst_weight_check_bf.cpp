@@ -184,7 +184,7 @@ void TstWeightCheckBf::controlsCarryTheirNames()
     QVERIFY(s.control(QStringLiteral("Edit41"))->isHidden());
     QVERIFY(s.control(QStringLiteral("suiPanel4"))->isHidden());
     QVERIFY(s.control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
-    QCOMPARE(s.Edit14()->text(), QStringLiteral("0"));
+    QCOMPARE(s.Edit14()->text(), QString()); // no weight before the indicator gave one
     QVERIFY(s.Edit14()->isReadOnly());
     QCOMPARE(s.state().TakeState, QStringLiteral("3"));
     QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));

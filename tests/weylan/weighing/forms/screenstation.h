@@ -1,0 +1,133 @@
+#pragma once
+// A station for the weighing screen's tests: a temporary station folder, a fresh main database
+// and hand-off database, the data module on them, a logged-in operator, a pinned clock, a
+// recording speaker, and hooks that count what the screen asks of the device side. With
+// useFakePorts() the screen reads its scales through fake serial channels instead.
+#include "platform/db/datasetmodel.h"
+#include "platform/speech/recordingspeaker.h"
+#include "tests/testkit/boxes.h"
+#include "tests/testkit/fakeserial.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "tools/indicator-sim/indicatorframe.h"
+#include "weylan/core/dmpas.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/scaleframe.h"
+#include "weylan/weighing/weighingports.h"
+
+#include <QtTest>
+#include <array>
+#include <optional>
+
+namespace screentest {
+inline const QDate kToday(2024, 3, 15);
+
+// The value under `caption` in row `row` of a captioned grid.
+inline QString gridValue(const DatasetModel* m, int row, const QString& caption)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == caption)
+            return m->data(m->index(row, c)).toString();
+    return QStringLiteral("<no column %1>").arg(caption);
+}
+
+struct Station {
+    TestStation folder;
+    TestDatabase db;
+    TestDatabase handoff{TestDatabase::Kind::Handoff, DbKind::Sqlite, folder.path(QStringLiteral("DBAccessStandradWeight/bangdan.db"))};
+    TDM dm;
+    PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
+    RecordingSpeaker speaker;
+    int scalePortsOpened = 0, devicePortsOpened = 0, autoArmed = 0, portsStopped = 0;
+    std::array<FakeSerialChannel*, 7> fake{};
+
+    Station()
+    {
+        if (!db.ok() || !handoff.ok())
+            return;
+        dm.mainConnect.setConnectionString(db.connectionString());
+        dm.mainConnect.open();
+        dm.LocConnect.setConnectionString(handoff.connectionString());
+        DM = &dm;
+        CurOpNo = QStringLiteral("0101");
+        CurOpName = QStringLiteral("张三");
+        ScaleMode = QStringLiteral("1");
+        InfraredOn = QStringLiteral("0");
+        ScaleFrame1 = ScaleFrameState();
+        ScaleFrame2 = ScaleFrameState();
+        db.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码='0101'"));
+        WeighingHooks() = {};
+        WeighingHooks().openScalePorts = [this](Tfmweight_check_bf&) { ++scalePortsOpened; };
+        WeighingHooks().openDevicePorts = [this](Tfmweight_check_bf&) { ++devicePortsOpened; };
+        WeighingHooks().armAutoWeighing = [this](Tfmweight_check_bf&) { ++autoArmed; };
+        WeighingHooks().stopPorts = [this](Tfmweight_check_bf&) { ++portsStopped; };
+        WeighingHooks().speaker = &speaker;
+    }
+    ~Station()
+    {
+        WeighingHooks() = {};
+        WeighingPorts::setDefaultFactory({});
+        StationConfig = TjlNodeStruct();
+        DM = nullptr;
+    }
+    bool ok() const { return db.ok() && handoff.ok(); }
+    QString error() const { return db.error() + handoff.error(); }
+
+    // The program's own device side, with fake channels: scale 1 (and 2) send STX-framed ASCII
+    // weights without decimals. `failOpen` makes port 1 refuse to open.
+    void useFakePorts(const QString& failOpen = QString())
+    {
+        RestoreDefaultWeighingHooks();
+        StationConfig = TjlNodeStruct();
+        for (int n = 1; n <= 2; ++n) {
+            TjlPortStruct& p = StationConfig.Ports[size_t(n)];
+            p.Port = QStringLiteral("COM%1").arg(n);
+            p.Protocl = QStringLiteral("9600,None,8,1");
+            p.TimeOut = QStringLiteral("50");
+            p.ReadNum = 1;
+            p.ReceiveNumber = 12;
+            p.StartTag = 2;
+            p.SpaceNumber = 1;
+            p.ValidNumber = 6;
+            p.Serial = true;
+        }
+        StationConfig.Ports[1].Decimal = 0;
+        WeighingPorts::setDefaultFactory([this, failOpen](int n, QObject* parent) {
+            fake[size_t(n)] = new FakeSerialChannel(parent);
+            if (n == 1 && !failOpen.isEmpty())
+                fake[size_t(n)]->failOpenWith(failOpen);
+            return fake[size_t(n)];
+        });
+    }
+    // The indicator of `scale` shows `weight` (whole kilograms) for a few windows.
+    void indicatorShows(int scale, int weight) const
+    {
+        IndicatorFormat f;
+        f.decimals = 0;
+        QByteArray stream;
+        for (int i = 0; i < 6; ++i)
+            stream += IndicatorFrames::frame(f, weight);
+        fake[size_t(scale)]->deliverStream(stream);
+    }
+
+    void option(const QString& code, const std::optional<QString>& value) const
+    {
+        db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code));
+        if (value)
+            QVERIFY(db.exec(QStringLiteral("insert into InforCode(Code, Name, Infor) values ('%1', 'x', '%2')").arg(code, *value)));
+    }
+    void grant(const QString& code) const
+    {
+        QVERIFY(db.exec(QStringLiteral("insert into t_meun_gn_t(允许, 功能名称, 代码, 操作员代码) values ('√', 'f', '%1', '0101')").arg(code)));
+    }
+    void ticket(const QString& number, const QString& date, const QString& plate, const QString& finished) const
+    {
+        QVERIFY(db.exec(QStringLiteral("insert into DICT_CZJL_first(磅单号, 称重日期, 称重时间1, 车号, 毛重, 是否完成) "
+                                       "values ('%1', '%2', '%2 08:00:00', '%3', 32000, '%4')")
+                            .arg(number, date, plate, finished)));
+    }
+};
+}

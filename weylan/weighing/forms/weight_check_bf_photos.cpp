@@ -1,0 +1,99 @@
+// The weighing screen's photos: the import of the companion's snapshots, the pictures of a
+// ticket, the photo panels and starting the companion.
+#include "weylan/weighing/forms/weight_check_bf.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/base/msg.h"
+#include "platform/db/datasetmodel.h"
+#include "platform/db/dberror.h"
+#include "weylan/core/unitdm.h"
+#include "weylan/weighing/photoimport.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+
+void Tfmweight_check_bf::ImportPhotos()
+{
+    if (!DM || !DM->mainConnect.connected())
+        return;
+    const PhotoImport::Tick t = PhotoImport(DM->mainConnect).tick();
+    if (t.imported.isEmpty())
+        return;
+    // the operator sees the pictures of the ticket just photographed
+    const std::optional<PhotoImport::SnapshotName> last = PhotoImport::parse(t.imported.constLast());
+    if (last)
+        showPictures(TicketPictures::ofTicket(DM->mainConnect, last->ticketNo));
+}
+
+void Tfmweight_check_bf::showPictures(const TicketPictures::Pictures& p)
+{
+    for (int i = 0; i < 8; ++i) {
+        auto* image = control<QLabel>(QStringLiteral("Image%1").arg(6 + i));
+        const QByteArray& bytes = p[size_t(i)];
+        if (bytes.isEmpty()) {
+            image->clear();
+            continue;
+        }
+        QImage picture;
+        if (picture.loadFromData(bytes, "JPEG") || picture.loadFromData(bytes))
+            image->setPixmap(QPixmap::fromImage(picture));
+        // data that is no picture leaves the image as it was
+    }
+}
+
+void Tfmweight_check_bf::gridCellClicked(int row)
+{
+    if (row < 0 || row >= m_gridModel->rowCount())
+        return;
+    m_state.LastTicketNo = gridValue(row, QStringLiteral("磅单号"));
+    bool ok = false;
+    const qlonglong key = gridValue(row, QStringLiteral("流水号")).trimmed().toLongLong(&ok);
+    if (ok)
+        showPictures(TicketPictures::ofKey(DM->mainConnect, key));
+    else if (!m_state.LastTicketNo.isEmpty())
+        showPictures(TicketPictures::ofTicket(DM->mainConnect, m_state.LastTicketNo));
+}
+
+QString Tfmweight_check_bf::gridValue(int row, const QString& caption) const
+{
+    for (int c = 0; c < m_gridModel->columnCount(); ++c)
+        if (m_gridModel->headerData(c, Qt::Horizontal).toString().compare(caption, Qt::CaseInsensitive) == 0)
+            return m_gridModel->data(m_gridModel->index(row, c)).toString();
+    return {};
+}
+
+void Tfmweight_check_bf::ToolButton20Click()
+{
+    // The companion opens its own window; the weight displays stay where the layout put them
+    // (moved onto the ticket panel they would cover the ticket's fields).
+    const QString program = AppPaths::file(QStringLiteral("Vistrel"));
+    if (!QFileInfo(program).isExecutable()) {
+        Msg::box(QStringLiteral("提示"), QStringLiteral("找不到视频程序：") + program, Msg::Ok, Msg::Icon::Warning);
+        return;
+    }
+    if (!QProcess::startDetached(program, {}, AppPaths::programDir()))
+        Msg::box(QStringLiteral("提示"), QStringLiteral("视频程序无法启动：") + program, Msg::Ok, Msg::Icon::Warning);
+}
+
+void Tfmweight_check_bf::ToolButton22Click()
+{
+    QWidget* first = control(QStringLiteral("suiPanel5"));
+    QWidget* second = control(QStringLiteral("suiPanel6"));
+    second->hide();
+    const bool showing = first->isVisible();
+    first->setVisible(!showing);
+    control(QStringLiteral("Button111"))->setVisible(!showing);
+    control(QStringLiteral("Button112"))->setVisible(!showing);
+    if (!showing)
+        for (int i = 6; i <= 13; ++i)
+            control(QStringLiteral("Image%1").arg(i))->show();
+}
+
+void Tfmweight_check_bf::showPhotoPage(int page)
+{
+    control(QStringLiteral("suiPanel5"))->setVisible(page == 1);
+    control(QStringLiteral("suiPanel6"))->setVisible(page == 2);
+}
