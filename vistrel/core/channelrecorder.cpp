@@ -85,10 +85,14 @@ void ChannelRecorder::startPlainCapture(int c)
     r.captureRunning = 1;
 }
 
-bool ChannelRecorder::startFile(int c, QStringList* errors)
+QString ChannelRecorder::newFileName(int c) const
+{
+    return RecordClock::mediaFileName(m_folder, c, ::Clock::now());
+}
+
+bool ChannelRecorder::startFile(int c, const QString& file, QStringList* errors)
 {
     ChannelRecord& r = *record(c);
-    const QString file = RecordClock::mediaFileName(m_folder, c, ::Clock::now());
     r.forwardingAllowed = 1;
     r.mpegVideoMode = 2;
     applyCaptureSettings(c);
@@ -143,7 +147,7 @@ bool ChannelRecorder::startRecording()
             Msg::showMessage(QStringLiteral("请打开设备！"));
             continue;
         }
-        if (!startFile(c, &errors)) {
+        if (!startFile(c, newFileName(c), &errors)) {
             // The channel goes on forwarding without a file.
             startPlainCapture(c);
             continue;
@@ -208,11 +212,13 @@ bool ChannelRecorder::stopRecording()
 
 void ChannelRecorder::switchFile(int c)
 {
-    if (!recording(c))
+    // A new name is needed: a file is never started over (the clock may stand still).
+    const QString file = newFileName(c);
+    if (!recording(c) || file == m_files[c])
         return;
     QStringList errors;
     finishFile(c, &errors);
-    if (!startFile(c, &errors)) {
+    if (!startFile(c, file, &errors)) {
         m_clock.stop(c);
         m_switch[c].stop();
         startPlainCapture(c);

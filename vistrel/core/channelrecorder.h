@@ -61,7 +61,8 @@ public:
 
     RecordClock& clock() { return m_clock; }
     QTimer* fileSwitchTimer(int c) { return c >= 0 && c < Channels ? &m_switch[c] : nullptr; }
-    // The file of channel c is finished and recording goes on in a new time-stamped one.
+    // The file-switch timer of a recording channel ran out: its file is finished and recording
+    // goes on in a new time-stamped one (the clock keeps counting).
     void switchFile(int c);
 
     // The processor-load check: sampleCpuLoad() once a second from startCpuCheck() on; the new load.
@@ -78,7 +79,8 @@ signals:
 
 private:
     ChannelRecord* record(int c) const;
-    bool startFile(int c, QStringList* errors);
+    QString newFileName(int c) const;
+    bool startFile(int c, const QString& file, QStringList* errors);
     bool finishFile(int c, QStringList* errors);
     void onTick(int c, int seconds);
     void report(const QStringList& errors);

@@ -44,6 +44,7 @@ class TstRecordControls : public QObject {
     Q_OBJECT
 private slots:
     void recordsEverySelectedChannel();
+    void fileSwitchStartsANewFile();
     void viewersOfTheForwardingPort();
     void unwritableMediaIsReportedOnce();
     void saturatedProcessorHoldsCompressedVideo();
@@ -140,6 +141,41 @@ void TstRecordControls::recordsEverySelectedChannel()
         QVERIFY2(st.frames() >= (seconds - 1) * set[c].rate && st.frames() <= (seconds + 2) * set[c].rate,
                  qPrintable(QStringLiteral("channel %1: %2 frames for %3 s").arg(c).arg(st.frames()).arg(seconds)));
         QCOMPARE(st.keyIndexes().value(1), set[c].keyFrame);
+    }
+    dlg->OnCancel();
+}
+
+void TstRecordControls::fileSwitchStartsANewFile()
+{
+    Station s;
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    CCaptureMainDlg* dlg = s.start();
+    ChannelRecorder* rec = dlg->recorder();
+    // An interval of 0 or less switches no file.
+    const int intervals[4] = {0, 600, -5, 1};
+    for (int c = 0; c < 4; ++c)
+        dlg->record(c)->fileSwitchInterval = intervals[c];
+    click(dlg, "btnStartRecord");
+    QVERIFY(!rec->fileSwitchTimer(0)->isActive());
+    QVERIFY(rec->fileSwitchTimer(1)->isActive());
+    QCOMPARE(rec->fileSwitchTimer(1)->interval(), 600 * 1000);
+    QVERIFY(!rec->fileSwitchTimer(2)->isActive());
+    // While the time stands still, channel 3's one-second switch keeps its file.
+    QTest::qWait(1500);
+    QCOMPARE(rec->recordingFile(3), s.st.path(QStringLiteral("Media/3_20260304050607.avi")));
+    // Ten minutes on, channel 1's timer runs out: a new file, the clock goes on counting.
+    pinned.set(QDateTime(QDate(2026, 3, 4), QTime(5, 16, 7)));
+    QTRY_VERIFY(dlg->record(1)->recordedSeconds >= 1);
+    rec->fileSwitchTimer(1)->setInterval(10); // not ten minutes of test
+    QTRY_COMPARE(rec->recordingFile(1), s.st.path(QStringLiteral("Media/1_20260304051607.avi")));
+    QVERIFY(rec->recording(1));
+    const int before = dlg->record(1)->recordedSeconds;
+    QTRY_VERIFY(dlg->record(1)->recordedSeconds > before);
+    click(dlg, "btnStopRecord");
+    for (const char* name : {"1_20260304050607.avi", "1_20260304051607.avi"}) {
+        const AvProbe::Stream st = AvProbe::probe(s.st.path(QStringLiteral("Media/") + QLatin1String(name)));
+        QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
+        QVERIFY2(st.frames() > 0, name);
     }
     dlg->OnCancel();
 }
