@@ -110,6 +110,10 @@ void TstRecordControls::recordsEverySelectedChannel()
     QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("0: 0: 1"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(clock->text(), QStringLiteral("0: 0: 3"), 10000);
     QVERIFY(frames->text().trimmed().toInt() > 0);
+    if (const QString out = qEnvironmentVariable("VISTREL_GRAB_DIR"); !out.isEmpty()) {
+        dlg->ApplyPanelLayout(true);
+        dlg->grab().save(out + QStringLiteral("/vistrel-recording.png"));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(live.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 60000);
     const AvProbe::Stream seen = live.get();
     QVERIFY2(seen.error.isEmpty(), qPrintable(seen.error));
