@@ -134,6 +134,7 @@ private:
     void setOverlaysVisible(bool on);
     void applyPictureValues(int c);
     void registerFrameFunctions(int c);
+    void wireRecording();
     void showRecordButtons();
     void ShutdownCapture();
     bool stopWith(const QString& message);

@@ -88,6 +88,9 @@ bool CCaptureMainDlg::OnInitDialog()
     } catch (const std::bad_alloc&) {
         return stopWith(QStringLiteral("系统初始化错误！"));
     }
+    // Recording works from here on, also after a later stop of the start-up: the channels that
+    // opened record, the others say "请打开设备！".
+    wireRecording();
     // 9. The preview frame.
     m_frameRect = m_frame->geometry();
     // 10. Each channel.
@@ -163,21 +166,8 @@ bool CCaptureMainDlg::OnInitDialog()
     for (int c = 0; c < Channels; ++c)
         if ((*m_records)[c].openMarker)
             m_recorder->startPlainCapture(c);
-    // 19. The processor-load check, recording, snapshots armed, start-up complete, compact layout.
-    m_recorder->selected = [this](int c) { return m_chkChannel[c]->isChecked(); };
-    m_recorder->stopped = [this](int c) {
-        if (m_ioDlg)
-            m_ioDlg->SetMotionLampOff(c);
-    };
-    connect(m_recorder.get(), &ChannelRecorder::clockTicked, this, [this](int c) {
-        if (c == m_current)
-            UpdateRecordClock();
-    });
+    // 19. The processor-load check, snapshots armed, start-up complete, compact layout.
     m_recorder->startCpuCheck();
-    if (!startRecording)
-        startRecording = [this] { OnStartRecord(); };
-    if (!stopRecording)
-        stopRecording = [this] { OnStopRecord(); };
     OnAutoSnapshot();
     m_startupComplete = true;
     ApplyPanelLayout(false);
@@ -208,6 +198,23 @@ void CCaptureMainDlg::registerFrameFunctions(int c)
     ChannelRecorder* recorder = m_recorder.get();
     m_card->enableVidMpegProcess(c, [recorder](int) { return recorder->allowCompressed(); });
     m_card->enableAudMpegProcess(c, [](int) { return 1; });
+}
+
+void CCaptureMainDlg::wireRecording()
+{
+    m_recorder->selected = [this](int c) { return m_chkChannel[c]->isChecked(); };
+    m_recorder->stopped = [this](int c) {
+        if (m_ioDlg)
+            m_ioDlg->SetMotionLampOff(c);
+    };
+    connect(m_recorder.get(), &ChannelRecorder::clockTicked, this, [this](int c) {
+        if (c == m_current)
+            UpdateRecordClock();
+    });
+    if (!startRecording)
+        startRecording = [this] { OnStartRecord(); };
+    if (!stopRecording)
+        stopRecording = [this] { OnStopRecord(); };
 }
 
 void CCaptureMainDlg::OnStartRecord()

@@ -46,6 +46,7 @@ private slots:
     void recordsEverySelectedChannel();
     void fileSwitchStartsANewFile();
     void viewersOfTheForwardingPort();
+    void channelsNotOpenAreReported();
     void unwritableMediaIsReportedOnce();
     void saturatedProcessorHoldsCompressedVideo();
 };
@@ -205,6 +206,38 @@ void TstRecordControls::viewersOfTheForwardingPort()
     QVERIFY2(trace.count(QStringLiteral("Connect Manage Proc Port: %1\r\n").arg(port)) >= 2, qPrintable(trace));
     QVERIFY2(trace.contains(QStringLiteral("ReqType:2\r\n")), qPrintable(trace));
     dlg->OnCancel();
+}
+
+void TstRecordControls::channelsNotOpenAreReported()
+{
+    Station s;
+    s.card->refuseOpen = {2};
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("设备2捕获参数信息错误！"));
+    CCaptureMainDlg* dlg = s.start();
+    VERIFY_BOXES(boxes);
+    QVERIFY(!dlg->startupComplete());
+    // Start-up stopped at channel 2: channels 0 and 1 record, 2 and 3 are not open.
+    boxes.expect(QStringLiteral("请打开设备！")).expect(QStringLiteral("请打开设备！"));
+    click(dlg, "btnStartRecord");
+    VERIFY_BOXES(boxes);
+    QVERIFY(dlg->recorder()->recording(0));
+    QVERIFY(dlg->recorder()->recording(1));
+    QTRY_VERIFY(dlg->record(1)->recordedSeconds >= 1);
+    boxes.expect(QStringLiteral("请打开设备！")).expect(QStringLiteral("请打开设备！"));
+    click(dlg, "btnStopRecord");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(QDir(s.st.path(QStringLiteral("Media"))).entryList(QDir::Files, QDir::Name),
+             QStringList({"0_20260304050607.avi", "1_20260304050607.avi"}));
+    for (int c : {0, 1}) {
+        const AvProbe::Stream st = AvProbe::probe(s.st.path(QStringLiteral("Media/%1_20260304050607.avi").arg(c)));
+        QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
+        QVERIFY(st.frames() > 0);
+        QCOMPARE(s.app->card()->activeCapture(c).path, QStringLiteral("NULL.avi"));
+    }
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
 }
 
 void TstRecordControls::unwritableMediaIsReportedOnce()
