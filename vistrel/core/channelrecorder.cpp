@@ -233,13 +233,16 @@ void ChannelRecorder::onTick(int c, int seconds)
         return;
     if (r->captureRunning)
         r->recordedSeconds = seconds;
-    // A recording file that stopped being written (disk full, folder gone) is reported once.
+    // A recording file that stopped being written (disk full, folder gone) is reported once;
+    // the files that failed together in one box.
     QStringList errors;
-    if (!m_errorShown[c]) {
-        const QString error = m_card->recordingStatus(c).error;
+    for (int o = 0; o < Channels; ++o) {
+        if (!recording(o) || m_errorShown[o])
+            continue;
+        const QString error = m_card->recordingStatus(o).error;
         if (!error.isEmpty()) {
-            m_errorShown[c] = true;
-            errors << failure(m_files[c], error);
+            m_errorShown[o] = true;
+            errors << failure(m_files[o], error);
         }
     }
     emit clockTicked(c);

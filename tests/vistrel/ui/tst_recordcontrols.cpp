@@ -2,6 +2,7 @@
 // Media, read back with ffprobe; the record clock; plain capture again after the stop; the
 // network viewers of the dialog's forwarding port; the processor-load check.
 #include "tests/testkit/boxes.h"
+#include "tests/testkit/filesizelimit.h"
 #include "tests/vistrel/capture/avprobe.h"
 #include "tests/vistrel/ui/stationfixture.h"
 #include "vistrel/core/channelrecorder.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QtTest>
 #include <future>
@@ -48,6 +50,7 @@ private slots:
     void viewersOfTheForwardingPort();
     void channelsNotOpenAreReported();
     void unwritableMediaIsReportedOnce();
+    void fullDiskIsReportedOnce();
     void saturatedProcessorHoldsCompressedVideo();
 };
 
@@ -262,6 +265,40 @@ void TstRecordControls::unwritableMediaIsReportedOnce()
         QVERIFY(s.app->card()->capturing(c));
         QCOMPARE(s.app->card()->activeCapture(c).path, QStringLiteral("NULL.avi"));
     }
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstRecordControls::fullDiskIsReportedOnce()
+{
+    Station s;
+    CCaptureMainDlg* dlg = s.start();
+    for (const char* name : {"chkChannel2", "chkChannel3", "chkChannel4"})
+        child<QCheckBox>(dlg, name)->click();
+    // Pictures that do not compress, at a high bit rate: the file grows fast.
+    QImage noise(352, 288, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    s.card->setPicture(0, noise);
+    dlg->record(0)->captureWidth = 352;
+    dlg->record(0)->captureHeight = 288;
+    dlg->record(0)->bitRate = 4000000;
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("录像文件无法写入：\n") + s.st.path(QStringLiteral("Media/0_")));
+    click(dlg, "btnStartRecord");
+    {
+        // The disk fills up while channel 0 records.
+        FileSizeLimit full(64 * 1024);
+        QVERIFY(full.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.allShown(), 20000);
+        const int seconds = dlg->record(0)->recordedSeconds;
+        QTRY_VERIFY(dlg->record(0)->recordedSeconds >= seconds + 2); // the clock goes on, no second box
+    }
+    click(dlg, "btnStopRecord");
+    VERIFY_BOXES(boxes);
+    QVERIFY(!dlg->recorder()->recording(0));
+    QCOMPARE(s.app->card()->activeCapture(0).path, QStringLiteral("NULL.avi"));
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
 }
