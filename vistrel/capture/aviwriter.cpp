@@ -96,6 +96,9 @@ bool AviWriter::write(const EncodedFrame& frame)
     const int r = av_write_frame(m_ctx, m_packet);
     if (r < 0)
         return fail(QStringLiteral("cannot write"), r);
+    // The file's buffer is written out now and then; a failed write (disk full) shows only there.
+    if (m_ctx->pb && m_ctx->pb->error < 0)
+        return fail(QStringLiteral("cannot write"), m_ctx->pb->error);
     ++m_frames;
     return true;
 }

@@ -8,6 +8,15 @@ CpuLoad::CpuLoad(QString statPath)
 {
 }
 
+void CpuLoad::setStatPath(const QString& statPath)
+{
+    m_path = statPath;
+    m_prevIdle = 0;
+    m_prevTotal = 0;
+    m_previousLoad = 0;
+    m_overload.store(false, std::memory_order_relaxed);
+}
+
 bool CpuLoad::read(uint64_t* idle, uint64_t* total) const
 {
     QFile f(m_path);

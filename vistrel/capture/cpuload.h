@@ -19,6 +19,9 @@ public:
     // when this load and the previous one both reach 99.5, else cleared: compressed video is held
     // after two saturated samples in a row and released by the first one below.
     double sample();
+    // Reads another statistics file from the next sample on, starting afresh (tests give a file
+    // of their own to a running program). From the sampling thread only.
+    void setStatPath(const QString& statPath);
     double previousLoad() const { return m_previousLoad; }
     bool overloaded() const { return m_overload.load(std::memory_order_relaxed); }
     // The answer to the capture's compressed-video question: 0 while overloaded, else 1.

@@ -6,6 +6,7 @@
 #include "vistrel/ui/aboutdlg.h"
 #include "vistrel/ui/iomotiondlg.h"
 #include "vistrel/ui/previewwindow.h"
+#include "vistrel/core/channelrecorder.h"
 #include "vistrel/core/ticketsnapshots.h"
 
 #include <QCheckBox>

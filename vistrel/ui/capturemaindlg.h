@@ -12,6 +12,7 @@
 #include "vistrel/core/colorsavefile.h"
 
 class CaptureCard;
+class ChannelRecorder;
 class CIoMotionDlg;
 class COsdOverlayDlg;
 class DbConnection;
@@ -100,9 +101,17 @@ public:
     QStringList startupProblems() const { return m_startupProblems; }
 
     // Recording is wired by the program: 录像 and 停止录像 call these (nothing while unset).
-    // They must leave the current channel as it is.
+    // They must leave the current channel as it is. Start-up sets them to OnStartRecord and
+    // OnStopRecord.
     std::function<void()> startRecording;
     std::function<void()> stopRecording;
+    // 录像: every selected channel records into Media/<channel>_<yyyyMMddHHmmss>.avi with its own
+    // capture settings; 停止录像: every recording file is finished, every open channel goes back
+    // to plain capture. 录像 is enabled while nothing records, 停止录像 while something does.
+    void OnStartRecord();
+    void OnStopRecord();
+    // Recording, plain capture and the processor-load check (from start-up on, else null).
+    ChannelRecorder* recorder() const { return m_recorder.get(); }
     // The current channel's recorded time "%d:%2d:%2d" and frame count "%2d" in their labels.
     void UpdateRecordClock();
     // The network viewers' request handler (returns 0 to accept, 2 for an unknown channel).
@@ -122,11 +131,11 @@ private:
     QWidget* panelWidget(int i) const;
     void layoutPreviews();
     void showChannelValues(int c);
-    void applyCaptureSettings(int c);
     void setOverlaysVisible(bool on);
     void applyPictureValues(int c);
     void registerFrameFunctions(int c);
-    void startPlainCapture(int c);
+    void wireRecording();
+    void showRecordButtons();
     void ShutdownCapture();
     bool stopWith(const QString& message);
     static bool CreateDirectoryPath(const QString& path);
@@ -137,6 +146,7 @@ private:
     std::unique_ptr<MediaTransmit> m_transmit;
     std::unique_ptr<TicketSnapshots> m_snapshots;
     std::unique_ptr<std::array<ChannelRecord, Channels>> m_records;
+    std::unique_ptr<ChannelRecorder> m_recorder;
     std::array<bool, Channels> m_filled{};
     ColorSaveFile m_settings;
     int m_cardType = 0;
@@ -153,7 +163,6 @@ private:
     bool m_startupComplete = false;
     bool m_shutDown = false;
     bool m_expanded = false;
-    std::atomic<int> m_overload{0};
     QRect m_frameRect;
     QTimer m_pollTimer;
     QTimer m_passTimer;

@@ -6,6 +6,7 @@
 #include "platform/base/msg.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/core/captureparamrules.h"
+#include "vistrel/core/channelrecorder.h"
 #include "vistrel/core/previewgeometry.h"
 #include "vistrel/ui/captureparamdlg.h"
 #include "vistrel/ui/iomotiondlg.h"
@@ -30,8 +31,7 @@ void CCaptureMainDlg::showChannelValues(int c)
         m_sliderValues[k]->setText(QString::asprintf("%3d", r->pictureValue(k)));
     }
     m_showingValues = false;
-    m_btnRecord->setEnabled(!r->captureRunning);
-    m_btnStopRecord->setEnabled(r->captureRunning != 0);
+    showRecordButtons();
     UpdateRecordClock();
 }
 
@@ -85,17 +85,6 @@ void CCaptureMainDlg::OnDefaultColours()
         OnSliderChanged(k);
 }
 
-void CCaptureMainDlg::applyCaptureSettings(int c)
-{
-    ChannelRecord& r = *record(c);
-    m_card->setKeyFrmInterval(c, r.keyFrameInterval);
-    m_card->setBitRate(c, r.bitRate);
-    m_card->setVidCapFrameRate(c, r.frameRate, r.frameRateArg);
-    m_card->setVidCapSize(c, r.captureWidth, r.captureHeight);
-    m_card->setXvidQuality(c, r.xvidQuality, 1);
-    m_card->setXvidCompressMode(c, r.xvidMode);
-}
-
 void CCaptureMainDlg::OnCaptureParams()
 {
     const int c = m_current;
@@ -105,7 +94,8 @@ void CCaptureMainDlg::OnCaptureParams()
     CCaptureParamDlg dlg(*r, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    applyCaptureSettings(c);
+    if (m_recorder)
+        m_recorder->applyCaptureSettings(c);
     if (r->motionDetect) {
         const int blocks = CaptureParamRules::motionBlocks(QSize(r->captureWidth, r->captureHeight));
         CIoMotionDlg* io = m_ioDlg;

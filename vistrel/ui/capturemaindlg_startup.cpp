@@ -10,6 +10,7 @@
 #include "vistrel/ui/iomotiondlg.h"
 #include "vistrel/ui/osdoverlaydlg.h"
 #include "vistrel/ui/previewwindow.h"
+#include "vistrel/core/channelrecorder.h"
 #include "vistrel/core/ticketsnapshots.h"
 #include "vistrel/core/tracelog.h"
 
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -82,9 +84,13 @@ bool CCaptureMainDlg::OnInitDialog()
     // 8. The channel records and selection flags.
     try {
         m_records = std::make_unique<std::array<ChannelRecord, Channels>>();
+        m_recorder = std::make_unique<ChannelRecorder>(m_card, m_records.get(), AppPaths::programDir());
     } catch (const std::bad_alloc&) {
         return stopWith(QStringLiteral("系统初始化错误！"));
     }
+    // Recording works from here on, also after a later stop of the start-up: the channels that
+    // opened record, the others say "请打开设备！".
+    wireRecording();
     // 9. The preview frame.
     m_frameRect = m_frame->geometry();
     // 10. Each channel.
@@ -159,8 +165,9 @@ bool CCaptureMainDlg::OnInitDialog()
     // 18. Plain capture on every open channel.
     for (int c = 0; c < Channels; ++c)
         if ((*m_records)[c].openMarker)
-            startPlainCapture(c);
-    // 19. Snapshots armed, start-up complete, compact layout.
+            m_recorder->startPlainCapture(c);
+    // 19. The processor-load check, snapshots armed, start-up complete, compact layout.
+    m_recorder->startCpuCheck();
     OnAutoSnapshot();
     m_startupComplete = true;
     ApplyPanelLayout(false);
@@ -188,18 +195,49 @@ void CCaptureMainDlg::registerFrameFunctions(int c)
         if (r->forwarding())
             tx->writeAudio(ch, data, length);
     });
-    m_card->enableVidMpegProcess(c, [this](int) { return m_overload.load() ? 0 : 1; });
+    ChannelRecorder* recorder = m_recorder.get();
+    m_card->enableVidMpegProcess(c, [recorder](int) { return recorder->allowCompressed(); });
     m_card->enableAudMpegProcess(c, [](int) { return 1; });
 }
 
-void CCaptureMainDlg::startPlainCapture(int c)
+void CCaptureMainDlg::wireRecording()
 {
-    ChannelRecord& r = (*m_records)[c];
-    r.mpegVideoMode = 1;
-    applyCaptureSettings(c);
-    m_card->startVideoCapture(c, r.videoCaptureMode, r.mpegVideoMode, QStringLiteral("NULL.avi"));
-    r.resetFrameCount();
-    r.captureRunning = 1;
+    m_recorder->selected = [this](int c) { return m_chkChannel[c]->isChecked(); };
+    m_recorder->stopped = [this](int c) {
+        if (m_ioDlg)
+            m_ioDlg->SetMotionLampOff(c);
+    };
+    connect(m_recorder.get(), &ChannelRecorder::clockTicked, this, [this](int c) {
+        if (c == m_current)
+            UpdateRecordClock();
+    });
+    if (!startRecording)
+        startRecording = [this] { OnStartRecord(); };
+    if (!stopRecording)
+        stopRecording = [this] { OnStopRecord(); };
+}
+
+void CCaptureMainDlg::OnStartRecord()
+{
+    if (m_recorder)
+        m_recorder->startRecording();
+    showRecordButtons();
+    UpdateRecordClock();
+}
+
+void CCaptureMainDlg::OnStopRecord()
+{
+    if (m_recorder)
+        m_recorder->stopRecording();
+    showRecordButtons();
+    UpdateRecordClock();
+}
+
+void CCaptureMainDlg::showRecordButtons()
+{
+    const bool recording = m_recorder && m_recorder->anyRecording();
+    m_btnRecord->setEnabled(!recording);
+    m_btnStopRecord->setEnabled(recording);
 }
 
 uint8_t CCaptureMainDlg::OnNetworkRequest(quintptr, int port, int channel, int requestType, const char*, int,
@@ -243,6 +281,7 @@ void CCaptureMainDlg::ShutdownCapture()
     // after this.
     if (m_card)
         m_card->uninitSdk();
+    m_recorder.reset();
     m_transmit->freeLibrary();
     delete m_ioDlg;
     m_ioDlg = nullptr;

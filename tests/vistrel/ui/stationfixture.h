@@ -7,6 +7,7 @@
 #include "vistrel/capture/scriptedsource.h"
 #include "vistrel/ui/captureapp.h"
 #include "vistrel/ui/capturemaindlg.h"
+#include "vistrel/core/channelrecorder.h"
 #include "vistrel/core/tracelog.h"
 
 #include <QDir>
@@ -50,6 +51,16 @@ struct Station {
                                                 st.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
         QDir().mkpath(st.path(QStringLiteral("Photo")));
         st.writeFile(QStringLiteral("ColorSaveFile.dat"), settingsFile());
+        // The processor-load check reads statistics of the station's own, which stand still: the
+        // load of the machine running the tests never holds the channels back.
+        setProcessorTimes(1000, 1000);
+        ChannelRecorder::setCpuStatPath(st.path(QStringLiteral("cpu.stat")));
+    }
+    // The processor statistics the program reads next: total and idle time of all processors.
+    void setProcessorTimes(qint64 total, qint64 idle)
+    {
+        st.writeFile(QStringLiteral("cpu.stat"),
+                     QStringLiteral("cpu  %1 0 0 %2 0 0 0 0 0 0\n").arg(total - idle).arg(idle).toLatin1());
     }
     CCaptureMainDlg* start(quint16 port = 0)
     {

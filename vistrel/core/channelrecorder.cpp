@@ -1,0 +1,266 @@
+#include "vistrel/core/channelrecorder.h"
+
+#include "platform/base/clock.h"
+#include "platform/base/msg.h"
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/core/captureparamrules.h"
+
+#include <QDir>
+
+namespace {
+constexpr int DeviceWithSound = 7134;
+const char* const NoFileName = "NULL.avi";
+
+QString g_cpuStatPath;
+
+// One line of the failure report: the file and what went wrong with it.
+QString failure(const QString& file, const QString& error)
+{
+    return file + QStringLiteral("：") + error;
+}
+}
+
+QString ChannelRecorder::cpuStatPath()
+{
+    return g_cpuStatPath.isEmpty() ? QStringLiteral("/proc/stat") : g_cpuStatPath;
+}
+
+void ChannelRecorder::setCpuStatPath(const QString& path)
+{
+    g_cpuStatPath = path;
+}
+
+ChannelRecorder::ChannelRecorder(CaptureCard* card, Records* records, const QString& programFolder, QObject* parent)
+    : QObject(parent)
+    , m_card(card)
+    , m_records(records)
+    , m_folder(QDir::cleanPath(programFolder))
+    , m_cpu(std::make_unique<CpuLoad>(cpuStatPath()))
+{
+    connect(&m_clock, &RecordClock::ticked, this, [this](int c, int seconds) { onTick(c, seconds); });
+    for (int c = 0; c < Channels; ++c)
+        connect(&m_switch[c], &QTimer::timeout, this, [this, c] { Msg::guard([this, c] { switchFile(c); }); });
+    connect(&m_cpuTimer, &QTimer::timeout, this, [this] { sampleCpuLoad(); });
+}
+
+ChannelRecorder::~ChannelRecorder() = default;
+
+ChannelRecord* ChannelRecorder::record(int c) const
+{
+    return m_records && c >= 0 && c < Channels ? &(*m_records)[c] : nullptr;
+}
+
+bool ChannelRecorder::anyRecording() const
+{
+    for (int c = 0; c < Channels; ++c)
+        if (recording(c))
+            return true;
+    return false;
+}
+
+QString ChannelRecorder::recordingFile(int c) const
+{
+    return recording(c) ? m_files[c] : QString();
+}
+
+void ChannelRecorder::applyCaptureSettings(int c)
+{
+    const ChannelRecord& r = *record(c);
+    m_card->setKeyFrmInterval(c, r.keyFrameInterval);
+    m_card->setBitRate(c, r.bitRate);
+    m_card->setVidCapFrameRate(c, r.frameRate, r.frameRateArg);
+    m_card->setVidCapSize(c, r.captureWidth, r.captureHeight);
+    m_card->setXvidQuality(c, r.xvidQuality, 1);
+    m_card->setXvidCompressMode(c, r.xvidMode);
+}
+
+void ChannelRecorder::startPlainCapture(int c)
+{
+    ChannelRecord& r = *record(c);
+    r.forwardingAllowed = 1;
+    r.mpegVideoMode = 1;
+    applyCaptureSettings(c);
+    m_card->startVideoCapture(c, r.videoCaptureMode, r.mpegVideoMode, QString::fromLatin1(NoFileName));
+    r.resetFrameCount();
+    r.captureRunning = 1;
+}
+
+QString ChannelRecorder::newFileName(int c) const
+{
+    return RecordClock::mediaFileName(m_folder, c, ::Clock::now());
+}
+
+bool ChannelRecorder::startFile(int c, const QString& file, QStringList* errors)
+{
+    ChannelRecord& r = *record(c);
+    r.forwardingAllowed = 1;
+    r.mpegVideoMode = 2;
+    applyCaptureSettings(c);
+    if (!m_card->startVideoCapture(c, r.videoCaptureMode, r.mpegVideoMode, file)) {
+        *errors << failure(file, m_card->captureError(c));
+        m_files[c].clear();
+        return false;
+    }
+    m_files[c] = file;
+    m_errorShown[c] = false;
+    return true;
+}
+
+bool ChannelRecorder::finishFile(int c, QStringList* errors)
+{
+    const RecordingStatus before = m_card->recordingStatus(c);
+    const bool ok = (m_card->stopVideoCapture(c) & 1) != 0;
+    if (!m_errorShown[c]) {
+        // A file that could not be written completely is reported, once per file.
+        QString error = before.error;
+        if (!ok && error.isEmpty())
+            error = m_card->captureError(c);
+        if (!error.isEmpty()) {
+            *errors << failure(m_files[c], error);
+            m_errorShown[c] = true;
+        }
+    }
+    return ok;
+}
+
+bool ChannelRecorder::startRecording()
+{
+    QStringList errors;
+    // The channels are stopped first; one that was still recording gets its file finished.
+    for (int c = 0; c < Channels; ++c) {
+        ChannelRecord* r = record(c);
+        if (!r || !r->openMarker)
+            continue;
+        if (recording(c)) {
+            m_clock.stop(c);
+            m_switch[c].stop();
+            finishFile(c, &errors);
+        } else {
+            m_card->stopVideoCapture(c);
+        }
+    }
+    for (int c = 0; c < Channels; ++c) {
+        ChannelRecord* r = record(c);
+        if (!r || !(selected && selected(c)))
+            continue;
+        if (!r->openMarker) {
+            Msg::showMessage(QStringLiteral("请打开设备！"));
+            continue;
+        }
+        if (!startFile(c, newFileName(c), &errors)) {
+            // The channel goes on forwarding without a file.
+            startPlainCapture(c);
+            continue;
+        }
+        if (m_card->getDeviceId(c) == DeviceWithSound)
+            m_card->startAudioCapture(c, r->audioCaptureMode, r->mpegAudioMode);
+        if (CaptureParamRules::fileSwitchOn(r->fileSwitchInterval))
+            m_switch[c].start(r->fileSwitchInterval * 1000);
+        r->recordedSeconds = 0;
+        m_clock.start(c);
+        r->resetFrameCount();
+        r->captureRunning = 1;
+    }
+    const bool any = anyRecording();
+    // Without any recording nobody would restart the stopped channels: they go back to plain
+    // capture at once.
+    if (!any)
+        for (int c = 0; c < Channels; ++c)
+            if (record(c) && record(c)->openMarker && !m_card->capturing(c))
+                startPlainCapture(c);
+    report(errors);
+    return any;
+}
+
+bool ChannelRecorder::stopRecording()
+{
+    QStringList errors;
+    bool ok = true;
+    for (int c = 0; c < Channels; ++c) {
+        ChannelRecord* r = record(c);
+        if (!r)
+            continue;
+        const bool wasRecording = recording(c);
+        const bool isSelected = selected && selected(c);
+        if (!wasRecording && !isSelected)
+            continue;
+        if (!r->openMarker) {
+            Msg::showMessage(QStringLiteral("请打开设备！"));
+            continue;
+        }
+        m_clock.stop(c);
+        m_switch[c].stop();
+        bool stoppedOk = wasRecording ? finishFile(c, &errors) : (m_card->stopVideoCapture(c) & 1) != 0;
+        if (m_card->getDeviceId(c) == DeviceWithSound)
+            stoppedOk = m_card->stopAudioCapture(c) && stoppedOk;
+        if (stopped)
+            stopped(c);
+        m_files[c].clear();
+        if (stoppedOk) {
+            if (r->audioOut && m_card->getDeviceId(c) == DeviceWithSound)
+                m_card->startAudioCapture(c, 0, 0);
+            r->captureRunning = 0;
+        }
+        ok = ok && stoppedOk;
+    }
+    for (int c = 0; c < Channels; ++c)
+        if (record(c) && record(c)->openMarker)
+            startPlainCapture(c);
+    report(errors);
+    return ok;
+}
+
+void ChannelRecorder::switchFile(int c)
+{
+    // A new name is needed: a file is never started over (the clock may stand still).
+    const QString file = newFileName(c);
+    if (!recording(c) || file == m_files[c])
+        return;
+    QStringList errors;
+    finishFile(c, &errors);
+    if (!startFile(c, file, &errors)) {
+        m_clock.stop(c);
+        m_switch[c].stop();
+        startPlainCapture(c);
+    }
+    report(errors);
+}
+
+void ChannelRecorder::onTick(int c, int seconds)
+{
+    ChannelRecord* r = record(c);
+    if (!r)
+        return;
+    if (r->captureRunning)
+        r->recordedSeconds = seconds;
+    // A recording file that stopped being written (disk full, folder gone) is reported once;
+    // the files that failed together in one box.
+    QStringList errors;
+    for (int o = 0; o < Channels; ++o) {
+        if (!recording(o) || m_errorShown[o])
+            continue;
+        const QString error = m_card->recordingStatus(o).error;
+        if (!error.isEmpty()) {
+            m_errorShown[o] = true;
+            errors << failure(m_files[o], error);
+        }
+    }
+    emit clockTicked(c);
+    report(errors);
+}
+
+void ChannelRecorder::report(const QStringList& errors)
+{
+    if (!errors.isEmpty())
+        Msg::showMessage(QStringLiteral("录像文件无法写入：\n") + errors.join(QLatin1Char('\n')));
+}
+
+void ChannelRecorder::startCpuCheck()
+{
+    m_cpuTimer.start(1000);
+}
+
+double ChannelRecorder::sampleCpuLoad()
+{
+    return m_cpu->sample();
+}

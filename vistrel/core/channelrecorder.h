@@ -1,0 +1,97 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "vistrel/capture/cpuload.h"
+#include "vistrel/capture/recordclock.h"
+#include "vistrel/core/channelrecord.h"
+
+class CaptureCard;
+
+// Recording and plain capture of the four channels, without any window.
+//
+// Every open channel captures from start-up to "NULL.avi" (no file), its compressed frames going
+// to the network viewers. startRecording() gives every selected open channel a time-stamped AVI
+// file under Media, with its own capture settings, and runs its record clock; stopRecording()
+// finishes every recording file and puts every open channel back into plain capture. The
+// channels not selected are stopped while the others record.
+//
+// The processor-load check (sample() once a second) holds the compressed work of every channel
+// back after two saturated seconds in a row.
+//
+// Lives on the user-interface thread; the capture threads only ask allowCompressed().
+class ChannelRecorder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Channels = RecordClock::Channels;
+    using Records = std::array<ChannelRecord, Channels>;
+
+    // `records`: the dialog's channel records (read and written in place; they must outlive the
+    // recorder's use). The processor statistics come from cpuStatPath().
+    ChannelRecorder(CaptureCard* card, Records* records, const QString& programFolder, QObject* parent = nullptr);
+    ~ChannelRecorder() override;
+
+    // The processor statistics the recorders read: "/proc/stat", or the file given here (tests;
+    // an empty text restores the default).
+    static QString cpuStatPath();
+    static void setCpuStatPath(const QString& path);
+
+    // Whether channel c takes part in a recording (the 通道 boxes).
+    std::function<bool(int c)> selected;
+    // Called for every channel whose recording stopped (the motion lamp goes off).
+    std::function<void(int c)> stopped;
+
+    // The channel's capture settings handed to the card (a capture takes them at its start).
+    void applyCaptureSettings(int c);
+    // Plain capture: MPEG mode 1 to "NULL.avi", frame counter 0, capture running.
+    void startPlainCapture(int c);
+
+    // 录像: true when at least one channel records afterwards.
+    bool startRecording();
+    // 停止录像: true when every recording file was finished properly.
+    bool stopRecording();
+    bool recording(int c) const { return m_clock.running(c); }
+    bool anyRecording() const;
+    // The file channel c records into (empty when it does not record).
+    QString recordingFile(int c) const;
+
+    RecordClock& clock() { return m_clock; }
+    QTimer* fileSwitchTimer(int c) { return c >= 0 && c < Channels ? &m_switch[c] : nullptr; }
+    // The file-switch timer of a recording channel ran out: its file is finished and recording
+    // goes on in a new time-stamped one (the clock keeps counting).
+    void switchFile(int c);
+
+    // The processor-load check: sampleCpuLoad() once a second from startCpuCheck() on; the new load.
+    void startCpuCheck();
+    QTimer* cpuTimer() { return &m_cpuTimer; }
+    double sampleCpuLoad();
+    CpuLoad& cpuLoad() { return *m_cpu; }
+    // The capture's compressed-video question: 0 while the machine is saturated, else 1.
+    int allowCompressed() const { return m_cpu->allowCompressed(); }
+
+signals:
+    // Channel c's recorded seconds went up (its record holds the new value).
+    void clockTicked(int c);
+
+private:
+    ChannelRecord* record(int c) const;
+    QString newFileName(int c) const;
+    bool startFile(int c, const QString& file, QStringList* errors);
+    bool finishFile(int c, QStringList* errors);
+    void onTick(int c, int seconds);
+    void report(const QStringList& errors);
+
+    CaptureCard* m_card;
+    Records* m_records;
+    QString m_folder;
+    std::unique_ptr<CpuLoad> m_cpu;
+    RecordClock m_clock;
+    std::array<QTimer, Channels> m_switch;
+    QTimer m_cpuTimer;
+    std::array<QString, Channels> m_files;
+    std::array<bool, Channels> m_errorShown{};
+};
