@@ -110,6 +110,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
             [this](const QPoint& pos) { m_popupMenu1->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
     wireTicketCommands();
+    wirePrintCommands();
 
     FormCreate();
 }

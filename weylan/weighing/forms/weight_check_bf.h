@@ -7,6 +7,7 @@
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/ticketlist.h"
 #include "weylan/weighing/ticketpictures.h"
+#include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/vehicleidentification.h"
 #include "weylan/weighing/weighingcalc.h"
 #include "weylan/weighing/weighingstate.h"
@@ -75,8 +76,12 @@ public:
     // The one save of the screen: 保存, and the print, the automatic weighing and the card
     // readers. True when the ticket was written; then the list is refreshed and the screen reset
     // for the next vehicle. A refused or failed save shows why and leaves the ticket on the
-    // screen with every typed value.
-    bool SaveTicket();
+    // screen with every typed value. `outcome` receives what the save did (the number written).
+    bool SaveTicket(TicketSave::Outcome* outcome = nullptr);
+    // 打印, 确认, 预览, 磅单设置, 删除 and the grid's pop-up menu.
+    void PrintCommand();
+    void ConfirmCommand();
+    void DeleteCommand();
     void ToolButton3Click();  // 存皮
     void rb_tqClick();        // 提取: an earlier tare of the plate
     void bt_jhdhClick();      // plan pick
@@ -134,6 +139,8 @@ private:
     void reapplySortOrder();
     void stopPorts();
     void wireTicketCommands();
+    void wirePrintCommands();
+    QStringList selectedKeys() const;
     DbConnection& mainConnection() const;
     VehicleIdentification::Rights operatorRights() const;
     bool ticketEvent(QObject* watched, QEvent* event);

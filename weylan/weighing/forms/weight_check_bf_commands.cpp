@@ -73,7 +73,9 @@ void Tfmweight_check_bf::ToolButton5Click()
             control<QLineEdit>(QString::fromLatin1(f))->setReadOnly(!writable);
     };
     setWeightsWritable(HasFunctionRight(d, QStringLiteral("101"), CurOpNo));
-    control(QStringLiteral("ToolButton6"))->setVisible(HasFunctionRight(d, QStringLiteral("107"), CurOpNo));
+    // 删除 serves right 107 (any selected ticket) and right 108 (unfinished ones only)
+    control(QStringLiteral("ToolButton6"))
+        ->setVisible(HasFunctionRight(d, QStringLiteral("107"), CurOpNo) || HasFunctionRight(d, QStringLiteral("108"), CurOpNo));
     setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
     // 4. the plate first
     control(QStringLiteral("db_biahao"))->setFocus();

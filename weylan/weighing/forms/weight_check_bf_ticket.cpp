@@ -420,7 +420,7 @@ void Tfmweight_check_bf::paintTakeMarks(const QString& scale)
 
 // ---------------------------------------------------------------- the save
 
-bool Tfmweight_check_bf::SaveTicket()
+bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
 {
     TicketSave::Request req;
     req.ticket = ticket();
@@ -449,6 +449,8 @@ bool Tfmweight_check_bf::SaveTicket()
 
     DbConnection& c = mainConnection();
     const TicketSave::Outcome o = TicketSave(c, &DM->LocConnect, WeighingHooks().speaker).save(req);
+    if (outcome)
+        *outcome = o;
     if (!o.saved) {
         // the ticket stays as typed: the operator corrects it or saves again
         Msg::box(QStringLiteral("提示"), o.message, Msg::Ok, Msg::Icon::Warning);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/modal.h"
 #include "weylan/core/forms/unitcx.h"
+#include "weylan/weighing/forms/ticketprintcommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,6 +76,8 @@ private slots:
     void typedWeightsAreNumbers();
     void startsTheCompanionInTheStationFolder();
     void fitsA1366x768Screen();
+    void printFollowsTheSave();
+    void deleteUnderRight108();
 };
 
 void TstWeighingTicket::twoWeighingsOfOneTruck()
@@ -510,6 +513,71 @@ void TstWeighingTicket::fitsA1366x768Screen()
              qPrintable(QStringLiteral("grid bottom at %1, viewport %2").arg(inViewport.bottom()).arg(scroll->viewport()->height())));
     QVERIFY(scroll->verticalScrollBar()->value() > 0);
     VERIFY_BOXES(boxes);
+}
+
+void TstWeighingTicket::printFollowsTheSave()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.folder.copyFromRepo(QStringLiteral("Report"));
+    PrintPromptOn = QStringLiteral("0");
+    QStringList printed;
+    TicketPrintCommands::setPrinter([&](const Report::PreparedReport& r, bool, QWidget*, QString*) {
+        QString all;
+        for (const Report::Page& p : r.pages)
+            for (const Report::Primitive& item : p.items)
+                all += item.text + QLatin1Char('\n');
+        printed << all;
+        return true;
+    });
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    // 打印 saves the ticket, then prints the number that save wrote
+    typePlate(s, QStringLiteral("京A12345"));
+    st.indicatorShows(1, 32040);
+    click(s, "rb_qzl");
+    click(s, "ToolButton9");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY2(printed[0].contains(QStringLiteral("20240315000001")), qPrintable(printed[0]));
+    QVERIFY(printed[0].contains(QStringLiteral("京A12345")));
+    QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), 1);
+    // a refused save prints nothing: not the earlier ticket either
+    typePlate(s, QStringLiteral("京B55555"));
+    st.indicatorShows(1, 18000);
+    click(s, "rb_qzl");
+    QVERIFY(st.db.exec(QStringLiteral("alter table DICT_CZJL_first drop column 备用字段9")));
+    boxes.expectPrefix(QStringLiteral("磅单保存失败："));
+    click(s, "ToolButton9");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(printed.size(), 1);
+    TicketPrintCommands::setPrinter({});
+}
+
+void TstWeighingTicket::deleteUnderRight108()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.grant(QStringLiteral("108"));
+    st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("苏A1"), QStringLiteral("是"));
+    st.ticket(QStringLiteral("20240315000002"), QStringLiteral("2024-03-15"), QStringLiteral("苏A2"), QStringLiteral("否"));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    QVERIFY(s.control<QWidget>(QStringLiteral("ToolButton6"))->isVisible()); // 108 alone reaches 删除
+    auto* grid = s.findChild<QTableView*>(QStringLiteral("suiDBGrid2"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    grid->selectAll();
+    boxes.expect(QStringLiteral("确定要删除选中的 2 条称重记录吗？"), Msg::Yes);
+    boxes.expectPrefix(QStringLiteral("数据删除成功！"));
+    click(s, "ToolButton6");
+    VERIFY_BOXES(boxes);
+    // the finished ticket is kept and the operator told so
+    QVERIFY(boxes.shown().constLast().contains(QStringLiteral("1 条已完成的称重记录未删除")));
+    QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), 1);
+    QCOMPARE(st.db.scalar(QStringLiteral("select 磅单号 from DICT_CZJL_first")), QStringLiteral("20240315000001"));
+    QCOMPARE(grid->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(TstWeighingTicket)
