@@ -9,7 +9,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
-#include "weylan/records/ticketlistmodel.h"
+#include "weylan/records/lazyticketlistmodel.h"
 
 #include <QAction>
 #include <QBuffer>
