@@ -1,16 +1,13 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/datagrid.h"
 #include "tests/testkit/testdb.h"
 #include "tests/weylan/records/ticketrows.h"
 #include "weylan/core/ticketquery.h"
 #include "weylan/records/lazyticketlistmodel.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The record screens' list read page by page over a real ticket table, on each backend.
@@ -23,7 +20,7 @@ private slots:
     void readsPagesInKeyOrderToTheEnd();
     void ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped();
     void conditionWithAQuote();
-    void exportWritesEveryRow();
+    void everyRowForExportAndReport();
     void refusedStatementsLeaveAnEmptyList();
     void refusedPageEndsTheListWithItsMessage();
 
@@ -184,28 +181,23 @@ void TstLazyTicketList::conditionWithAQuote()
     QCOMPARE(numbers, (QStringList{QStringLiteral("T7"), QStringLiteral("Q1")}));
 }
 
-void TstLazyTicketList::exportWritesEveryRow()
+void TstLazyTicketList::everyRowForExportAndReport()
 {
     fill(1000);
     LazyTicketListModel m(m_list.get());
-    m.open(statement(), kKeyCaption, kReal);
-    DataGrid grid;
-    grid.setModel(&m);
-    QTemporaryDir dir;
-    const QString file = grid.exportTo(dir.filePath(QStringLiteral("list.csv")), 3);
-    QVERIFY(!file.isEmpty());
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
-    QCOMPARE(lines.size(), 1 + 1000);
-    QVERIFY(lines.last().contains("T1000"));
-    // the report over the whole list: its statement gives every row in the list's order
+    m.open(statement(), kKeyCaption, kReal, true);
+    // the export reads the rest of the list first
+    m.fetchAll();
+    QCOMPARE(m.rowCount(), 1000);
+    QVERIFY(m.complete());
+    QCOMPARE(m.value(999, QStringLiteral("磅单号")).toString(), QStringLiteral("T1"));
+    // the grid report over the whole list: its statement gives every row in the list's order
     QSqlQuery q(m_other->db());
     QVERIFY2(q.exec(m.orderedStatement()), qPrintable(q.lastError().text()));
     int rows = 0;
     qlonglong previous = 0;
     while (q.next()) {
-        QVERIFY(q.value(0).toLongLong() > previous);
+        QVERIFY(rows == 0 || q.value(0).toLongLong() < previous);
         previous = q.value(0).toLongLong();
         ++rows;
     }

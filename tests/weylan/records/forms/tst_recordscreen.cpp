@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 // The record screens driven as an operator does: the query on opening, corrections, deletes,
@@ -243,6 +244,9 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     }
     QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("L1"));
+    // scrolled to its end, the grid asks for the next page
+    s.grid->verticalScrollBar()->setValue(s.grid->verticalScrollBar()->maximum());
+    QTRY_COMPARE(s.model()->rowCount(), 300);
     // the export and the grid report take every row of the list
     QTemporaryDir dir;
     QVERIFY(!s.grid->exportTo(dir.filePath("all.csv"), 3).isEmpty());
