@@ -1,6 +1,8 @@
 // The record screen's list over a large ticket table: the time until its first rows can be
 // shown, for one day and for one month of tickets, against a bare indexed SELECT of the same
-// rows (forward-only, first screenful) measured in the same run on the same database.
+// rows (forward-only, first screenful and first page) measured in the same run on the same
+// database. The screen's list reads page by page; for comparison, the list that took every row
+// of the shared dataset before showing any.
 //   bench_records [tickets]            embedded database (default 1000000 tickets)
 //   WEYLAN_TEST_PG=host=..;port=..;user=.. bench_records [tickets]   also on PostgreSQL
 #include "platform/base/apppaths.h"
@@ -10,6 +12,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/ticketquery.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/records/lazyticketlistmodel.h"
 #include "weylan/records/ticketlistmodel.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 QTextStream out(stdout);
@@ -45,7 +49,8 @@ double timeMs(const std::function<void()>& body)
 
 // The tickets spread evenly over 2024 (a million: one every 31 seconds, about 2,790 a day and
 // 83,600 a month).
-QString fillSql(DbKind kind, int n)
+// Tickets first..last of n.
+QString fillSql(DbKind kind, int n, int first, int last)
 {
     const QString step = QString::number(std::max(1, 31536000 / n));
     const QString cols = QStringLiteral("磅单号,称重日期,称重时间1,称重时间2,车号,品名,供货单位,司磅员1,毛重,皮重,净重,结算重量,是否完成");
@@ -55,12 +60,14 @@ QString fillSql(DbKind kind, int n)
                                 "to_char(t + interval '10 minutes', 'YYYY-MM-DD HH24:MI:SS'), '晋A' || (i % 9973), "
                                 "'煤', '供货' || (i % 97), '值班员', 30 + i % 7, 10, 20 + i % 7, 20 + i % 7, '是' "
                                 "from (select i, timestamp '2024-01-01' + i * interval '%2 seconds' as t "
-                                "from generate_series(0, %1) i) s")
-                     .arg(n - 1)
-                     .arg(step);
-    return QStringLiteral("with recursive s(i) as (select 0 union all select i + 1 from s where i < %1) "
+                                "from generate_series(%3, %1) i) s")
+                     .arg(last)
+                     .arg(step)
+                     .arg(first);
+    return QStringLiteral("with recursive s(i) as (select %2 union all select i + 1 from s where i < %1) "
                           "insert into DICT_CZJL(")
-               .arg(n - 1)
+               .arg(last)
+               .arg(first)
            + cols
            + QStringLiteral(") select 'T' || i, strftime('%Y-%m-%d', '2024-01-01', '+' || (i * STEP) || ' seconds'), "
                             "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (i * STEP) || ' seconds'), "
@@ -78,15 +85,28 @@ void run(TestDatabase& db, int n)
     QElapsedTimer fill;
     fill.start();
     Dataset exec(&DM->mainConnect, QStringLiteral("fill"));
-    exec.setSql(fillSql(db.kind(), n));
-    exec.execSql();
     if (db.kind() == DbKind::Postgres) {
+        // in slices: one statement must end within the connection's answer time
+        constexpr int kSlice = 200000;
+        for (int first = 0; first < n; first += kSlice) {
+            exec.setSql(fillSql(db.kind(), n, first, std::min(n, first + kSlice) - 1));
+            exec.execSql();
+        }
         QSqlQuery(DM->mainConnect.db()).exec(QStringLiteral("analyze DICT_CZJL"));
+    } else {
+        exec.setSql(fillSql(db.kind(), n, 0, n - 1));
+        exec.execSql();
     }
     out << "  " << n << " tickets made in " << fill.elapsed() / 1000.0 << " s\n";
 
     CurTable = QStringLiteral("DICT_CZJL");
     LoadFieldCaptions(CurTable);
+    // as the screen does: the list always carries the key
+    if (!FieldNames.contains(QStringLiteral("流水号"), Qt::CaseInsensitive)) {
+        FieldNames.prepend(QStringLiteral("流水号"));
+        FieldCaptions.prepend(QStringLiteral("流水号"));
+    }
+    const QString keyCaption = FieldCaptions[int(FieldNames.indexOf(QStringLiteral("流水号")))];
     struct Range {
         const char* name;
         QDateTime from, to;
@@ -115,41 +135,51 @@ void run(TestDatabase& db, int n)
         // baseline: the same rows, bare, forward-only, the first screenful
         const QString bare = QStringLiteral("select ") + FieldNames.join(',')
                              + QStringLiteral(" from DICT_CZJL where 称重时间1 >= ? and 称重时间1 <= ?");
+        auto bareFirst = [&](int count) {
+            QSqlQuery b(DM->mainConnect.db());
+            b.setForwardOnly(true);
+            b.prepare(bare);
+            b.addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            b.addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            b.exec();
+            int n = 0;
+            for (; n < count && b.next(); ++n)
+                (void)b.value(0);
+            return n;
+        };
         int rows = 0;
-        const double baseline = timeMs([&] {
-            QSqlQuery b(DM->mainConnect.db());
-            b.setForwardOnly(true);
-            b.prepare(bare);
-            b.addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            b.addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            b.exec();
-            for (int i = 0; i < kScreenful && b.next(); ++i)
-                (void)b.value(0);
+        const double baseline = timeMs([&] { bareFirst(kScreenful); });
+        const double barePage = timeMs([&] { bareFirst(LazyTicketListModel::kPageSize); });
+        const double bareAll = timeMs([&] { rows = bareFirst(std::numeric_limits<int>::max()); });
+        // the screen's list: its first page, then every page
+        int firstPage = 0, all = 0;
+        const double lazyFirst = timeMs([&] {
+            LazyTicketListModel m(&DM->mainConnect);
+            m.open(sql, keyCaption, FieldNames);
+            firstPage = m.rowCount();
         });
-        const double bareAll = timeMs([&] {
-            QSqlQuery b(DM->mainConnect.db());
-            b.setForwardOnly(true);
-            b.prepare(bare);
-            b.addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            b.addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            b.exec();
-            rows = 0;
-            while (b.next()) {
-                (void)b.value(0);
-                ++rows;
-            }
+        const double lazyAll = timeMs([&] {
+            LazyTicketListModel m(&DM->mainConnect);
+            m.open(sql, keyCaption, FieldNames);
+            m.fetchAll();
+            all = m.rowCount();
         });
-        // the screen as the query dialog opens it: the shared dataset takes every row, then the grid's model
-        const double opened = timeMs([&] { OpenQuery(DM->qryOpenDs, sql); });
+        // the list as it was: the shared dataset takes every row, then the grid's model copies them
         const double eager = timeMs([&] {
             OpenQuery(DM->qryOpenDs, sql);
             TicketListModel m;
             m.load(DM->qryOpenDs, FieldNames);
         });
         out << "  " << r.name << " (" << rows << " rows): bare first " << kScreenful << " rows " << baseline
-            << " ms, bare all rows " << bareAll << " ms\n"
-            << "    screen list, all rows fetched: " << eager << " ms = " << eager / baseline << " x bare first rows ("
-            << eager / bareAll << " x bare all rows); of which the shared dataset's open " << opened << " ms\n";
+            << " ms, bare first " << LazyTicketListModel::kPageSize << " rows " << barePage << " ms, bare all rows "
+            << bareAll << " ms\n"
+            << "    screen list, first page (" << firstPage << " rows) shown after " << lazyFirst << " ms = "
+            << lazyFirst / baseline << " x bare first " << kScreenful << " rows, " << lazyFirst / barePage
+            << " x bare first " << LazyTicketListModel::kPageSize << " rows\n"
+            << "    screen list, every page read (" << all << " rows): " << lazyAll << " ms = " << lazyAll / bareAll
+            << " x bare all rows\n"
+            << "    list reading every row before showing any: " << eager << " ms = " << eager / baseline
+            << " x bare first " << kScreenful << " rows\n";
         out.flush();
     }
     }

@@ -34,6 +34,9 @@ QString DataGrid::exportTo(const QString& fileName, int filterIndex)
 {
     if (!model())
         return QString();
+    // a model that reads its rows as the grid scrolls reads the rest first: every row is written
+    while (model()->canFetchMore(QModelIndex()))
+        model()->fetchMore(QModelIndex());
     const GridExport::Format f = GridExport::formatOfFilter(QString::number(filterIndex));
     const QString name = GridExport::withExtension(fileName, f);
     const QString error = GridExport::write(*model(), name, f);

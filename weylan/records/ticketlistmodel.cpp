@@ -34,6 +34,30 @@ void TicketListModel::load(const Dataset& dataset, const QStringList& realNames)
     endResetModel();
 }
 
+void TicketListModel::reset(const QStringList& captions, const QStringList& realNames)
+{
+    beginResetModel();
+    m_captions = captions;
+    m_real.clear();
+    for (int c = 0; c < m_captions.size(); ++c)
+        m_real << (c < realNames.size() ? realNames[c] : m_captions[c]);
+    m_rows.clear();
+    m_pending.clear();
+    endResetModel();
+}
+
+void TicketListModel::appendRows(QVector<QVector<QVariant>> rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+    for (QVector<QVariant>& row : rows)
+        m_rows.append(std::move(row));
+    m_pending.resize(m_rows.size());
+    endInsertRows();
+}
+
 QString TicketListModel::realName(int column) const
 {
     return column >= 0 && column < m_real.size() ? m_real[column] : QString();

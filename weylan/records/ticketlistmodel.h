@@ -20,6 +20,7 @@ public:
     // columns of its fields, in the same order (a field without one keeps its own name).
     void load(const Dataset& dataset, const QStringList& realNames);
 
+    QStringList captions() const { return m_captions; }
     QString realName(int column) const;
     int columnOf(const QString& realName) const;  // -1 when the list does not show it
     // The value of a row's real column as shown (invalid when the list does not show it).
@@ -45,6 +46,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    // For lists that arrive in pages: a new empty list of these columns, and rows added at its end
+    // (each row holds one value per column, in column order).
+    void reset(const QStringList& captions, const QStringList& realNames);
+    void appendRows(QVector<QVector<QVariant>> rows);
 
 private:
     QStringList m_captions;

@@ -357,12 +357,14 @@ TicketQuery Tfmzhacx::query() const
 void Tfmzhacx::confirm()
 {
     const QString sql = BuildTicketQuery(query());
-    try {
-        OpenQuery(DM->qryOpenDs, sql);
-    } catch (const DbError& e) {
-        // the refused statement leaves an empty list; the statement is kept all the same
-        DM->qryOpenDs.close();
-        Msg::showError(e.message());
+    if (m_opensList) {
+        try {
+            OpenQuery(DM->qryOpenDs, sql);
+        } catch (const DbError& e) {
+            // the refused statement leaves an empty list; the statement is kept all the same
+            DM->qryOpenDs.close();
+            Msg::showError(e.message());
+        }
     }
     LastQuerySql = sql;
     QueryActive = QStringLiteral("1");

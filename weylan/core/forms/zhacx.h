@@ -49,6 +49,9 @@ public:
     TicketQuery query() const;
     // 确定: runs the statement and closes the dialog.
     void confirm();
+    // Off: 确定 only keeps the statement (LastQuerySql, QueryActive) for a list that reads its
+    // rows itself, page by page, and leaves the shared browse dataset as it is.
+    void setOpensList(bool on) { m_opensList = on; }
     // The "---" button of a row: the lookup picker for the row's table.
     void pick(int row);
 
@@ -58,4 +61,5 @@ private:
     QString TicketColumnCaption(const QString& column) const;
     bool TicketColumnShown(const QString& column) const;
     QList<ConditionRow> m_rows;
+    bool m_opensList = true;
 };

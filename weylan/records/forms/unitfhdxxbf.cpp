@@ -11,7 +11,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/records/ticketlistmodel.h"
+#include "weylan/records/lazyticketlistmodel.h"
 #include "weylan/records/ticketrecords.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
     : QDialog(parent), m_kind(kind),
       // spelled as the field dictionary names the tables (bm), which is compared exactly
       m_table(kind == Kind::Finished ? QStringLiteral("DICT_CZJL") : QStringLiteral("DICT_CZJL_first")),
-      m_model(new TicketListModel(this)), m_records(new TicketRecords(DM->mainConnect, m_table)), m_timer(new QTimer(this))
+      m_model(new LazyTicketListModel(&DM->mainConnect, this)), m_records(new TicketRecords(DM->mainConnect, m_table)), m_timer(new QTimer(this))
 {
     setObjectName(kind == Kind::Finished ? QStringLiteral("fmunitfhdxxbf") : QStringLiteral("fmunitfhdxxbf_yccz"));
     setWindowTitle(kind == Kind::Finished ? QStringLiteral("称重记录已经完成数据查询")
@@ -59,6 +59,7 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
     lay->addLayout(body, 1);
     photoPanel1->hide();
     photoPanel2->hide();
+    connect(m_model, &LazyTicketListModel::fetchFailed, this, [](const QString& message) { Msg::showError(message); });
     connect(grid, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { Msg::guard([this, i] { showPhotos(i.row()); }); });
 
@@ -69,8 +70,7 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
     CurWhere = QStringLiteral("  where  1=2  ");
     LoadFieldCaptions(CurTable);
     ensureKeyColumn();
-    OpenCaptionedTableWhere(DM->qryOpenDs);
-    showList();
+    showWhere();
 
     // one second after opening, the query dialog comes up once
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -122,7 +122,12 @@ void Tfmunitfhdxxbf::buildToolBar(QVBoxLayout* layout)
     connect(first, &QAction::triggered, this, [this] { goTo(0); });
     connect(prior, &QAction::triggered, this, [this, current] { goTo(std::max(0, current() - 1)); });
     connect(next, &QAction::triggered, this, [this, current] { goTo(current() + 1); });
-    connect(last, &QAction::triggered, this, [this] { goTo(m_model->rowCount() - 1); });
+    connect(last, &QAction::triggered, this, [this] {
+        Msg::guard([this] {
+            m_model->fetchAll();
+            goTo(m_model->rowCount() - 1);
+        });
+    });
     layout->addWidget(bar);
 }
 
@@ -184,9 +189,17 @@ void Tfmunitfhdxxbf::ensureKeyColumn()
     m_realNames = FieldNames;
 }
 
-void Tfmunitfhdxxbf::showList()
+void Tfmunitfhdxxbf::showList(const QString& statement, bool newestFirst)
 {
-    m_model->load(DM->qryOpenDs, m_realNames);
+    const int k = int(m_realNames.indexOf(kKey));
+    const QString keyCaption = k >= 0 && k < FieldCaptions.size() ? FieldCaptions[k] : kKey;
+    try {
+        m_model->open(statement, keyCaption, m_realNames, newestFirst);
+    } catch (const DbError& e) {
+        // the refused statement leaves an empty list
+        m_model->clear();
+        Msg::showError(e.message());
+    }
     const int key = m_model->columnOf(kKey);
     for (int c = 0; c < m_model->columnCount(); ++c)
         grid->setColumnHidden(c, m_keyHidden && c == key);
@@ -194,17 +207,39 @@ void Tfmunitfhdxxbf::showList()
         grid->setCurrentIndex(m_model->index(0, std::max(0, key == 0 && m_keyHidden ? 1 : 0)));
 }
 
+void Tfmunitfhdxxbf::showWhere()
+{
+    showList(QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable + QStringLiteral(" ")
+                 + CurWhere,
+             true);
+}
+
+void Tfmunitfhdxxbf::showTable()
+{
+    showList(QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable, true);
+}
+
 void Tfmunitfhdxxbf::reloadList()
 {
     if (QueryActive == QStringLiteral("1"))
-        OpenQuery(DM->qryOpenDs, LastQuerySql);
+        showList(LastQuerySql, false);
     else
-        OpenCaptionedTable(DM->qryOpenDs);
-    showList();
+        showTable();
+}
+
+void Tfmunitfhdxxbf::openReportRows()
+{
+    const QString sql = m_model->orderedStatement();
+    if (sql.isEmpty())
+        DM->qryOpenDs.close();
+    else
+        OpenQuery(DM->qryOpenDs, sql);
 }
 
 void Tfmunitfhdxxbf::goTo(int row)
 {
+    while (row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
     if (row < 0 || row >= m_model->rowCount())
         return;
     const int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
@@ -214,31 +249,29 @@ void Tfmunitfhdxxbf::goTo(int row)
 
 void Tfmunitfhdxxbf::find()
 {
-    {
-        Tfmzhacx dialog(this);
-        Modal::exec(dialog);
-    }
-    showList();
+    Tfmzhacx dialog(this);
+    dialog.setOpensList(false);
+    if (Modal::exec(dialog) == QDialog::Accepted && QueryActive == QStringLiteral("1"))
+        showList(LastQuerySql, false);
 }
 
 void Tfmunitfhdxxbf::chooseColumns()
 {
+    const QStringList before = FieldNames, captions = FieldCaptions;
     {
         Tfmbrush chooser(this);
         Modal::exec(chooser);
     }
     ensureKeyColumn();
-    // the chooser reopens the list with the new columns; a list without the key is read again
-    if (m_keyHidden)
-        OpenCaptionedTableWhere(DM->qryOpenDs);
-    showList();
+    // new columns: the chooser has emptied the list under them
+    if (FieldNames != before || FieldCaptions != captions)
+        showWhere();
 }
 
 void Tfmunitfhdxxbf::refresh()
 {
-    OpenCaptionedTable(DM->qryOpenDs);
     QueryActive = QStringLiteral("2");
-    showList();
+    showTable();
 }
 
 void Tfmunitfhdxxbf::togglePhotos()

@@ -9,14 +9,15 @@ class QAction;
 class QLabel;
 class QTimer;
 class QWidget;
-class TicketListModel;
+class LazyTicketListModel;
 class TicketRecords;
 
 // The weighing record screens: browse, correct, delete, export and print tickets and look at
 // their photos. One design for two tables: the finished tickets (DICT_CZJL, with the extra
 // command that moves finished tickets out of the live table) and the open tickets
-// (dict_czjl_first). The screen shows the shared browse dataset under its captions; one second
-// after it opens, the query-condition dialog comes up once.
+// (dict_czjl_first). The screen shows its list under the captions of the field dictionary,
+// read page by page as the grid scrolls; the grid report takes every row of the list on the
+// shared browse dataset. One second after it opens, the query-condition dialog comes up once.
 class Tfmunitfhdxxbf : public QDialog {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     QWidget* photoPanel1; // 图像浏览第1次称重: 图片1..图片4
     QWidget* photoPanel2; // 图像浏览第2次称重: 图片5..图片8
     QLabel* images[8];
-    TicketListModel* model() const { return m_model; }
+    LazyTicketListModel* model() const { return m_model; }
     // The tool-bar command with this caption ("删除", "修改" ...), or nullptr.
     QAction* command(const QString& caption) const;
     // Edit mode of this screen: on after 修改, off again after 删除 (保存 keeps it).
@@ -65,13 +66,20 @@ private:
     void applyRights();
     void ensureKeyColumn();
     void reloadList();
-    void showList();
+    // The list: `statement` read page by page, ordered by 流水号 (newest first when asked).
+    void showList(const QString& statement, bool newestFirst);
+    // The current table under CurWhere, newest first.
+    void showWhere();
+    // The whole current table, newest first.
+    void showTable();
+    // The grid report's rows: every row of the list on the shared browse dataset.
+    void openReportRows();
     bool postRow(int row);
     void goTo(int row);
 
     Kind m_kind;
     QString m_table;
-    TicketListModel* m_model;
+    LazyTicketListModel* m_model;
     TicketRecords* m_records;
     QTimer* m_timer;
     QMap<QString, QAction*> m_commands;

@@ -15,7 +15,7 @@
 #include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/records/ticketlistmodel.h"
+#include "weylan/records/lazyticketlistmodel.h"
 #include "weylan/records/ticketrecords.h"
 
 #include <QAction>
@@ -164,6 +164,7 @@ void Tfmunitfhdxxbf::moveFinished()
 
 void Tfmunitfhdxxbf::exportGrid()
 {
+    m_model->fetchAll();
     grid->exportWithDialog();
 }
 
@@ -172,6 +173,7 @@ void Tfmunitfhdxxbf::preview()
     Report::Template t;
     if (!loadReport(&t))
         return;
+    openReportRows();
     Report::DatasetCursor rows(DM->qryOpenDs);
     PreviewWindow w(ReportEngine::prepare(t, rows), this);
     w.setRepreparer([t, &rows](const Report::PageSetup& page) {
@@ -187,6 +189,7 @@ void Tfmunitfhdxxbf::print()
     Report::Template t;
     if (!loadReport(&t))
         return;
+    openReportRows();
     Report::DatasetCursor rows(DM->qryOpenDs);
     const Report::PreparedReport r = ReportEngine::prepare(t, rows);
     if (r.pages.isEmpty())
@@ -201,6 +204,6 @@ void Tfmunitfhdxxbf::design()
     Report::Template t;
     if (!loadReport(&t))
         return;
-    Designer d(&t, DM->qryOpenDs.fieldNames(), t.variables, this);
+    Designer d(&t, m_model->captions(), t.variables, this);
     Modal::exec(d);
 }

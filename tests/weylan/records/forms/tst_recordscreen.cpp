@@ -9,7 +9,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
-#include "weylan/records/ticketlistmodel.h"
+#include "weylan/records/lazyticketlistmodel.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 // The record screens driven as an operator does: the query on opening, corrections, deletes,
@@ -30,6 +31,7 @@ private slots:
     void correctionRecomputesUnderRight105();
     void right106AloneKeepsTheWeights();
     void deletesTheSelectedRows();
+    void longListReadsAsTheGridScrolls();
     void exportsXlsxAndCsv();
     void photosShowJpegElseBitmap();
     void gridReportPreviewsOrAsks();
@@ -214,6 +216,50 @@ void TstRecordScreen::deletesTheSelectedRows()
     // the filtered list again
     QCOMPARE(s.model()->rowCount(), 1);
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("D2"));
+}
+
+void TstRecordScreen::longListReadsAsTheGridScrolls()
+{
+    for (int i = 0; i < 300; ++i)
+        add("DICT_CZJL", Ticket(QStringLiteral("L%1").arg(i), "晋L1",
+                                QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(i).toString("yyyy-MM-dd HH:mm:ss"), 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    // the first page is shown; the rest waits for the grid to get there
+    QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    QVERIFY(s.model()->canFetchMore(QModelIndex()));
+    s.command(QStringLiteral("末项"))->trigger();
+    QCOMPARE(s.model()->rowCount(), 300);
+    QCOMPARE(s.grid->currentIndex().row(), 299);
+    QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("L299"));
+    // another station weighs meanwhile; a delete reads the list again from its first page
+    QVERIFY(add("DICT_CZJL", Ticket("L300", "晋L2", "2024-05-01 17:00:00", 30, 10)));
+    s.grid->setCurrentIndex(s.model()->index(0, 1));
+    s.grid->selectRow(0);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
+        s.command(QStringLiteral("删除"))->trigger();
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("L1"));
+    // scrolled to its end, the grid asks for the next page
+    s.grid->verticalScrollBar()->setValue(s.grid->verticalScrollBar()->maximum());
+    QTRY_COMPARE(s.model()->rowCount(), 300);
+    // the export and the grid report take every row of the list
+    QTemporaryDir dir;
+    QVERIFY(!s.grid->exportTo(dir.filePath("all.csv"), 3).isEmpty());
+    QFile csv(dir.filePath("all.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+    QCOMPARE(lines.size(), 1 + 300);
+    QVERIFY(lines.last().contains(QStringLiteral("L300")));
+    fx->station.copyFromRepo(QStringLiteral("Report"));
+    ScriptedScreens screens;
+    s.command(QStringLiteral("打印预览"))->trigger();
+    QCOMPARE(screens.shown(), 1);
+    QCOMPARE(DM->qryOpenDs.recordCount(), 300);
 }
 
 void TstRecordScreen::exportsXlsxAndCsv()

@@ -1,0 +1,239 @@
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+#include "tests/testkit/testdb.h"
+#include "tests/weylan/records/ticketrows.h"
+#include "weylan/core/ticketquery.h"
+#include "weylan/records/lazyticketlistmodel.h"
+
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The record screens' list read page by page over a real ticket table, on each backend.
+class TstLazyTicketList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void readsPagesInKeyOrderToTheEnd_data();
+    void readsPagesInKeyOrderToTheEnd();
+    void ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped();
+    void conditionWithAQuote();
+    void everyRowForExportAndReport();
+    void refusedStatementsLeaveAnEmptyList();
+    void refusedPageEndsTheListWithItsMessage();
+
+private:
+    // `n` tickets T1..Tn, plate 晋A<i mod 7>, one minute apart from 2024-05-01 00:00.
+    void fill(int n);
+    QList<qlonglong> keys(const TicketListModel& m) const;
+    QString statement() const;
+    static void readToEnd(LazyTicketListModel& m);
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DbConnection> m_list;  // the screen's connection
+    std::unique_ptr<DbConnection> m_other; // another station writing meanwhile
+};
+
+namespace {
+const QString kKeyCaption = QStringLiteral("流水 号");
+const QStringList kReal{QStringLiteral("流水号"), QStringLiteral("磅单号"), QStringLiteral("车号")};
+}
+
+void TstLazyTicketList::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_list = std::make_unique<DbConnection>(QStringLiteral("list"));
+    m_list->setConnectionString(m_db->connectionString());
+    m_list->open();
+    m_other = std::make_unique<DbConnection>(QStringLiteral("other"));
+    m_other->setConnectionString(m_db->connectionString());
+    m_other->open();
+}
+
+void TstLazyTicketList::cleanup()
+{
+    m_list.reset();
+    m_other.reset();
+    m_db.reset();
+}
+
+void TstLazyTicketList::fill(int n)
+{
+    QString error;
+    QVERIFY2(m_db->exec(QStringLiteral("with recursive s(i) as (select 1 union all select i + 1 from s where i < %1) "
+                                       "insert into DICT_CZJL(磅单号, 车号, 称重时间1, 称重日期, 是否完成) "
+                                       "select 'T' || i, '晋A' || (i % 7), '2024-05-01 08:00:00', '2024-05-01', '是' from s")
+                            .arg(n),
+                        &error),
+             qPrintable(error));
+}
+
+QList<qlonglong> TstLazyTicketList::keys(const TicketListModel& m) const
+{
+    QList<qlonglong> k;
+    for (int r = 0; r < m.rowCount(); ++r)
+        k << m.key(r);
+    return k;
+}
+
+QString TstLazyTicketList::statement() const
+{
+    // the key under a caption of its own, with a blank in it
+    return QStringLiteral("select 流水号 as \"流水 号\", 磅单号 as \"磅单号\", 车号 as \"车牌\" from DICT_CZJL "
+                          "where 磅单号 <>''");
+}
+
+void TstLazyTicketList::readToEnd(LazyTicketListModel& m)
+{
+    while (m.canFetchMore(QModelIndex()))
+        m.fetchMore(QModelIndex());
+}
+
+void TstLazyTicketList::readsPagesInKeyOrderToTheEnd_data()
+{
+    QTest::addColumn<bool>("newestFirst");
+    QTest::newRow("oldest first") << false;
+    QTest::newRow("newest first") << true;
+}
+
+void TstLazyTicketList::readsPagesInKeyOrderToTheEnd()
+{
+    QFETCH(bool, newestFirst);
+    fill(1000);
+    LazyTicketListModel m(m_list.get());
+    m.open(statement(), kKeyCaption, kReal, newestFirst);
+    QCOMPARE(m.rowCount(), LazyTicketListModel::kPageSize);
+    QVERIFY(m.canFetchMore(QModelIndex()));
+    QVERIFY(!m.complete());
+    QCOMPARE(m.headerData(2, Qt::Horizontal).toString(), QStringLiteral("车牌"));
+    QCOMPARE(m.columnOf(QStringLiteral("车号")), 2);
+    readToEnd(m);
+    QVERIFY(m.complete());
+    QList<qlonglong> expected;
+    QSqlQuery q(m_other->db());
+    QVERIFY(q.exec(QStringLiteral("select 流水号 from DICT_CZJL order by 流水号") + (newestFirst ? " desc" : "")));
+    while (q.next())
+        expected << q.value(0).toLongLong();
+    QCOMPARE(expected.size(), 1000);
+    QCOMPARE(keys(m), expected);
+    // the values travel with their keys
+    const int last = m.rowCount() - 1;
+    QCOMPARE(m.value(last, QStringLiteral("磅单号")).toString(),
+             m_db->scalar(QStringLiteral("select 磅单号 from DICT_CZJL where 流水号=") + QString::number(m.key(last))));
+}
+
+void TstLazyTicketList::ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped()
+{
+    fill(1000);
+    LazyTicketListModel m(m_list.get());
+    m.open(statement(), kKeyCaption, kReal);
+    m.fetchMore(QModelIndex());
+    QCOMPARE(m.rowCount(), 2 * LazyTicketListModel::kPageSize);
+    // another station writes while the list is on screen: nothing of the list holds it up
+    if (m_db->kind() == DbKind::Sqlite) {
+        QSqlQuery x(m_other->db());
+        QVERIFY2(x.exec(QStringLiteral("begin exclusive")), qPrintable(x.lastError().text()));
+        QVERIFY(x.exec(QStringLiteral("commit")));
+    }
+    QList<qlonglong> added;
+    for (int i = 0; i < 5; ++i)
+        added << InsertTicket(*m_other, QStringLiteral("DICT_CZJL"),
+                              Ticket(QStringLiteral("N%1").arg(i), QStringLiteral("晋N"), QStringLiteral("2024-05-02 08:00:00"),
+                                     30, 10));
+    QVERIFY(!added.contains(0));
+    // a ticket not yet read is deleted, one already read as well
+    const qlonglong unread = m.key(0) + 700, read = m.key(3);
+    QVERIFY(m_db->exec(QStringLiteral("delete from DICT_CZJL where 流水号 in (%1, %2)").arg(unread).arg(read)));
+    readToEnd(m);
+    const QList<qlonglong> k = keys(m);
+    QCOMPARE(k.size(), 1000 + 5 - 1);
+    for (int i = 1; i < k.size(); ++i)
+        QVERIFY2(k[i] > k[i - 1], qPrintable(QStringLiteral("row %1").arg(i)));
+    QVERIFY(!k.contains(unread));
+    QVERIFY(k.contains(read));
+    QCOMPARE(k.mid(k.size() - 5), added);
+}
+
+void TstLazyTicketList::conditionWithAQuote()
+{
+    fill(300);
+    InsertTicket(*m_other, QStringLiteral("DICT_CZJL"),
+                 Ticket(QStringLiteral("Q1"), QStringLiteral("晋A'01"), QStringLiteral("2024-05-01 08:00:00"), 30, 10));
+    InsertTicket(*m_other, QStringLiteral("DICT_CZJL"),
+                 Ticket(QStringLiteral("Q2"), QStringLiteral("晋A01"), QStringLiteral("2024-05-01 09:00:00"), 30, 10));
+    TicketQuery q;
+    q.table = QStringLiteral("DICT_CZJL");
+    q.names = QStringList{QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("流水号")};
+    q.captions = QStringList{QStringLiteral("磅单号"), QStringLiteral("车号"), QStringLiteral("单号")};
+    q.range1 = false;
+    q.rows.append({QStringLiteral("车号"), true, true, QStringLiteral("晋A'01"), false});
+    // an "or" term: the page's own condition must not bind to it alone
+    q.rows.append({QStringLiteral("磅单号"), true, true, QStringLiteral("T7"), true});
+    LazyTicketListModel m(m_list.get());
+    m.setPageSize(1);
+    m.open(BuildTicketQuery(q), QStringLiteral("单号"), q.names);
+    readToEnd(m);
+    QStringList numbers;
+    for (int r = 0; r < m.rowCount(); ++r)
+        numbers << m.value(r, QStringLiteral("磅单号")).toString();
+    QCOMPARE(numbers, (QStringList{QStringLiteral("T7"), QStringLiteral("Q1")}));
+}
+
+void TstLazyTicketList::everyRowForExportAndReport()
+{
+    fill(1000);
+    LazyTicketListModel m(m_list.get());
+    m.open(statement(), kKeyCaption, kReal, true);
+    // the export reads the rest of the list first
+    m.fetchAll();
+    QCOMPARE(m.rowCount(), 1000);
+    QVERIFY(m.complete());
+    QCOMPARE(m.value(999, QStringLiteral("磅单号")).toString(), QStringLiteral("T1"));
+    // the grid report over the whole list: its statement gives every row in the list's order
+    QSqlQuery q(m_other->db());
+    QVERIFY2(q.exec(m.orderedStatement()), qPrintable(q.lastError().text()));
+    int rows = 0;
+    qlonglong previous = 0;
+    while (q.next()) {
+        QVERIFY(rows == 0 || q.value(0).toLongLong() < previous);
+        previous = q.value(0).toLongLong();
+        ++rows;
+    }
+    QCOMPARE(rows, 1000);
+}
+
+void TstLazyTicketList::refusedStatementsLeaveAnEmptyList()
+{
+    fill(10);
+    LazyTicketListModel m(m_list.get());
+    m.open(statement(), kKeyCaption, kReal);
+    QCOMPARE(m.rowCount(), 10);
+    QVERIFY(!m.canFetchMore(QModelIndex()));
+    QVERIFY_THROWS_EXCEPTION(DbError, m.open(QStringLiteral("select 流水号 as x from no_such_table"), "x", kReal));
+    QCOMPARE(m.rowCount(), 0);
+    QVERIFY(!m.canFetchMore(QModelIndex()));
+    // a list that does not carry the key cannot be paged
+    QVERIFY_THROWS_EXCEPTION(DbError, m.open(QStringLiteral("select 磅单号 as \"磅单号\" from DICT_CZJL"), kKeyCaption, kReal));
+    QCOMPARE(m.rowCount(), 0);
+}
+
+void TstLazyTicketList::refusedPageEndsTheListWithItsMessage()
+{
+    fill(600);
+    LazyTicketListModel m(m_list.get());
+    m.open(statement(), kKeyCaption, kReal);
+    QSignalSpy failed(&m, &LazyTicketListModel::fetchFailed);
+    // the table goes away between two pages (renaming it needs every reader gone)
+    QSqlQuery x(m_other->db());
+    QVERIFY2(x.exec(QStringLiteral("alter table DICT_CZJL rename to DICT_CZJL_gone")), qPrintable(x.lastError().text()));
+    m.fetchMore(QModelIndex());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!failed.first().first().toString().isEmpty());
+    QCOMPARE(m.rowCount(), LazyTicketListModel::kPageSize);
+    QVERIFY(!m.canFetchMore(QModelIndex()));
+}
+
+QTEST_MAIN(TstLazyTicketList)
+#include "tst_lazyticketlist.moc"

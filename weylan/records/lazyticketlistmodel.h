@@ -1,0 +1,62 @@
+#pragma once
+#include "weylan/records/ticketlistmodel.h"
+
+class DbConnection;
+
+// A ticket list read in pages as the grid scrolls, so a long list shows its first rows at once.
+// The list is a statement kept as text (a select without ORDER BY or LIMIT, as the query dialog
+// builds it) whose select list carries the ticket key 流水号 under some caption. Each page is
+// one short statement over it, ordered by the key and continuing after the last key read:
+//   select * from (<statement>) q where <key> > ? order by <key> limit ?
+// Every page is read whole and its statement finished before the rows are shown, so nothing
+// keeps a read transaction or a lock while the operator looks at the list, and rows written
+// meanwhile by others are neither repeated nor skipped. How many rows the list holds is known
+// once the last page has been read.
+class LazyTicketListModel : public TicketListModel {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 256;
+
+    explicit LazyTicketListModel(DbConnection* connection, QObject* parent = nullptr);
+
+    // Reads the first page of `statement`, ordered by the column captioned `keyCaption` (newest
+    // key first when `newestFirst`). `realNames` are the real ticket columns of the statement's
+    // columns, in order. DbError when the database refuses the statement (the list is empty then).
+    void open(const QString& statement, const QString& keyCaption, const QStringList& realNames,
+              bool newestFirst = false);
+    // Reads the list again from its first page (after writes).
+    void reload();
+    // An empty list with no statement.
+    void clear();
+    // Reads every page still unread (exports, the last row). DbError when a page is refused.
+    void fetchAll();
+    // The whole list as one statement, in the list's order (for a report over all its rows);
+    // empty when the list has no statement.
+    QString orderedStatement() const;
+    // True once the last row has been read.
+    bool complete() const { return m_end; }
+
+    void setPageSize(int rows) { m_pageSize = rows > 0 ? rows : kPageSize; }
+
+    bool canFetchMore(const QModelIndex& parent) const override;
+    // Reads the next page; a refused page ends the list and is reported through fetchFailed
+    // (the view calls this from its event handling, where nothing may be thrown).
+    void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    void fetchFailed(const QString& message);
+
+private:
+    void readPage();
+
+    DbConnection* m_connection;
+    QString m_statement;
+    QString m_keyCaption;
+    QStringList m_realNames;
+    bool m_newestFirst = false;
+    bool m_end = true;
+    bool m_first = true;
+    QVariant m_lastKey;
+    int m_keyColumn = -1;
+    int m_pageSize = kPageSize;
+};
