@@ -141,7 +141,7 @@ create table Dict_CWName (
 );
 create index ix_dict_cwname_key on Dict_CWName(编码);
 
--- Specifications of goods, tied to the goods by the name text 品名.
+-- 规格 (grades) of goods, tied to the goods by the name text 品名.
 create table dict_gg (
   序号 {AUTOID},
   规格 varchar(100),

@@ -19,6 +19,6 @@ struct Stream {
 // Runs ffprobe on a file (or a URL; `packets` > 0 reads only that many packets of it) and lists
 // its video packets.
 Stream probe(const QString& path, int packets = 0);
-// Decodes MPEG-4 Part 2 frames with libavcodec; the size of each decoded picture.
+// Decodes MPEG-4 (ISO 14496-2) frames with libavcodec; the size of each decoded picture.
 QList<QSize> decodeMpeg4(const QList<QByteArray>& frames);
 }

@@ -30,7 +30,7 @@ public:
     bool canEdit() const { return m_canEdit; }
 
 protected:
-    // A screen that adds to the family (the goods' specifications) hooks in here.
+    // A screen that adds to the family (the goods' 规格 grades) hooks in here.
     virtual void rowLoaded() {}
     class QFormLayout* panelLayout() const { return m_panel; }
     QVBoxLayout* sideLayout() const { return side(); }
@@ -71,7 +71,7 @@ WEYLAN_MASTER_SCREEN(Tfmunitfhry)
 WEYLAN_MASTER_SCREEN(Tfmunitshry)
 #undef WEYLAN_MASTER_SCREEN
 
-// The goods screen adds its specifications (unitywlx.h).
+// The goods screen adds its 规格 grades (unitywlx.h).
 class Tfmunitywlx;
 
 // Opens the master-data screen of a main-window command (C1 …) modally; false when the code

@@ -4,7 +4,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/named.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/records/goodsspecs.h"
+#include "weylan/records/goodsgrades.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -51,26 +51,26 @@ Tfmunitywlx::Tfmunitywlx(QWidget* parent)
     suiPanel5->hide();
     suiEdit7->installEventFilter(this);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Msg::guard([this] { toggleSpecs(); }); });
-    connect(suiButton1, &QPushButton::clicked, this, [this] { Msg::guard([this] { addSpec(); }); });
-    connect(suiButton2, &QPushButton::clicked, this, [this] { Msg::guard([this] { deleteSpec(); }); });
-    connect(suiButton3, &QPushButton::clicked, this, [this] { Msg::guard([this] { saveSpec(); }); });
-    connect(DBGrid1, &QTableWidget::cellClicked, this, [this](int row) { Msg::guard([this, row] { clickSpec(row); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Msg::guard([this] { toggleGrades(); }); });
+    connect(suiButton1, &QPushButton::clicked, this, [this] { Msg::guard([this] { addGrade(); }); });
+    connect(suiButton2, &QPushButton::clicked, this, [this] { Msg::guard([this] { deleteGrade(); }); });
+    connect(suiButton3, &QPushButton::clicked, this, [this] { Msg::guard([this] { saveGrade(); }); });
+    connect(DBGrid1, &QTableWidget::cellClicked, this, [this](int row) { Msg::guard([this, row] { clickGrade(row); }); });
 }
 
-void Tfmunitywlx::reloadSpecs(const QString& goodsName)
+void Tfmunitywlx::reloadGrades(const QString& goodsName)
 {
-    QList<GoodsSpecs::Spec> specs;
+    QList<GoodsGrades::Grade> grades;
     try {
-        specs = GoodsSpecs(DM->mainConnect).of(goodsName);
+        grades = GoodsGrades(DM->mainConnect).of(goodsName);
     } catch (const DbError& e) {
         Msg::box(QStringLiteral("提示"), QStringLiteral("读取失败：") + e.message(), Msg::Ok, Msg::Icon::Error);
     }
-    DBGrid1->setRowCount(int(specs.size()));
-    for (int i = 0; i < specs.size(); ++i) {
-        DBGrid1->setItem(i, 0, new QTableWidgetItem(specs[i].name));
-        DBGrid1->setItem(i, 1, new QTableWidgetItem(specs[i].spec));
-        DBGrid1->setItem(i, 2, new QTableWidgetItem(specs[i].no));
+    DBGrid1->setRowCount(int(grades.size()));
+    for (int i = 0; i < grades.size(); ++i) {
+        DBGrid1->setItem(i, 0, new QTableWidgetItem(grades[i].name));
+        DBGrid1->setItem(i, 1, new QTableWidgetItem(grades[i].grade));
+        DBGrid1->setItem(i, 2, new QTableWidgetItem(grades[i].no));
     }
     suiEdit7->clear();
     suiEdit8->clear();
@@ -78,10 +78,10 @@ void Tfmunitywlx::reloadSpecs(const QString& goodsName)
 
 void Tfmunitywlx::rowLoaded()
 {
-    reloadSpecs(edit(QStringLiteral("品名"))->text());
+    reloadGrades(edit(QStringLiteral("品名"))->text());
 }
 
-void Tfmunitywlx::toggleSpecs()
+void Tfmunitywlx::toggleGrades()
 {
     QLineEdit* name = edit(QStringLiteral("品名"));
     if (name->text().trimmed().isEmpty()) {
@@ -94,31 +94,31 @@ void Tfmunitywlx::toggleSpecs()
         return;
     }
     suiPanel5->show();
-    reloadSpecs(name->text());
+    reloadGrades(name->text());
 }
 
-void Tfmunitywlx::clickSpec(int row)
+void Tfmunitywlx::clickGrade(int row)
 {
     const QTableWidgetItem* item = DBGrid1->item(row, 2);
     const QString no = item ? item->text().trimmed() : QString();
     if (no.isEmpty())
         return;
-    const std::optional<GoodsSpecs::Spec> s = GoodsSpecs(DM->mainConnect).row(no);
+    const std::optional<GoodsGrades::Grade> s = GoodsGrades(DM->mainConnect).row(no);
     if (!s)
         return;
     suiEdit8->setText(s->no);
-    suiEdit7->setText(s->spec);
+    suiEdit7->setText(s->grade);
 }
 
-void Tfmunitywlx::addSpec()
+void Tfmunitywlx::addGrade()
 {
-    // a new specification: 保存 then adds a row and never overwrites the one clicked before
+    // a new 规格 row: 保存 then adds a row and never overwrites the one clicked before
     suiEdit7->clear();
     suiEdit8->clear();
     suiEdit7->setFocus();
 }
 
-void Tfmunitywlx::deleteSpec()
+void Tfmunitywlx::deleteGrade()
 {
     if (suiEdit8->text().trimmed().isEmpty()) {
         Msg::box(QStringLiteral("提示"), QStringLiteral("对不起，请您先选中要删除的记录！"), Msg::Yes, Msg::Icon::Information);
@@ -128,18 +128,18 @@ void Tfmunitywlx::deleteSpec()
                  Msg::Yes | Msg::No, Msg::Icon::Question)
         != Msg::Yes)
         return;
-    const QString error = GoodsSpecs(DM->mainConnect).remove(suiEdit8->text());
+    const QString error = GoodsGrades(DM->mainConnect).remove(suiEdit8->text());
     if (!error.isEmpty()) {
         Msg::box(QStringLiteral("提示"), error, Msg::Ok, Msg::Icon::Error);
         return;
     }
-    reloadSpecs(edit(QStringLiteral("品名"))->text());
+    reloadGrades(edit(QStringLiteral("品名"))->text());
 }
 
-void Tfmunitywlx::saveSpec()
+void Tfmunitywlx::saveGrade()
 {
     QLineEdit* name = edit(QStringLiteral("品名"));
-    const QString error = GoodsSpecs(DM->mainConnect).save(suiEdit8->text(), name->text(), suiEdit7->text());
+    const QString error = GoodsGrades(DM->mainConnect).save(suiEdit8->text(), name->text(), suiEdit7->text());
     if (error == QStringLiteral("品名不能为空，请输入!") || error == QStringLiteral("规格不能为空，请输入!")) {
         Msg::box(QStringLiteral("提示"), error, Msg::Yes, Msg::Icon::Warning);
         (error.startsWith(QStringLiteral("品名")) ? name : suiEdit7)->setFocus();
@@ -149,7 +149,7 @@ void Tfmunitywlx::saveSpec()
         Msg::box(QStringLiteral("提示"), error, Msg::Ok, Msg::Icon::Error); // the typed text stays
         return;
     }
-    reloadSpecs(name->text());
+    reloadGrades(name->text());
     Msg::showMessage(QStringLiteral("保存成功!"));
 }
 

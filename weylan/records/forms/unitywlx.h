@@ -5,7 +5,7 @@ class QGroupBox;
 class QPushButton;
 class QTableWidget;
 
-// The goods screen: the master-data screen of Dict_HWName with the specifications of the goods
+// The goods screen: the master-data screen of Dict_HWName with the 规格 grades of the goods
 // in a panel of their own, opened by 规格---.
 class Tfmunitywlx : public TMasterDataScreen {
     Q_OBJECT
@@ -15,22 +15,22 @@ public:
     QPushButton* Button1;     // 规格---
     QGroupBox* suiPanel5;     // 录入规格
     QLineEdit* suiEdit7;      // 规格
-    QLineEdit* suiEdit8;      // 序号 of the clicked specification (hidden)
+    QLineEdit* suiEdit8;      // 序号 of the clicked 规格 row (hidden)
     QPushButton* suiButton1;  // 添加
     QPushButton* suiButton2;  // 删除
     QPushButton* suiButton3;  // 保存
     QTableWidget* DBGrid1;    // 品名, 规格, 序号
 
-    void toggleSpecs();
-    void clickSpec(int row);
-    void addSpec();
-    void deleteSpec();
-    void saveSpec();
+    void toggleGrades();
+    void clickGrade(int row);
+    void addGrade();
+    void deleteGrade();
+    void saveGrade();
 
 protected:
     void rowLoaded() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void reloadSpecs(const QString& goodsName);
+    void reloadGrades(const QString& goodsName);
 };

@@ -29,7 +29,7 @@ private slots:
     void enterMovesInOrderAndSaves_data() { screens_data(); }
     void emptyPieceWeightStoresZero();
     void failedSaveKeepsTheTypedValues();
-    void specificationsOfGoods();
+    void gradesOfGoods();
 
 private:
     const MasterDescription& desc()
@@ -235,7 +235,7 @@ void TstMasterDataScreen::failedSaveKeepsTheTypedValues()
     QCOMPARE(fx->db.count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0409'")), 0);
 }
 
-void TstMasterDataScreen::specificationsOfGoods()
+void TstMasterDataScreen::gradesOfGoods()
 {
     QVERIFY(fx->db.exec(QStringLiteral("insert into Dict_HWName(编码, 品名, 助记符, 单件重量) values ('G1', '螺纹钢', 'lwg', 0)")));
     QVERIFY(fx->db.exec(QStringLiteral("insert into dict_gg(品名, 规格) values ('螺纹钢', 'Φ12')")));
@@ -246,9 +246,9 @@ void TstMasterDataScreen::specificationsOfGoods()
     QTest::mouseClick(s.Button1, Qt::LeftButton); // 规格---
     QVERIFY(s.suiPanel5->isVisible());
     QCOMPARE(s.DBGrid1->rowCount(), 1);
-    s.clickSpec(0);
+    s.clickGrade(0);
     QCOMPARE(s.suiEdit7->text(), QStringLiteral("Φ12"));
-    // 添加 after clicking a specification inserts a new one
+    // 添加 after clicking a 规格 row inserts a new one
     QTest::mouseClick(s.suiButton1, Qt::LeftButton);
     s.suiEdit7->setText(QStringLiteral("Φ'16"));
     {
@@ -260,9 +260,9 @@ void TstMasterDataScreen::specificationsOfGoods()
     QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("品名='螺纹钢'")), 2);
     QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("规格='Φ12'")), 1);
     QCOMPARE(s.DBGrid1->rowCount(), 2);
-    GrabIfAsked(s, QStringLiteral("goods-specifications"));
-    // a clicked specification whose goods name was changed by hand is not saved as a success
-    s.clickSpec(0);
+    GrabIfAsked(s, QStringLiteral("goods-grades"));
+    // a clicked 规格 row whose goods name was changed by hand is not saved as a success
+    s.clickGrade(0);
     s.edit(QStringLiteral("品名"))->setText(QStringLiteral("别的品名"));
     s.suiEdit7->setText(QStringLiteral("改"));
     {
@@ -274,7 +274,7 @@ void TstMasterDataScreen::specificationsOfGoods()
     QCOMPARE(fx->db.count(QStringLiteral("dict_gg"), QStringLiteral("规格='改'")), 0);
     // delete asks first
     s.edit(QStringLiteral("品名"))->setText(QStringLiteral("螺纹钢"));
-    s.clickSpec(0);
+    s.clickGrade(0);
     {
         ScriptedBoxes boxes;
         boxes.expectPrefix(QStringLiteral("您确定要删除“"), Msg::Yes);
