@@ -1,4 +1,5 @@
 #include "platform/ini/inifile.h"
+#include "tests/weylan/weighing/forms/screenstation.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
@@ -30,28 +31,18 @@ using OptText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptText)
 
 namespace {
-const QDate kToday(2024, 3, 15);
+using screentest::gridValue;
+using screentest::kToday;
 
-// A station with a fresh database, the data module on it, a logged-in operator, and all six
-// ports named in the station record, each a fake serial line the test can look at.
-struct Station {
-    TestStation folder;
-    TestDatabase db;
-    TDM dm;
-    PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
+// The shared screen station with the program's own device side: all six ports named in the
+// station record, each a fake serial line the test can look at.
+struct Station : screentest::Station {
     std::array<QPointer<FakeSerialChannel>, 7> comm{};
 
     Station()
     {
-        if (!db.ok())
+        if (!ok())
             return;
-        dm.mainConnect.setConnectionString(db.connectionString());
-        dm.mainConnect.open();
-        DM = &dm;
-        CurOpNo = QStringLiteral("0101");
-        CurOpName = QStringLiteral("张三");
-        ScaleMode = QStringLiteral("1");
-        db.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码='0101'"));
         RestoreDefaultWeighingHooks();
         StationConfig = TjlNodeStruct();
         for (int n = 1; n <= 6; ++n) {
@@ -72,40 +63,9 @@ struct Station {
             return c;
         });
     }
-    ~Station()
-    {
-        WeighingPorts::setDefaultFactory({});
-        StationConfig = TjlNodeStruct();
-        RestoreDefaultWeighingHooks();
-        DM = nullptr;
-    }
     // Port n of the last screen is open.
     bool open(int n) const { return comm[size_t(n)] && comm[size_t(n)]->isOpen(); }
-    void option(const QString& code, const OptText& value) const
-    {
-        db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code));
-        if (value)
-            QVERIFY(db.exec(QStringLiteral("insert into InforCode(Code, Name, Infor) values ('%1', 'x', '%2')").arg(code, *value)));
-    }
-    void grant(const QString& code) const
-    {
-        QVERIFY(db.exec(QStringLiteral("insert into t_meun_gn_t(允许, 功能名称, 代码, 操作员代码) values ('√', 'f', '%1', '0101')").arg(code)));
-    }
-    void ticket(const QString& number, const QString& date, const QString& plate, const QString& finished) const
-    {
-        QVERIFY(db.exec(QStringLiteral("insert into DICT_CZJL_first(磅单号, 称重日期, 称重时间1, 车号, 毛重, 是否完成) "
-                                       "values ('%1', '%2', '%2 08:00:00', '%3', 32000, '%4')")
-                            .arg(number, date, plate, finished)));
-    }
 };
-
-QString gridValue(const DatasetModel* m, int row, const QString& caption)
-{
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == caption)
-            return m->data(m->index(row, c)).toString();
-    return QStringLiteral("<no column %1>").arg(caption);
-}
 
 bool readOnly(const Tfmweight_check_bf& s, const char* name)
 {
