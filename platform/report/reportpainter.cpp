@@ -1,5 +1,7 @@
 #include "platform/report/reportpainter.h"
 
+#include "platform/report/textfit.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -56,8 +58,7 @@ void paintPage(QPainter& painter, const Page& page, double s)
             if (!p.text.isEmpty()) {
                 painter.setFont(fontAt(p.font, s));
                 painter.setPen(Qt::black);
-                // Half a millimetre between the text and the sides of its cell.
-                const int pad = p.rect.width() > 40 ? 5 : 0;
+                const int pad = TextFitter::padding(p.rect);
                 painter.drawText(scaled(p.rect.adjusted(pad, 0, -pad, 0), s),
                                  p.align | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text);
             }

@@ -38,6 +38,14 @@ struct Font {
 
 enum class ObjectKind { Text, Line, Picture };
 
+// What a text object does with text that does not fit its rectangle. Text is never dropped
+// without a mark: what still does not fit ends in "…".
+enum class TextFit {
+    Grow,    // wraps and grows downwards; its band grows with it (page header and footer: no)
+    Shrink,  // the font shrinks (down to kMinShrinkPoints), then wraps inside the rectangle
+};
+inline constexpr double kMinShrinkPoints = 5.0;
+
 // Border sides of a text or picture object (a frame: a text object with no text and all sides).
 enum Border { NoBorder = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllBorders = 15 };
 
@@ -49,6 +57,7 @@ struct Object {
     Font font;
     int align = int(Qt::AlignLeft | Qt::AlignVCenter);  // Qt::AlignmentFlag bits
     bool wordWrap = false;
+    TextFit fit = TextFit::Grow;
     int decimals = -1;          // numbers in the text; -1 = shortest text
     int borders = NoBorder;     // Border bits
     int lineWidth = 3;          // units, for lines and borders
