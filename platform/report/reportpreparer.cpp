@@ -230,6 +230,7 @@ PreparedReport Preparer::run()
 {
     m_now = Clock::now();
     m_out.page = m_t.page;
+    m_out.title = QFileInfo(m_t.fileName).completeBaseName();
     m_area = m_t.page.printableRect();
     m_reportHeader = compile(BandType::ReportHeader, kReportScope);
     m_pageHeader = compile(BandType::PageHeader, kPageScope);

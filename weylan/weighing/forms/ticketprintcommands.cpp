@@ -80,7 +80,9 @@ Result preview(const TicketPrint::Result& r, QWidget* parent)
         Report::Template changed = r.layout;
         changed.page = page;
         Report::MemoryCursor rows(r.fields, r.rows);
-        return ReportEngine::prepare(changed, rows, r.variables);
+        Report::PreparedReport again = ReportEngine::prepare(changed, rows, r.variables);
+        again.title = r.ticketNo;
+        return again;
     });
     Modal::exec(w);
     return Result::Printed;
