@@ -108,6 +108,10 @@ struct Template {
 
     // A new empty layout: a page header, a detail band and a page footer.
     static Template emptyLayout(const QString& fileName);
+    // Puts every object back inside its band (and the printable width) where it stands out,
+    // moving it first and shrinking it only where it is larger than the band. True when an
+    // object was changed.
+    bool keepObjectsInBands();
     // Bands of one type in their order.
     QVector<const Band*> bandsOf(BandType t) const;
     const Band* firstBand(BandType t) const;
