@@ -17,10 +17,58 @@ const double kScale = 8.0;
 const double kSlack = 0.985;
 const QString kMark = QStringLiteral("…");
 
+// Printable ASCII, CJK ideographs and punctuation, full-width forms: no glyph of theirs is
+// wider than the widest of the samples measured in metrics().
+bool plainWide(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= 0x20 && u < 0x7f) || (u >= 0x3000 && u < 0x3040) || (u >= 0x4e00 && u < 0xa000)
+              || (u >= 0xff00 && u < 0xff61)))
+            return false;
+    }
+    return true;
+}
+
 int flagsOf(bool wrap)
 {
     return wrap ? int(Qt::TextWordWrap) : 0;
 }
+}
+
+struct TextFitter::Metrics {
+    QFontMetricsF fm;
+    double maxWidth;    // units
+    double lineHeight;  // units
+};
+
+TextFitter::~TextFitter()
+{
+    qDeleteAll(m_metrics);
+}
+
+const TextFitter::Metrics& TextFitter::metrics(const Font& font)
+{
+    const FontKey key{font.family, font.pointSize, font.bold, font.italic};
+    if (m_last && key == m_lastKey)
+        return *m_last;
+    Metrics*& m = m_metrics[key];
+    if (!m) {
+        const QFontMetricsF fm(Painter::fontAt(font, kScale));
+        // The widest glyph of the ranges plainWide() accepts.
+        double wide = 0;
+        for (const QString& g : {QStringLiteral("国"), QStringLiteral("Ｗ"), QStringLiteral("W"), QStringLiteral("@"), QStringLiteral("%"), QStringLiteral("—")})
+            wide = qMax(wide, fm.horizontalAdvance(g));
+        m = new Metrics{fm, wide / kScale / kSlack, fm.height() / kScale};
+    }
+    m_last = m;
+    m_lastKey = key;
+    return *m;
+}
+
+size_t qHash(const TextFitter::FontKey& k, size_t seed)
+{
+    return qHashMulti(seed, k.family, k.points, k.bold, k.italic);
 }
 
 size_t qHash(const TextFitter::Key& k, size_t seed)
@@ -38,7 +86,7 @@ double TextFitter::heightFor(const QString& text, const Font& font, bool wrap, i
     const Key key{text, font.family, font.pointSize, font.bold, font.italic, wrap, width};
     auto it = m_cache.constFind(key);
     if (it == m_cache.constEnd()) {
-        const QFontMetricsF fm(Painter::fontAt(font, kScale));
+        const QFontMetricsF& fm = metrics(font).fm;
         const QRectF r = fm.boundingRect(QRectF(0, 0, width * kScale * kSlack, 1e9), flagsOf(wrap), text);
         it = m_cache.insert(key, Measure{r.width() / kScale / kSlack, r.height() / kScale});
     }
@@ -49,6 +97,10 @@ double TextFitter::heightFor(const QString& text, const Font& font, bool wrap, i
 
 bool TextFitter::fits(const QString& text, const Font& font, bool wrap, const QRect& inner)
 {
+    // Most texts are short: one line of them, at its widest, fits without measuring.
+    const Metrics& m = metrics(font);
+    if (m.lineHeight <= inner.height() && text.size() * m.maxWidth <= inner.width() && plainWide(text))
+        return true;
     double w = 0;
     const double h = heightFor(text, font, wrap, inner.width(), &w);
     return w <= inner.width() && h <= inner.height() + 0.5;

@@ -41,5 +41,24 @@ private:
         double width = 0, height = 0;
     };
     QHash<Key, Measure> m_cache;
+    // The metrics of a font, and the widest glyph and line height in units.
+    struct Metrics;
+    const Metrics& metrics(const Font& font);
+    struct FontKey {
+        QString family;
+        double points;
+        bool bold, italic;
+        bool operator==(const FontKey& o) const = default;
+    };
+    friend size_t qHash(const FontKey& k, size_t seed);
+    QHash<FontKey, Metrics*> m_metrics;
+    const Metrics* m_last = nullptr;
+    FontKey m_lastKey;
+
+public:
+    TextFitter() = default;
+    TextFitter(const TextFitter&) = delete;
+    TextFitter& operator=(const TextFitter&) = delete;
+    ~TextFitter();
 };
 }
