@@ -38,6 +38,7 @@ bool ReportEngine::writePdf(const Report::PreparedReport& report, const QString&
         QPdfWriter pdf(&file);
         pdf.setResolution(1200);
         pdf.setCreator(QStringLiteral("Weylan"));
+        pdf.setTitle(report.title);
         const Report::PageSetup& ps = report.page;
         const QPageSize size(QSizeF(ps.width / 10.0, ps.height / 10.0), QPageSize::Millimeter,
                              QString(), QPageSize::ExactMatch);

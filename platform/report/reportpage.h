@@ -30,6 +30,7 @@ struct Page {
 };
 
 struct PreparedReport {
+    QString title;       // the document's title in PDF files (a ticket number, a report's name)
     PageSetup page;
     QVector<Page> pages;
 };

@@ -1,8 +1,16 @@
 #include "platform/report/reportpainter.h"
 
+#include "platform/report/textfit.h"
+
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QTextItem>
 
 namespace Report::Painter {
 
@@ -26,6 +34,82 @@ void drawBorders(QPainter& painter, const Primitive& p, double s)
         painter.drawLine(r.topRight(), r.bottomRight());
     if (p.borders & Bottom)
         painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+// Whether the family has a bold face of its own. Without one the window system makes bold by
+// drawing the text twice, which PDF readers then find twice.
+bool hasBoldFace(const QString& family)
+{
+    static QHash<QString, bool> known;
+    auto it = known.constFind(family);
+    if (it != known.constEnd())
+        return *it;
+    bool bold = false;
+    for (const QString& style : QFontDatabase::styles(family))
+        bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    return *known.insert(family, bold);
+}
+
+// A paint device that keeps the outlines of the text drawn on it, placed as QPainter lays the
+// text out: what bold text needs around its one real run of text.
+class OutlineDevice : public QPaintDevice {
+public:
+    QPainterPath path;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: case PdmHeight: return 1 << 20;
+        case PdmWidthMM: case PdmHeightMM: return (1 << 20) / 4;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(OutlineDevice* d) : m_d(d) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& ti) override { m_d->path.addText(p, ti.font(), ti.text()); }
+        Type type() const override { return User; }
+
+    private:
+        OutlineDevice* m_d;
+    };
+    mutable Engine m_engine{this};
+};
+
+void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text, QFont font)
+{
+    if (!font.bold() || hasBoldFace(font.family())) {
+        painter.setFont(font);
+        painter.drawText(r, flags, text);
+        return;
+    }
+    // One run of text in the regular face, its outline drawn around it.
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(r, flags, text);
+    OutlineDevice outlines;
+    {
+        QPainter p(&outlines);
+        p.setFont(font);
+        p.drawText(r, flags, text);
+    }
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(painter.pen().color(), qMax(0.5, font.pixelSize() / 24.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(outlines.path);
+    painter.restore();
 }
 }
 
@@ -54,12 +138,10 @@ void paintPage(QPainter& painter, const Page& page, double s)
             break;
         case Primitive::Text:
             if (!p.text.isEmpty()) {
-                painter.setFont(fontAt(p.font, s));
                 painter.setPen(Qt::black);
-                // Half a millimetre between the text and the sides of its cell.
-                const int pad = p.rect.width() > 40 ? 5 : 0;
-                painter.drawText(scaled(p.rect.adjusted(pad, 0, -pad, 0), s),
-                                 p.align | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text);
+                const int pad = TextFitter::padding(p.rect);
+                drawText(painter, scaled(p.rect.adjusted(pad, 0, -pad, 0), s),
+                         p.align | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text, fontAt(p.font, s));
             }
             drawBorders(painter, p, s);
             break;

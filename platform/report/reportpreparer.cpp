@@ -84,21 +84,27 @@ QString Preparer::groupKey(int level, const QVariantList& row) const
     return TextCompiler::text(m_groupExprs[level], context(&row), -1);
 }
 
-void Preparer::place(const CompiledBand& b, int y, const QVariantList* row)
+Preparer::Laid Preparer::layout(const CompiledBand& b, const QVariantList* row, bool mayGrow)
 {
     const EvalContext ctx = context(row);
-    Page& page = m_out.pages.last();
+    Laid out;
+    out.height = b.band->height;
+    // A text may grow down to the foot of an otherwise empty page body.
+    const int room = qMax(0, (m_bodyBottom - m_bodyTop) - b.band->height);
+    int grown = 0;      // how much the band grows
+    int cut = 0;        // the original foot of the text that grows most
+    QVector<QRect> original;
     for (const CompiledObject& co : b.objects) {
         const Object& o = *co.object;
         Primitive p;
-        p.rect = o.rect.translated(m_area.left(), y);
+        p.rect = o.rect.translated(m_area.left(), 0);
         p.borders = o.borders;
         p.lineWidth = o.lineWidth;
         switch (o.kind) {
         case ObjectKind::Line:
             p.kind = Primitive::Line;
             break;
-        case ObjectKind::Text:
+        case ObjectKind::Text: {
             p.kind = Primitive::Text;
             p.text = co.text.constant ? o.text : TextCompiler::text(co.text, ctx, o.decimals);
             p.font = o.font;
@@ -106,7 +112,14 @@ void Preparer::place(const CompiledBand& b, int y, const QVariantList* row)
             p.wordWrap = o.wordWrap;
             if (p.text.isEmpty() && p.borders == NoBorder)
                 continue;
+            const int before = p.rect.height();
+            m_fitter.fit(p, o.fit, mayGrow ? before + room : before);
+            if (p.rect.height() - before > grown) {
+                grown = p.rect.height() - before;
+                cut = o.rect.bottom() + 1;
+            }
             break;
+        }
         case ObjectKind::Picture: {
             p.kind = Primitive::Image;
             p.keepAspect = o.keepAspect;
@@ -120,8 +133,47 @@ void Preparer::place(const CompiledBand& b, int y, const QVariantList* row)
             break;
         }
         }
+        out.items << p;
+        original << p.rect;
+        if (o.kind == ObjectKind::Text)
+            original.last().setHeight(o.rect.height());
+    }
+    if (grown > 0) {
+        // What starts below the grown text moves down; what reaches across its foot (the
+        // other cells of its row, frames, rules, the grown text itself) stretches with it.
+        for (int i = 0; i < out.items.size(); ++i) {
+            Primitive& p = out.items[i];
+            const QRect& was = original[i];
+            const bool line = p.kind == Primitive::Line;
+            const int top = line ? qMin(was.top(), was.top() + was.height()) : was.top();
+            const int bottom = line ? qMax(was.top(), was.top() + was.height()) : was.bottom() + 1;
+            if (top >= cut)
+                p.rect.translate(0, grown);
+            else if (bottom >= cut && line && was.height() != 0)
+                p.rect.setHeight(was.height() + (was.height() > 0 ? grown : -grown));
+            else if (bottom >= cut && !line)
+                p.rect.setHeight(was.height() + grown);
+        }
+        out.height += grown;
+    }
+    return out;
+}
+
+void Preparer::put(const Laid& laid, int y)
+{
+    Page& page = m_out.pages.last();
+    for (Primitive p : laid.items) {
+        p.rect.translate(0, y);
         page.items << p;
     }
+}
+
+int Preparer::layoutHeight(const Bands& bands, const QVariantList* row)
+{
+    int h = 0;
+    for (const CompiledBand& b : bands)
+        h += layout(b, row, true).height;
+    return h;
 }
 
 void Preparer::startPage()
@@ -135,13 +187,15 @@ void Preparer::startPage()
     const QVariantList* row = m_row.isEmpty() ? nullptr : &m_row;
     if (m_out.pages.size() == 1)
         for (const CompiledBand& b : m_reportHeader) {
-            place(b, m_y, row);
-            m_y += b.band->height;
+            const Laid laid = layout(b, row, true);
+            put(laid, m_y);
+            m_y += laid.height;
         }
     for (const Bands* bands : {&m_pageHeader, &m_columnHeader})
         for (const CompiledBand& b : *bands) {
-            place(b, m_y, row);
-            m_y += b.band->height;
+            const Laid laid = layout(b, row, bands != &m_pageHeader);
+            put(laid, m_y);
+            m_y += laid.height;
         }
     m_bodyTop = m_y;
 }
@@ -151,8 +205,9 @@ void Preparer::finishPage()
     int y = m_bodyBottom;
     const QVariantList* row = m_lastRow.isEmpty() ? nullptr : &m_lastRow;
     for (const CompiledBand& b : m_pageFooter) {
-        place(b, y, row);
-        y += b.band->height;
+        const Laid laid = layout(b, row, false);
+        put(laid, y);
+        y += laid.height;
     }
     m_pageOpen = false;
 }
@@ -160,12 +215,14 @@ void Preparer::finishPage()
 void Preparer::printBands(const Bands& bands, const QVariantList* row)
 {
     for (const CompiledBand& b : bands) {
-        if (m_y + b.band->height > m_bodyBottom && m_y > m_bodyTop) {
+        Laid laid = layout(b, row, true);
+        if (m_y + laid.height > m_bodyBottom && m_y > m_bodyTop) {
             finishPage();
             startPage();
+            laid = layout(b, row, true);
         }
-        place(b, m_y, row);
-        m_y += b.band->height;
+        put(laid, m_y);
+        m_y += laid.height;
     }
 }
 
@@ -173,6 +230,7 @@ PreparedReport Preparer::run()
 {
     m_now = Clock::now();
     m_out.page = m_t.page;
+    m_out.title = QFileInfo(m_t.fileName).completeBaseName();
     m_area = m_t.page.printableRect();
     m_reportHeader = compile(BandType::ReportHeader, kReportScope);
     m_pageHeader = compile(BandType::PageHeader, kPageScope);
@@ -215,6 +273,16 @@ PreparedReport Preparer::run()
             for (int level = int(m_groupExprs.size()) - 1; level >= changed; --level)
                 printBands(m_groupFooters[level], &m_lastRow);
         }
+        // The headers of the new groups stay on one page with the group's first row.
+        if (changed < rowKeys.size()) {
+            int headers = 0;
+            for (int level = changed; level < rowKeys.size(); ++level)
+                headers += layoutHeight(m_groupHeaders[level], &m_row);
+            if (m_y + headers + layoutHeight(m_detail, &m_row) > m_bodyBottom && m_y > m_bodyTop) {
+                finishPage();
+                startPage();
+            }
+        }
         for (int level = changed; level < rowKeys.size(); ++level) {
             resetSlots(level);
             printBands(m_groupHeaders[level], &m_row);
@@ -223,7 +291,7 @@ PreparedReport Preparer::run()
 
         ++m_line;
         // A row counts on the page where its detail prints.
-        if (m_y + heightOf(m_detail) > m_bodyBottom && m_y > m_bodyTop) {
+        if (m_y + layoutHeight(m_detail, &m_row) > m_bodyBottom && m_y > m_bodyTop) {
             finishPage();
             startPage();
         }

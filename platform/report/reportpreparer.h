@@ -2,6 +2,7 @@
 #include "platform/report/reportcursor.h"
 #include "platform/report/reportpage.h"
 #include "platform/report/textexpression.h"
+#include "platform/report/textfit.h"
 
 #include <QHash>
 
@@ -13,7 +14,12 @@
 // the headers of the new groups (outer first) print between the rows. After the last row come
 // the group footers, the summary and the report footer. A band that does not fit in what is
 // left of a page starts a new page. With no rows, the headers, the summary and the footers
-// still print (sums 0, counts 0).
+// still print (sums 0, counts 0). A group header never ends a page: it moves to the next page
+// with the group's first row.
+//
+// A text that does not fit its object grows (the band grows with it: objects below the grown
+// text move down, objects beside it stretch) or shrinks, as its object says; the page header and
+// footer keep their height.
 namespace Report {
 class Preparer {
 public:
@@ -36,8 +42,15 @@ private:
     Bands compile(BandType type, int scope, const QString& group = QString());
     void startPage();
     void finishPage();
+    // One band laid out at y = 0 (x on the page), and the height it takes.
+    struct Laid {
+        QVector<Primitive> items;
+        int height = 0;
+    };
+    Laid layout(const CompiledBand& b, const QVariantList* row, bool mayGrow);
+    void put(const Laid& laid, int y);
+    int layoutHeight(const Bands& bands, const QVariantList* row);
     void printBands(const Bands& bands, const QVariantList* row);
-    void place(const CompiledBand& b, int y, const QVariantList* row);
     EvalContext context(const QVariantList* row) const;
     void resetSlots(int scope);
     QString groupKey(int level, const QVariantList& row) const;
@@ -61,5 +74,6 @@ private:
     QVariantList m_row;
     QVariantList m_lastRow;   // the last row printed (footers show its values)
     QDateTime m_now;
+    TextFitter m_fitter;
 };
 }

@@ -137,4 +137,32 @@ QStringList Template::groupExpressions() const
     return footersOnly + headers;
 }
 
+bool Template::keepObjectsInBands()
+{
+    const int width = page.printableRect().width();
+    bool changed = false;
+    for (Band& b : bands)
+        for (Object& o : b.objects) {
+            // A line runs from its corner by (w, h), either way; the others are boxes.
+            const QRect box = o.kind != ObjectKind::Line
+                ? o.rect
+                : QRect(qMin(o.rect.x(), o.rect.x() + o.rect.width()), qMin(o.rect.y(), o.rect.y() + o.rect.height()),
+                        qAbs(o.rect.width()), qAbs(o.rect.height()));
+            const int w = qBound(0, box.width(), width);
+            const int h = qBound(0, box.height(), qMax(0, b.height));
+            const int x = qBound(0, box.x(), width - w);
+            const int y = qBound(0, box.y(), qMax(0, b.height) - h);
+            if (QRect(x, y, w, h) == box)
+                continue;
+            changed = true;
+            if (o.kind == ObjectKind::Line) {
+                const int sw = o.rect.width() < 0 ? -1 : 1, sh = o.rect.height() < 0 ? -1 : 1;
+                o.rect = QRect(sw < 0 ? x + w : x, sh < 0 ? y + h : y, sw * w, sh * h);
+            } else {
+                o.rect = QRect(x, y, w, h);
+            }
+        }
+    return changed;
+}
+
 }

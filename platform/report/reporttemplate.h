@@ -38,6 +38,14 @@ struct Font {
 
 enum class ObjectKind { Text, Line, Picture };
 
+// What a text object does with text that does not fit its rectangle. Text is never dropped
+// without a mark: what still does not fit ends in "…".
+enum class TextFit {
+    Grow,    // wraps and grows downwards; its band grows with it (page header and footer: no)
+    Shrink,  // the font shrinks (down to kMinShrinkPoints), then wraps inside the rectangle
+};
+inline constexpr double kMinShrinkPoints = 5.0;
+
 // Border sides of a text or picture object (a frame: a text object with no text and all sides).
 enum Border { NoBorder = 0, Left = 1, Top = 2, Right = 4, Bottom = 8, AllBorders = 15 };
 
@@ -49,6 +57,7 @@ struct Object {
     Font font;
     int align = int(Qt::AlignLeft | Qt::AlignVCenter);  // Qt::AlignmentFlag bits
     bool wordWrap = false;
+    TextFit fit = TextFit::Grow;
     int decimals = -1;          // numbers in the text; -1 = shortest text
     int borders = NoBorder;     // Border bits
     int lineWidth = 3;          // units, for lines and borders
@@ -99,6 +108,10 @@ struct Template {
 
     // A new empty layout: a page header, a detail band and a page footer.
     static Template emptyLayout(const QString& fileName);
+    // Puts every object back inside its band (and the printable width) where it stands out,
+    // moving it first and shrinking it only where it is larger than the band. True when an
+    // object was changed.
+    bool keepObjectsInBands();
     // Bands of one type in their order.
     QVector<const Band*> bandsOf(BandType t) const;
     const Band* firstBand(BandType t) const;

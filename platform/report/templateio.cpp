@@ -71,6 +71,8 @@ void writeObject(QXmlStreamWriter& w, const Object& o)
         w.writeAttribute(QStringLiteral("text"), o.text);
         w.writeAttribute(QStringLiteral("align"), flagsText(o.align, kAlign));
         w.writeAttribute(QStringLiteral("wrap"), o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
+        if (o.fit == TextFit::Shrink)
+            w.writeAttribute(QStringLiteral("fit"), QStringLiteral("shrink"));
         w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
         w.writeAttribute(QStringLiteral("font"), o.font.family);
         w.writeAttribute(QStringLiteral("size"), QString::number(o.font.pointSize));
@@ -152,6 +154,11 @@ Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
     o.text = a.text("text");
     o.align = a.flags("align", kAlign, o.align);
     o.wordWrap = a.flag("wrap", o.wordWrap);
+    const QString fit = a.text("fit", QStringLiteral("grow"));
+    if (fit.compare(QLatin1String("shrink"), Qt::CaseInsensitive) == 0)
+        o.fit = TextFit::Shrink;
+    else if (fit.compare(QLatin1String("grow"), Qt::CaseInsensitive) != 0)
+        a.fail(QStringLiteral("属性 fit 的值无效：%1").arg(fit));
     o.decimals = a.integer("decimals", o.decimals);
     o.font.family = a.text("font", o.font.family);
     o.font.pointSize = a.number("size", o.font.pointSize);

@@ -52,6 +52,12 @@ Report::Template ticket(const Report::PageSetup& page, const QVector<Band>& band
     t.page = page;
     t.variables = {QStringLiteral("dwmc")};
     t.bands = bands;
+    // A ticket is a fixed form: a value longer than its cell is written smaller, the form keeps
+    // its shape.
+    for (Band& b : t.bands)
+        for (Object& o : b.objects)
+            if (o.kind == ObjectKind::Text)
+                o.fit = Report::TextFit::Shrink;
     return t;
 }
 
@@ -166,35 +172,36 @@ Report::Template twoColumns()
     return ticket(customPaper(kFormWidth, 1400), {d});
 }
 
-// Three copies of the ticket one above the other on an A4 sheet (stub, customer, finance).
+// Three copies of the ticket one above the other on an A4 sheet (stub, customer, finance),
+// inside its margins.
 Report::Template threeCopies()
 {
     Band d;
     d.type = BandType::Detail;
-    d.height = 2790;
+    d.height = 2760;
     const QStringList copies = {QStringLiteral("第一联 存根"), QStringLiteral("第二联 客户"), QStringLiteral("第三联 财务")};
     for (int i = 0; i < copies.size(); ++i) {
-        const int y = i * 930;
-        d.objects << text(0, y, 1900, 80, QStringLiteral("[dwmc]过磅单"), Report::NoBorder, kCentre, 14, true);
-        d.objects << text(0, y + 90, 950, 55, QStringLiteral("磅单号：[磅单号]"));
-        d.objects << text(950, y + 90, 950, 55, QStringLiteral("称重日期：[称重日期]"), Report::NoBorder,
+        const int y = i * 920;
+        d.objects << text(0, y, 1800, 80, QStringLiteral("[dwmc]过磅单"), Report::NoBorder, kCentre, 14, true);
+        d.objects << text(0, y + 90, 900, 55, QStringLiteral("磅单号：[磅单号]"));
+        d.objects << text(900, y + 90, 900, 55, QStringLiteral("称重日期：[称重日期]"), Report::NoBorder,
                           int(Qt::AlignRight | Qt::AlignVCenter));
-        grid(d, 0, y + 150, 1900, 65, 200,
+        grid(d, 0, y + 150, 1800, 65, 200,
              {{Pair{"车号", "[车号]"}, Pair{"品名", "[品名]"}},
               {Pair{"供货单位", "[供货单位]"}, Pair{"收货单位", "[提货单位]"}},
               {Pair{"毛重", "[毛重] [重量单位]"}, Pair{"一次过磅", "[称重时间1]"}},
               {Pair{"皮重", "[皮重] [重量单位]"}, Pair{"二次过磅", "[称重时间2]"}},
               {Pair{"净重", "[净重] [重量单位]"}, Pair{"金额", "[金额]"}},
               {Pair{"备注", "[备注]"}}});
-        d.objects << text(0, y + 550, 950, 55, QStringLiteral("司磅员：[司磅员1] [司磅员2]"));
-        d.objects << text(950, y + 550, 950, 55, QStringLiteral("驾驶员：[驾驶员]"));
-        Object copy = text(1920, y + 150, 70, 390, copies[i], Report::NoBorder, kCentre, 9);
+        d.objects << text(0, y + 550, 900, 55, QStringLiteral("司磅员：[司磅员1] [司磅员2]"));
+        d.objects << text(900, y + 550, 900, 55, QStringLiteral("驾驶员：[驾驶员]"));
+        Object copy = text(1820, y + 150, 70, 390, copies[i], Report::NoBorder, kCentre, 9);
         copy.wordWrap = true;
         d.objects << copy;
         if (i < copies.size() - 1) {
             Object cut;
             cut.kind = ObjectKind::Line;
-            cut.rect = QRect(0, y + 870, 1990, 0);
+            cut.rect = QRect(0, y + 870, 1900, 0);
             cut.lineWidth = 1;
             d.objects << cut;
         }

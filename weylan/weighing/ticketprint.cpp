@@ -1,5 +1,7 @@
 #include "weylan/weighing/ticketprint.h"
 
+#include <QRegularExpression>
+
 #include "platform/base/apppaths.h"
 #include "platform/db/dataset.h"
 #include "platform/report/memorycursor.h"
@@ -99,6 +101,11 @@ QString TicketPrint::optionTemplatePath() const
 {
     Dataset d(&m_main, QStringLiteral("ticketTemplateOption"));
     const QString name = WeighingOptions::value(d, QStringLiteral("0401"));
+    // The option names a file of the Report folder; a name that would lead out of it (a
+    // folder part, a drive) is not followed and the default template serves.
+    static const QRegularExpression leaves(QStringLiteral("[/\\\\:]|[\\x00-\\x1f]"));
+    if (name.contains(leaves))
+        return defaultTemplatePath();
     return AppPaths::file(QStringLiteral("Report/") + name + QStringLiteral(".rmf"));
 }
 
@@ -151,6 +158,7 @@ TicketPrint::Result TicketPrint::load(const QString& ticketNo, bool needTicket) 
     if (needTicket) {
         Report::MemoryCursor cursor(rows.fields, rows.rows);
         r.report = ReportEngine::prepare(r.layout, cursor, r.variables);
+        r.report.title = r.ticketNo;
     }
     r.status = Status::Ready;
     return r;

@@ -97,12 +97,17 @@ Designer::Designer(Template* t, const QStringList& fields, const QStringList& va
         m_newVariable->clear();
     });
     connect(m_canvas, &DesignCanvas::selectionChanged, this, &Designer::selectionChanged);
+    // An object never leaves its band: what would stand out is put back at once.
     connect(m_canvas, &DesignCanvas::objectEdited, this, [this] {
+        m_t->keepObjectsInBands();
+        m_canvas->modelChanged();
         m_props->reload();
         edited();
     });
     connect(m_canvas, &DesignCanvas::deleteRequested, this, &Designer::deleteObject);
     connect(m_props, &ObjectProperties::changed, this, [this] {
+        if (m_t->keepObjectsInBands())
+            QMetaObject::invokeMethod(m_props, &ObjectProperties::reload, Qt::QueuedConnection);
         m_canvas->modelChanged();
         edited();
     });
@@ -263,6 +268,7 @@ int Designer::addObject(ObjectKind kind, const QString& text)
                  .arg(b.objects.size() + 1);
     o.rect = kind == ObjectKind::Line ? QRect(x, 0, 300, 0) : QRect(x, 0, 300, qMin(b.height, 60));
     b.objects << o;
+    m_t->keepObjectsInBands();
     m_canvas->select(band, int(b.objects.size()) - 1);
     edited();
     return int(b.objects.size()) - 1;

@@ -16,6 +16,7 @@ class TstReportOutput : public QObject {
 private slots:
     void pdfText();
     void pdfUnwritable();
+    void pdfTitleAndBoldOnce();
     void xlsx();
 
 private:
@@ -78,6 +79,34 @@ void TstReportOutput::pdfText()
     QVERIFY2(pages[0].contains(QStringLiteral("第1页 共2页")), qPrintable(pages[0]));
     QVERIFY2(pages[1].contains(QStringLiteral("第2页 共2页")), qPrintable(pages[1]));
     QVERIFY2(pages[1].contains(QStringLiteral("合计：36 车 1008.00 吨")), qPrintable(pages[1]));
+}
+
+// A PDF names what it holds in its title, and a bold caption is one run of text (text
+// extraction finds it once), not the same text drawn twice.
+void TstReportOutput::pdfTitleAndBoldOnce()
+{
+    for (const char* tool : {"pdftotext", "pdfinfo", "pdftohtml"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("poppler-utils (pdftotext, pdfinfo, pdftohtml) is not installed");
+    Template t = Template::emptyLayout(QString());
+    Object caption = Fixture::text(QStringLiteral("粗体标题"), QRect(0, 0, 1200, 120));
+    caption.font.bold = true;
+    caption.font.pointSize = 16;
+    t.bands = {Fixture::band(BandType::ReportHeader, 120, {caption}), Fixture::line(BandType::Detail, 80, "[车号]")};
+    MemoryCursor rows({"车号"}, {{"苏A12345"}});
+    PreparedReport r = ReportEngine::prepare(t, rows, {});
+    r.title = QStringLiteral("20261212000003");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    QString error;
+    QVERIFY2(ReportEngine::writePdf(r, pdf, &error), qPrintable(error));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QCOMPARE(text.count(QStringLiteral("粗体标题")), 1);
+    // pdftotext skips a second drawing marked as such; the page's text runs show it.
+    const QString runs = run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-stdout"), pdf});
+    QCOMPARE(runs.count(QStringLiteral("粗体标题")), 1);
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+20261212000003"))), qPrintable(info));
 }
 
 void TstReportOutput::pdfUnwritable()

@@ -6,8 +6,11 @@
 #include "platform/report/memorycursor.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportfunctions.h"
+#include "platform/report/reportpainter.h"
+#include "platform/report/textfit.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QtTest>
 
@@ -24,6 +27,8 @@ private slots:
     void groupTotals();
     void pageBreaks();
     void bandTallerThanPage();
+    void textThatDoesNotFit();
+    void groupHeaderKeepsWithFirstRow();
     void emptyDataset();
     void pictures();
 };
@@ -177,6 +182,115 @@ void TstReportPreparer::bandTallerThanPage()
     QCOMPARE(texts(r.pages[2]), (QStringList{"表头", "C", "3/3"}));
 }
 
+namespace {
+const Primitive* itemWith(const Page& page, const QString& start)
+{
+    for (const Primitive& p : page.items)
+        if (p.kind == Primitive::Text && p.text.startsWith(start))
+            return &p;
+    return nullptr;
+}
+// The text drawn in the primitive's font takes no more room than its rectangle.
+bool drawnInside(const Primitive& p)
+{
+    const QFontMetricsF fm(Painter::fontAt(p.font, 8.0));
+    const int pad = TextFitter::padding(p.rect);
+    const QRectF room(0, 0, (p.rect.width() - 2 * pad) * 8.0, 1e9);
+    const QRectF need = fm.boundingRect(room, p.wordWrap ? int(Qt::TextWordWrap) : 0, p.text);
+    return need.width() <= room.width() + 1 && need.height() <= p.rect.height() * 8.0 + 4;
+}
+}
+
+// A remark longer than its cell: a growing cell wraps and its band grows (the cell beside it
+// stretches, the rule under it and the next row move down); a shrinking cell keeps its size
+// with a smaller font; what cannot fit at all ends in "…"; the page footer never grows.
+void TstReportPreparer::textThatDoesNotFit()
+{
+    const QString remark = QStringLiteral("备注：") + QString(QStringLiteral("雨天路滑，车辆减速慢行。")).repeated(8);
+    QCOMPARE(remark.size(), 99);
+    MemoryCursor rows({"备注"}, {{remark}, {QStringLiteral("短")}});
+    auto cell = [](const QString& text, const QRect& r, TextFit fit) {
+        Object o = Fixture::text(text, r);
+        o.fit = fit;
+        o.borders = AllBorders;
+        return o;
+    };
+    Object rule;
+    rule.kind = ObjectKind::Line;
+    rule.rect = QRect(0, 80, 1200, 0);
+    for (TextFit fit : {TextFit::Grow, TextFit::Shrink}) {
+        Template t = Template::emptyLayout(QString());
+        t.bands = {
+            band(BandType::Detail, 100, {cell("[备注]", QRect(0, 0, 800, 80), fit), cell("旁", QRect(800, 0, 400, 80), fit), rule}),
+            band(BandType::PageFooter, 60, {cell("页脚：" + remark, QRect(0, 0, 600, 60), TextFit::Grow)}),
+        };
+        const PreparedReport r = ReportEngine::prepare(t, rows, {});
+        QCOMPARE(r.pages.size(), 1);
+        const Page& page = r.pages[0];
+        const Primitive* long_ = itemWith(page, QStringLiteral("备注"));
+        const Primitive* beside = itemWith(page, QStringLiteral("旁"));
+        const Primitive* next = itemWith(page, QStringLiteral("短"));
+        QVERIFY(long_ && beside && next);
+        QCOMPARE(long_->text, remark);
+        QVERIFY(long_->wordWrap);
+        QVERIFY(drawnInside(*long_));
+        int ruleY = -1;
+        for (const Primitive& p : page.items)
+            if (p.kind == Primitive::Line)
+                ruleY = ruleY < 0 ? p.rect.top() : ruleY;
+        if (fit == TextFit::Grow) {
+            QCOMPARE(long_->font.pointSize, 10.0);
+            QVERIFY2(long_->rect.height() > 80, qPrintable(QString::number(long_->rect.height())));
+            const int grown = long_->rect.height() - 80;
+            QCOMPARE(beside->rect.height(), long_->rect.height());
+            QCOMPARE(ruleY - long_->rect.top(), 80 + grown);
+            QCOMPARE(next->rect.top() - long_->rect.top(), 100 + grown);
+        } else {
+            QVERIFY2(long_->font.pointSize < 10.0, qPrintable(QString::number(long_->font.pointSize)));
+            QVERIFY(long_->font.pointSize >= kMinShrinkPoints);
+            QCOMPARE(long_->rect.height(), 80);
+            QCOMPARE(next->rect.top() - long_->rect.top(), 100);
+        }
+        const Primitive* footer = itemWith(page, QStringLiteral("页脚"));
+        QVERIFY(footer);
+        QCOMPARE(footer->rect.height(), 60);
+        QVERIFY2(footer->text.endsWith(QStringLiteral("…")), qPrintable(footer->text));
+        QVERIFY(remark.startsWith(footer->text.mid(3).chopped(1)));
+        QVERIFY(drawnInside(*footer));
+    }
+
+    // A cell too small for the text even at the smallest font: cut with the mark.
+    Template tiny = Template::emptyLayout(QString());
+    Object o = Fixture::text("[备注]", QRect(0, 0, 300, 40));
+    o.fit = TextFit::Shrink;
+    tiny.bands = {band(BandType::Detail, 40, {o})};
+    MemoryCursor one({"备注"}, {{remark}});
+    const PreparedReport r = ReportEngine::prepare(tiny, one, {});
+    const QString cut = texts(r).value(0);
+    QVERIFY2(cut.endsWith(QStringLiteral("…")) && cut.size() > 3 && remark.startsWith(cut.chopped(1)), qPrintable(cut));
+    QVERIFY(drawnInside(r.pages[0].items[0]));
+}
+
+// A group header at the foot of a page moves to the next page with its first row.
+void TstReportPreparer::groupHeaderKeepsWithFirstRow()
+{
+    // 1000-unit page, 100 margins: 800 for bands. Four 150-unit rows of 煤 take 600, leaving
+    // 200: room for the 100-unit header of 沙 but not for it and its first row.
+    QVector<QVariantList> data;
+    for (int i = 0; i < 4; ++i)
+        data << QVariantList{"煤", i};
+    data << QVariantList{"沙", 9};
+    MemoryCursor rows({"货名", "序"}, data);
+    Template t = Template::emptyLayout(QString());
+    t.page.width = 1500;
+    t.page.height = 1000;
+    t.bands = {line(BandType::GroupHeader, 100, "货名：[货名]", -1, "[货名]"), line(BandType::Detail, 150, "[货名][序]")};
+    const PreparedReport r = ReportEngine::prepare(t, rows, {});
+    QCOMPARE(r.pages.size(), 2);
+    QCOMPARE(texts(r.pages[0]).last(), QStringLiteral("煤3"));
+    QCOMPARE(texts(r.pages[1]), (QStringList{"货名：沙", "沙9"}));
+}
+
 void TstReportPreparer::emptyDataset()
 {
     MemoryCursor rows({"货名", "净重"}, {});
@@ -232,5 +346,5 @@ void TstReportPreparer::pictures()
     QCOMPARE(r.pages[0].items[1].rect, QRect(600, 200, 400, 200));
 }
 
-QTEST_GUILESS_MAIN(TstReportPreparer)
+QTEST_MAIN(TstReportPreparer)
 #include "tst_reportpreparer.moc"

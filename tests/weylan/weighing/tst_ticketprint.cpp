@@ -185,6 +185,11 @@ void TstTicketPrint::templateChoice_data()
     QTest::newRow("both missing") << "无此磅单" << "" << "过称单.rmf" << none << "无此磅单.rmf";
     QTest::newRow("default missing") << "过称单" << "" << "过称单.rmf" << none << "过称单.rmf";
     QTest::newRow("default damaged") << "过称单" << "过称单.rmf" << "" << none << "过称单.rmf";
+    // a name that would reach outside the Report folder is not used, even where a template
+    // lies there (the station folder holds "外部.rmf", see templateChoice())
+    QTest::newRow("name leaving the folder") << "../外部" << "" << "" << ready << "过称单.rmf";
+    QTest::newRow("backslash name") << "..\\外部" << "" << "" << ready << "过称单.rmf";
+    QTest::newRow("name leaving, default missing") << "../外部" << "" << "过称单.rmf" << none << "过称单.rmf";
 }
 
 void TstTicketPrint::templateChoice()
@@ -195,6 +200,7 @@ void TstTicketPrint::templateChoice()
     QFETCH(int, status);
     QFETCH(QString, used);
     setOption(QStringLiteral("0401"), option);
+    QVERIFY(QFile::copy(m_station->path(QStringLiteral("Report/过称单(横条式).rmf")), m_station->path(QStringLiteral("外部.rmf"))));
     if (!damage.isEmpty())
         m_station->writeFile(QStringLiteral("Report/") + damage, QByteArray("\x01\x02 not a template <report"));
     if (!remove.isEmpty())
@@ -232,7 +238,17 @@ void TstTicketPrint::everyShippedTemplateRenders()
     QVERIFY2(r.ready(), qPrintable(r.error));
     QCOMPARE(r.templatePath, m_station->path(QStringLiteral("Report/") + name + QStringLiteral(".rmf")));
     QCOMPARE(r.report.pages.size(), 1);
+    QCOMPARE(r.report.title, no);
     QVERIFY(r.layout.page.paperName == QStringLiteral("Custom") || name.contains(QStringLiteral("三联")));
+    // everything printed lies inside the printable area of the paper
+    const QRect printable = r.layout.page.printableRect();
+    for (const Report::Primitive& p : r.report.pages[0].items) {
+        const QRect area = p.kind == Report::Primitive::Line ? QRect(p.rect.x(), p.rect.y(), p.rect.width(), p.rect.height()).normalized()
+                                                             : p.rect;
+        QVERIFY2(printable.contains(area), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
+                                                          .arg(p.text).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+                                                          .arg(printable.x()).arg(printable.y()).arg(printable.width()).arg(printable.height())));
+    }
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("ticket.pdf"));
     QString error;

@@ -47,14 +47,10 @@ Result noTemplate(const TicketPrint::Result& r, QWidget* parent)
                  QStringLiteral("磅单格式文件“%1”无法打开：%2\n是否新建一个空白的磅单格式？").arg(file, r.error),
                  Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
         return Result::NoTemplate;
+    // The new layout is written only when the operator saves it in the designer: closed unsaved,
+    // it leaves no blank ticket behind.
     Report::Template t = Report::Template::emptyLayout(file);
     t.variables = QStringList{TicketPrint::kCustomerVariable};
-    QString error;
-    if (!ReportEngine::saveTemplate(t, file, &error)) {
-        Msg::box(QStringLiteral("信息提示"), QStringLiteral("无法保存磅单格式文件“%1”：%2").arg(file, error), Msg::Ok,
-                 Msg::Icon::Error);
-        return Result::NoTemplate;
-    }
     const TicketPrint::Result fields = TicketPrint(DM->mainConnect).forDesign();
     openDesigner(t, fields.fields, parent);
     return Result::NoTemplate;
@@ -80,7 +76,9 @@ Result preview(const TicketPrint::Result& r, QWidget* parent)
         Report::Template changed = r.layout;
         changed.page = page;
         Report::MemoryCursor rows(r.fields, r.rows);
-        return ReportEngine::prepare(changed, rows, r.variables);
+        Report::PreparedReport again = ReportEngine::prepare(changed, rows, r.variables);
+        again.title = r.ticketNo;
+        return again;
     });
     Modal::exec(w);
     return Result::Printed;

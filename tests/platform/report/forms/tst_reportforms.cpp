@@ -34,6 +34,7 @@ private slots:
     void designerPlacesFieldAndSaves();
     void designerAsksBeforeLosingChanges();
     void designerBandOrder();
+    void designerKeepsObjectsInTheirBand();
     void previewPages();
     void previewPageSetupPreparesAgain();
     void printPageRange();
@@ -106,18 +107,19 @@ void TstReportForms::designerPlacesFieldAndSaves()
     const QRect placed = t.bands[detail].objects[object].rect;
     QCOMPARE(placed.topLeft(), QPoint(1200, 0));
 
-    // Drag it 76 pixels right and 10 down (200 and 26 units at 100%; snapped to 1 mm).
+    // Drag it 76 pixels right and 10 down (200 and 26 units at 100%; snapped to 1 mm): it stops
+    // at the foot of its 7 mm band (6 mm high, so 1 mm down).
     const QPoint from = canvas->objectRect(detail, object).center();
     const QPoint to = from + QPoint(76, 10);
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);
     QTest::mouseMove(canvas, from + QPoint(30, 5));
     QTest::mouseMove(canvas, to);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-    QCOMPARE(t.bands[detail].objects[object].rect.topLeft(), QPoint(1400, 30));
+    QCOMPARE(t.bands[detail].objects[object].rect.topLeft(), QPoint(1400, 10));
     // Keys: one mm left, Shift+Right widens by one mm.
     QTest::keyClick(canvas, Qt::Key_Left);
     QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(t.bands[detail].objects[object].rect, QRect(1390, 30, placed.width() + 10, placed.height()));
+    QCOMPARE(t.bands[detail].objects[object].rect, QRect(1390, 10, placed.width() + 10, placed.height()));
     QCOMPARE(designer.findChild<QDoubleSpinBox*>("objectX")->value(), 139.0);
 
     designer.findChild<QPlainTextEdit*>("objectText")->setPlainText(QStringLiteral("备注：[备注]"));
@@ -131,7 +133,7 @@ void TstReportForms::designerPlacesFieldAndSaves()
     QVERIFY2(ReportEngine::loadTemplate(file, &saved, &error), qPrintable(error));
     const Object& o = saved.bands[detail].objects.last();
     QCOMPARE(o.text, QStringLiteral("备注：[备注]"));
-    QCOMPARE(o.rect, QRect(1390, 30, placed.width() + 10, 50));
+    QCOMPARE(o.rect, QRect(1390, 10, placed.width() + 10, 50));
     QVERIFY(saved == t);
     designer.close();
 }
@@ -163,6 +165,60 @@ void TstReportForms::designerAsksBeforeLosingChanges()
     QString error;
     QVERIFY2(ReportEngine::loadTemplate(file, &saved, &error), qPrintable(error));
     QCOMPARE(saved.bands[bandIndex(saved, BandType::Detail)].objects.last().kind, ObjectKind::Line);
+}
+
+// Dragging, typed positions and a lower band keep an object inside its band and the
+// printable width; otherwise it vanishes from the canvas and prints over the next bands.
+void TstReportForms::designerKeepsObjectsInTheirBand()
+{
+    Template t = listTemplate();
+    Designer designer(&t, kFields, {});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    DesignCanvas* canvas = designer.canvas();
+    const int detail = bandIndex(t, BandType::Detail);
+    canvas->select(detail, -1);
+    const int object = designer.addField(QStringLiteral("备注"));
+    const int width = t.page.printableRect().width();
+    auto inside = [&] {
+        const Band& b = t.bands[detail];
+        const QRect r = b.objects[object].rect;
+        return r.x() >= 0 && r.y() >= 0 && r.x() + r.width() <= width && r.y() + r.height() <= b.height;
+    };
+    const QPoint from = canvas->objectRect(detail, object).center();
+    const QPoint to = from + QPoint(2000, 400);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, from + QPoint(30, 5));
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    QVERIFY2(inside(), qPrintable(QStringLiteral("%1,%2").arg(t.bands[detail].objects[object].rect.x()).arg(t.bands[detail].objects[object].rect.y())));
+    QCOMPARE(t.bands[detail].objects[object].rect.y() + t.bands[detail].objects[object].rect.height(), t.bands[detail].height);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(canvas, Qt::Key_Down);
+    QVERIFY(inside());
+
+    designer.findChild<QDoubleSpinBox*>("objectY")->setValue(500.0);
+    QVERIFY(inside());
+    QTRY_COMPARE(designer.findChild<QDoubleSpinBox*>("objectY")->value(),
+                 t.bands[detail].objects[object].rect.y() / 10.0);
+
+    canvas->select(detail, -1);
+    designer.findChild<QDoubleSpinBox*>("bandHeight")->setValue(3.0);
+    QCOMPARE(t.bands[detail].height, 30);
+    for (int i = 0; i < t.bands[detail].objects.size(); ++i) {
+        const QRect r = t.bands[detail].objects[i].rect;
+        QVERIFY2(r.y() >= 0 && r.y() + r.height() <= 30, qPrintable(QString::number(i)));
+    }
+
+    // A line drawn right to left stays one, inside the band.
+    Template lines = Template::emptyLayout(QString());
+    Object rule;
+    rule.kind = ObjectKind::Line;
+    rule.rect = QRect(2500, 90, -800, 0);
+    lines.bands[0].objects << rule;
+    QVERIFY(lines.keepObjectsInBands());
+    QCOMPARE(lines.bands[0].objects[0].rect, QRect(lines.page.printableRect().width(), lines.bands[0].height, -800, 0));
+    QVERIFY(!lines.keepObjectsInBands());
 }
 
 void TstReportForms::designerBandOrder()

@@ -166,9 +166,13 @@ void TstTicketPrintCommands::missingTemplate_data()
     QTest::addColumn<bool>("right109");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("designerOpens");
-    QTest::newRow("designer right, new layout") << true << int(Msg::Yes) << true;
-    QTest::newRow("designer right, declined") << true << int(Msg::No) << false;
-    QTest::newRow("no designer right") << false << 0 << false;
+    QTest::addColumn<bool>("designerSaves");
+    QTest::newRow("designer right, new layout saved") << true << int(Msg::Yes) << true << true;
+    // closed without saving: nothing is written, so later tickets still ask instead of
+    // printing blank pages
+    QTest::newRow("designer right, new layout not saved") << true << int(Msg::Yes) << true << false;
+    QTest::newRow("designer right, declined") << true << int(Msg::No) << false << false;
+    QTest::newRow("no designer right") << false << 0 << false << false;
 }
 
 void TstTicketPrintCommands::missingTemplate()
@@ -176,6 +180,7 @@ void TstTicketPrintCommands::missingTemplate()
     QFETCH(bool, right109);
     QFETCH(int, answer);
     QFETCH(bool, designerOpens);
+    QFETCH(bool, designerSaves);
     if (right109)
         grant(QStringLiteral("109"));
     QVERIFY(m_f->db.exec(QStringLiteral("update InforCode set Infor='无此磅单' where Code='0401'")));
@@ -188,7 +193,13 @@ void TstTicketPrintCommands::missingTemplate()
     boxes.expectPrefix(start, answer ? answer : int(Msg::Ok));
     ScriptedScreens screens;
     if (designerOpens)
-        screens.then([](QDialog& d) { QVERIFY(qobject_cast<Designer*>(&d)); });
+        screens.then([&](QDialog& d) {
+            auto* designer = qobject_cast<Designer*>(&d);
+            QVERIFY(designer);
+            QVERIFY(!QFile::exists(file));
+            if (designerSaves)
+                QVERIFY(designer->save());
+        });
     QCOMPARE(TicketPrintCommands::PrintSavedTicket(saved, QStringLiteral("0"), nullptr), Result::NoTemplate);
     VERIFY_BOXES(boxes);
     QVERIFY(boxes.shown().value(0).endsWith(right109 ? QStringLiteral("是否新建一个空白的磅单格式？")
@@ -196,9 +207,9 @@ void TstTicketPrintCommands::missingTemplate()
     QCOMPARE(screens.shown(), designerOpens ? 1 : 0);
     QVERIFY(screens.unexpected().isEmpty());
     QCOMPARE(printed(), QString());
-    // the new empty layout is the option's file, and prints from then on
-    QCOMPARE(QFile::exists(file), designerOpens);
-    if (designerOpens) {
+    // the new empty layout, once saved in the designer, is the option's file
+    QCOMPARE(QFile::exists(file), designerSaves);
+    if (designerSaves) {
         Report::Template t;
         QString error;
         QVERIFY2(ReportEngine::loadTemplate(file, &t, &error), qPrintable(error));
