@@ -18,6 +18,7 @@ struct Primitive {
     Font font;
     int align = 0;       // Qt::AlignmentFlag bits
     bool wordWrap = false;
+    bool wrapAnywhere = false; // with wordWrap: also inside a word longer than the line
     int borders = NoBorder; // Text and Image: the sides ruled around rect
     int lineWidth = 3;
     QImage image;        // Image

@@ -141,7 +141,7 @@ void paintPage(QPainter& painter, const Page& page, double s)
                 painter.setPen(Qt::black);
                 const int pad = TextFitter::padding(p.rect);
                 drawText(painter, scaled(p.rect.adjusted(pad, 0, -pad, 0), s),
-                         p.align | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text, fontAt(p.font, s));
+                         p.align | textFlags(p), p.text, fontAt(p.font, s));
             }
             drawBorders(painter, p, s);
             break;

@@ -30,9 +30,9 @@ bool plainWide(const QString& text)
     return true;
 }
 
-int flagsOf(bool wrap)
+int flagsOf(int wrap)
 {
-    return wrap ? int(Qt::TextWordWrap) : 0;
+    return wrap == 2 ? int(Qt::TextWrapAnywhere) : wrap == 1 ? int(Qt::TextWordWrap) : 0;
 }
 }
 
@@ -81,7 +81,7 @@ bool TextFitter::canMeasure()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-double TextFitter::heightFor(const QString& text, const Font& font, bool wrap, int width, double* needWidth)
+double TextFitter::heightFor(const QString& text, const Font& font, Wrap wrap, int width, double* needWidth)
 {
     const Key key{text, font.family, font.pointSize, font.bold, font.italic, wrap, width};
     auto it = m_cache.constFind(key);
@@ -95,7 +95,7 @@ double TextFitter::heightFor(const QString& text, const Font& font, bool wrap, i
     return it->height;
 }
 
-bool TextFitter::fits(const QString& text, const Font& font, bool wrap, const QRect& inner)
+bool TextFitter::fits(const QString& text, const Font& font, Wrap wrap, const QRect& inner)
 {
     // Most texts are short: one line of them, at its widest, fits without measuring.
     const Metrics& m = metrics(font);
@@ -106,7 +106,7 @@ bool TextFitter::fits(const QString& text, const Font& font, bool wrap, const QR
     return w <= inner.width() && h <= inner.height() + 0.5;
 }
 
-QString TextFitter::elided(const QString& text, const Font& font, bool wrap, const QRect& inner)
+QString TextFitter::elided(const QString& text, const Font& font, Wrap wrap, const QRect& inner)
 {
     // The longest beginning that fits with the mark after it.
     int lo = 0, hi = int(text.size());
@@ -120,45 +120,57 @@ QString TextFitter::elided(const QString& text, const Font& font, bool wrap, con
     return text.left(lo) + kMark;
 }
 
+TextFitter::Wrap TextFitter::wrapFor(const QString& text, const Font& font, int width)
+{
+    double need = 0;
+    heightFor(text, font, WordWrap, width, &need);
+    return need <= width ? WordWrap : WrapAnywhere;
+}
+
 void TextFitter::fit(Primitive& p, TextFit mode, int maxHeight)
 {
     if (p.text.isEmpty() || !canMeasure())
         return;
     const int pad = padding(p.rect);
     QRect inner = p.rect.adjusted(pad, 0, -pad, 0);
-    if (inner.width() <= 0 || inner.height() <= 0 || fits(p.text, p.font, p.wordWrap, inner))
+    const Wrap own = p.wordWrap ? (p.wrapAnywhere ? WrapAnywhere : WordWrap) : NoWrap;
+    if (inner.width() <= 0 || inner.height() <= 0 || fits(p.text, p.font, own, inner))
         return;
+    auto set = [&p](Wrap wrap) {
+        p.wordWrap = wrap != NoWrap;
+        p.wrapAnywhere = wrap == WrapAnywhere;
+    };
 
     if (mode == TextFit::Shrink) {
         Font f = p.font;
-        for (bool wrap : {p.wordWrap, true}) {
+        for (Wrap wrap : {own, WordWrap, WrapAnywhere}) {
+            if (wrap < own)
+                continue;
             for (double pt = p.font.pointSize; pt >= kMinShrinkPoints - 1e-9; pt -= 0.5) {
                 f.pointSize = pt;
                 if (fits(p.text, f, wrap, inner)) {
                     p.font = f;
-                    p.wordWrap = wrap;
+                    set(wrap);
                     return;
                 }
             }
-            if (wrap)
-                break;
         }
         p.font.pointSize = qMin(p.font.pointSize, kMinShrinkPoints);
-        p.wordWrap = true;
-        p.text = elided(p.text, p.font, true, inner);
+        set(WrapAnywhere);
+        p.text = elided(p.text, p.font, WrapAnywhere, inner);
         return;
     }
 
     // Grow: wrapped, as tall as the text needs, within maxHeight.
-    p.wordWrap = true;
-    double needWidth = 0;
-    const double need = heightFor(p.text, p.font, true, inner.width(), &needWidth);
+    const Wrap wrap = own == WrapAnywhere ? own : wrapFor(p.text, p.font, inner.width());
+    set(wrap);
+    const double need = heightFor(p.text, p.font, wrap, inner.width(), nullptr);
     const int limit = qMax(maxHeight, p.rect.height());
     const int height = qMin(limit, qMax(p.rect.height(), int(std::ceil(need)) + 1));
     p.rect.setHeight(height);
     inner.setHeight(height);
-    if (!fits(p.text, p.font, true, inner))
-        p.text = elided(p.text, p.font, true, inner);
+    if (!fits(p.text, p.font, wrap, inner))
+        p.text = elided(p.text, p.font, wrap, inner);
 }
 
 }

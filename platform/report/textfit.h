@@ -23,19 +23,23 @@ public:
     void fit(Primitive& p, TextFit mode, int maxHeight);
 
 private:
+    enum Wrap { NoWrap, WordWrap, WrapAnywhere };
     struct Key {
         QString text;
         QString family;
         double points;
-        bool bold, italic, wrap;
+        bool bold, italic;
+        int wrap;
         int width;
         bool operator==(const Key& o) const = default;
     };
     friend size_t qHash(const Key& k, size_t seed);
     // The height (units) the text needs at `width` units; the width it needs goes to *needWidth.
-    double heightFor(const QString& text, const Font& font, bool wrap, int width, double* needWidth);
-    bool fits(const QString& text, const Font& font, bool wrap, const QRect& inner);
-    QString elided(const QString& text, const Font& font, bool wrap, const QRect& inner);
+    double heightFor(const QString& text, const Font& font, Wrap wrap, int width, double* needWidth);
+    bool fits(const QString& text, const Font& font, Wrap wrap, const QRect& inner);
+    QString elided(const QString& text, const Font& font, Wrap wrap, const QRect& inner);
+    // Word wrap, or wrapping anywhere when a word alone is wider than the line.
+    Wrap wrapFor(const QString& text, const Font& font, int width);
 
     struct Measure {
         double width = 0, height = 0;

@@ -196,7 +196,7 @@ bool drawnInside(const Primitive& p)
     const QFontMetricsF fm(Painter::fontAt(p.font, 8.0));
     const int pad = TextFitter::padding(p.rect);
     const QRectF room(0, 0, (p.rect.width() - 2 * pad) * 8.0, 1e9);
-    const QRectF need = fm.boundingRect(room, p.wordWrap ? int(Qt::TextWordWrap) : 0, p.text);
+    const QRectF need = fm.boundingRect(room, Painter::textFlags(p), p.text);
     return need.width() <= room.width() + 1 && need.height() <= p.rect.height() * 8.0 + 4;
 }
 }
@@ -257,6 +257,20 @@ void TstReportPreparer::textThatDoesNotFit()
         QVERIFY2(footer->text.endsWith(QStringLiteral("…")), qPrintable(footer->text));
         QVERIFY(remark.startsWith(footer->text.mid(3).chopped(1)));
         QVERIFY(drawnInside(*footer));
+    }
+
+    // One word wider than its cell (an e-mail address) breaks inside the word instead of
+    // being cut.
+    {
+        Template t = Template::emptyLayout(QString());
+        t.bands = {band(BandType::Detail, 70, {Fixture::text("[Email]", QRect(0, 0, 260, 70))})};
+        MemoryCursor mail({"Email"}, {{"someone.far.away@example.com"}});
+        const PreparedReport r = ReportEngine::prepare(t, mail, {});
+        const Primitive& p = r.pages[0].items[0];
+        QCOMPARE(p.text, QStringLiteral("someone.far.away@example.com"));
+        QVERIFY(p.wordWrap && p.wrapAnywhere);
+        QVERIFY(p.rect.height() > 70);
+        QVERIFY(drawnInside(p));
     }
 
     // A cell too small for the text even at the smallest font: cut with the mark.
