@@ -82,6 +82,7 @@ private slots:
     void textsReachTheDatabaseUnchanged_data();
     void textsReachTheDatabaseUnchanged();
     void photoImportFillsThePictureBoxes();
+    void photoFolderThatCannotBeWrittenIsToldOnce();
     void scaleNotReadRefusesTheTake_data();
     void scaleNotReadRefusesTheTake();
     void storedTare_data();
@@ -152,6 +153,9 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
     QCOMPARE(st.db.scalar(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 15520.0);
     QCOMPARE(st.db.scalar(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 16520.0);
     QCOMPARE(st.db.scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first")), QStringLiteral("2024-03-15 10:05:00"));
+    // a kilogram station: the settlement in capitals is in kilograms, not "…吨"
+    QCOMPARE(st.db.scalar(QStringLiteral("select 重量单位 from DICT_CZJL_first")), QStringLiteral("kg"));
+    QCOMPARE(st.db.scalar(QStringLiteral("select 备用字段7 from DICT_CZJL_first")), QStringLiteral("壹万陆千伍佰贰拾千克"));
     QCOMPARE(st.speaker.spoken().value(1), QStringLiteral("1号秤毛重32040，净重   16520，皮重15520，称重完毕，请下磅"));
     QCOMPARE(st.handoffRows(QStringLiteral("202403150000012")), 1);
     QCOMPARE(st.handoffRows(), 3); // the sentinel row and the two weighings
@@ -325,6 +329,35 @@ void TstWeighingTicket::photoImportFillsThePictureBoxes()
     QVERIFY(image(6)->pixmap().isNull());
     QCOMPARE(s.state().LastTicketNo, QStringLiteral("20240315000009"));
     VERIFY_BOXES(boxes);
+}
+
+// photobf cannot be written: the operator is told once, the ticket's photo waits in Photo.
+void TstWeighingTicket::photoFolderThatCannotBeWrittenIsToldOnce()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    QVERIFY(QDir(st.folder.dir()).mkpath(QStringLiteral("Photo")));
+    st.folder.writeFile(QStringLiteral("photobf"), "a file where the folder should be");
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    typePlate(s, QStringLiteral("鲁C12345"));
+    st.indicatorShows(1, 30000);
+    click(s, "rb_qzl");
+    click(s, "ToolButton8");
+    VERIFY_BOXES(boxes);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString name = QStringLiteral("Photo/202403150000011_20240315093001_0.jpg");
+    QVERIFY(picture.save(st.folder.path(name), "JPG"));
+    boxes.expectPrefix(QStringLiteral("抓拍图片无法从"));
+    for (int i = 0; i < 4; ++i)
+        s.ImportPhotos();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(st.folder.exists(name));
+    // the picture reached its ticket once
+    QVERIFY(!st.db.scalar(QStringLiteral("select 图片1 from DICT_CZJL_first")).isEmpty());
 }
 
 void TstWeighingTicket::scaleNotReadRefusesTheTake_data()
