@@ -127,8 +127,11 @@ void Tfmweight_check_bf::ToolButton7Click()
 {
     const PieceWeight::Result r =
         PieceWeight::store(mainConnection(), fieldText(QStringLiteral("db_pinming")), fieldText(QStringLiteral("db_djzl")));
-    if (r.stored)
+    if (r.stored) {
+        if (fieldText(QStringLiteral("db_djzl")).trimmed().isEmpty())
+            setFieldText(QStringLiteral("db_djzl"), QStringLiteral("0")); // what was stored
         return;
+    }
     Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, Msg::Icon::Warning);
     control(r.focus == QLatin1String("单件重量") ? QStringLiteral("db_djzl") : QStringLiteral("db_pinming"))->setFocus();
 }

@@ -338,18 +338,12 @@ void TstWeighingTicket::photoFolderThatCannotBeWrittenIsToldOnce()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     QVERIFY(QDir(st.folder.dir()).mkpath(QStringLiteral("Photo")));
     st.folder.writeFile(QStringLiteral("photobf"), "a file where the folder should be");
+    st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("鲁C12345"), QStringLiteral("否"));
     ScriptedBoxes boxes;
     Tfmweight_check_bf s;
     s.show();
-    typePlate(s, QStringLiteral("鲁C12345"));
-    st.indicatorShows(1, 30000);
-    click(s, "rb_qzl");
-    click(s, "ToolButton8");
-    VERIFY_BOXES(boxes);
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
     const QString name = QStringLiteral("Photo/202403150000011_20240315093001_0.jpg");
-    QVERIFY(picture.save(st.folder.path(name), "JPG"));
+    st.folder.writeFile(name, QByteArray("\xFF\xD8\xFF\xE0 snapshot \xFF\xD9", 16));
     boxes.expectPrefix(QStringLiteral("抓拍图片无法从"));
     for (int i = 0; i < 4; ++i)
         s.ImportPhotos();
@@ -463,6 +457,15 @@ void pickPlan(Tfmweight_check_bf& s)
 }
 
 const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"};
+
+// A truck with its plate typed, its gross taken from the scale and its tare typed in.
+void weighTruck(const WeighingStation& st, Tfmweight_check_bf& s, const QString& plate, int gross, const QString& tare)
+{
+    typePlate(s, plate);
+    st.indicatorShows(1, gross);
+    click(s, "rb_qzl");
+    s.setFieldText(QStringLiteral("db_pizhong"), tare);
+}
 }
 
 void TstWeighingTicket::planPickAndClear()
@@ -473,10 +476,7 @@ void TstWeighingTicket::planPickAndClear()
     ScriptedBoxes boxes;
     Tfmweight_check_bf s;
     s.show();
-    typePlate(s, QStringLiteral("京A12345"));
-    st.indicatorShows(1, 22000);
-    click(s, "rb_qzl");
-    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("16000"));
+    weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
     // the settlement weight 6000 brings the plan past its quantity
     boxes.expect(QStringLiteral("注意：此单计划任务号即将完成或超额完成！"));
     pickPlan(s);
@@ -502,10 +502,7 @@ void TstWeighingTicket::planPickAndClear()
     QCOMPARE(field(s, "db_hwzl"), QStringLiteral("0"));
     QCOMPARE(s.state().TicketNo, QStringLiteral("20240315000001"));
     // a ticket saved after 取消 has no plan
-    typePlate(s, QStringLiteral("京A12345"));
-    st.indicatorShows(1, 22000);
-    click(s, "rb_qzl");
-    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("16000"));
+    weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
     click(s, "ToolButton8");
     VERIFY_BOXES(boxes);
     QCOMPARE(st.db.scalar(QStringLiteral("select coalesce(任务号,'') from DICT_CZJL_first")), QString());
@@ -522,10 +519,7 @@ void TstWeighingTicket::planStaysWithItsOwnTicket()
     ScriptedBoxes boxes;
     Tfmweight_check_bf s;
     s.show();
-    typePlate(s, QStringLiteral("京A12345"));
-    st.indicatorShows(1, 22000);
-    click(s, "rb_qzl");
-    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("16000"));
+    weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
     pickPlan(s);
     QCOMPARE(field(s, "ed_rwh"), QStringLiteral("RW'7"));
     QCOMPARE(field(s, "ed_jwc"), QStringLiteral("46000"));
