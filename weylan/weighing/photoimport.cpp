@@ -169,11 +169,15 @@ PhotoImport::Tick PhotoImport::tick(const QDateTime& now)
             q.setParams({bytes, key});
             q.execSql();
         } catch (const DbError& e) {
-            // The database is away: the files stay for a later tick.
-            WriteErrorLog(e.message(), kRoutine, QStringLiteral("抓拍图片导入失败：") + fi.fileName());
+            // The database is away: the files stay for a later tick; the failure is logged
+            // once, not every second while it lasts.
+            if (!m_dbFailing)
+                WriteErrorLog(e.message(), kRoutine, QStringLiteral("抓拍图片导入失败：") + fi.fileName());
+            m_dbFailing = true;
             t.error = e.message();
             return t;
         }
+        m_dbFailing = false;
         t.imported.append(fi.fileName());
         t.lastTable = table;
         // stored: a file that cannot leave Photo is waited on, never stored again

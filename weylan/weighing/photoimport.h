@@ -15,7 +15,8 @@ class DbConnection;
 // not count toward the four. A file still being written is left for a later tick.
 // When a file cannot be moved out of Photo (Photo or photobf not writable) the import says so
 // once (the log and Tick::notice) and then waits: later ticks only retry that move, quietly,
-// and go on once it succeeds. A file already stored is never stored again.
+// and go on once it succeeds. A file already stored is never stored again. A database failure
+// leaves the files for later and is logged once while it lasts.
 class PhotoImport {
 public:
     // A snapshot file name: <SN>_<yyyyMMddHHmmss>_<camera 0..3>.jpg, where SN is the ticket
@@ -69,4 +70,5 @@ private:
     struct Stuck {
         QString path, folder;
     } m_stuck;
+    bool m_dbFailing = false; // a database failure was logged; logged again after a tick got through
 };

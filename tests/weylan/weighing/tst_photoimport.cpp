@@ -35,6 +35,7 @@ private slots:
     void counterNumberedAndMovedTicketsGetTheirPhotos();
     void folderThatCannotBeWrittenIsToldOnceThenWaitedFor_data();
     void folderThatCannotBeWrittenIsToldOnceThenWaitedFor();
+    void databaseFailureIsLoggedOnceWhileItLasts();
 
 private:
     QStringList photoFiles(const QString& folder = QStringLiteral("Photo")) const;
@@ -289,6 +290,27 @@ void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor()
     QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片2")), jpeg("second"));
     QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), QByteArray());
     QVERIFY(QFile::exists(m_station->path(firstIsBad ? QStringLiteral("photobf/bad/") + first : QStringLiteral("photobf/") + first)));
+}
+
+void TstPhotoImport::databaseFailureIsLoggedOnceWhileItLasts()
+{
+    const QString name = snapshot(QStringLiteral("20240315000001"), 1, 0);
+    m_station->writeFile(QStringLiteral("Photo/") + name, jpeg("photo"));
+    QVERIFY(m_db->exec(QStringLiteral("alter table DICT_CZJL_first rename to czjl_away")));
+    PhotoImport::Tick t = m_import->tick();
+    QVERIFY(!t.error.isEmpty());
+    const QByteArray log = m_station->readFile(QStringLiteral("ErrorLog.txt"));
+    QVERIFY(log.contains(name.toUtf8()));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!m_import->tick().error.isEmpty());
+    QCOMPARE(m_station->readFile(QStringLiteral("ErrorLog.txt")), log);
+    QCOMPARE(photoFiles(), QStringList{name});
+    // the table is back: the file goes in
+    QVERIFY(m_db->exec(QStringLiteral("alter table czjl_away rename to DICT_CZJL_first")));
+    t = m_import->tick();
+    QCOMPARE(t.error, QString());
+    QCOMPARE(t.imported, QStringList{name});
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), jpeg("photo"));
 }
 
 QTEST_GUILESS_MAIN(TstPhotoImport)
