@@ -88,6 +88,10 @@ void TranslatePickerColumns();
 // ---------------------------------------------------------------- small routines
 // A weight in Chinese capital numerals with the unit 吨 (12.34 -> 壹拾贰点叁肆吨).
 QString WeightToChineseCapitals(double weight);
+// The same numerals followed by the word of `unitText`, the unit the weight is in (a ticket's
+// 重量单位 or the station's unit): "吨"/"t" -> 吨, "kg"/"千克" -> 千克, "公斤" -> 公斤; no word for a
+// unit it does not know. 16520 in kg gives 壹万陆千伍佰贰拾千克, never ...吨.
+QString WeightToChineseCapitalsIn(double weight, const QString& unitText);
 // The value of a text of hexadecimal digits; throws ConversionError for anything else.
 int HexToInt(const QString& text);
 // Names by code from the product and employee tables (type and unit names: mddictlookup.h).

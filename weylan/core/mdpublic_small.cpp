@@ -114,6 +114,22 @@ QString WeightToChineseCapitals(double weight)
     return negative ? QStringLiteral("负") + result : result;
 }
 
+QString WeightToChineseCapitalsIn(double weight, const QString& unitText)
+{
+    const QString ton = QStringLiteral("吨");
+    QString text = WeightToChineseCapitals(weight);
+    const QString unit = unitText.trimmed();
+    if (text.isEmpty() || unit == ton || unit.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0)
+        return text;
+    if (text.endsWith(ton))
+        text.chop(ton.size());
+    if (unit.compare(QLatin1String("kg"), Qt::CaseInsensitive) == 0 || unit == QStringLiteral("千克"))
+        return text + QStringLiteral("千克");
+    if (unit == QStringLiteral("公斤"))
+        return text + unit;
+    return text;
+}
+
 int HexToInt(const QString& text)
 {
     const auto fail = [&] {

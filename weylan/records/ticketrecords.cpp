@@ -74,16 +74,18 @@ TicketWeightResult TicketRecords::recompute(qlonglong key, const QSet<QString>& 
 {
     const QString gross = QStringLiteral("毛重"), tare = QStringLiteral("皮重"), pack = QStringLiteral("包装物重量"),
                   deduction = QStringLiteral("另扣量"), net = QStringLiteral("净重"), settlement = QStringLiteral("结算重量");
-    const QVariantMap v = read(key, {gross, tare, pack, deduction});
+    const QString unit = QStringLiteral("重量单位"), capitals = QStringLiteral("备用字段7");
+    const QVariantMap v = read(key, {gross, tare, pack, deduction, settlement, unit});
     if (v.isEmpty())
         throw DatasetError(QStringLiteral("该称重记录已不存在（流水号 ") + QString::number(key) + QStringLiteral("）"));
     auto text = [&v](const QString& c) { return v.value(c).isNull() ? QString() : v.value(c).toString(); };
-    TicketWeightInput in{text(gross), text(tare), text(pack), text(deduction), shown.contains(pack),
-                         shown.contains(deduction), shown.contains(settlement)};
+    TicketWeightInput in{text(gross),          text(tare),      text(pack),
+                         text(deduction),      shown.contains(pack), shown.contains(deduction),
+                         shown.contains(settlement), text(settlement), text(unit)};
     const TicketWeightResult r = RecomputeTicketWeights(in);
     if (!r.write)
         return r;
-    QVariantMap out{{net, r.net}};
+    QVariantMap out{{net, r.net}, {capitals, r.capitals}};
     if (r.writeSettlement)
         out.insert(settlement, r.settlement);
     update(key, out);

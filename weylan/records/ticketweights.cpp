@@ -1,6 +1,7 @@
 #include "weylan/records/ticketweights.h"
 
 #include "platform/base/numtext.h"
+#include "weylan/core/mdpublic.h"
 
 namespace {
 double number(const QString& text)
@@ -34,6 +35,7 @@ TicketWeightResult RecomputeTicketWeights(const TicketWeightInput& in)
     const double settlement = NumText::toFloat(r.net) - pack - deduction;
     r.writeSettlement = in.settlementShown;
     r.settlement = settlement < 0 ? QStringLiteral("0") : NumText::shortest(settlement);
+    r.capitals = WeightToChineseCapitalsIn(number(r.writeSettlement ? r.settlement : in.settlement), in.unit);
     return r;
 }
 

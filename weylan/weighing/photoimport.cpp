@@ -31,17 +31,28 @@ Picture examine(const QString& path, QByteArray* bytes)
 }
 
 // Moves `path` into `folder` under its own name, or with a suffix when that name is taken.
+// On failure nothing is left behind in `folder`.
 bool moveInto(const QString& path, const QString& folder)
 {
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        return false;
     const QFileInfo fi(path);
     QString target = folder + QLatin1Char('/') + fi.fileName();
     for (int i = 1; QFile::exists(target); ++i)
         target = folder + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_%1.").arg(i) + fi.suffix();
     if (QFile::rename(path, target))
         return true;
-    return QFile::copy(path, target) && QFile::remove(path);
+    if (!QFile::copy(path, target))
+        return false;
+    if (QFile::remove(path))
+        return true;
+    QFile::remove(target); // the file stays in Photo only
+    return false;
 }
+
+// The ticket tables a snapshot's ticket may be in: the open and today's tickets, then the
+// finished ones moved out of them.
+const QString kTicketTables[] = {QStringLiteral("DICT_CZJL_first"), QStringLiteral("DICT_CZJL")};
 }
 
 QString PhotoImport::SnapshotName::column() const
@@ -51,7 +62,8 @@ QString PhotoImport::SnapshotName::column() const
 
 std::optional<PhotoImport::SnapshotName> PhotoImport::parse(const QString& fileName)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{14})([12])_\\d{14}_([0-3])\\.jpg$"),
+    // SN is everything before the first "_": the ticket number, then the phase
+    static const QRegularExpression re(QStringLiteral("^([^_]+)([12])_\\d{14}_([0-3])\\.jpg$"),
                                        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(fileName);
     if (!m.hasMatch())
@@ -71,20 +83,39 @@ PhotoImport::PhotoImport(DbConnection& c, Folders folders)
 {
 }
 
-void PhotoImport::setAside(const QString& path, const QString& reason, Tick& t)
+bool PhotoImport::moveOrWait(const QString& path, const QString& folder, Tick& t)
+{
+    if (moveInto(path, folder))
+        return true;
+    m_stuck = {path, folder};
+    t.notice = QStringLiteral("抓拍图片无法从") + m_folders.photo + QStringLiteral("移至") + folder + QStringLiteral("：")
+               + QFileInfo(path).fileName() + QStringLiteral("。图片导入暂停，请检查这两个文件夹能否写入。");
+    WriteErrorLog(std::nullopt, kRoutine, t.notice);
+    return false;
+}
+
+bool PhotoImport::setAside(const QString& path, const QString& reason, Tick& t)
 {
     const QString name = QFileInfo(path).fileName();
-    const bool moved = moveInto(path, m_folders.aside);
-    WriteErrorLog(reason, kRoutine,
-                  QStringLiteral("抓拍图片无法导入") + (moved ? QStringLiteral("，已移至") + m_folders.aside : QStringLiteral("，移动失败"))
-                      + QStringLiteral("：") + name);
-    if (moved)
-        t.setAside.append(name);
+    WriteErrorLog(reason, kRoutine, QStringLiteral("抓拍图片无法导入，移至") + m_folders.aside + QStringLiteral("：") + name);
+    if (!moveOrWait(path, m_folders.aside, t))
+        return false;
+    t.setAside.append(name);
+    return true;
 }
 
 PhotoImport::Tick PhotoImport::tick(const QDateTime& now)
 {
     Tick t;
+    if (!m_stuck.path.isEmpty()) {
+        // waiting on a move: retried quietly, nothing else is done until it succeeds
+        if (QFile::exists(m_stuck.path) && !moveInto(m_stuck.path, m_stuck.folder)) {
+            t.blocked = true;
+            return t;
+        }
+        WriteErrorLog(std::nullopt, kRoutine, QStringLiteral("抓拍图片导入恢复：") + QFileInfo(m_stuck.path).fileName());
+        m_stuck = {};
+    }
     const QDir dir(m_folders.photo);
     const QFileInfoList files =
         dir.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name);
@@ -94,45 +125,64 @@ PhotoImport::Tick PhotoImport::tick(const QDateTime& now)
         const QString path = fi.absoluteFilePath();
         const std::optional<SnapshotName> name = parse(fi.fileName());
         if (!name) {
-            setAside(path, QStringLiteral("文件名不是抓拍图片的格式"), t);
+            if (!setAside(path, QStringLiteral("文件名不是抓拍图片的格式"), t))
+                return t;
             continue;
         }
         QByteArray bytes;
         const Picture p = examine(path, &bytes);
         if (p == Picture::Unreadable || p == Picture::NotAPicture) {
-            setAside(path, p == Picture::Unreadable ? QStringLiteral("文件无法读取") : QStringLiteral("文件不是JPEG图片"), t);
+            if (!setAside(path, p == Picture::Unreadable ? QStringLiteral("文件无法读取") : QStringLiteral("文件不是JPEG图片"), t))
+                return t;
             continue;
         }
         if (p == Picture::Incomplete) {
             if (fi.lastModified().secsTo(now) < kHalfWrittenSeconds)
                 t.waiting.append(fi.fileName());
-            else
-                setAside(path, QStringLiteral("图片不完整"), t);
+            else if (!setAside(path, QStringLiteral("图片不完整"), t))
+                return t;
             continue;
         }
+        QString table;
         try {
             Dataset q(&m_c, QStringLiteral("PhotoImport"));
-            q.setSql(QStringLiteral("select 流水号 from DICT_CZJL_first where 磅单号=? order by 流水号 desc ") + SqlText::limit(1));
-            q.setParams({name->ticketNo});
-            q.open();
-            if (q.isEmpty()) {
-                setAside(path, QStringLiteral("没有磅单") + name->ticketNo, t);
+            qlonglong key = 0;
+            for (const QString& candidate : kTicketTables) {
+                q.close();
+                q.setSql(QStringLiteral("select 流水号 from ") + candidate + QStringLiteral(" where 磅单号=? order by 流水号 desc ")
+                         + SqlText::limit(1));
+                q.setParams({name->ticketNo});
+                q.open();
+                if (!q.isEmpty()) {
+                    table = candidate;
+                    key = q.field(0).asInteger();
+                    break;
+                }
+            }
+            q.close();
+            if (table.isEmpty()) {
+                if (!setAside(path, QStringLiteral("没有磅单") + name->ticketNo, t))
+                    return t;
                 continue;
             }
-            const qlonglong key = q.field(0).asInteger();
-            q.close();
-            q.setSql(QStringLiteral("update DICT_CZJL_first set ") + name->column() + QStringLiteral("=? where 流水号=?"));
+            q.setSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + name->column() + QStringLiteral("=? where 流水号=?"));
             q.setParams({bytes, key});
             q.execSql();
         } catch (const DbError& e) {
-            // The database is away: the files stay for a later tick.
-            WriteErrorLog(e.message(), kRoutine, QStringLiteral("抓拍图片导入失败：") + fi.fileName());
+            // The database is away: the files stay for a later tick; the failure is logged
+            // once, not every second while it lasts.
+            if (!m_dbFailing)
+                WriteErrorLog(e.message(), kRoutine, QStringLiteral("抓拍图片导入失败：") + fi.fileName());
+            m_dbFailing = true;
             t.error = e.message();
             return t;
         }
-        if (!moveInto(path, m_folders.done))
-            WriteErrorLog(std::nullopt, kRoutine, QStringLiteral("抓拍图片已导入，但无法移至") + m_folders.done + QStringLiteral("：") + fi.fileName());
+        m_dbFailing = false;
         t.imported.append(fi.fileName());
+        t.lastTable = table;
+        // stored: a file that cannot leave Photo is waited on, never stored again
+        if (!moveOrWait(path, m_folders.done, t))
+            return t;
     }
     return t;
 }

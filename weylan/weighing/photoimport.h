@@ -8,13 +8,19 @@ class DbConnection;
 
 // Imports the snapshots the video companion leaves in the Photo folder into the ticket's
 // picture columns: every tick at most four complete files, each stored into 图片1..图片4 (first
-// weighing) or 图片5..图片8 (second weighing) by its camera, then moved to photobf.
+// weighing) or 图片5..图片8 (second weighing) by its camera, then moved to photobf. The ticket
+// is looked for in DICT_CZJL_first, then among the finished tickets moved to DICT_CZJL.
 // A file that cannot be imported (a name not of the snapshot form, no such ticket, not a
 // picture, a picture left half-written) is moved aside into photobf/bad and logged; it does
 // not count toward the four. A file still being written is left for a later tick.
+// When a file cannot be moved out of Photo (Photo or photobf not writable) the import says so
+// once (the log and Tick::notice) and then waits: later ticks only retry that move, quietly,
+// and go on once it succeeds. A file already stored is never stored again. A database failure
+// leaves the files for later and is logged once while it lasts.
 class PhotoImport {
 public:
-    // A snapshot file name: <ticket number (14 digits)><phase 1|2>_<yyyyMMddHHmmss>_<camera 0..3>.jpg
+    // A snapshot file name: <SN>_<yyyyMMddHHmmss>_<camera 0..3>.jpg, where SN is the ticket
+    // number (date form or counter form) followed by the weighing phase 1 or 2.
     struct SnapshotName {
         QString ticketNo;
         int phase = 0;
@@ -37,6 +43,9 @@ public:
         QStringList setAside;  // file names moved aside
         QStringList waiting;   // files still being written, left for a later tick
         QString error;         // a database failure that ended the tick (files stay)
+        QString notice;        // a file could not be moved: the import waits (said once)
+        bool blocked = false;  // the tick did nothing but wait for that move
+        QString lastTable;     // the ticket table of the last imported file
     };
 
     static constexpr int kPerTick = 4;
@@ -48,9 +57,18 @@ public:
     // One timer tick. `now` decides whether an incomplete file is still being written.
     Tick tick(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+    // The file the import waits on (empty when it does not wait).
+    QString waitingFor() const { return m_stuck.path; }
+
 private:
-    void setAside(const QString& path, const QString& reason, Tick& t);
+    // False when the file could not be moved: the import waits on it from now on.
+    bool setAside(const QString& path, const QString& reason, Tick& t);
+    bool moveOrWait(const QString& path, const QString& folder, Tick& t);
 
     DbConnection& m_c;
     Folders m_folders;
+    struct Stuck {
+        QString path, folder;
+    } m_stuck;
+    bool m_dbFailing = false; // a database failure was logged; logged again after a tick got through
 };

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/base/apppaths.h"
+#include "platform/base/numtext.h"
 #include "platform/db/dataset.h"
 #include "platform/report/memorycursor.h"
 #include "platform/report/reportengine.h"
@@ -30,7 +31,25 @@ struct TicketRows {
     QVector<QVariantList> rows;
 };
 
-TicketRows readTicket(DbConnection& main, const QString& table, const QString& ticketNo)
+// The weight columns: printed with the station's weight decimals, as the screen shows them.
+bool isWeightColumn(const QString& lowerName)
+{
+    static const QStringList weights{QStringLiteral("毛重"),   QStringLiteral("皮重"),     QStringLiteral("净重"),
+                                     QStringLiteral("包装物重量"), QStringLiteral("另扣量"), QStringLiteral("结算重量"),
+                                     QStringLiteral("原皮重"), QStringLiteral("货物重量"), QStringLiteral("单件重量")};
+    return weights.contains(lowerName);
+}
+
+QVariant weightValue(const QVariant& v, int decimals)
+{
+    if (v.isNull())
+        return v;
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::QString ? NumText::toFloat(v.toString(), &ok) : v.toDouble(&ok);
+    return ok ? QVariant(NumText::fixed(d, decimals)) : v;
+}
+
+TicketRows readTicket(DbConnection& main, const QString& table, const QString& ticketNo, int weightDecimals)
 {
     Dataset captions(&main, QStringLiteral("ticketCaptions"));
     captions.setSql(QStringLiteral("select jdywmc, jdzwmc from dict_sz where lower(bm)=lower(?)"));
@@ -68,7 +87,7 @@ TicketRows readTicket(DbConnection& main, const QString& table, const QString& t
         ticket.first();
         QVariantList row;
         for (int i = 0; i < ticket.fieldCount(); ++i)
-            row << ticket.field(i).value();
+            row << (isWeightColumn(lowerNames[i]) ? weightValue(ticket.field(i).value(), weightDecimals) : ticket.field(i).value());
         for (int i : aliasOf)
             row << row[i];
         out.rows << row;
@@ -133,6 +152,14 @@ bool TicketPrint::loadTemplate(Report::Template* t, QString* path, QString* erro
     return false;
 }
 
+int TicketPrint::weightDecimals() const
+{
+    Dataset d(&m_main, QStringLiteral("ticketWeightDecimals"));
+    bool ok = false;
+    const int decimals = WeighingOptions::value(d, QStringLiteral("0404")).toInt(&ok);
+    return ok && decimals >= 0 ? decimals : 2;
+}
+
 QVariantMap TicketPrint::variables() const
 {
     Dataset d(&m_main, QStringLiteral("ticketCustomer"));
@@ -147,7 +174,7 @@ TicketPrint::Result TicketPrint::load(const QString& ticketNo, bool needTicket) 
         r.status = Status::NoTemplate;
         return r;
     }
-    const TicketRows rows = readTicket(m_main, m_table, ticketNo);
+    const TicketRows rows = readTicket(m_main, m_table, ticketNo, weightDecimals());
     r.fields = rows.fields;
     r.rows = rows.rows;
     r.variables = variables();

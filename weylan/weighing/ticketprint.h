@@ -21,7 +21,7 @@ class DbConnection;
 // reason) and nothing is prepared, so the caller can offer a new empty layout.
 // The data: every column of the ticket's row under its column name and, where the field
 // dictionary gives it another caption, also under that caption; so "[毛重]" and a renamed
-// spare field both print. The variable "dwmc" holds the customer name (option 0302). The
+// spare field both print. Weights come with the station's weight decimals (32040.00 with two). The variable "dwmc" holds the customer name (option 0302). The
 // report functions CapitalMoney (money in capitals) and CapitalWeight (a weight in capitals
 // with 吨) are registered on construction.
 //
@@ -70,6 +70,9 @@ public:
 
     // The report variables: dwmc = the customer name.
     QVariantMap variables() const;
+    // The weight decimals of the station (option 0404): every weight column of the ticket's
+    // row reaches the report as a text with that many decimals.
+    int weightDecimals() const;
 
     // Registers CapitalMoney and CapitalWeight with the report engine (idempotent).
     static void registerFunctions();

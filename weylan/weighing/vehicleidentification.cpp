@@ -24,9 +24,6 @@ bool VehicleIdentification::isFinished(const QString& gross, const QString& tare
 Outcome VehicleIdentification::identify(const Input& in)
 {
     Outcome out;
-    out.weightsEditable = in.rights.r105;
-    out.deleteVisible = in.rights.r107;
-    out.mayStoreTare = in.storedTare ? in.rights.r103 : in.rights.r102;
     const QString plate = in.plate.trimmed();
     if (plate.isEmpty())
         return out;
@@ -84,13 +81,12 @@ std::optional<NewestTicket> VehicleIdentification::newestTicket(DbConnection& c,
 }
 
 Outcome VehicleIdentification::identify(DbConnection& c, const QString& mode, const QString& plate,
-                                        bool tareEveryWeighing, const Rights& rights)
+                                        bool tareEveryWeighing)
 {
     Input in;
     in.mode = mode;
     in.plate = plate.trimmed();
     in.tareEveryWeighing = tareEveryWeighing;
-    in.rights = rights;
     if (!in.plate.isEmpty()) {
         in.storedTare = StoredTares(c).lookup(in.plate);
         if (mode == QLatin1String("2"))

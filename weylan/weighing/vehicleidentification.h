@@ -15,18 +15,12 @@ struct NewestTicket {
     QString tare;       // 皮重
 };
 
-// Answers of the operator's function rights that the weighing screen applies.
-struct Rights {
-    bool r101 = false, r102 = false, r103 = false, r104 = false, r105 = false, r106 = false, r107 = false;
-};
-
 struct Input {
     QString mode;                        // WeighingMode: "1" one weighing with a stored tare, "2" two weighings
     QString plate;                       // 车号 (trimmed here)
     std::optional<NewestTicket> newest;  // the plate's newest ticket (two-weighing mode only)
     std::optional<QString> storedTare;   // the plate's stored tare in dict_pz
     bool tareEveryWeighing = true;       // "每车称重都去皮" ticked: no stored tare in two-weighing mode
-    Rights rights;
 };
 
 struct Outcome {
@@ -37,9 +31,6 @@ struct Outcome {
     std::optional<QString> tare;         // new text of 皮重 ("" empties it); nothing: left as it is
     bool newNumber = false;              // a new ticket of a known plate: show the next ticket number
     QString message;                     // to show (empty: nothing)
-    bool weightsEditable = false;        // the six weight fields may be typed into (right 105)
-    bool deleteVisible = false;          // the delete button is shown (right 107)
-    bool mayStoreTare = false;           // "存皮" would be accepted (102 for a new plate, 103 to change one)
 };
 
 // A ticket is finished when both its gross and its tare are above zero.
@@ -53,6 +44,5 @@ std::optional<NewestTicket> newestTicket(DbConnection& c, const QString& plate,
 
 // Reads what identify() needs for `plate` (the newest ticket only in two-weighing mode) and
 // decides. DbError passes up.
-Outcome identify(DbConnection& c, const QString& mode, const QString& plate, bool tareEveryWeighing,
-                 const Rights& rights);
+Outcome identify(DbConnection& c, const QString& mode, const QString& plate, bool tareEveryWeighing);
 }

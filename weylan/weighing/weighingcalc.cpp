@@ -136,6 +136,13 @@ Result recalcAmount(TicketFields& t, const Options& o)
 }
 }
 
+bool WeighingCalc::isEmptyTicket(const TicketFields& t)
+{
+    // a weight text that is no number is something typed: the save's checks answer it
+    const std::optional<double> g = number(t.gross), tare = number(t.tare);
+    return t.plate.trimmed().isEmpty() && g && *g <= 0 && tare && *tare <= 0;
+}
+
 QString WeighingCalc::weightText(double value, int decimals)
 {
     return NumText::fixed(value, 8, decimals);
@@ -207,7 +214,7 @@ Result WeighingCalc::RecalcAmounts(TicketFields& t, PlanPreview& plan, const Opt
     t.net = weightText(n, o.weightDecimals);
     writeSettlement(t, n);
     const double settlement = *number(t.settlement);
-    t.spare[6] = WeightToChineseCapitals(settlement);
+    t.spare[6] = WeightToChineseCapitalsIn(settlement, o.weightUnitText);
 
     Result result;
     plan.PlanQty = t.planQty.trimmed().isEmpty() ? QStringLiteral("0") : t.planQty.trimmed();
@@ -230,4 +237,56 @@ Result WeighingCalc::RecalcAmounts(TicketFields& t, PlanPreview& plan, const Opt
     }
     const Result amount = recalcAmount(t, o);
     return amount.message.isEmpty() ? result : amount;
+}
+
+namespace {
+// 货物数量 := 货物重量 ÷ 单件重量, both as the weight format shows them, when both are above zero
+// (`zeroWhenNoGoods`: "0" when 货物重量 is not above zero; `emptyPieceIsOne`: an empty 单件重量
+// divides by 1).
+void goodsQuantity(TicketFields& t, const Options& o, bool zeroWhenNoGoods, bool emptyPieceIsOne = false)
+{
+    const std::optional<double> goods = number(t.goodsWeight);
+    const std::optional<double> piece =
+        emptyPieceIsOne && t.pieceWeight.trimmed().isEmpty() ? std::optional<double>(1.0) : number(t.pieceWeight);
+    if (!goods || !piece)
+        return;
+    const double d = rounded(*piece, o.weightDecimals);
+    if (*goods <= 0) {
+        if (zeroWhenNoGoods)
+            t.goodsQty = QStringLiteral("0");
+        return;
+    }
+    if (d <= 0)
+        return;
+    t.goodsQty = NumText::fixed(rounded(*goods, o.weightDecimals) / d, 8, 0);
+}
+}
+
+void WeighingCalc::PiecesFromSample(TicketFields& t, const Options& o)
+{
+    if (t.sampleWeight.trimmed().isEmpty())
+        return;
+    const std::optional<double> sample = number(t.sampleWeight);
+    const std::optional<double> count = t.sampleCount.trimmed().isEmpty() ? std::optional<double>(1.0) : number(t.sampleCount);
+    if (!sample || !count)
+        return;
+    const double n = rounded(*count, o.weightDecimals);
+    if (n <= 0)
+        return; // no piece weight from no pieces
+    if (*sample > 0)
+        t.pieceWeight = weightText(rounded(*sample, o.weightDecimals) / n, o.weightDecimals);
+    goodsQuantity(t, o, false, true);
+}
+
+void WeighingCalc::PiecesFromPieceWeight(TicketFields& t, const Options& o)
+{
+    const std::optional<double> piece = number(t.pieceWeight);
+    if (piece && *piece > 0)
+        goodsQuantity(t, o, false);
+}
+
+void WeighingCalc::PiecesFromGoodsWeight(TicketFields& t, const Options& o)
+{
+    if (!t.pieceWeight.trimmed().isEmpty())
+        goodsQuantity(t, o, true);
 }

@@ -15,6 +15,8 @@ class TstSmallRoutines : public QObject {
 private slots:
     void capitals_data();
     void capitals();
+    void capitalsInTheTicketsUnit_data();
+    void capitalsInTheTicketsUnit();
     void hexToInt_data();
     void hexToInt();
     void nameLookups();
@@ -58,6 +60,29 @@ void TstSmallRoutines::capitals()
     QFETCH(double, weight);
     QFETCH(QString, text);
     QCOMPARE(WeightToChineseCapitals(weight), text);
+}
+
+void TstSmallRoutines::capitalsInTheTicketsUnit_data()
+{
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("text");
+    // the number is the weight as the ticket holds it; the word names the unit it is in
+    QTest::newRow("kg station") << 16520.0 << "kg" << QStringLiteral("壹万陆千伍佰贰拾千克");
+    QTest::newRow("kg in capitals") << 16520.0 << "KG" << QStringLiteral("壹万陆千伍佰贰拾千克");
+    QTest::newRow("千克") << 35.5 << "千克" << QStringLiteral("叁拾伍点伍千克");
+    QTest::newRow("公斤") << 100.0 << "公斤" << QStringLiteral("壹佰公斤");
+    QTest::newRow("ton station") << 16.52 << "吨" << QStringLiteral("壹拾陆点伍贰吨");
+    QTest::newRow("t") << 20010.0 << " t " << QStringLiteral("贰万零壹拾吨");
+    QTest::newRow("unit not known: no word") << 16520.0 << "" << QStringLiteral("壹万陆千伍佰贰拾");
+    QTest::newRow("kg, ends in 零吨 inside") << 10005.0 << "kg" << QStringLiteral("壹万零伍千克");
+}
+
+void TstSmallRoutines::capitalsInTheTicketsUnit()
+{
+    QFETCH(double, weight);
+    QFETCH(QString, unit);
+    QTEST(WeightToChineseCapitalsIn(weight, unit), "text");
 }
 
 void TstSmallRoutines::hexToInt_data()

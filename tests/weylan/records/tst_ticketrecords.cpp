@@ -88,6 +88,8 @@ void TstTicketRecords::recomputeWritesNetAndSettlement()
     QVariantMap t = Ticket("D1", "晋D1", "2024-05-01 08:00:00", 20.0006, 10);
     t.insert("包装物重量", 2.0);
     t.insert("另扣量", 0.5);
+    t.insert("重量单位", "吨");
+    t.insert("备用字段7", "壹拾吨");
     const qlonglong k = add("DICT_CZJL", t);
     TicketRecords records(*m_conn, "DICT_CZJL");
     QSet<QString> shown = TicketRecords::ShownColumns(*m_conn);
@@ -97,6 +99,9 @@ void TstTicketRecords::recomputeWritesNetAndSettlement()
     QVariantMap v = records.read(k, {"净重", "结算重量"});
     QCOMPARE(v.value("净重").toDouble(), 10.001);
     QCOMPARE(v.value("结算重量").toDouble(), 7.501);
+    // the settlement in capitals follows the correction
+    QCOMPARE(records.read(k, {"备用字段7"}).value("备用字段7").toString(), QStringLiteral("柒点伍吨"));
+    QCOMPARE(r.capitals, QStringLiteral("柒点伍吨"));
     // packaging hidden in the list: not taken off
     shown.remove("包装物重量");
     records.recompute(k, shown);

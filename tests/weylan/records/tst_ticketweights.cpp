@@ -8,6 +8,8 @@ class TstTicketWeights : public QObject {
 private slots:
     void recompute_data();
     void recompute();
+    void settlementInCapitals_data();
+    void settlementInCapitals();
 };
 
 void TstTicketWeights::recompute_data()
@@ -53,6 +55,27 @@ void TstTicketWeights::recompute()
     QCOMPARE(r.net, net);
     QCOMPARE(r.writeSettlement, settlementShown);
     QCOMPARE(r.settlement, settlement);
+}
+
+void TstTicketWeights::settlementInCapitals_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("settlementShown");
+    QTest::addColumn<QString>("capitals");
+    // gross 32040, tare 15520, settlement as stored 16000
+    QTest::newRow("kilogram ticket") << "kg" << true << QStringLiteral("壹万陆千伍佰贰拾千克");
+    QTest::newRow("ton ticket") << "吨" << true << QStringLiteral("壹万陆千伍佰贰拾吨");
+    QTest::newRow("settlement hidden: the stored one") << "kg" << false << QStringLiteral("壹万陆千千克");
+}
+
+void TstTicketWeights::settlementInCapitals()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, settlementShown);
+    TicketWeightInput in{QStringLiteral("32040"), QStringLiteral("15520"), QString(), QString(), true, true, settlementShown};
+    in.settlement = QStringLiteral("16000");
+    in.unit = unit;
+    QTEST(RecomputeTicketWeights(in).capitals, "capitals");
 }
 
 QTEST_GUILESS_MAIN(TstTicketWeights)

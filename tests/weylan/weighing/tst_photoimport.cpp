@@ -32,10 +32,14 @@ private slots:
     void secondWeighingCameraTwoGoesToPicture7();
     void filesThatCannotBeImportedAreSetAsideWithoutBlocking();
     void halfWrittenFileIsLeftWhileItIsBeingWritten();
+    void counterNumberedAndMovedTicketsGetTheirPhotos();
+    void folderThatCannotBeWrittenIsToldOnceThenWaitedFor_data();
+    void folderThatCannotBeWrittenIsToldOnceThenWaitedFor();
+    void databaseFailureIsLoggedOnceWhileItLasts();
 
 private:
     QStringList photoFiles(const QString& folder = QStringLiteral("Photo")) const;
-    QByteArray picture(const QString& ticket, const QString& column) const;
+    QByteArray picture(const QString& ticket, const QString& column, const QString& table = QStringLiteral("DICT_CZJL_first")) const;
 
     TestStation* m_station = nullptr;
     TestDatabase* m_db = nullptr;
@@ -57,7 +61,11 @@ void TstPhotoImport::parse_data()
     QTest::newRow("phase 3") << "202403150000013_20240315083000_0.jpg" << false << "" << "";
     QTest::newRow("camera 4") << "202403150000011_20240315083000_4.jpg" << false << "" << "";
     QTest::newRow("camera not a digit") << "202403150000011_20240315083000_x.jpg" << false << "" << "";
-    QTest::newRow("counter-rule number") << "10021_20240315083000_0.jpg" << false << "" << "";
+    // the SN is everything before the first "_": counter-rule numbers too
+    QTest::newRow("counter-rule number") << "10021_20240315083000_0.jpg" << true << "1002" << "图片1";
+    QTest::newRow("counter-rule number, second weighing") << "100032_20240315083000_3.jpg" << true << "10003" << "图片8";
+    QTest::newRow("phase without a number") << "1_20240315083000_0.jpg" << false << "" << "";
+    QTest::newRow("counter-rule number, phase 0") << "10020_20240315083000_0.jpg" << false << "" << "";
     QTest::newRow("short time") << "202403150000011_2024031508300_0.jpg" << false << "" << "";
     QTest::newRow("short name") << "a.jpg" << false << "" << "";
     QTest::newRow("other extension") << "202403150000011_20240315083000_0.png" << false << "" << "";
@@ -107,10 +115,10 @@ QStringList TstPhotoImport::photoFiles(const QString& folder) const
     return QDir(m_station->path(folder)).entryList(QDir::Files, QDir::Name);
 }
 
-QByteArray TstPhotoImport::picture(const QString& ticket, const QString& column) const
+QByteArray TstPhotoImport::picture(const QString& ticket, const QString& column, const QString& table) const
 {
     QSqlQuery q(m_conn->db());
-    q.prepare(QStringLiteral("select %1 from DICT_CZJL_first where 磅单号=?").arg(column));
+    q.prepare(QStringLiteral("select %1 from %2 where 磅单号=?").arg(column, table));
     q.addBindValue(ticket);
     if (!q.exec() || !q.next())
         return {};
@@ -207,6 +215,102 @@ void TstPhotoImport::halfWrittenFileIsLeftWhileItIsBeingWritten()
     t = m_import->tick();
     QCOMPARE(t.imported, QStringList{writing});
     QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), jpeg("part"));
+}
+
+// A ticket numbered by the counter rule, and a ticket moved to the finished tickets before its
+// second weighing's photos arrived: both get their pictures.
+void TstPhotoImport::counterNumberedAndMovedTicketsGetTheirPhotos()
+{
+    QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL_first(磅单号,车号) values('1002','京A2')")));
+    QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL(磅单号,车号) values('20240314000009','京A3')")));
+    const QString counter = snapshot(QStringLiteral("1002"), 1, 1);
+    const QString moved = snapshot(QStringLiteral("20240314000009"), 2, 0);
+    m_station->writeFile(QStringLiteral("Photo/") + counter, jpeg("counter"));
+    m_station->writeFile(QStringLiteral("Photo/") + moved, jpeg("moved"));
+    const PhotoImport::Tick t = m_import->tick();
+    QCOMPARE(t.imported, (QStringList{counter, moved}));
+    QCOMPARE(t.setAside, QStringList());
+    QCOMPARE(t.lastTable, QStringLiteral("DICT_CZJL"));
+    QCOMPARE(picture(QStringLiteral("1002"), QStringLiteral("图片2")), jpeg("counter"));
+    QCOMPARE(picture(QStringLiteral("20240314000009"), QStringLiteral("图片5"), QStringLiteral("DICT_CZJL")), jpeg("moved"));
+    QCOMPARE(photoFiles(), QStringList());
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 3);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL")), 1);
+}
+
+void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor_data()
+{
+    QTest::addColumn<bool>("firstIsBad"); // the first file is one to set aside, not to store
+    QTest::newRow("a stored file cannot leave Photo") << false;
+    QTest::newRow("a file to set aside cannot leave Photo") << true;
+}
+
+// photobf cannot be written (here a file stands where the folder should be): the first file
+// that cannot be moved is told once; the following ticks only wait, store nothing again and log
+// nothing; once the folder is there the import goes on where it stopped.
+void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor()
+{
+    QFETCH(bool, firstIsBad);
+    QVERIFY(QDir(m_station->path(QStringLiteral("photobf"))).removeRecursively());
+    m_station->writeFile(QStringLiteral("photobf"), "not a folder");
+    const QString first = firstIsBad ? QStringLiteral("0readme.jpg") : snapshot(QStringLiteral("20240315000001"), 1, 0);
+    const QString second = snapshot(QStringLiteral("20240315000001"), 1, 1);
+    m_station->writeFile(QStringLiteral("Photo/") + first, jpeg("first"));
+    m_station->writeFile(QStringLiteral("Photo/") + second, jpeg("second"));
+
+    PhotoImport::Tick t = m_import->tick();
+    QVERIFY(!t.notice.isEmpty());
+    QVERIFY2(t.notice.contains(first), qPrintable(t.notice));
+    QCOMPARE(t.imported, firstIsBad ? QStringList() : QStringList{first});
+    QCOMPARE(m_import->waitingFor(), m_station->path(QStringLiteral("Photo/") + first));
+    QCOMPARE(photoFiles(), (QStringList{first, second}));
+    const QByteArray logAfterNotice = m_station->readFile(QStringLiteral("ErrorLog.txt"));
+    QVERIFY(logAfterNotice.contains(t.notice.toUtf8()));
+    // what was stored is not stored again: a change made since stays
+    QVERIFY(m_db->exec(QStringLiteral("update DICT_CZJL_first set 图片1=NULL")));
+    for (int i = 0; i < 5; ++i) {
+        t = m_import->tick();
+        QVERIFY(t.blocked);
+        QCOMPARE(t.notice, QString());
+        QCOMPARE(t.imported, QStringList());
+        QCOMPARE(t.setAside, QStringList());
+    }
+    QCOMPARE(m_station->readFile(QStringLiteral("ErrorLog.txt")), logAfterNotice);
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), QByteArray());
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片2")), QByteArray());
+
+    // the folder is made writable: the waiting file moves on, the next one is imported
+    QVERIFY(QFile::remove(m_station->path(QStringLiteral("photobf"))));
+    QVERIFY(QDir().mkpath(m_station->path(QStringLiteral("photobf"))));
+    t = m_import->tick();
+    QVERIFY(!t.blocked);
+    QCOMPARE(t.imported, QStringList{second});
+    QCOMPARE(m_import->waitingFor(), QString());
+    QCOMPARE(photoFiles(), QStringList());
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片2")), jpeg("second"));
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), QByteArray());
+    QVERIFY(QFile::exists(m_station->path(firstIsBad ? QStringLiteral("photobf/bad/") + first : QStringLiteral("photobf/") + first)));
+}
+
+void TstPhotoImport::databaseFailureIsLoggedOnceWhileItLasts()
+{
+    const QString name = snapshot(QStringLiteral("20240315000001"), 1, 0);
+    m_station->writeFile(QStringLiteral("Photo/") + name, jpeg("photo"));
+    QVERIFY(m_db->exec(QStringLiteral("alter table DICT_CZJL_first rename to czjl_away")));
+    PhotoImport::Tick t = m_import->tick();
+    QVERIFY(!t.error.isEmpty());
+    const QByteArray log = m_station->readFile(QStringLiteral("ErrorLog.txt"));
+    QVERIFY(log.contains(name.toUtf8()));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!m_import->tick().error.isEmpty());
+    QCOMPARE(m_station->readFile(QStringLiteral("ErrorLog.txt")), log);
+    QCOMPARE(photoFiles(), QStringList{name});
+    // the table is back: the file goes in
+    QVERIFY(m_db->exec(QStringLiteral("alter table czjl_away rename to DICT_CZJL_first")));
+    t = m_import->tick();
+    QCOMPARE(t.error, QString());
+    QCOMPARE(t.imported, QStringList{name});
+    QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), jpeg("photo"));
 }
 
 QTEST_GUILESS_MAIN(TstPhotoImport)

@@ -49,6 +49,8 @@ private slots:
     void everyShippedTemplateRenders_data();
     void everyShippedTemplateRenders();
     void renamedCaptionsPrintToo();
+    void weightsPrintWithTheStationsDecimals_data();
+    void weightsPrintWithTheStationsDecimals();
 
 private:
     void setOption(const QString& code, const QString& value);
@@ -120,8 +122,9 @@ void TstTicketPrint::savedTicketPrintsWithItsPhotos()
     // the page: the ticket's texts, and the four photographs in their areas
     const Report::Page& page = r.report.pages[0];
     const QString all = texts(page).join(QLatin1Char('\n'));
-    for (const QString& expected : {QStringLiteral("磅单号：") + second.ticketNo, plate, QStringLiteral("32000 kg"),
-                                    QStringLiteral("12000 kg"), QStringLiteral("20000 kg"), kCustomer + QStringLiteral("过磅单"),
+    // the station weighs with two decimals (option 0404)
+    for (const QString& expected : {QStringLiteral("磅单号：") + second.ticketNo, plate, QStringLiteral("32000.00 kg"),
+                                    QStringLiteral("12000.00 kg"), QStringLiteral("20000.00 kg"), kCustomer + QStringLiteral("过磅单"),
                                     QStringLiteral("称重日期：2024-03-15"), QStringLiteral("2024-03-15 08:30:00"),
                                     QStringLiteral("2024-03-15 09:05:00"), QStringLiteral("东山煤矿"),
                                     QStringLiteral("壹万元整"), QStringLiteral("张三")})
@@ -146,8 +149,8 @@ void TstTicketPrint::savedTicketPrintsWithItsPhotos()
     QString error;
     QVERIFY2(ReportEngine::writePdf(r.report, pdf, &error), qPrintable(error));
     const QString text = TicketMaker::pdfText(pdf);
-    for (const QString& expected : {second.ticketNo, plate, QStringLiteral("32000"), QStringLiteral("12000"),
-                                    QStringLiteral("20000"), kCustomer, QStringLiteral("2024-03-15")})
+    for (const QString& expected : {second.ticketNo, plate, QStringLiteral("32000.00"), QStringLiteral("12000.00"),
+                                    QStringLiteral("20000.00"), kCustomer, QStringLiteral("2024-03-15")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from the PDF:\n") + text));
     // a copy to look at, when asked for
     const QString keep = qEnvironmentVariable("TICKETPRINT_OUTPUT");
@@ -280,6 +283,29 @@ void TstTicketPrint::renamedCaptionsPrintToo()
     QVERIFY2(r.ready(), qPrintable(r.error));
     QVERIFY(r.fields.contains(QStringLiteral("合同号")));
     QCOMPARE(texts(r.report.pages.value(0)), QStringList{QStringLiteral("HT-2024-007/HT-2024-007/") + kCustomer});
+}
+
+void TstTicketPrint::weightsPrintWithTheStationsDecimals_data()
+{
+    QTest::addColumn<QString>("decimals");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("none") << "0" << QStringList{"32000 kg", "12000 kg", "20000 kg"};
+    QTest::newRow("three") << "3" << QStringList{"32000.000 kg", "12000.000 kg", "20000.000 kg"};
+    QTest::newRow("damaged option: two") << "x" << QStringList{"32000.00 kg", "12000.00 kg", "20000.00 kg"};
+}
+
+void TstTicketPrint::weightsPrintWithTheStationsDecimals()
+{
+    QFETCH(QString, decimals);
+    QFETCH(QStringList, expected);
+    const QString no = finishedTicket(QStringLiteral("京A12345"));
+    QVERIFY(!no.isEmpty());
+    setOption(QStringLiteral("0404"), decimals);
+    const TicketPrint::Result r = TicketPrint(*m_main).prepare(no);
+    QVERIFY2(r.ready(), qPrintable(r.error));
+    const QString shown = texts(r.report.pages.value(0)).join(QLatin1Char('\n'));
+    for (const QString& e : expected)
+        QVERIFY2(shown.contains(e), qPrintable(e + QStringLiteral(" missing from:\n") + shown));
 }
 
 QTEST_MAIN(TstTicketPrint)

@@ -25,8 +25,6 @@ class TstVehicleIdentification : public QObject {
 private slots:
     void decision_data();
     void decision();
-    void rights_data();
-    void rights();
 
     void init();
     void cleanup();
@@ -106,42 +104,6 @@ void TstVehicleIdentification::decision()
     QTEST(o.newNumber, "newNumber");
     QTEST(!o.message.isEmpty(), "hasMessage");
     QCOMPARE(o.openTicketNo, o.loadKey ? newest->ticketNo : QString());
-}
-
-void TstVehicleIdentification::rights_data()
-{
-    QTest::addColumn<int>("granted"); // bit n: right 101 + n
-    QTest::addColumn<bool>("hasStoredTare");
-    QTest::addColumn<bool>("editable");
-    QTest::addColumn<bool>("deleteVisible");
-    QTest::addColumn<bool>("mayStore");
-    QTest::newRow("none") << 0 << false << false << false << false;
-    QTest::newRow("101 alone does not make weights editable") << 0x01 << false << false << false << false;
-    QTest::newRow("105 makes weights editable") << 0x10 << false << true << false << false;
-    QTest::newRow("106 has no effect") << 0x20 << false << false << false << false;
-    QTest::newRow("107 shows delete") << 0x40 << false << false << true << false;
-    QTest::newRow("102 adds a new plate's tare") << 0x02 << false << false << false << true;
-    QTest::newRow("102 does not change a stored tare") << 0x02 << true << false << false << false;
-    QTest::newRow("103 changes a stored tare") << 0x04 << true << false << false << true;
-    QTest::newRow("all") << 0x7f << true << true << true << true;
-}
-
-void TstVehicleIdentification::rights()
-{
-    QFETCH(int, granted);
-    QFETCH(bool, hasStoredTare);
-    Input in;
-    in.mode = QStringLiteral("2");
-    in.plate = QStringLiteral("京A12345");
-    if (hasStoredTare)
-        in.storedTare = QStringLiteral("15000");
-    bool* r[] = {&in.rights.r101, &in.rights.r102, &in.rights.r103, &in.rights.r104, &in.rights.r105, &in.rights.r106, &in.rights.r107};
-    for (int i = 0; i < 7; ++i)
-        *r[i] = granted & (1 << i);
-    const Outcome o = identify(in);
-    QTEST(o.weightsEditable, "editable");
-    QTEST(o.deleteVisible, "deleteVisible");
-    QTEST(o.mayStoreTare, "mayStore");
 }
 
 void TstVehicleIdentification::init()
@@ -236,18 +198,18 @@ void TstVehicleIdentification::identificationReadsTheNewestTicket()
     insert(QStringLiteral("20240315000003"), QStringLiteral("京B00001"), QStringLiteral("30000"), QStringLiteral("0"));
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_pz(编号,皮重,记录时间) values('京A12345','15000','2024-03-15')")));
 
-    const Outcome open = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京A12345"), false, {});
+    const Outcome open = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京A12345"), false);
     QCOMPARE(open.phase, QStringLiteral("2"));
     QCOMPARE(open.openTicketNo, QStringLiteral("20240315000002"));
     QVERIFY(open.loadKey);
     QCOMPARE(m_db->scalar(QStringLiteral("select 磅单号 from DICT_CZJL_first where 流水号=%1").arg(*open.loadKey)),
              QStringLiteral("20240315000002"));
 
-    const Outcome oneWeighing = identify(*m_conn, QStringLiteral("1"), QStringLiteral("京A12345"), true, {});
+    const Outcome oneWeighing = identify(*m_conn, QStringLiteral("1"), QStringLiteral("京A12345"), true);
     QCOMPARE(oneWeighing.phase, QStringLiteral("1"));
     QCOMPARE(oneWeighing.tare, OptText(QStringLiteral("15000")));
 
-    const Outcome fresh = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京C77777"), false, {});
+    const Outcome fresh = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京C77777"), false);
     QCOMPARE(fresh.phase, QStringLiteral("1"));
     QCOMPARE(fresh.tare, OptText(QString()));
 }

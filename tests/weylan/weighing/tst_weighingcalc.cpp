@@ -37,6 +37,10 @@ private slots:
     void voiceMarkers();
     void spokenNet_data();
     void spokenNet();
+    void pieces_data();
+    void pieces();
+    void emptyTicket_data();
+    void emptyTicket();
 };
 
 void TstWeighingCalc::placeReading_data()
@@ -77,7 +81,8 @@ void TstWeighingCalc::takeWeightSequence()
 {
     TicketFields t;
     PlanPreview plan;
-    const Options o = options(QStringLiteral("1"));
+    Options o = options(QStringLiteral("1"));
+    o.weightUnitText = QStringLiteral("kg");
     QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), QStringLiteral("32000"), o).ok);
     QCOMPARE(t.gross, QStringLiteral("32000.00"));
     QCOMPARE(t.tare, QStringLiteral("0"));
@@ -89,7 +94,8 @@ void TstWeighingCalc::takeWeightSequence()
     QCOMPARE(t.tare, QStringLiteral("12000.00"));
     QCOMPARE(t.net, QStringLiteral("20000.00"));
     QCOMPARE(t.settlement, QStringLiteral("19950"));
-    QCOMPARE(t.spare[6], QStringLiteral("壹万玖千玖佰伍拾吨"));
+    // the settlement in capitals names the unit the weights are in: kilograms here
+    QCOMPARE(t.spare[6], QStringLiteral("壹万玖千玖佰伍拾千克"));
 
     QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), QStringLiteral("36000"), o).ok);
     QCOMPARE(t.gross, QStringLiteral("36000.00"));
@@ -305,6 +311,87 @@ void TstWeighingCalc::spokenNet()
     QFETCH(QString, gross);
     QFETCH(QString, tare);
     QTEST(VoicePrompt::spokenNet(gross, tare), "net");
+}
+
+void TstWeighingCalc::pieces_data()
+{
+    QTest::addColumn<QString>("changed"); // the field typed into
+    QTest::addColumn<QString>("sampleWeight");
+    QTest::addColumn<QString>("sampleCount");
+    QTest::addColumn<QString>("pieceWeight");
+    QTest::addColumn<QString>("goodsWeight");
+    QTest::addColumn<QString>("goodsQty");
+    QTest::addColumn<QString>("newPieceWeight");
+    QTest::addColumn<QString>("newGoodsQty");
+    QTest::newRow("sample sets the piece weight and the quantity") << "sample" << "500" << "50" << "0" << "2000" << ""
+                                                                   << "   10.00" << "     200";
+    QTest::newRow("sample count empty counts as 1") << "sample" << "12.5" << "" << "" << "100" << "" << "   12.50" << "       8";
+    QTest::newRow("sample weight empty: nothing") << "sample" << "" << "10" << "5" << "100" << "" << "5" << "";
+    QTest::newRow("sample count 0: nothing") << "sample" << "500" << "0" << "" << "100" << "" << "" << "";
+    QTest::newRow("sample weight 0: an empty piece weight divides by 1") << "sample" << "0" << "5" << "" << "100" << ""
+                                                                         << "" << "     100";
+    QTest::newRow("sample with no goods weight: quantity kept") << "sample" << "500" << "50" << "" << "0" << "7"
+                                                               << "   10.00" << "7";
+    QTest::newRow("sample not a number") << "sample" << "5a" << "50" << "3" << "100" << "1" << "3" << "1";
+    QTest::newRow("piece weight typed") << "piece" << "" << "" << "2.5" << "1000" << "" << "2.5" << "     400";
+    QTest::newRow("piece weight 0: quantity kept") << "piece" << "" << "" << "0" << "1000" << "9" << "0" << "9";
+    QTest::newRow("goods weight, no piece weight") << "goods" << "" << "" << "" << "1000" << "3" << "" << "3";
+    QTest::newRow("goods weight, halves round up") << "goods" << "" << "" << "4" << "10" << "" << "4" << "       3";
+    QTest::newRow("goods weight 0: quantity 0") << "goods" << "" << "" << "4" << "0" << "5" << "4" << "0";
+    QTest::newRow("goods weight, piece weight 0 after a reset") << "goods" << "" << "" << "0" << "100" << "" << "0" << "";
+}
+
+void TstWeighingCalc::pieces()
+{
+    QFETCH(QString, changed);
+    TicketFields t;
+    QFETCH(QString, sampleWeight);
+    QFETCH(QString, sampleCount);
+    QFETCH(QString, pieceWeight);
+    QFETCH(QString, goodsWeight);
+    QFETCH(QString, goodsQty);
+    t.sampleWeight = sampleWeight;
+    t.sampleCount = sampleCount;
+    t.pieceWeight = pieceWeight;
+    t.goodsWeight = goodsWeight;
+    t.goodsQty = goodsQty;
+    const Options o = options();
+    if (changed == QLatin1String("sample"))
+        PiecesFromSample(t, o);
+    else if (changed == QLatin1String("piece"))
+        PiecesFromPieceWeight(t, o);
+    else
+        PiecesFromGoodsWeight(t, o);
+    QTEST(t.pieceWeight, "newPieceWeight");
+    QTEST(t.goodsQty, "newGoodsQty");
+    QCOMPARE(t.sampleWeight, sampleWeight);
+    QCOMPARE(t.goodsWeight, goodsWeight);
+}
+
+void TstWeighingCalc::emptyTicket_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("nothing") << "" << "" << "" << true;
+    QTest::newRow("blanks and zeros") << "  " << " 0 " << "0.00" << true;
+    QTest::newRow("a plate") << "京A12345" << "" << "" << false;
+    QTest::newRow("a gross") << "" << "32000" << "" << false;
+    QTest::newRow("a tare") << "" << "0" << "12000" << false;
+    QTest::newRow("a weight that is no number is left to the save's checks") << "" << "3x" << "" << false;
+}
+
+void TstWeighingCalc::emptyTicket()
+{
+    TicketFields t;
+    QFETCH(QString, plate);
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
+    t.plate = plate;
+    t.gross = gross;
+    t.tare = tare;
+    QTEST(isEmptyTicket(t), "empty");
 }
 
 QTEST_GUILESS_MAIN(TstWeighingCalc)

@@ -118,6 +118,7 @@ void Tfmunitfhdxxbf::recomputeCurrent()
     m_model->setValue(row, QStringLiteral("净重"), r.net);
     if (r.writeSettlement)
         m_model->setValue(row, QStringLiteral("结算重量"), r.settlement);
+    m_model->setValue(row, QStringLiteral("备用字段7"), r.capitals);
     m_model->clearPending(row);
 }
 

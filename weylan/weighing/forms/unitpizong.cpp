@@ -302,6 +302,13 @@ bool Tfmunitpizong::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
+void Tfmunitpizong::keyPressEvent(QKeyEvent* e)
+{
+    if (EnterToTab(focusWidget(), e))
+        return;
+    QDialog::keyPressEvent(e);
+}
+
 void Tfmunitpizong::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);

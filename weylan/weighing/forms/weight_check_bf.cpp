@@ -10,6 +10,7 @@
 #include "weylan/core/unitdm.h"
 #include "platform/db/datasetmodel.h"
 #include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/photoimport.h"
 #include "weylan/weighing/ticketreset.h"
 #include "weylan/weighing/weighingoptions.h"
 

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
+#include <memory>
 
 #include "platform/db/dataset.h"
 #include "weylan/weighing/ticketfields.h"
@@ -13,6 +14,7 @@
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
+class PhotoImport;
 class DbConnection;
 class QComboBox;
 class QDateEdit;
@@ -87,6 +89,7 @@ public:
     void bt_jhdhClick();      // plan pick
     void db_jhdhEnter();      // plan text
     void rb_qxClick();        // 取消: every ticket field cleared
+    void ToolButton7Click();  // 保存单件重量: the piece weight of the goods name
     // Photos: the import of the companion's snapshots (Timer3), the pictures of a ticket in
     // Image6..Image13, starting the companion, the photo panels.
     void ImportPhotos();
@@ -142,7 +145,6 @@ private:
     void wirePrintCommands();
     QStringList selectedKeys() const;
     DbConnection& mainConnection() const;
-    VehicleIdentification::Rights operatorRights() const;
     bool ticketEvent(QObject* watched, QEvent* event);
     bool take(int kind, const QString& scale);
     WeighingCalc::Options calcOptions() const;
@@ -151,6 +153,7 @@ private:
     void showCalcResult(const WeighingCalc::Result& r);
     void paintTakeMarks(const QString& scale);
     void clearTicketFields();
+    void resetPlanPanel();
     void openPicker();
     void weightsTyped();
     QString gridValue(int row, const QString& caption) const;
@@ -180,6 +183,8 @@ private:
     QTimer* m_timer4 = nullptr;
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
+
+    std::unique_ptr<PhotoImport> m_photoImport; // lives with the screen: it remembers a file it waits on
 
     // dragging of the weight and photo panels
     QWidget* m_dragged = nullptr;

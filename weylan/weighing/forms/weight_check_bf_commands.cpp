@@ -66,6 +66,8 @@ void Tfmweight_check_bf::ToolButton5Click()
     setFieldText(QStringLiteral("Edit41"), QString());
     setFieldText(QStringLiteral("Edit42"), QString());
     setFieldText(QStringLiteral("db_jhdh"), QString());
+    // the plan panel belongs to the ticket: a new ticket starts without a plan
+    resetPlanPanel();
     // 3. rights: 101 first, the delete button by 107, then 105 decides the weight fields
     Dataset& d = readQuery();
     auto setWeightsWritable = [this](bool writable) {

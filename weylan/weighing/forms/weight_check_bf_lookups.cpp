@@ -9,7 +9,9 @@
 #include "platform/ui/modal.h"
 #include "weylan/core/forms/unitcx.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/weighing/pieceweight.h"
 #include "weylan/weighing/storedtares.h"
 
 #include <QTextEdit>
@@ -18,10 +20,12 @@
 
 void Tfmweight_check_bf::ToolButton3Click()
 {
-    const VehicleIdentification::Rights r = operatorRights();
+    // 102 adds the tare of a new plate, 103 changes a stored one
+    const bool mayAdd = HasFunctionRight(DM->adqRead, QStringLiteral("102"), CurOpNo);
+    const bool mayChange = HasFunctionRight(DM->adqRead, QStringLiteral("103"), CurOpNo);
     const StoredTares::Result res = StoredTares(mainConnection()).store(fieldText(QStringLiteral("db_biahao")),
                                                                 fieldText(QStringLiteral("db_pizhong")),
-                                                                Clock::dateTimeText(), r.r102, r.r103);
+                                                                Clock::dateTimeText(), mayAdd, mayChange);
     if (!res.message.isEmpty()) {
         Msg::box(QStringLiteral("提示"), res.message, Msg::Ok, Msg::Icon::Warning);
         if (res.focus == QStringLiteral("车号"))
@@ -117,6 +121,19 @@ void Tfmweight_check_bf::db_jhdhEnter()
         m_state.PlanQty = NumText::shortest(qty);
     }
     d.close();
+}
+
+void Tfmweight_check_bf::ToolButton7Click()
+{
+    const PieceWeight::Result r =
+        PieceWeight::store(mainConnection(), fieldText(QStringLiteral("db_pinming")), fieldText(QStringLiteral("db_djzl")));
+    if (r.stored) {
+        if (fieldText(QStringLiteral("db_djzl")).trimmed().isEmpty())
+            setFieldText(QStringLiteral("db_djzl"), QStringLiteral("0")); // what was stored
+        return;
+    }
+    Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, Msg::Icon::Warning);
+    control(r.focus == QLatin1String("单件重量") ? QStringLiteral("db_djzl") : QStringLiteral("db_pinming"))->setFocus();
 }
 
 void Tfmweight_check_bf::rb_qxClick()

@@ -19,13 +19,18 @@ void Tfmweight_check_bf::ImportPhotos()
 {
     if (!DM || !DM->mainConnect.connected())
         return;
-    const PhotoImport::Tick t = PhotoImport(DM->mainConnect).tick();
-    if (t.imported.isEmpty())
-        return;
-    // the operator sees the pictures of the ticket just photographed
-    const std::optional<PhotoImport::SnapshotName> last = PhotoImport::parse(t.imported.constLast());
-    if (last)
-        showPictures(TicketPictures::ofTicket(DM->mainConnect, last->ticketNo));
+    if (!m_photoImport)
+        m_photoImport = std::make_unique<PhotoImport>(DM->mainConnect);
+    const PhotoImport::Tick t = m_photoImport->tick();
+    if (!t.imported.isEmpty()) {
+        // the operator sees the pictures of the ticket just photographed
+        const std::optional<PhotoImport::SnapshotName> last = PhotoImport::parse(t.imported.constLast());
+        if (last)
+            showPictures(TicketPictures::ofTicket(DM->mainConnect, last->ticketNo, t.lastTable));
+    }
+    // photos stop reaching their tickets until the folder can be written: said once
+    if (!t.notice.isEmpty())
+        Msg::box(QStringLiteral("提示"), t.notice, Msg::Ok, Msg::Icon::Warning);
 }
 
 void Tfmweight_check_bf::showPictures(const TicketPictures::Pictures& p)

@@ -81,21 +81,6 @@ DbConnection& Tfmweight_check_bf::mainConnection() const
     return DM->mainConnect;
 }
 
-VehicleIdentification::Rights Tfmweight_check_bf::operatorRights() const
-{
-    const QString& opNo = CurOpNo;
-    Dataset& d = DM->adqRead;
-    VehicleIdentification::Rights r;
-    r.r101 = HasFunctionRight(d, QStringLiteral("101"), opNo);
-    r.r102 = HasFunctionRight(d, QStringLiteral("102"), opNo);
-    r.r103 = HasFunctionRight(d, QStringLiteral("103"), opNo);
-    r.r104 = HasFunctionRight(d, QStringLiteral("104"), opNo);
-    r.r105 = HasFunctionRight(d, QStringLiteral("105"), opNo);
-    r.r106 = HasFunctionRight(d, QStringLiteral("106"), opNo);
-    r.r107 = HasFunctionRight(d, QStringLiteral("107"), opNo);
-    return r;
-}
-
 namespace {
 enum TakeKind { Gross, Tare, Weight };
 }
@@ -109,9 +94,7 @@ TicketFields Tfmweight_check_bf::ticket() const
         t.*f.member = fieldText(QString::fromLatin1(f.control));
     for (int i = 0; i < 10; ++i)
         t.spare[size_t(i)] = fieldText(spareField(i));
-    // the task number chosen on the plan panel when 任务号 itself was left empty
-    if (t.taskNo.trimmed().isEmpty())
-        t.taskNo = fieldText(QStringLiteral("ed_rwh"));
+    // the ticket's own 任务号 only: the plan panel shows a plan, it does not choose one
     return t;
 }
 
@@ -125,12 +108,18 @@ void Tfmweight_check_bf::showTicket(const TicketFields& t)
             setFieldText(spareField(i), t.spare[size_t(i)]);
 }
 
+void Tfmweight_check_bf::resetPlanPanel()
+{
+    for (const char* f : {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"})
+        setFieldText(QString::fromLatin1(f), QString());
+    keepPlanPreview({});
+}
+
 void Tfmweight_check_bf::clearTicketFields()
 {
-    // the ticket panel; the plan panel (ed_...) keeps the plan's figures
     for (const FieldOf& f : kFields)
-        if (!QLatin1String(f.control).startsWith(QLatin1String("ed_")))
-            setFieldText(QString::fromLatin1(f.control), QString());
+        setFieldText(QString::fromLatin1(f.control), QString());
+    resetPlanPanel();
     for (int i = 0; i < 10; ++i)
         setFieldText(spareField(i), QString());
     setFieldText(QStringLiteral("db_hwzl"), QStringLiteral("0"));
@@ -186,8 +175,8 @@ void Tfmweight_check_bf::wireTicketCommands()
     control<QLineEdit>(QStringLiteral("db_jhdh"))->installEventFilter(this);
     for (const char* f : kNumericFields)
         control(QString::fromLatin1(f))->installEventFilter(this);
-    // typed weights, deductions and the price recompute the ticket
-    for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_danjia", "db_hwsl", "db_hwzl"})
+    // typed weights, deductions, the price and the plan number recompute the ticket
+    for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_danjia", "db_hwsl", "db_jhdh"})
         connect(control<QLineEdit>(QString::fromLatin1(f)), &QLineEdit::textEdited, this,
                 [this, f] {
                     if (QLatin1String(f) == QLatin1String("db_danjia")) {
@@ -196,6 +185,32 @@ void Tfmweight_check_bf::wireTicketCommands()
                     }
                     weightsTyped();
                 });
+    // pieces: the sample gives the piece weight, the piece weight and the goods weight the quantity
+    const struct {
+        const char* field;
+        void (*rule)(TicketFields&, const WeighingCalc::Options&);
+        bool recalc;
+    } pieceFields[] = {{"db_yangben", WeighingCalc::PiecesFromSample, true},
+                       {"db_ybsl", WeighingCalc::PiecesFromSample, false},
+                       {"db_djzl", WeighingCalc::PiecesFromPieceWeight, false},
+                       {"db_hwzl", WeighingCalc::PiecesFromGoodsWeight, true}};
+    for (const auto& p : pieceFields)
+        connect(control<QLineEdit>(QString::fromLatin1(p.field)), &QLineEdit::textEdited, this, [this, p] {
+            TicketFields t = ticket();
+            p.rule(t, calcOptions());
+            showTicket(t);
+            if (p.recalc)
+                weightsTyped();
+        });
+    // the piece weight is written in the weight format once typed (not while it is being typed)
+    connect(control<QLineEdit>(QStringLiteral("db_djzl")), &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const QString typed = fieldText(QStringLiteral("db_djzl")).trimmed();
+        const double v = NumText::toFloat(typed, &ok);
+        if (ok && v > 0)
+            setFieldText(QStringLiteral("db_djzl"), WeighingCalc::weightText(v, calcOptions().weightDecimals));
+    });
+    onClick(QStringLiteral("ToolButton7"), [this] { ToolButton7Click(); });
     // CheckBox1 and chk_print share the mode switch
     for (const char* box : {"CheckBox1", "chk_print"})
         connect(control<QCheckBox>(QString::fromLatin1(box)), &QCheckBox::clicked, this, [this] {
@@ -259,7 +274,7 @@ void Tfmweight_check_bf::IdentifyVehicle()
     m_identifiedPlate = plate;
     DbConnection& c = mainConnection();
     const VehicleIdentification::Outcome o = VehicleIdentification::identify(
-        c, m_state.WeighingMode, plate, control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked(), operatorRights());
+        c, m_state.WeighingMode, plate, control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
     m_state.WeighingPhase = o.phase;
     if (o.loadKey) {
         TicketFields t = ticket();
@@ -281,6 +296,7 @@ void Tfmweight_check_bf::IdentifyVehicle()
         setFieldText(QStringLiteral("db_pizhong"), *o.tare);
     setFieldText(QStringLiteral("db_jhdh"), QString());
     setFieldText(QStringLiteral("db_ranwuhao"), QString());
+    resetPlanPanel();
     // the number shown for the ticket
     const QString open = fieldText(QStringLiteral("Edit42"));
     if (!open.isEmpty()) {
@@ -316,6 +332,7 @@ WeighingCalc::Options Tfmweight_check_bf::calcOptions() const
     o.settlementMethod = m_state.SettlementMethod;
     o.pricePerUnit = m_state.PricePerUnit;
     o.minimumAmount = m_state.MinimumAmount;
+    o.weightUnitText = m_state.WeightUnitText;
     return o;
 }
 
@@ -424,6 +441,12 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
 {
     TicketSave::Request req;
     req.ticket = ticket();
+    if (WeighingCalc::isEmptyTicket(req.ticket)) {
+        // nothing to weigh: no number is used, nothing is written or photographed
+        Msg::box(QStringLiteral("提示"), WeighingCalc::kEmptyTicket, Msg::Ok, Msg::Icon::Warning);
+        control(QStringLiteral("db_biahao"))->setFocus();
+        return false;
+    }
     // the save writes the amounts as recomputed from the weights; the screen keeps what it shows
     // until the save succeeded
     WeighingCalc::PlanPreview plan = planPreview();
@@ -458,11 +481,8 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     }
     m_state.TicketNo = o.ticketNo;
     m_state.LastTicketNo = o.ticketNo;
-    // plan panel: what will be done is done now
-    m_state.PlanDone = m_state.PlanWillDone;
-    setFieldText(QStringLiteral("ed_jwc"), QString());
-    setFieldText(QStringLiteral("ed_ywc"), m_state.PlanDone);
     RefreshTodayList();
+    // the next vehicle starts without this ticket's plan
     ToolButton5Click();
     m_identifiedPlate.clear();
     setFieldText(QStringLiteral("db_by10"), m_state.LastTicketNo);

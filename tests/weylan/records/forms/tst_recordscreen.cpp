@@ -142,9 +142,12 @@ void TstRecordScreen::correctionRecomputesUnderRight105()
     QVariantMap t = Ticket("C1", "晋C1", "2024-05-01 08:00:00", 30, 10);
     t.insert("包装物重量", 1.0);
     t.insert("另扣量", 0.5);
+    t.insert("重量单位", "吨");
+    t.insert("备用字段7", "壹拾捌点伍吨");
     const qlonglong key = add("DICT_CZJL", t);
     // the dictionary renames the gross and hides the net: corrections still reach them
     QVERIFY(fx->db.exec("update dict_sz set jdzwmc='毛重(kg)' where bm='DICT_CZJL' and jdywmc='毛重'"));
+    QVERIFY(fx->db.exec("update dict_sz set bz='√' where bm='DICT_CZJL' and jdywmc='备用字段7'"));
     QVERIFY(fx->db.exec("update dict_sz set bz='×' where bm='DICT_CZJL' and jdywmc='净重'"));
     Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
     open(s);
@@ -166,6 +169,9 @@ void TstRecordScreen::correctionRecomputesUnderRight105()
     QCOMPARE(fx->db.scalar(QStringLiteral("select 结算重量 from DICT_CZJL where 流水号=%1").arg(key)).toDouble(), 28.5);
     QCOMPARE(fx->db.scalar(QStringLiteral("select 备用字段9 from DICT_CZJL where 流水号=%1").arg(key)), QStringLiteral("修改"));
     QCOMPARE(s.model()->value(0, QStringLiteral("结算重量")).toString(), QStringLiteral("28.5"));
+    // the settlement in capitals follows it, in the ticket's unit
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 备用字段7 from DICT_CZJL where 流水号=%1").arg(key)), QStringLiteral("贰拾捌点伍吨"));
+    QCOMPARE(s.model()->value(0, QStringLiteral("备用字段7")).toString(), QStringLiteral("贰拾捌点伍吨"));
     // 保存 leaves cell editing; the edit mode ends with the screen
     s.command(QStringLiteral("保存"))->trigger();
     QVERIFY(!(s.model()->flags(s.model()->index(0, gross)) & Qt::ItemIsEditable));

@@ -32,6 +32,7 @@ private slots:
     void saveChecks();
     void selectChangeAndDelete();
     void searchIgnoresCase();
+    void keysLeftToTheFormMoveOn();
 };
 
 void TstUnitPizong::saveChecks_data()
@@ -151,6 +152,25 @@ void TstUnitPizong::searchIgnoresCase()
     QCOMPARE(f.currentRow(), 2);
     press(f, "ToolButton3"); // 首项
     QCOMPARE(f.currentRow(), 0);
+    VERIFY_BOXES(boxes);
+}
+
+// A key a control leaves to the form goes through the form's Enter-as-Tab handler.
+void TstUnitPizong::keysLeftToTheFormMoveOn()
+{
+    Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    Tfmunitpizong f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* plate = f.findChild<QLineEdit*>(QStringLiteral("ed_ch"));
+    plate->setFocus();
+    QCOMPARE(f.focusWidget(), plate);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(f.focusWidget() != plate);
     VERIFY_BOXES(boxes);
 }
 

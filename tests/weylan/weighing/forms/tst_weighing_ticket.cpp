@@ -55,6 +55,20 @@ struct WeighingStation : Station {
         useFakePorts();
     }
     int handoffRows() const { return handoff.count(QStringLiteral("tab_curbangdan")); }
+    // One plan, RW'7 / JH001, picked through the plan picker (its columns captioned).
+    void addPlan(int planned, int done) const
+    {
+        int xh = 1;
+        for (const char* column : {"任务号", "计划单号", "货物名称", "货主名称", "是否完成"})
+            QVERIFY(db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) "
+                                           "values ('Dict_jhgl', '%1', '%1', '%2', '√', '', '', '')")
+                                .arg(QString::fromUtf8(column))
+                                .arg(xh++, 2, 10, QLatin1Char('0'))));
+        QVERIFY(db.exec(QStringLiteral("insert into dict_jhgl(计划单号, 任务号, 是否完成, 业务类别, 计划数量, 完成数量, 货物名称, 货主名称, 规格, 供货单位, 收货单位) "
+                                       "values ('JH001', 'RW''7', '否', '销售', %1, %2, '水泥', '东方建材', 'P.O42.5', '东方水泥厂', '城建公司')")
+                            .arg(planned)
+                            .arg(done)));
+    }
     int handoffRows(const QString& sn) const { return handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='%1'").arg(sn)); }
 };
 }
@@ -68,11 +82,15 @@ private slots:
     void textsReachTheDatabaseUnchanged_data();
     void textsReachTheDatabaseUnchanged();
     void photoImportFillsThePictureBoxes();
+    void photoFolderThatCannotBeWrittenIsToldOnce();
     void scaleNotReadRefusesTheTake_data();
     void scaleNotReadRefusesTheTake();
     void storedTare_data();
     void storedTare();
     void planPickAndClear();
+    void planStaysWithItsOwnTicket();
+    void emptyTicketIsNotSaved();
+    void piecesAndPlanNumberAreComputedAsTyped();
     void typedWeightsAreNumbers();
     void startsTheCompanionInTheStationFolder();
     void fitsA1366x768Screen();
@@ -135,6 +153,9 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
     QCOMPARE(st.db.scalar(QStringLiteral("select 皮重 from DICT_CZJL_first")).toDouble(), 15520.0);
     QCOMPARE(st.db.scalar(QStringLiteral("select 净重 from DICT_CZJL_first")).toDouble(), 16520.0);
     QCOMPARE(st.db.scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first")), QStringLiteral("2024-03-15 10:05:00"));
+    // a kilogram station: the settlement in capitals is in kilograms, not "…吨"
+    QCOMPARE(st.db.scalar(QStringLiteral("select 重量单位 from DICT_CZJL_first")), QStringLiteral("kg"));
+    QCOMPARE(st.db.scalar(QStringLiteral("select 备用字段7 from DICT_CZJL_first")), QStringLiteral("壹万陆千伍佰贰拾千克"));
     QCOMPARE(st.speaker.spoken().value(1), QStringLiteral("1号秤毛重32040，净重   16520，皮重15520，称重完毕，请下磅"));
     QCOMPARE(st.handoffRows(QStringLiteral("202403150000012")), 1);
     QCOMPARE(st.handoffRows(), 3); // the sentinel row and the two weighings
@@ -310,6 +331,29 @@ void TstWeighingTicket::photoImportFillsThePictureBoxes()
     VERIFY_BOXES(boxes);
 }
 
+// photobf cannot be written: the operator is told once, the ticket's photo waits in Photo.
+void TstWeighingTicket::photoFolderThatCannotBeWrittenIsToldOnce()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    QVERIFY(QDir(st.folder.dir()).mkpath(QStringLiteral("Photo")));
+    st.folder.writeFile(QStringLiteral("photobf"), "a file where the folder should be");
+    st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("鲁C12345"), QStringLiteral("否"));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    const QString name = QStringLiteral("Photo/202403150000011_20240315093001_0.jpg");
+    st.folder.writeFile(name, QByteArray("\xFF\xD8\xFF\xE0 snapshot \xFF\xD9", 16));
+    boxes.expectPrefix(QStringLiteral("抓拍图片无法从"));
+    for (int i = 0; i < 4; ++i)
+        s.ImportPhotos();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(st.folder.exists(name));
+    // the picture reached its ticket once
+    QVERIFY(!st.db.scalar(QStringLiteral("select 图片1 from DICT_CZJL_first")).isEmpty());
+}
+
 void TstWeighingTicket::scaleNotReadRefusesTheTake_data()
 {
     QTest::addColumn<bool>("opens");
@@ -397,25 +441,10 @@ void TstWeighingTicket::storedTare()
     }
 }
 
-void TstWeighingTicket::planPickAndClear()
+namespace {
+// 计划单号's "---": the picker opens and the operator chooses its first row.
+void pickPlan(Tfmweight_check_bf& s)
 {
-    WeighingStation st;
-    QVERIFY2(st.ok(), qPrintable(st.error()));
-    int xh = 1;
-    for (const char* column : {"任务号", "计划单号", "货物名称", "货主名称", "是否完成"})
-        QVERIFY(st.db.exec(QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) "
-                                          "values ('Dict_jhgl', '%1', '%1', '%2', '√', '', '', '')")
-                               .arg(QString::fromUtf8(column))
-                               .arg(xh++, 2, 10, QLatin1Char('0'))));
-    QVERIFY(st.db.exec(QStringLiteral("insert into dict_jhgl(计划单号, 任务号, 是否完成, 业务类别, 计划数量, 完成数量, 货物名称, 货主名称, 规格, 供货单位, 收货单位) "
-                                      "values ('JH001', 'RW''7', '否', '销售', 50000, 45000, '水泥', '东方建材', 'P.O42.5', '东方水泥厂', '城建公司')")));
-    ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
-    s.show();
-    typePlate(s, QStringLiteral("京A12345"));
-    st.indicatorShows(1, 22000);
-    click(s, "rb_qzl");
-    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("16000"));
     Modal::setHook([](QDialog& d) {
         auto* picker = qobject_cast<Tfmunitcx*>(&d);
         if (!picker)
@@ -423,10 +452,34 @@ void TstWeighingTicket::planPickAndClear()
         picker->choose();
         return picker->result();
     });
-    // the settlement weight 6000 brings the plan past its quantity
-    boxes.expect(QStringLiteral("注意：此单计划任务号即将完成或超额完成！"));
     click(s, "bt_jhdh");
     Modal::setHook({});
+}
+
+const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"};
+
+// A truck with its plate typed, its gross taken from the scale and its tare typed in.
+void weighTruck(const WeighingStation& st, Tfmweight_check_bf& s, const QString& plate, int gross, const QString& tare)
+{
+    typePlate(s, plate);
+    st.indicatorShows(1, gross);
+    click(s, "rb_qzl");
+    s.setFieldText(QStringLiteral("db_pizhong"), tare);
+}
+}
+
+void TstWeighingTicket::planPickAndClear()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.addPlan(50000, 45000);
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
+    // the settlement weight 6000 brings the plan past its quantity
+    boxes.expect(QStringLiteral("注意：此单计划任务号即将完成或超额完成！"));
+    pickPlan(s);
     VERIFY_BOXES(boxes);
     QCOMPARE(field(s, "db_ranwuhao"), QStringLiteral("RW'7"));
     QCOMPARE(field(s, "ed_rwh"), QStringLiteral("RW'7"));
@@ -438,13 +491,136 @@ void TstWeighingTicket::planPickAndClear()
     QCOMPARE(field(s, "ed_jwc"), QStringLiteral("51000"));
     QCOMPARE(field(s, "ed_sy"), QStringLiteral("-1000"));
     QCOMPARE(s.state().PlanState, QStringLiteral("2"));
-    // 取消 empties the ticket; the number and phase stay
+    // 取消 empties the ticket with its plan; the number and phase stay
     click(s, "rb_qx");
     for (const char* f : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jhdh", "db_ranwuhao", "db_pinming", "db_by10", "Edit42"})
         QVERIFY2(field(s, f).isEmpty(), f);
+    for (const char* f : kPlanPanel)
+        QVERIFY2(field(s, f).isEmpty(), f);
+    QCOMPARE(s.state().PlanState, QString());
+    QCOMPARE(s.state().PlanQty, QString());
     QCOMPARE(field(s, "db_hwzl"), QStringLiteral("0"));
-    QCOMPARE(field(s, "ed_jhsl"), QStringLiteral("50000"));
     QCOMPARE(s.state().TicketNo, QStringLiteral("20240315000001"));
+    // a ticket saved after 取消 has no plan
+    weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
+    click(s, "ToolButton8");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.scalar(QStringLiteral("select coalesce(任务号,'') from DICT_CZJL_first")), QString());
+    QCOMPARE(st.db.scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 45000.0);
+}
+
+// One plan picked for the first truck: the next truck, weighed without a plan, is not saved
+// under it and adds nothing to it; the plan panel is empty for it.
+void TstWeighingTicket::planStaysWithItsOwnTicket()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.addPlan(50000, 40000);
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
+    pickPlan(s);
+    QCOMPARE(field(s, "ed_rwh"), QStringLiteral("RW'7"));
+    QCOMPARE(field(s, "ed_jwc"), QStringLiteral("46000"));
+    click(s, "ToolButton8");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 46000.0);
+    QCOMPARE(st.db.scalar(QStringLiteral("select 任务号 from DICT_CZJL_first where 车号='京A12345'")), QStringLiteral("RW'7"));
+    for (const char* f : kPlanPanel)
+        QVERIFY2(field(s, f).isEmpty(), f);
+    QCOMPARE(s.state().PlanState, QString());
+
+    // the second truck has no plan
+    typePlate(s, QStringLiteral("京B22222"));
+    for (const char* f : kPlanPanel)
+        QVERIFY2(field(s, f).isEmpty(), f);
+    st.indicatorShows(1, 30000);
+    click(s, "rb_qzl");
+    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("10000"));
+    click(s, "ToolButton8");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.scalar(QStringLiteral("select coalesce(任务号,'') from DICT_CZJL_first where 车号='京B22222'")), QString());
+    QCOMPARE(st.db.scalar(QStringLiteral("select coalesce(计划单号,'') from DICT_CZJL_first where 车号='京B22222'")), QString());
+    QCOMPARE(st.db.scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 46000.0);
+    QCOMPARE(st.db.scalar(QStringLiteral("select 是否完成 from dict_jhgl")), QStringLiteral("否"));
+}
+
+// 保存 on an empty screen stores nothing, uses no number and announces nothing.
+void TstWeighingTicket::emptyTicketIsNotSaved()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.option(QStringLiteral("0415"), QStringLiteral("2"));
+    st.option(QStringLiteral("0416"), QStringLiteral("1001"));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    const int handoffRows = st.handoffRows();
+    boxes.expect(QStringLiteral("没有车号，也没有重量，磅单未保存!"));
+    click(s, "ToolButton8");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(st.handoffRows(), handoffRows);
+    QCOMPARE(st.db.scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), QStringLiteral("1001"));
+    QCOMPARE(st.speaker.spoken(), QStringList());
+    // a plate alone is a ticket
+    typePlate(s, QStringLiteral("京A12345"));
+    click(s, "ToolButton8");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), 1);
+}
+
+// Sample weight and count give the piece weight, which with the goods weight gives the goods
+// quantity; 保存单件重量 keeps the piece weight with the goods name; a typed plan number
+// previews the plan.
+void TstWeighingTicket::piecesAndPlanNumberAreComputedAsTyped()
+{
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    QVERIFY(st.db.exec(QStringLiteral("insert into Dict_HWName(编码, 品名, 单件重量) values ('01', '螺栓', 0)")));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    typePlate(s, QStringLiteral("京A12345"));
+    auto typeInto = [&](const char* name, const QString& text) {
+        auto* e = s.control<QLineEdit>(QString::fromLatin1(name));
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, text);
+    };
+    typeInto("db_hwzl", QStringLiteral("2000"));
+    typeInto("db_yangben", QStringLiteral("500"));
+    typeInto("db_ybsl", QStringLiteral("50"));
+    QCOMPARE(field(s, "db_djzl"), QStringLiteral("10"));
+    QCOMPARE(field(s, "db_hwsl"), QStringLiteral("200"));
+    // a piece weight typed by hand; written in the weight format once the operator moves on
+    typeInto("db_djzl", QStringLiteral("8"));
+    QCOMPARE(field(s, "db_hwsl"), QStringLiteral("250"));
+    typeInto("db_hwzl", QStringLiteral("1000"));
+    QCOMPARE(field(s, "db_hwsl"), QStringLiteral("125"));
+    typeInto("db_hwzl", QStringLiteral("0"));
+    QCOMPARE(field(s, "db_hwsl"), QStringLiteral("0"));
+
+    // 保存单件重量 (hidden unless the layout shows it)
+    boxes.expect(QStringLiteral("品名不能为空，请选择产品名称(或者输入)!"));
+    click(s, "ToolButton7");
+    VERIFY_BOXES(boxes);
+    s.setFieldText(QStringLiteral("db_pinming"), QStringLiteral("钢管"));
+    boxes.expect(QStringLiteral("没有此 钢管 品名，请查核!"));
+    click(s, "ToolButton7");
+    VERIFY_BOXES(boxes);
+    s.setFieldText(QStringLiteral("db_pinming"), QStringLiteral("螺栓"));
+    click(s, "ToolButton7");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.scalar(QStringLiteral("select 单件重量 from Dict_HWName where 品名='螺栓'")).toDouble(), 8.0);
+
+    // 计划单号 typed by hand shows what the ticket adds to a plan
+    st.indicatorShows(1, 22000);
+    click(s, "rb_qzl");
+    s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("16000"));
+    typeInto("db_jhdh", QStringLiteral("JH9"));
+    QCOMPARE(field(s, "ed_jwc"), QStringLiteral("6000"));
     VERIFY_BOXES(boxes);
 }
 

@@ -267,6 +267,12 @@ void TstWeightCheckBf::rightsAtCreationAndShow_data()
     QTest::newRow("type weights only") << QStringList{"101"} << true << false << false << false;
     QTest::newRow("price and edit") << QStringList{"104", "105"} << false << true << true << false;
     QTest::newRow("all") << QStringList{"101", "104", "105", "107"} << true << true << true << true;
+    // after the reset only 105 opens the weights; 106 changes nothing
+    QTest::newRow("106 alone") << QStringList{"106"} << false << false << false << false;
+    QTest::newRow("101 and 106 without 105") << QStringList{"101", "106"} << true << false << false << false;
+    QTest::newRow("105 and 106") << QStringList{"105", "106"} << false << false << true << false;
+    // 删除 serves 107 and 108 (unfinished tickets only)
+    QTest::newRow("108 shows delete") << QStringList{"108"} << false << false << false << true;
 }
 
 void TstWeightCheckBf::rightsAtCreationAndShow()

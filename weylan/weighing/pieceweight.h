@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+class DbConnection;
+
+// The weighing screen's "保存单件重量": keeps the piece weight typed on the ticket as the piece
+// weight of its goods name in Dict_HWName. Database errors pass up as DbError.
+namespace PieceWeight {
+struct Result {
+    bool stored = false;
+    QString message; // to show when not stored
+    QString focus;   // the field the message is about: "品名" or "单件重量"
+};
+// `goodsName` is compared trimmed; an empty `pieceWeight` stores 0.
+Result store(DbConnection& c, const QString& goodsName, const QString& pieceWeight);
+}
