@@ -70,7 +70,7 @@ QString TicketSnapshots::unsafeSnReason(const QString& sn)
 
 QString TicketSnapshots::noChannelMessage(const QString& sn)
 {
-    return QStringLiteral("没有可以拍照的视频通道，称重 %1 的交接记录保留，通道恢复后再拍照。").arg(sn);
+    return QStringLiteral("没有可以拍照的视频通道，称重 %1 的照片在通道恢复后补拍（最多等待 %2 秒）。").arg(sn).arg(RetryLimitSeconds);
 }
 
 QStringList TicketSnapshots::removeStrayTemporaries()

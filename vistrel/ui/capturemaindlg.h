@@ -64,6 +64,12 @@ public:
     QTimer* passTimer() { return &m_passTimer; }
     TicketSnapshots* snapshots() const { return m_snapshots.get(); }
     bool autoSnapshotOn() const { return m_autoSnapshot != 0; }
+    // A problem of the snapshots, shown in a notice window (objectName "snapshotNotice") that
+    // stays open beside the dialog until it is closed and blocks nothing: returns at once, the
+    // timers go on. A text already on screen is raised, not shown twice.
+    void showNotice(const QString& text);
+    // The texts of the notices on screen.
+    QStringList openNotices() const;
 
     // The single-channel view: a double click on a preview shows that channel alone on the
     // whole screen, a second one brings the four previews and the full panel back.

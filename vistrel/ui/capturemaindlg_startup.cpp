@@ -47,7 +47,7 @@ bool CCaptureMainDlg::OnInitDialog()
     m_snapshots = std::make_unique<TicketSnapshots>(
         m_handoff,
         [this](int ch, const QString& path, QString* error) { return m_card->saveAsJpegFile(ch, path, 100, error); },
-        [](const QString& text) { Msg::showMessage(text); },
+        [this](const QString& text) { showNotice(text); },
         [this](int ch) {
             const ChannelRecord* r = record(ch);
             return r && r->openMarker && m_card->getVidFieldFrq(ch) != 2;
