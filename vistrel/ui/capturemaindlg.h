@@ -85,8 +85,12 @@ public:
     MediaTransmit* transmit() const { return m_transmit.get(); }
     PreviewWindow* previewWindow(int c) const;
 
-    // Shows or hides the control panel (">" and "<") and the overlays with it.
+    // Shows or hides the control panel (">" and "<") and the overlays with it. The panel opens to
+    // the right of the previews; where the screen ends first, the dialog moves left so that all
+    // of it stays on the screen, and "<" puts it back where it was.
     void ApplyPanelLayout(bool expand);
+    // The part of the dialog's screen that windows may take (without the desktop's panels).
+    QRect availableScreen() const;
     bool expanded() const { return m_expanded; }
     void OnAbout();
 
@@ -127,6 +131,11 @@ public:
 protected:
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // The strip above the previews stands in for a caption bar: dragging it moves the dialog
+    // (by the window manager where there is one, else by the dialog itself, kept on the screen).
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     static constexpr int kTop = 24;    // room for "-" and "x" above the previews
@@ -169,6 +178,9 @@ private:
     bool m_startupComplete = false;
     bool m_shutDown = false;
     bool m_expanded = false;
+    QPoint m_expandShift; // how far the last expand moved the dialog to stay on the screen
+    bool m_dragging = false;
+    QPoint m_dragOffset;  // the pointer relative to the dialog's corner while it is dragged
     QRect m_frameRect;
     QTimer m_pollTimer;
     QTimer m_passTimer;

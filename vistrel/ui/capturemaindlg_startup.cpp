@@ -11,6 +11,7 @@
 #include "vistrel/ui/osdoverlaydlg.h"
 #include "vistrel/ui/previewwindow.h"
 #include "vistrel/core/channelrecorder.h"
+#include "vistrel/core/previewgeometry.h"
 #include "vistrel/core/ticketsnapshots.h"
 #include "vistrel/core/tracelog.h"
 
@@ -171,9 +172,9 @@ bool CCaptureMainDlg::OnInitDialog()
     OnAutoSnapshot();
     m_startupComplete = true;
     ApplyPanelLayout(false);
-    // 20. Top-most at the right edge of the screen.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().width() - width() - 1, 20);
+    // 20. Top-most at the right edge of the screen, all of it on the screen.
+    const QRect avail = availableScreen();
+    move(PreviewGeometry::keepOnScreen(QPoint(avail.left() + avail.width() - width() - 1, avail.top() + 20), size(), avail));
     // What start-up went past, once each; the snapshots already run meanwhile.
     for (const QString& problem : std::as_const(m_startupProblems))
         Msg::showMessage(problem);

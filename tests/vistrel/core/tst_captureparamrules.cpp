@@ -19,6 +19,8 @@ private slots:
     void previewCells_data();
     void previewCells();
     void overlayScalesWithThePreview();
+    void keepOnScreen_data();
+    void keepOnScreen();
     void dateTimeLookReachesOtherChannels();
     void pictureValuesByKind();
 };
@@ -122,6 +124,40 @@ void TstCaptureParamRules::previewCells()
     QFETCH(int, n);
     QFETCH(QRect, cell);
     QCOMPARE(PreviewGeometry::cell(i, n, QSize(300, 600)), cell);
+}
+
+void TstCaptureParamRules::keepOnScreen_data()
+{
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect s1366(0, 0, 1366, 768);
+    // The compact dialog at the right edge, widened by the panel: it grows to the left.
+    QTest::newRow("1366: widened at the right edge") << QPoint(1122, 20) << QSize(480, 731) << s1366 << QPoint(886, 20);
+    QTest::newRow("1366: room on the right") << QPoint(300, 20) << QSize(480, 731) << s1366 << QPoint(300, 20);
+    QTest::newRow("1366: exactly at the edge") << QPoint(886, 37) << QSize(480, 731) << s1366 << QPoint(886, 37);
+    QTest::newRow("1366: one pixel over") << QPoint(887, 38) << QSize(480, 731) << s1366 << QPoint(886, 37);
+    QTest::newRow("dragged off the top-left") << QPoint(-50, -9) << QSize(480, 731) << s1366 << QPoint(0, 0);
+    QTest::newRow("panel at the top (window manager)") << QPoint(1122, 20) << QSize(480, 700) << QRect(0, 28, 1366, 740)
+                                                       << QPoint(886, 28);
+    QTest::newRow("panel at the bottom") << QPoint(886, 20) << QSize(480, 731) << QRect(0, 0, 1366, 728) << QPoint(886, 0);
+    QTest::newRow("1920x1080") << QPoint(1676, 20) << QSize(560, 1043) << QRect(0, 0, 1920, 1080) << QPoint(1360, 20);
+    QTest::newRow("second screen on the right") << QPoint(3100, 20) << QSize(480, 731) << QRect(1920, 0, 1366, 768)
+                                                << QPoint(2806, 20);
+    QTest::newRow("larger than the screen") << QPoint(100, 100) << QSize(1500, 900) << s1366 << QPoint(0, 0);
+}
+
+void TstCaptureParamRules::keepOnScreen()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    const QPoint p = PreviewGeometry::keepOnScreen(wanted, size, available);
+    QCOMPARE(p, placed);
+    if (size.width() <= available.width() && size.height() <= available.height())
+        QVERIFY(available.contains(QRect(p, size)));
 }
 
 void TstCaptureParamRules::overlayScalesWithThePreview()
