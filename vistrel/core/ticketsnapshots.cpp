@@ -110,7 +110,14 @@ void TicketSnapshots::report(Problem p, const QString& text, bool automatic)
     }
     if (automatic)
         m_shown |= bit(p);
-    if (m_notice)
+    if (!m_notice)
+        return;
+    // What failed, in the operator's words, before the database's own text.
+    if (p == Database)
+        m_notice(QStringLiteral("读取交接数据库失败：") + text);
+    else if (p == Delete)
+        m_notice(QStringLiteral("照片已保存，但交接记录无法删除（稍后再删）：") + text);
+    else
         m_notice(text);
 }
 

@@ -305,6 +305,7 @@ void TstTicketSnapshots::databaseErrorsOneBoxAtATime()
     f.snaps.poll();
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY(f.boxes.first().contains(QStringLiteral("tab_curbangdan")));
+    QVERIFY(f.boxes.first().startsWith(QStringLiteral("读取交接数据库失败：")));
     QCOMPARE(pollsDuringBox, 1);
     // Repeats after the box go to the trace log only.
     f.snaps.poll();
@@ -463,6 +464,7 @@ void TstTicketSnapshots::undeletableRowsArePhotographedOnceEach()
     QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")) + Fixture::names(QStringLiteral("C")));
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY(f.boxes.first().contains(QStringLiteral("readonly")));
+    QVERIFY(f.boxes.first().startsWith(QStringLiteral("照片已保存，但交接记录无法删除（稍后再删）：")));
     QCOMPARE(f.rows(), QStringLiteral("0,B,C"));
     // A weighing announced meanwhile is photographed too.
     f.insert(QStringLiteral("D"));
