@@ -147,9 +147,14 @@ bool CCaptureMainDlg::OnInitDialog()
     // 15. The forwarding layer. A port that cannot be bound leaves forwarding off; the weighings
     // are photographed all the same.
     if (!m_transmit->loadLibrary(m_transmitPort, 0)) {
-        WriteDebugTrace(QStringLiteral("forwarding port %1: ").arg(m_transmitPort) + m_transmit->errorString());
+        // The forwarding layer's reason names the port already: it is said once.
+        const QString port = QStringLiteral("forwarding port %1: ").arg(m_transmitPort);
+        QString reason = m_transmit->errorString();
+        if (reason.startsWith(port))
+            reason = reason.mid(port.size());
+        WriteDebugTrace(port + reason);
         m_startupProblems << QStringLiteral("网传动态库初始化失败！端口 %1 无法使用（%2），网络转发已关闭，拍照照常进行。")
-                                 .arg(QString::number(m_transmitPort), m_transmit->errorString());
+                                 .arg(QString::number(m_transmitPort), reason);
     }
     // 16. Sound.
     m_card->initAudDev(32000);

@@ -5,6 +5,7 @@
 #include "vistrel/core/previewgeometry.h"
 
 #include <QtTest>
+#include <climits>
 
 using namespace CaptureParamRules;
 
@@ -49,9 +50,13 @@ void TstCaptureParamRules::limits_data()
     QTest::newRow("bit rate 10000001") << int(BitRate) << "10000001" << false << QStringLiteral("请输入一个介于 0 和 10000000 之间的整数。");
     QTest::newRow("xvid 31") << int(XvidQuality) << "31" << true << "";
     QTest::newRow("xvid 32") << int(XvidQuality) << "32" << false << QStringLiteral("请输入一个介于 0 和 31 之间的整数。");
-    QTest::newRow("switch -5 (off)") << int(FileSwitch) << "-5" << true << "";
+    const QString fileSwitch = QStringLiteral("请输入一个介于 0 和 2147483 之间的整数。");
+    QTest::newRow("switch 0 (off)") << int(FileSwitch) << "0" << true << "";
+    QTest::newRow("switch -5") << int(FileSwitch) << "-5" << false << fileSwitch;
     QTest::newRow("switch 1.5") << int(FileSwitch) << "1.5" << false << integer;
-    QTest::newRow("switch beyond int") << int(FileSwitch) << "3000000000" << false << integer;
+    QTest::newRow("switch 2147483 (a timer holds its milliseconds)") << int(FileSwitch) << "2147483" << true << "";
+    QTest::newRow("switch 2147484 (its milliseconds overflow)") << int(FileSwitch) << "2147484" << false << fileSwitch;
+    QTest::newRow("switch beyond int") << int(FileSwitch) << "3000000000" << false << fileSwitch;
     QTest::newRow("key frames 250") << int(KeyFrame) << "250" << true << "";
 }
 
@@ -96,6 +101,10 @@ void TstCaptureParamRules::fileSwitchAndMotion()
     QVERIFY(fileSwitchOn(1));
     QVERIFY(!fileSwitchOn(0));
     QVERIFY(!fileSwitchOn(-600));
+    QCOMPARE(fileSwitchMilliseconds(600), 600000);
+    QCOMPARE(fileSwitchMilliseconds(2147483), 2147483000);
+    QCOMPARE(fileSwitchMilliseconds(2147484), 2147483000); // no overflow
+    QCOMPARE(fileSwitchMilliseconds(INT_MAX), 2147483000);
     QCOMPARE(itemOfCaptureMode(5), -1);
     QCOMPARE(motionBlocks(QSize(320, 240)), 20 * 15);
     QCOMPARE(motionBlocks(QSize(15, 240)), 0);
