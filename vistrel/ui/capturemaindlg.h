@@ -179,6 +179,7 @@ private:
     bool m_shutDown = false;
     bool m_expanded = false;
     QPoint m_expandShift; // how far the last expand moved the dialog to stay on the screen
+    QPoint m_expandedAt;  // where that expand put it
     bool m_dragging = false;
     QPoint m_dragOffset;  // the pointer relative to the dialog's corner while it is dragged
     QRect m_frameRect;

@@ -40,9 +40,12 @@ void CCaptureMainDlg::ApplyPanelLayout(bool expand)
     } else if (expand && !m_expanded) {
         const QPoint placed = PreviewGeometry::keepOnScreen(pos(), QSize(w, h), availableScreen());
         m_expandShift = placed - pos();
+        m_expandedAt = placed;
         move(placed);
-    } else if (!expand && m_expanded && !m_expandShift.isNull()) {
-        move(PreviewGeometry::keepOnScreen(pos() - m_expandShift, QSize(w, h), availableScreen()));
+    } else if (!expand && m_expanded) {
+        // Back where it was, unless it was moved since.
+        if (pos() == m_expandedAt && !m_expandShift.isNull())
+            move(PreviewGeometry::keepOnScreen(pos() - m_expandShift, QSize(w, h), availableScreen()));
         m_expandShift = QPoint();
     }
     setFixedSize(w, h);
@@ -140,7 +143,6 @@ void CCaptureMainDlg::mouseMoveEvent(QMouseEvent* e)
     const QPoint pointer = e->globalPosition().toPoint();
     const QScreen* s = QGuiApplication::screenAt(pointer);
     move(PreviewGeometry::keepOnScreen(pointer - m_dragOffset, size(), s ? s->availableGeometry() : availableScreen()));
-    m_expandShift = QPoint(); // where it is now is the operator's choice
 }
 
 void CCaptureMainDlg::mouseReleaseEvent(QMouseEvent* e)

@@ -126,6 +126,12 @@ void TstPanelPlacement::draggedByTheStripAboveThePreviews()
     child<QPushButton>(dlg, "btnLayout")->click();
     child<QPushButton>(dlg, "btnLayout")->click();
     QVERIFY(screen.contains(dlg->geometry()));
+    QCOMPARE(dlg->geometry().right(), screen.right());
+    // Expanded, dragged, then "<": it stays where it was dragged to.
+    drag(dlg, QPoint(60, 8), QPoint(-300, 0));
+    const QPoint dragged = dlg->pos();
+    child<QPushButton>(dlg, "btnLayout")->click();
+    QCOMPARE(dlg->pos(), dragged);
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
 }
