@@ -211,6 +211,7 @@ void TstPreviewViews::layouts()
     QCOMPARE(child<QPushButton>(dlg, "btnLayout")->text(), QStringLiteral("<"));
     QVERIFY(expanded.width() > compact.width());
     QCOMPARE(expanded.height(), compact.height());
+    QVERIFY(dlg->screen()->availableGeometry().contains(dlg->geometry())); // and the dialog on the screen
     // Every panel control lies inside the dialog, right of the previews, without overlap.
     const int right = dlg->findChild<QGroupBox*>(QStringLiteral("grpPreview"))->geometry().right();
     QList<QRect> placed;
