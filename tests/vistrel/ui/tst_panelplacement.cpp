@@ -28,6 +28,14 @@ QRect globalRect(const QWidget* w)
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
+// The companion started, its dialog on the screen (null when it never showed).
+CCaptureMainDlg* shown(Station& s)
+{
+    CCaptureMainDlg* dlg = s.start();
+    dlg->show();
+    return QTest::qWaitForWindowExposed(dlg) ? dlg : nullptr;
+}
+
 void drag(QWidget* w, QPoint from, QPoint by)
 {
     const QPoint global = w->mapToGlobal(from);
@@ -60,9 +68,8 @@ void TstPanelPlacement::wholePanelOnTheScreenAfterExpanding()
 {
     Station s;
     ScriptedBoxes boxes;
-    CCaptureMainDlg* dlg = s.start();
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    CCaptureMainDlg* dlg = shown(s);
+    QVERIFY(dlg);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // At the start: the previews only, at the right edge, 20 pixels down.
     const QRect compact = dlg->geometry();
@@ -100,9 +107,8 @@ void TstPanelPlacement::draggedByTheStripAboveThePreviews()
 {
     Station s;
     ScriptedBoxes boxes;
-    CCaptureMainDlg* dlg = s.start();
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    CCaptureMainDlg* dlg = shown(s);
+    QVERIFY(dlg);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint start = dlg->pos();
     // The strip above the previews moves the dialog with the pointer.
