@@ -12,6 +12,7 @@ Limits limits(Field f)
     case FrameRate: return {0, 30};
     case BitRate: return {0, 10000000};
     case XvidQuality: return {0, 31};
+    case FileSwitch: return {0, MaxFileSwitchSeconds};
     default: return {INT_MIN, INT_MAX};
     }
 }
@@ -88,6 +89,11 @@ QStringList videoStandardItems()
 bool fileSwitchOn(int seconds)
 {
     return seconds > 0;
+}
+
+int fileSwitchMilliseconds(int seconds)
+{
+    return qBound(0, seconds, MaxFileSwitchSeconds) * 1000;
 }
 
 int motionBlocks(QSize captureSize)

@@ -13,8 +13,11 @@ struct Limits {
     int maximum;
 };
 // Width 4..422, height 4..316, frame rate 0..30 (0: the source's own rate), bit rate
-// 0..10000000, XVID quality 0..31; file-switch interval and key-frame interval any integer.
+// 0..10000000, XVID quality 0..31, file-switch interval 0..MaxFileSwitchSeconds (0: off);
+// key-frame interval any integer.
 Limits limits(Field f);
+// The longest file-switch interval whose milliseconds a timer can hold (about 24 days).
+constexpr int MaxFileSwitchSeconds = 2147483;
 // The longest capture file path (characters).
 constexpr int MaxPathLength = 259;
 
@@ -39,6 +42,8 @@ QStringList videoStandardItems();
 
 // A file-switch interval of 0 or less switches the file-switch timer off.
 bool fileSwitchOn(int seconds);
+// The file-switch timer's interval: longer intervals than MaxFileSwitchSeconds are cut to it.
+int fileSwitchMilliseconds(int seconds);
 // Motion detection works on 16 x 16 blocks of the capture size.
 int motionBlocks(QSize captureSize);
 // The video standard as the card takes it: 0 PAL, 1 NTSC, 2 for anything else.

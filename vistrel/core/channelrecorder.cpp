@@ -155,7 +155,7 @@ bool ChannelRecorder::startRecording()
         if (m_card->getDeviceId(c) == DeviceWithSound)
             m_card->startAudioCapture(c, r->audioCaptureMode, r->mpegAudioMode);
         if (CaptureParamRules::fileSwitchOn(r->fileSwitchInterval))
-            m_switch[c].start(r->fileSwitchInterval * 1000);
+            m_switch[c].start(CaptureParamRules::fileSwitchMilliseconds(r->fileSwitchInterval));
         r->recordedSeconds = 0;
         m_clock.start(c);
         r->resetFrameCount();

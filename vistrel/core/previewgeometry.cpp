@@ -17,6 +17,13 @@ QRect cell(int i, int n, QSize frame, int left)
     return QRect(W / cols * (i % cols) + 1, H / cols * (i / cols), W / cols, H / cols);
 }
 
+QPoint keepOnScreen(QPoint wanted, QSize size, const QRect& available)
+{
+    const int x = qMax(available.left(), qMin(wanted.x(), available.left() + available.width() - size.width()));
+    const int y = qMax(available.top(), qMin(wanted.y(), available.top() + available.height() - size.height()));
+    return QPoint(x, y);
+}
+
 OverlayFont overlayFont(const OsdStyle& style, QSize capture, QSize client)
 {
     const int cw = capture.width() > 0 ? capture.width() : 1;

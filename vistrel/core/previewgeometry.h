@@ -13,6 +13,11 @@ namespace PreviewGeometry {
 // channels, then grids of 3, 4 and 5 columns. `left` is the x of the first column.
 QRect cell(int i, int n, QSize frame, int left = 0);
 
+// Where a window of `size` that should stand at `wanted` goes so that it lies wholly within
+// `available` (a screen less its panels): moved left or up only as far as it must; a window
+// larger than `available` keeps its top-left corner on it.
+QPoint keepOnScreen(QPoint wanted, QSize size, const QRect& available);
+
 // An overlay drawn over a preview: style sizes and positions are in capture pixels and scale with
 // the preview's client size.
 struct OverlayFont {

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <climits>
+#include <unistd.h>
+
 namespace {
 // The SN as the trace log shows it: control characters as \xNN.
 QString printable(const QString& sn)
@@ -20,10 +23,10 @@ QString printable(const QString& sn)
 }
 }
 
-TicketSnapshots::TicketSnapshots(DbConnection* handoff, SaveFn save, BoxFn box, WorkingFn working)
+TicketSnapshots::TicketSnapshots(DbConnection* handoff, SaveFn save, NoticeFn notice, WorkingFn working)
     : m_table(handoff)
     , m_save(std::move(save))
-    , m_box(std::move(box))
+    , m_notice(std::move(notice))
     , m_working(std::move(working))
 {
 }
@@ -45,12 +48,29 @@ QString TicketSnapshots::unsafeSnReason(const QString& sn)
     for (const QChar c : sn)
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("contains a control character");
+    if (QFile::decodeName(QFile::encodeName(sn)) != sn)
+        return QStringLiteral("cannot be written as a file name");
+    // The longest name written is the picture's temporary one, ".<name>.jpg.part" (the time and
+    // the channel have fixed widths).
+    const QFileInfo picture(snapshotPath(sn, QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 0));
+    const QByteArray folder = QFile::encodeName(picture.absolutePath());
+    const qsizetype name = QFile::encodeName(QLatin1Char('.') + picture.fileName() + QStringLiteral(".part")).size();
+    long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    if (name > nameMax)
+        return QStringLiteral("makes a file name of %1 bytes, the photo folder takes %2").arg(name).arg(nameMax);
+    long pathMax = ::pathconf(folder.constData(), _PC_PATH_MAX);
+    if (pathMax <= 0)
+        pathMax = PATH_MAX;
+    if (folder.size() + 1 + name >= pathMax)
+        return QStringLiteral("makes a path of %1 bytes, the file system takes %2").arg(folder.size() + 1 + name).arg(pathMax - 1);
     return QString();
 }
 
 QString TicketSnapshots::noChannelMessage(const QString& sn)
 {
-    return QStringLiteral("没有可以拍照的视频通道，称重 %1 的交接记录保留，通道恢复后再拍照。").arg(sn);
+    return QStringLiteral("没有可以拍照的视频通道，称重 %1 的照片在通道恢复后补拍（最多等待 %2 秒）。").arg(sn).arg(RetryLimitSeconds);
 }
 
 QStringList TicketSnapshots::removeStrayTemporaries()
@@ -82,7 +102,7 @@ bool TicketSnapshots::selected(int ch) const
 
 void TicketSnapshots::report(Problem p, const QString& text, bool automatic)
 {
-    if (m_boxOpen || (automatic && (m_shown & bit(p)))) {
+    if (automatic && (m_shown & bit(p))) {
         WriteDebugTrace((p == Database || p == Delete ? QStringLiteral("hand-off database: ")
                                                       : QStringLiteral("snapshot: "))
                         + text);
@@ -90,14 +110,20 @@ void TicketSnapshots::report(Problem p, const QString& text, bool automatic)
     }
     if (automatic)
         m_shown |= bit(p);
-    m_boxOpen = true;
-    m_box(text);
-    m_boxOpen = false;
+    if (!m_notice)
+        return;
+    // What failed, in the operator's words, before the database's own text.
+    if (p == Database)
+        m_notice(QStringLiteral("读取交接数据库失败：") + text);
+    else if (p == Delete)
+        m_notice(QStringLiteral("照片已保存，但交接记录无法删除（稍后再删）：") + text);
+    else
+        m_notice(text);
 }
 
 void TicketSnapshots::poll()
 {
-    const int limit = 2 + int(m_photographed.size());
+    const int limit = 2 + int(m_done.size() + m_waiting.size());
     QList<HandoffRow> rows;
     try {
         rows = m_table.firstRows(limit);
@@ -106,25 +132,46 @@ void TicketSnapshots::poll()
         return;
     }
     solved(Database);
-    // Photographed rows that went by other hands are forgotten.
+    // Rows that went by other hands are forgotten.
     QSet<qlonglong> seen;
     for (const HandoffRow& r : std::as_const(rows))
         seen.insert(r.id);
     const bool wholeTable = rows.size() < limit;
-    for (auto it = m_photographed.begin(); it != m_photographed.end();) {
-        if (!seen.contains(it.key()) && (wholeTable || it.key() < rows.last().id)) {
+    auto gone = [&](qlonglong id) { return !seen.contains(id) && (wholeTable || id < rows.last().id); };
+    for (auto it = m_done.begin(); it != m_done.end();) {
+        if (gone(it.key())) {
             m_written.remove(it.key());
-            it = m_photographed.erase(it);
+            it = m_done.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (gone(it.key())) {
+            m_written.remove(it.key());
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A row not tried yet first; else the waiting row tried longest ago.
+    int retry = -1;
     for (int i = 1; i < rows.size(); ++i) {
-        if (!m_photographed.contains(rows[i].id)) {
+        const qlonglong id = rows[i].id;
+        if (m_done.contains(id))
+            continue;
+        const auto w = m_waiting.constFind(id);
+        if (w == m_waiting.cend()) {
             m_current = rows[i];
             m_pending = true;
             return;
         }
+        if (retry < 0 || w->lastTry < m_waiting.value(rows[retry].id).lastTry)
+            retry = i;
+    }
+    if (retry >= 0) {
+        m_current = rows[retry];
+        m_pending = true;
     }
 }
 
@@ -159,27 +206,51 @@ bool TicketSnapshots::takePictures(int& written, bool automatic)
         return false;
     }
     solved(NoChannel);
-    if (!failed)
-        solved(Write);
     return !failed;
+}
+
+void TicketSnapshots::wait()
+{
+    const QDateTime now = Clock::now();
+    auto w = m_waiting.find(m_current.id);
+    if (w == m_waiting.end())
+        w = m_waiting.insert(m_current.id, Waiting{now, now});
+    w->lastTry = now;
+    if (w->since.secsTo(now) < RetryLimitSeconds)
+        return;
+    QStringList missing;
+    const int written = m_written.value(m_current.id);
+    for (int ch = 0; ch < Channels; ++ch)
+        if (m_selected[ch] && !(written & (1 << ch)))
+            missing << QString::number(ch);
+    giveUp(m_current, QStringLiteral("pictures of channels %1 not written within %2 s: given up and deleted")
+                          .arg(missing.join(QLatin1Char(',')))
+                          .arg(RetryLimitSeconds));
+}
+
+void TicketSnapshots::giveUp(const HandoffRow& row, const QString& why)
+{
+    WriteDebugTrace(QStringLiteral("hand-off row id=%1 SN \"%2\" %3").arg(row.id).arg(printable(row.sn), why));
+    m_waiting.remove(row.id);
+    m_done.insert(row.id, Done{row, false});
 }
 
 void TicketSnapshots::deletePhotographed()
 {
-    for (auto it = m_photographed.begin(); it != m_photographed.end();) {
-        const HandoffRow row = it.value();
+    for (auto it = m_done.begin(); it != m_done.end();) {
+        const Done done = it.value();
         try {
-            const bool removed = m_table.remove(row.id);
-            if (removed && row.snMissing)
+            const bool removed = m_table.remove(done.row.id);
+            if (removed && done.photographed && done.row.snMissing)
                 WriteDebugTrace(QStringLiteral("hand-off row id=%1 without SN: photographed with an empty SN and deleted")
-                                    .arg(row.id));
+                                    .arg(done.row.id));
         } catch (const DbError& e) {
             report(Delete, e.message());
             return;
         }
         solved(Delete);
-        m_written.remove(row.id);
-        it = m_photographed.erase(it);
+        m_written.remove(done.row.id);
+        it = m_done.erase(it);
     }
 }
 
@@ -192,17 +263,21 @@ void TicketSnapshots::pass()
     m_pending = false;
     const QString unsafe = unsafeSnReason(m_current.sn);
     if (!unsafe.isEmpty()) {
-        WriteDebugTrace(QStringLiteral("hand-off row id=%1 SN \"%2\" %3: deleted without a picture")
-                            .arg(m_current.id)
-                            .arg(printable(m_current.sn), unsafe));
-        m_photographed.insert(m_current.id, m_current);
+        giveUp(m_current, unsafe + QStringLiteral(": deleted without a picture"));
     } else {
         int written = m_written.value(m_current.id);
         const bool complete = takePictures(written, true);
         if (written)
             m_written.insert(m_current.id, written);
-        if (complete)
-            m_photographed.insert(m_current.id, m_current);
+        if (complete) {
+            m_waiting.remove(m_current.id);
+            m_done.insert(m_current.id, Done{m_current, true});
+            // Solved once no row waits any more: a waiting row between good ones is shown once.
+            if (m_waiting.isEmpty())
+                solved(Write);
+        } else {
+            wait();
+        }
     }
     deletePhotographed();
 }
@@ -236,7 +311,8 @@ void TicketSnapshots::manual()
     } else {
         // A manual picture is the operator's own: it does not count for the automatic pass.
         int written = 0;
-        takePictures(written, false);
+        if (takePictures(written, false) && m_waiting.isEmpty())
+            solved(Write);
     }
     if (!error.isEmpty())
         report(Database, error, false);

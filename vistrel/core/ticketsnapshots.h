@@ -14,31 +14,38 @@ class DbConnection;
 // marks a pass as due; the pass saves one picture per selected working channel under
 // Photo/<SN>_<yyyyMMddHHmmss>_<channel>.jpg and deletes that row (by its id, never the table's
 // first row), but only once every picture of it was written:
-//  - no selected channel working (no signal, start-up stopped early): the row stays and the
-//    problem is shown once;
-//  - a picture that cannot be written: the row stays, the next pass writes the missing
-//    channels only, the failure is shown once;
+//  - no selected channel working (no signal, start-up stopped early), or a picture that cannot
+//    be written: the row waits and the problem is shown once. A waiting row never holds up the
+//    rows behind it: a poll takes a row that is not waiting first and retries the waiting one
+//    (the one tried longest ago) only when no other row is due; the retry writes the missing
+//    channels only. A row still waiting RetryLimitSeconds after its first failure is given up:
+//    traced and deleted with the pictures it has (a picture taken later would show the scale
+//    long after the weighing);
 //  - a row that cannot be deleted is remembered as photographed: it is never photographed
 //    again, later rows are still photographed, and the deletes are retried at each pass;
-//  - an SN that cannot name a file (path separator, "..", control character) is traced and its
-//    row deleted without a picture.
-// Each kind of problem is shown in one box; while that box is open, and after it until the
-// failing step succeeds again, repeats only go to the trace log.
+//  - an SN that cannot name a file (path separator, "..", control character, a name longer
+//    than the photo folder takes) is traced and its row deleted without a picture.
+// Problems are shown through the notice function, which must not wait for anyone: the passes go
+// on while a notice is open. Each kind of problem is shown once; until the failing step succeeds
+// again, repeats only go to the trace log.
 class TicketSnapshots {
 public:
     static constexpr int Channels = 4;
     // Saves the current picture of a channel as a JPEG file; false with a reason when it could not.
     using SaveFn = std::function<bool(int ch, const QString& path, QString* error)>;
-    // Shows a message box and returns when it is closed.
-    using BoxFn = std::function<void(const QString& text)>;
+    // Shows a problem to the operator and returns at once (a notice that stays open by itself).
+    using NoticeFn = std::function<void(const QString& text)>;
     // Whether a channel can take a picture now (open and with signal).
     using WorkingFn = std::function<bool(int ch)>;
 
+    // How long a row whose pictures could not all be written is retried.
+    static constexpr int RetryLimitSeconds = 60;
+
     // Without `working`, every channel counts as working.
-    TicketSnapshots(DbConnection* handoff, SaveFn save, BoxFn box, WorkingFn working = {});
+    TicketSnapshots(DbConnection* handoff, SaveFn save, NoticeFn notice, WorkingFn working = {});
 
     static QString snapshotPath(const QString& sn, const QDateTime& time, int ch);
-    // Why `sn` cannot name a picture file; empty when it can.
+    // Why `sn` cannot name a picture file (in the photo folder as it is now); empty when it can.
     static QString unsafeSnReason(const QString& sn);
     static QString noChannelMessage(const QString& sn);
     // A picture is written under a hidden temporary name beside its final one,
@@ -76,20 +83,35 @@ private:
     // Pictures of the current row's selected working channels not yet in `written` (a mask of
     // channels, updated); false when no channel works or a picture failed.
     bool takePictures(int& written, bool automatic);
+    // The current row's pictures are not all written: it waits, or is given up once it has
+    // waited long enough.
+    void wait();
+    void giveUp(const HandoffRow& row, const QString& why);
     void deletePhotographed();
     void report(Problem p, const QString& text, bool automatic = true);
     void solved(Problem p) { m_shown &= ~bit(p); }
 
+    // A row finished with: photographed, or given up; deleted at the next pass that can.
+    struct Done {
+        HandoffRow row;
+        bool photographed = true;
+    };
+    // A row whose pictures are not all written yet.
+    struct Waiting {
+        QDateTime since;   // its first failure
+        QDateTime lastTry;
+    };
+
     HandoffTable m_table;
     SaveFn m_save;
-    BoxFn m_box;
+    NoticeFn m_notice;
     WorkingFn m_working;
     HandoffRow m_current;
     bool m_pending = false;
     bool m_selected[Channels] = {true, true, true, true};
-    bool m_boxOpen = false;
     int m_shown = 0;                         // problems shown and not solved since
     QHash<qlonglong, int> m_written;         // channels written, by row id
-    QMap<qlonglong, HandoffRow> m_photographed; // photographed, not deleted yet
+    QHash<qlonglong, Waiting> m_waiting;     // by row id
+    QMap<qlonglong, Done> m_done;            // not deleted yet, by row id
     QStringList m_lastPictures;
 };

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -251,6 +252,33 @@ void CCaptureMainDlg::onPassTimer()
 {
     if (m_snapshots)
         m_snapshots->pass();
+}
+
+void CCaptureMainDlg::showNotice(const QString& text)
+{
+    const auto open = findChildren<QMessageBox*>(QStringLiteral("snapshotNotice"), Qt::FindDirectChildrenOnly);
+    for (QMessageBox* notice : open) {
+        if (notice->text() == text && notice->isVisible()) {
+            notice->raise();
+            return;
+        }
+    }
+    auto* notice = new QMessageBox(QMessageBox::Warning, Msg::applicationTitle(), text, QMessageBox::Ok, this);
+    notice->setObjectName(QStringLiteral("snapshotNotice"));
+    notice->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    notice->setWindowModality(Qt::NonModal);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->show();
+}
+
+QStringList CCaptureMainDlg::openNotices() const
+{
+    QStringList texts;
+    const auto open = findChildren<QMessageBox*>(QStringLiteral("snapshotNotice"), Qt::FindDirectChildrenOnly);
+    for (const QMessageBox* notice : open)
+        if (notice->isVisible())
+            texts << notice->text();
+    return texts;
 }
 
 void CCaptureMainDlg::OnTogglePreview()

@@ -64,6 +64,12 @@ public:
     QTimer* passTimer() { return &m_passTimer; }
     TicketSnapshots* snapshots() const { return m_snapshots.get(); }
     bool autoSnapshotOn() const { return m_autoSnapshot != 0; }
+    // A problem of the snapshots, shown in a notice window (objectName "snapshotNotice") that
+    // stays open beside the dialog until it is closed and blocks nothing: returns at once, the
+    // timers go on. A text already on screen is raised, not shown twice.
+    void showNotice(const QString& text);
+    // The texts of the notices on screen.
+    QStringList openNotices() const;
 
     // The single-channel view: a double click on a preview shows that channel alone on the
     // whole screen, a second one brings the four previews and the full panel back.
@@ -79,8 +85,12 @@ public:
     MediaTransmit* transmit() const { return m_transmit.get(); }
     PreviewWindow* previewWindow(int c) const;
 
-    // Shows or hides the control panel (">" and "<") and the overlays with it.
+    // Shows or hides the control panel (">" and "<") and the overlays with it. The panel opens to
+    // the right of the previews; where the screen ends first, the dialog moves left so that all
+    // of it stays on the screen, and "<" puts it back where it was.
     void ApplyPanelLayout(bool expand);
+    // The part of the dialog's screen that windows may take (without the desktop's panels).
+    QRect availableScreen() const;
     bool expanded() const { return m_expanded; }
     void OnAbout();
 
@@ -121,6 +131,11 @@ public:
 protected:
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // The strip above the previews stands in for a caption bar: dragging it moves the dialog
+    // (by the window manager where there is one, else by the dialog itself, kept on the screen).
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     static constexpr int kTop = 24;    // room for "-" and "x" above the previews
@@ -163,6 +178,10 @@ private:
     bool m_startupComplete = false;
     bool m_shutDown = false;
     bool m_expanded = false;
+    QPoint m_expandShift; // how far the last expand moved the dialog to stay on the screen
+    QPoint m_expandedAt;  // where that expand put it
+    bool m_dragging = false;
+    QPoint m_dragOffset;  // the pointer relative to the dialog's corner while it is dragged
     QRect m_frameRect;
     QTimer m_pollTimer;
     QTimer m_passTimer;

@@ -11,6 +11,7 @@
 #include "vistrel/ui/osdoverlaydlg.h"
 #include "vistrel/ui/previewwindow.h"
 #include "vistrel/core/channelrecorder.h"
+#include "vistrel/core/previewgeometry.h"
 #include "vistrel/core/ticketsnapshots.h"
 #include "vistrel/core/tracelog.h"
 
@@ -47,7 +48,7 @@ bool CCaptureMainDlg::OnInitDialog()
     m_snapshots = std::make_unique<TicketSnapshots>(
         m_handoff,
         [this](int ch, const QString& path, QString* error) { return m_card->saveAsJpegFile(ch, path, 100, error); },
-        [](const QString& text) { Msg::showMessage(text); },
+        [this](const QString& text) { showNotice(text); },
         [this](int ch) {
             const ChannelRecord* r = record(ch);
             return r && r->openMarker && m_card->getVidFieldFrq(ch) != 2;
@@ -146,9 +147,14 @@ bool CCaptureMainDlg::OnInitDialog()
     // 15. The forwarding layer. A port that cannot be bound leaves forwarding off; the weighings
     // are photographed all the same.
     if (!m_transmit->loadLibrary(m_transmitPort, 0)) {
-        WriteDebugTrace(QStringLiteral("forwarding port %1: ").arg(m_transmitPort) + m_transmit->errorString());
+        // The forwarding layer's reason names the port already: it is said once.
+        const QString port = QStringLiteral("forwarding port %1: ").arg(m_transmitPort);
+        QString reason = m_transmit->errorString();
+        if (reason.startsWith(port))
+            reason = reason.mid(port.size());
+        WriteDebugTrace(port + reason);
         m_startupProblems << QStringLiteral("网传动态库初始化失败！端口 %1 无法使用（%2），网络转发已关闭，拍照照常进行。")
-                                 .arg(QString::number(m_transmitPort), m_transmit->errorString());
+                                 .arg(QString::number(m_transmitPort), reason);
     }
     // 16. Sound.
     m_card->initAudDev(32000);
@@ -171,9 +177,9 @@ bool CCaptureMainDlg::OnInitDialog()
     OnAutoSnapshot();
     m_startupComplete = true;
     ApplyPanelLayout(false);
-    // 20. Top-most at the right edge of the screen.
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().width() - width() - 1, 20);
+    // 20. Top-most at the right edge of the screen, all of it on the screen.
+    const QRect avail = availableScreen();
+    move(PreviewGeometry::keepOnScreen(QPoint(avail.left() + avail.width() - width() - 1, avail.top() + 20), size(), avail));
     // What start-up went past, once each; the snapshots already run meanwhile.
     for (const QString& problem : std::as_const(m_startupProblems))
         Msg::showMessage(problem);

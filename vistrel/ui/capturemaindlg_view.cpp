@@ -9,14 +9,22 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 void CCaptureMainDlg::setOverlaysVisible(bool on)
 {
     for (COsdOverlayDlg* o : m_overlays)
         if (o)
             o->setVisible(on);
+}
+
+QRect CCaptureMainDlg::availableScreen() const
+{
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void CCaptureMainDlg::ApplyPanelLayout(bool expand)
@@ -27,6 +35,19 @@ void CCaptureMainDlg::ApplyPanelLayout(bool expand)
     for (QWidget* wdg : std::as_const(m_panel))
         wdg->setVisible(expand);
     setOverlaysVisible(expand);
+    if (m_singleView) {
+        // The single view keeps the whole screen; leaving it places the dialog.
+    } else if (expand && !m_expanded) {
+        const QPoint placed = PreviewGeometry::keepOnScreen(pos(), QSize(w, h), availableScreen());
+        m_expandShift = placed - pos();
+        m_expandedAt = placed;
+        move(placed);
+    } else if (!expand && m_expanded) {
+        // Back where it was, unless it was moved since.
+        if (pos() == m_expandedAt && !m_expandShift.isNull())
+            move(PreviewGeometry::keepOnScreen(pos() - m_expandShift, QSize(w, h), availableScreen()));
+        m_expandShift = QPoint();
+    }
     setFixedSize(w, h);
     m_btnLayout->setGeometry(m_frame->geometry().right() + 2, kTop + m_frame->height() / 2 - 30, kToggle, 60);
     m_btnLayout->setText(expand ? QStringLiteral("<") : QStringLiteral(">"));
@@ -87,9 +108,49 @@ void CCaptureMainDlg::ToggleSingleView(int channel)
             if (ChannelRecord* r = record(c); r && r->previewOn)
                 m_card->startVideoPreview(c);
         }
-        ApplyPanelLayout(true);
-        move(m_savedGeometry.topLeft());
+        // Where it stood, with the whole panel on the screen; "<" goes back to where it stood
+        // before it was last expanded.
+        const QPoint shifted = m_expandShift;
         m_singleView = false;
+        m_expanded = false;
+        move(m_savedGeometry.topLeft());
+        ApplyPanelLayout(true);
+        m_expandShift += shifted;
     }
     update();
+}
+
+void CCaptureMainDlg::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || m_singleView || e->position().y() >= kTop) {
+        QDialog::mousePressEvent(e);
+        return;
+    }
+    e->accept();
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = e->globalPosition().toPoint() - pos();
+}
+
+void CCaptureMainDlg::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_dragging || !(e->buttons() & Qt::LeftButton)) {
+        QDialog::mouseMoveEvent(e);
+        return;
+    }
+    e->accept();
+    const QPoint pointer = e->globalPosition().toPoint();
+    const QScreen* s = QGuiApplication::screenAt(pointer);
+    move(PreviewGeometry::keepOnScreen(pointer - m_dragOffset, size(), s ? s->availableGeometry() : availableScreen()));
+}
+
+void CCaptureMainDlg::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (m_dragging && e->button() == Qt::LeftButton) {
+        m_dragging = false;
+        e->accept();
+        return;
+    }
+    QDialog::mouseReleaseEvent(e);
 }

@@ -25,7 +25,7 @@ COsdSettingsDlg::COsdSettingsDlg(ChannelRecord& record, QWidget* parent)
     setWindowTitle(QString::asprintf("%s(ID:%d)", "字幕叠加设置", record.deviceIndex));
     m_text.style = record.textOsd;
     m_date.style = record.dateTimeOsd;
-    m_fontChooser = [](QFont& font, QColor&, QWidget* parent) {
+    m_fontChooser = [](QFont& font, QWidget* parent) {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, font, parent);
         if (ok)
@@ -89,32 +89,42 @@ QWidget* COsdSettingsDlg::buildGroup(Group& g, const QString& title, const char*
     auto* back = new QPushButton(QStringLiteral("背景色..."), box);
     named(back, "btnBack");
     back->setAutoDefault(false);
+    auto* colour = new QPushButton(QStringLiteral("文字颜色..."), box);
+    named(colour, "btnColour");
+    colour->setAutoDefault(false);
     grid->addWidget(font, 7, 0);
     grid->addWidget(back, 7, 1);
+    grid->addWidget(colour, 8, 0);
     connect(font, &QPushButton::clicked, this, [this, &g] { Msg::guard([this, &g] { chooseFont(g); }); });
     connect(back, &QPushButton::clicked, this, [this, &g] { Msg::guard([this, &g] { chooseBackground(g); }); });
+    connect(colour, &QPushButton::clicked, this, [this, &g] { Msg::guard([this, &g] { chooseTextColour(g); }); });
     return box;
 }
 
 void COsdSettingsDlg::chooseFont(Group& g)
 {
-    // Preset with the group's sizes and look; the chosen look and colour are taken, the sizes
-    // stay those of the edits.
+    // Preset with the group's sizes and look; the chosen look is taken, the sizes stay those of
+    // the edits.
     QFont font(g.style.face());
     font.setPixelSize(qMax(1, g.height->text().toInt()));
     font.setWeight(QFont::Weight(qBound(1, int(g.style.fontWeight), 1000)));
     font.setItalic(g.style.italic != 0);
     font.setUnderline(g.style.underline != 0);
     font.setStrikeOut(g.style.strikeOut != 0);
-    QColor colour = OsdStyle::toColor(g.style.textColor);
-    if (!m_fontChooser || !m_fontChooser(font, colour, this))
+    if (!m_fontChooser || !m_fontChooser(font, this))
         return;
     g.style.fontWeight = font.weight();
     g.style.italic = font.italic() ? 1 : 0;
     g.style.underline = font.underline() ? 1 : 0;
     g.style.strikeOut = font.strikeOut() ? 1 : 0;
     g.style.setFace(font.family());
-    g.style.textColor = OsdStyle::fromColor(colour);
+}
+
+void COsdSettingsDlg::chooseTextColour(Group& g)
+{
+    QColor colour = OsdStyle::toColor(g.style.textColor);
+    if (m_colourChooser && m_colourChooser(colour, this))
+        g.style.textColor = OsdStyle::fromColor(colour);
 }
 
 void COsdSettingsDlg::chooseBackground(Group& g)

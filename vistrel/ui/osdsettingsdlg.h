@@ -16,13 +16,15 @@ class QLineEdit;
 // edtTextHeight (1093) / edtDateHeight (1101), edtTextWidth (1092) / edtDateWidth (1100),
 // edtTextSpacing (1103) / edtDateSpacing (1104), edtTextX (1090) / edtDateX (1098),
 // edtTextY (1091) / edtDateY (1099), btnTextFont 字体... (1088) / btnDateFont (1096),
-// btnTextBack 背景色... (1094) / btnDateBack (1102), btnOk 确定, btnCancel 取消.
-// 确定 writes both groups into the record's two style blocks.
+// btnTextBack 背景色... (1094) / btnDateBack (1102), btnTextColour 文字颜色... / btnDateColour,
+// btnOk 确定, btnCancel 取消. The font choice gives the look of the letters, 文字颜色... their
+// colour (the standard font dialog has none). 确定 writes both groups into the record's two
+// style blocks.
 class COsdSettingsDlg : public QDialog {
     Q_OBJECT
 public:
     // The font and colour choices (the standard dialogs unless replaced): true on OK.
-    using FontChooser = std::function<bool(QFont& font, QColor& colour, QWidget* parent)>;
+    using FontChooser = std::function<bool(QFont& font, QWidget* parent)>;
     using ColourChooser = std::function<bool(QColor& colour, QWidget* parent)>;
 
     COsdSettingsDlg(ChannelRecord& record, QWidget* parent = nullptr);
@@ -44,6 +46,7 @@ private:
     QWidget* buildGroup(Group& g, const QString& title, const char* prefix, bool textEditable);
     void chooseFont(Group& g);
     void chooseBackground(Group& g);
+    void chooseTextColour(Group& g);
     bool readGroup(Group& g);
 
     ChannelRecord& m_record;

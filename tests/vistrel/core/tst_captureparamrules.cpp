@@ -5,6 +5,7 @@
 #include "vistrel/core/previewgeometry.h"
 
 #include <QtTest>
+#include <climits>
 
 using namespace CaptureParamRules;
 
@@ -19,6 +20,8 @@ private slots:
     void previewCells_data();
     void previewCells();
     void overlayScalesWithThePreview();
+    void keepOnScreen_data();
+    void keepOnScreen();
     void dateTimeLookReachesOtherChannels();
     void pictureValuesByKind();
 };
@@ -47,9 +50,13 @@ void TstCaptureParamRules::limits_data()
     QTest::newRow("bit rate 10000001") << int(BitRate) << "10000001" << false << QStringLiteral("请输入一个介于 0 和 10000000 之间的整数。");
     QTest::newRow("xvid 31") << int(XvidQuality) << "31" << true << "";
     QTest::newRow("xvid 32") << int(XvidQuality) << "32" << false << QStringLiteral("请输入一个介于 0 和 31 之间的整数。");
-    QTest::newRow("switch -5 (off)") << int(FileSwitch) << "-5" << true << "";
+    const QString fileSwitch = QStringLiteral("请输入一个介于 0 和 2147483 之间的整数。");
+    QTest::newRow("switch 0 (off)") << int(FileSwitch) << "0" << true << "";
+    QTest::newRow("switch -5") << int(FileSwitch) << "-5" << false << fileSwitch;
     QTest::newRow("switch 1.5") << int(FileSwitch) << "1.5" << false << integer;
-    QTest::newRow("switch beyond int") << int(FileSwitch) << "3000000000" << false << integer;
+    QTest::newRow("switch 2147483 (a timer holds its milliseconds)") << int(FileSwitch) << "2147483" << true << "";
+    QTest::newRow("switch 2147484 (its milliseconds overflow)") << int(FileSwitch) << "2147484" << false << fileSwitch;
+    QTest::newRow("switch beyond int") << int(FileSwitch) << "3000000000" << false << fileSwitch;
     QTest::newRow("key frames 250") << int(KeyFrame) << "250" << true << "";
 }
 
@@ -94,6 +101,10 @@ void TstCaptureParamRules::fileSwitchAndMotion()
     QVERIFY(fileSwitchOn(1));
     QVERIFY(!fileSwitchOn(0));
     QVERIFY(!fileSwitchOn(-600));
+    QCOMPARE(fileSwitchMilliseconds(600), 600000);
+    QCOMPARE(fileSwitchMilliseconds(2147483), 2147483000);
+    QCOMPARE(fileSwitchMilliseconds(2147484), 2147483000); // no overflow
+    QCOMPARE(fileSwitchMilliseconds(INT_MAX), 2147483000);
     QCOMPARE(itemOfCaptureMode(5), -1);
     QCOMPARE(motionBlocks(QSize(320, 240)), 20 * 15);
     QCOMPARE(motionBlocks(QSize(15, 240)), 0);
@@ -122,6 +133,40 @@ void TstCaptureParamRules::previewCells()
     QFETCH(int, n);
     QFETCH(QRect, cell);
     QCOMPARE(PreviewGeometry::cell(i, n, QSize(300, 600)), cell);
+}
+
+void TstCaptureParamRules::keepOnScreen_data()
+{
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect s1366(0, 0, 1366, 768);
+    // The compact dialog at the right edge, widened by the panel: it grows to the left.
+    QTest::newRow("1366: widened at the right edge") << QPoint(1122, 20) << QSize(480, 731) << s1366 << QPoint(886, 20);
+    QTest::newRow("1366: room on the right") << QPoint(300, 20) << QSize(480, 731) << s1366 << QPoint(300, 20);
+    QTest::newRow("1366: exactly at the edge") << QPoint(886, 37) << QSize(480, 731) << s1366 << QPoint(886, 37);
+    QTest::newRow("1366: one pixel over") << QPoint(887, 38) << QSize(480, 731) << s1366 << QPoint(886, 37);
+    QTest::newRow("dragged off the top-left") << QPoint(-50, -9) << QSize(480, 731) << s1366 << QPoint(0, 0);
+    QTest::newRow("panel at the top (window manager)") << QPoint(1122, 20) << QSize(480, 700) << QRect(0, 28, 1366, 740)
+                                                       << QPoint(886, 28);
+    QTest::newRow("panel at the bottom") << QPoint(886, 20) << QSize(480, 731) << QRect(0, 0, 1366, 728) << QPoint(886, 0);
+    QTest::newRow("1920x1080") << QPoint(1676, 20) << QSize(560, 1043) << QRect(0, 0, 1920, 1080) << QPoint(1360, 20);
+    QTest::newRow("second screen on the right") << QPoint(3100, 20) << QSize(480, 731) << QRect(1920, 0, 1366, 768)
+                                                << QPoint(2806, 20);
+    QTest::newRow("larger than the screen") << QPoint(100, 100) << QSize(1500, 900) << s1366 << QPoint(0, 0);
+}
+
+void TstCaptureParamRules::keepOnScreen()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QSize, size);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    const QPoint p = PreviewGeometry::keepOnScreen(wanted, size, available);
+    QCOMPARE(p, placed);
+    if (size.width() <= available.width() && size.height() <= available.height())
+        QVERIFY(available.contains(QRect(p, size)));
 }
 
 void TstCaptureParamRules::overlayScalesWithThePreview()

@@ -9,6 +9,7 @@
 #include "vistrel/core/tracelog.h"
 
 #include <QtTest>
+#include <unistd.h>
 
 namespace {
 const QDateTime kTime(QDate(2026, 3, 1), QTime(8, 9, 10));
@@ -24,13 +25,26 @@ struct Fixture {
     std::function<void()> duringBox;
     int workingChannels = 0xF; // mask of channels with a picture
     QSet<int> failing;         // channels whose pictures cannot be written
+    QSet<QString> failingSn;   // weighings whose pictures cannot be written
+    bool writeFiles = false;   // the pictures go to the photo folder (else they are only named)
+    QStringList attempts;      // SN of every picture asked for
     TicketSnapshots snaps{&conn,
                           [this](int ch, const QString& path, QString* error) {
-                              if (failing.contains(ch)) {
+                              const QString name = QFileInfo(path).fileName();
+                              attempts << name.left(name.lastIndexOf(QLatin1Char('_'), -7));
+                              if (failing.contains(ch) || failingSn.contains(attempts.last())) {
                                   *error = QStringLiteral("disk full");
                                   return false;
                               }
-                              saved << QFileInfo(path).fileName();
+                              if (writeFiles) {
+                                  // As the camera writes: a temporary name first, renamed when complete.
+                                  QFile f(QFileInfo(path).absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".part"));
+                                  if (!f.open(QIODevice::WriteOnly) || f.write("jpeg") != 4 || !f.rename(path)) {
+                                      *error = f.errorString();
+                                      return false;
+                                  }
+                              }
+                              saved << name;
                               return true;
                           },
                           [this](const QString& text) {
@@ -45,6 +59,15 @@ struct Fixture {
     {
         TraceLog::reset();
         conn.setConnectionString(ConnectionString::sqlite(db.file()));
+        QDir().mkpath(st.path(QStringLiteral("Photo")));
+    }
+    // Polls and passes as the timers run them.
+    void run(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            snaps.poll();
+            snaps.pass();
+        }
     }
     void insert(const QString& sn) const
     {
@@ -93,6 +116,10 @@ private slots:
     void channelWithoutPictureIsLeftOut();
     void failedWriteKeepsTheRowAndRetriesOnlyThatChannel();
     void undeletableRowsArePhotographedOnceEach();
+    void snTooLongForAFileNameDoesNotHoldUpLaterRows_data();
+    void snTooLongForAFileNameDoesNotHoldUpLaterRows();
+    void waitingRowDoesNotHoldUpLaterRows_data();
+    void waitingRowDoesNotHoldUpLaterRows();
     void strayTemporariesAreRemoved();
 };
 
@@ -278,6 +305,7 @@ void TstTicketSnapshots::databaseErrorsOneBoxAtATime()
     f.snaps.poll();
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY(f.boxes.first().contains(QStringLiteral("tab_curbangdan")));
+    QVERIFY(f.boxes.first().startsWith(QStringLiteral("读取交接数据库失败：")));
     QCOMPARE(pollsDuringBox, 1);
     // Repeats after the box go to the trace log only.
     f.snaps.poll();
@@ -436,6 +464,7 @@ void TstTicketSnapshots::undeletableRowsArePhotographedOnceEach()
     QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")) + Fixture::names(QStringLiteral("C")));
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY(f.boxes.first().contains(QStringLiteral("readonly")));
+    QVERIFY(f.boxes.first().startsWith(QStringLiteral("照片已保存，但交接记录无法删除（稍后再删）：")));
     QCOMPARE(f.rows(), QStringLiteral("0,B,C"));
     // A weighing announced meanwhile is photographed too.
     f.insert(QStringLiteral("D"));
@@ -449,6 +478,93 @@ void TstTicketSnapshots::undeletableRowsArePhotographedOnceEach()
     QCOMPARE(f.rows(), QStringLiteral("0"));
     QCOMPARE(f.saved.size(), 12);
     QCOMPARE(f.boxes.size(), 1);
+}
+
+void TstTicketSnapshots::snTooLongForAFileNameDoesNotHoldUpLaterRows_data()
+{
+    // The photo folder takes names of 255 bytes; the longest name written is the temporary one,
+    // ".<SN>_<14 digits>_<channel>.jpg.part": 27 bytes besides the SN.
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<bool>("photographed");
+    QTest::newRow("300 characters") << QString(300, QLatin1Char('9')) << false;
+    QTest::newRow("229 characters") << QString(229, QLatin1Char('9')) << false;
+    QTest::newRow("228 characters") << QString(228, QLatin1Char('9')) << true;
+    QTest::newRow("90 Chinese characters, 270 bytes") << QString(90, QChar(0x78C5)) << false;
+}
+
+void TstTicketSnapshots::snTooLongForAFileNameDoesNotHoldUpLaterRows()
+{
+    QFETCH(QString, sn);
+    QFETCH(bool, photographed);
+    Fixture f;
+    if (::pathconf(QFile::encodeName(f.st.path(QStringLiteral("Photo"))).constData(), _PC_NAME_MAX) != 255)
+        QSKIP("the rows assume a file system that takes names of up to 255 bytes");
+    f.writeFiles = true;
+    f.insert(sn);
+    QStringList expected;
+    if (photographed)
+        expected << Fixture::names(sn);
+    for (int i = 1; i <= 10; ++i) {
+        const QString good = QStringLiteral("2026030100000%1").arg(i, 2, 10, QLatin1Char('0'));
+        f.insert(good);
+        expected << Fixture::names(good);
+    }
+    f.run(11);
+    QCOMPARE(f.saved, expected);
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QVERIFY2(f.boxes.isEmpty(), qPrintable(f.boxes.join('\n')));
+    QCOMPARE(f.trace().contains(QStringLiteral("the photo folder takes 255: deleted without a picture")), !photographed);
+    QStringList onDisk = QDir(f.st.path(QStringLiteral("Photo"))).entryList(QDir::Files | QDir::Hidden);
+    onDisk.sort();
+    expected.sort();
+    QCOMPARE(onDisk, expected);
+}
+
+void TstTicketSnapshots::waitingRowDoesNotHoldUpLaterRows_data()
+{
+    QTest::addColumn<bool>("cured");
+    QTest::newRow("written within the limit") << true;
+    QTest::newRow("never written") << false;
+}
+
+void TstTicketSnapshots::waitingRowDoesNotHoldUpLaterRows()
+{
+    QFETCH(bool, cured);
+    Fixture f;
+    f.failingSn = {QStringLiteral("B")};
+    for (const char* sn : {"B", "C", "D"})
+        f.insert(QString::fromLatin1(sn));
+    f.run(3);
+    // C and D are photographed while B waits; B was tried once, its problem shown once.
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("C")) + Fixture::names(QStringLiteral("D")));
+    QCOMPARE(f.attempts.count(QStringLiteral("B")), 4);
+    QCOMPARE(f.rows(), QStringLiteral("0,B"));
+    QCOMPARE(f.boxes, QStringList{QStringLiteral("照片无法保存：disk full")});
+    // With nothing else due, B is tried at every pass until the limit.
+    f.clock.set(kTime.addSecs(TicketSnapshots::RetryLimitSeconds - 1));
+    f.run(2);
+    QCOMPARE(f.attempts.count(QStringLiteral("B")), 12);
+    QCOMPARE(f.rows(), QStringLiteral("0,B"));
+    // A weighing announced meanwhile comes first.
+    f.insert(QStringLiteral("E"));
+    f.snaps.poll();
+    QCOMPARE(f.snaps.currentSn(), QStringLiteral("E"));
+    f.snaps.pass();
+    if (cured)
+        f.failingSn.clear();
+    f.clock.set(kTime.addSecs(TicketSnapshots::RetryLimitSeconds));
+    f.run(1);
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QCOMPARE(f.saved.size(), cured ? 16 : 12);
+    QCOMPARE(f.trace().contains(QStringLiteral("SN \"B\" pictures of channels 0,1,2,3 not written within 60 s: given up")),
+             !cured);
+    QCOMPARE(f.boxes.size(), 1);
+    // Nothing is left waiting: the next weighing is photographed at once.
+    f.insert(QStringLiteral("F"));
+    f.saved.clear();
+    f.run(1);
+    QCOMPARE(f.saved.size(), 4);
+    QCOMPARE(f.saved.filter(QRegularExpression(QStringLiteral("^F_"))).size(), 4);
 }
 
 void TstTicketSnapshots::strayTemporariesAreRemoved()

@@ -180,6 +180,9 @@ void TstCaptureMainDlg::forwardingPortInUse()
     boxes.expectPrefix(QStringLiteral("网传动态库初始化失败！端口 %1 无法使用").arg(port));
     CCaptureMainDlg* dlg = s.start(port);
     VERIFY_BOXES(boxes);
+    // The port is named once, in the box and in the trace.
+    QCOMPARE(boxes.shown().first().count(QString::number(port)), 1);
+    QCOMPARE(traceText().count(QString::number(port)), 1);
     // Start-up went on: previews, capture, snapshots; forwarding stays off.
     QVERIFY(dlg->startupComplete());
     QVERIFY(!dlg->transmit()->loaded());

@@ -185,14 +185,27 @@ void TstCaptureSettings::dateTimeLookReachesEveryChannel()
     ScriptedBoxes boxes;
     CCaptureMainDlg* dlg = s.start();
     whenOpen<COsdSettingsDlg>([&](COsdSettingsDlg* d) {
+        // The colour chooser opens preset with the colour it changes.
+        QList<QColor> presets;
         d->setChoosers(
-            [](QFont& font, QColor& colour, QWidget*) {
+            [](QFont& font, QWidget*) {
                 font.setFamily(QStringLiteral("DejaVu Serif"));
-                colour = QColor(255, 255, 0);
                 return true;
             },
-            {});
+            [&presets](QColor& colour, QWidget*) {
+                presets << colour;
+                colour = QColor(255, 255, 0);
+                return true;
+            });
         d->findChild<QPushButton*>(QStringLiteral("btnDateFont"))->click();
+        QPushButton* textColour = d->findChild<QPushButton*>(QStringLiteral("btnDateColour"));
+        if (!textColour) {
+            d->reject();
+            QFAIL("no choice of the text colour");
+        }
+        QCOMPARE(textColour->text(), QStringLiteral("文字颜色..."));
+        textColour->click();
+        QCOMPARE(presets, QList<QColor>{QColor(255, 255, 255)}); // white, the standard
         d->findChild<QCheckBox*>(QStringLiteral("chkDateOsd"))->setChecked(true);
         d->findChild<QCheckBox*>(QStringLiteral("chkTextOsd"))->setChecked(true);
         d->findChild<QLineEdit*>(QStringLiteral("edtTextOsd"))->setText(QStringLiteral("一号磅"));
@@ -208,6 +221,7 @@ void TstCaptureSettings::dateTimeLookReachesEveryChannel()
         const OsdStyle& st = dlg->record(c)->dateTimeOsd;
         QCOMPARE(st.face(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(st.textColor, OsdStyle::fromColor(QColor(255, 255, 0)));
+        QCOMPARE(st.backColor, OsdStyle::fromColor(Qt::black)); // untouched
         QCOMPARE(st.charHeight, 16);
         QCOMPARE(st.enabled, 0); // switched on for channel 0 only
         QCOMPARE(dlg->record(c)->textOsd.enabled, 0);

@@ -162,8 +162,9 @@ void TstPreviewViews::doubleClickShowsOneChannelAndBack()
     QTest::mouseDClick(dlg->previewWindow(2), Qt::LeftButton);
     QVERIFY(!dlg->singleView());
     QVERIFY(dlg->expanded());
-    QCOMPARE(dlg->size(), expanded.size());
-    QCOMPARE(dlg->pos(), compact.topLeft());
+    // Where it stood expanded, all of it on the screen.
+    QCOMPARE(dlg->geometry(), expanded);
+    QVERIFY(dlg->screen()->availableGeometry().contains(dlg->geometry()));
     for (int c = 0; c < 4; ++c) {
         QVERIFY(dlg->previewWindow(c)->isVisible());
         QVERIFY(dlg->previewWindow(c)->isEnabled());
@@ -175,6 +176,9 @@ void TstPreviewViews::doubleClickShowsOneChannelAndBack()
     autoBox->click();
     autoBox->click();
     QVERIFY(dlg->autoSnapshotOn());
+    // "<" puts it back where it stood before the first ">".
+    child<QPushButton>(dlg, "btnLayout")->click();
+    QCOMPARE(dlg->geometry(), compact);
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
 }
@@ -207,6 +211,7 @@ void TstPreviewViews::layouts()
     QCOMPARE(child<QPushButton>(dlg, "btnLayout")->text(), QStringLiteral("<"));
     QVERIFY(expanded.width() > compact.width());
     QCOMPARE(expanded.height(), compact.height());
+    QVERIFY(dlg->screen()->availableGeometry().contains(dlg->geometry())); // and the dialog on the screen
     // Every panel control lies inside the dialog, right of the previews, without overlap.
     const int right = dlg->findChild<QGroupBox*>(QStringLiteral("grpPreview"))->geometry().right();
     QList<QRect> placed;

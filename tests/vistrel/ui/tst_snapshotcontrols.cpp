@@ -25,6 +25,8 @@ private slots:
     void noWorkingChannelKeepsTheRow();
     void readOnlyHandoffPhotographsEachRowOnce();
     void unsafeSnIsNotWritten();
+    void snTooLongForAFileNameDoesNotStopLaterWeighings();
+    void problemLeftOnScreenDoesNotStopThePass();
 };
 
 void TstSnapshotControls::automaticSnapshotsEndToEnd()
@@ -63,7 +65,6 @@ void TstSnapshotControls::picturesAppearOnlyWhenComplete()
     // missing picture is written.
     Station s;
     ScriptedBoxes boxes;
-    boxes.expectPrefix(QStringLiteral("照片无法保存："));
     PinnedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
     CCaptureMainDlg* dlg = s.start();
     QVERIFY(dlg->startupComplete());
@@ -75,6 +76,8 @@ void TstSnapshotControls::picturesAppearOnlyWhenComplete()
                                       QStringLiteral("202605060000011_20260506070809_2.jpg"),
                                       QStringLiteral("202605060000011_20260506070809_3.jpg")}));
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2);
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY(dlg->openNotices().first().startsWith(QStringLiteral("照片无法保存：")));
     // the way is free again: the next pass writes only the missing picture and the row goes
     QVERIFY(QDir().rmdir(s.st.path(QStringLiteral("Photo/.202605060000011_20260506070809_1.jpg.part"))));
     dlg->onPollTimer();
@@ -167,12 +170,13 @@ void TstSnapshotControls::unwritablePhotoFolderKeepsTheRow()
     QDir(s.st.path(QStringLiteral("Photo"))).removeRecursively();
     s.st.writeFile(QStringLiteral("Photo"), "not a folder");
     s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
-    boxes.expectPrefix(QStringLiteral("照片无法保存："));
     for (int i = 0; i < 3; ++i) {
         dlg->onPollTimer();
         dlg->onPassTimer();
     }
-    VERIFY_BOXES(boxes); // one box, not one a second
+    // one notice, not one a second
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY(dlg->openNotices().first().startsWith(QStringLiteral("照片无法保存：")));
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2); // the weighing waits
     // The folder is back: the weighing is photographed and its row goes.
     QFile::remove(s.st.path(QStringLiteral("Photo")));
@@ -214,12 +218,12 @@ void TstSnapshotControls::noWorkingChannelKeepsTheRow()
         QVERIFY(dlg->autoSnapshotOn());
     }
     s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('B')"));
-    boxes.expect(TicketSnapshots::noChannelMessage(QStringLiteral("B")));
     for (int i = 0; i < 3; ++i) {
         dlg->onPollTimer();
         dlg->onPassTimer();
     }
     VERIFY_BOXES(boxes);
+    QCOMPARE(dlg->openNotices(), QStringList{TicketSnapshots::noChannelMessage(QStringLiteral("B"))});
     QVERIFY(s.photos().isEmpty());
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2);
     if (!stoppedEarly) {
@@ -245,14 +249,13 @@ void TstSnapshotControls::readOnlyHandoffPhotographsEachRowOnce()
     s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('C')"));
     s.db->exec(QStringLiteral("create trigger keep before delete on tab_curbangdan "
                               "begin select raise(abort, 'attempt to write a readonly database'); end"));
-    boxes.expectPrefix(QString());
     for (int i = 0; i < 6; ++i) {
         dlg->onPollTimer();
         dlg->onPassTimer();
     }
     VERIFY_BOXES(boxes);
-    QCOMPARE(boxes.shown().size(), 1);
-    QVERIFY(boxes.shown().first().contains(QStringLiteral("readonly")));
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY(dlg->openNotices().first().contains(QStringLiteral("readonly")));
     QCOMPARE(s.photos().size(), 8);
     QCOMPARE(s.photos().filter(QRegularExpression(QStringLiteral("^B_"))).size(), 4);
     QCOMPARE(s.photos().filter(QRegularExpression(QStringLiteral("^C_"))).size(), 4);
@@ -275,6 +278,65 @@ void TstSnapshotControls::unsafeSnIsNotWritten()
     QVERIFY(traceText().contains(QStringLiteral("deleted without a picture")));
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
+}
+
+void TstSnapshotControls::snTooLongForAFileNameDoesNotStopLaterWeighings()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('%1')").arg(QString(300, QLatin1Char('7'))));
+    for (int i = 1; i <= 10; ++i)
+        s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('2026050600000%1')").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 11; ++i) {
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    const QStringList photos = s.photos();
+    QCOMPARE(photos.size(), 40);
+    for (int i = 1; i <= 10; ++i)
+        QCOMPARE(photos.filter(QRegularExpression(QStringLiteral("^2026050600000%1_").arg(i, 2, 10, QLatin1Char('0')))).size(), 4);
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    QVERIFY(traceText().contains(QStringLiteral("deleted without a picture")));
+    QVERIFY(dlg->openNotices().isEmpty());
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+void TstSnapshotControls::problemLeftOnScreenDoesNotStopThePass()
+{
+    // Nobody answers: a message box raised by the pass would stay open (here for up to 20 s),
+    // and the weighings announced behind the failing one must still be photographed meanwhile.
+    // The pass runs on its own timers.
+    Station s;
+    CCaptureMainDlg* dlg = s.start();
+    QVERIFY(dlg->passTimer()->isActive());
+    QStringList modal;
+    bool modalOpen = false;
+    Msg::setHook([&](const Msg::Request& r) {
+        modal << r.text;
+        modalOpen = true;
+        QTest::qWaitFor([&] { return s.photos().size() >= 16; }, 20000);
+        modalOpen = false;
+        return Msg::Ok;
+    });
+    struct Unhook {
+        ~Unhook() { Msg::setHook({}); }
+    } unhook;
+    // The hand-off table cannot be written: every row is photographed once and stays.
+    s.db->exec(QStringLiteral("create trigger keep before delete on tab_curbangdan "
+                              "begin select raise(abort, 'attempt to write a readonly database'); end"));
+    for (const char* sn : {"202605060000011", "202605060000012", "202605060000013", "202605060000014"})
+        s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('%1')").arg(QString::fromLatin1(sn)));
+    QVERIFY(QTest::qWaitFor([&] { return s.photos().size() >= 16; }, 60000));
+    // The problem is still on screen, unanswered, while the four weighings were photographed.
+    QVERIFY2(modalOpen || !dlg->openNotices().isEmpty(), "the problem was no longer shown when the photographs were taken");
+    QVERIFY2(modal.isEmpty(), qPrintable(modal.join('\n')));
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY(dlg->openNotices().first().contains(QStringLiteral("readonly")));
+    for (const char* sn : {"202605060000011", "202605060000012", "202605060000013", "202605060000014"})
+        QCOMPARE(s.photos().filter(QRegularExpression(QLatin1Char('^') + QString::fromLatin1(sn))).size(), 4);
+    dlg->OnCancel();
 }
 
 QTEST_MAIN(TstSnapshotControls)
