@@ -36,7 +36,7 @@ private slots:
     void right106AloneKeepsTheWeights();
     void deletesTheSelectedRows();
     void longListReadsAsTheGridScrolls();
-    void exportsXlsxAndCsv();
+    void exportsXlsxCsvAndHtm();
     void photosShowJpegElseBitmap();
     void gridReportPreviewsOrAsks();
     void moveOfFinishedTickets();
@@ -370,10 +370,13 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     QCOMPARE(DM->qryOpenDs.recordCount(), 300);
 }
 
-void TstRecordScreen::exportsXlsxAndCsv()
+void TstRecordScreen::exportsXlsxCsvAndHtm()
 {
     add("DICT_CZJL", Ticket("X1", "晋X,1", "2024-05-01 08:00:00", 30.5, 10));
     add("DICT_CZJL", Ticket("X2", "晋X2", "2024-05-01 09:00:00", 30, 10));
+    QVariantMap numbered = Ticket("020240501000003", "晋X3", "2024-05-01 10:00:00", 30, 10);
+    numbered.insert("备注", "=1+2");
+    add("DICT_CZJL", numbered);
     Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
     open(s);
     QTemporaryDir dir;
@@ -396,19 +399,40 @@ void TstRecordScreen::exportsXlsxAndCsv()
     QString error;
     const QVector<QStringList> sheet = ReadXlsxSheet(dir.filePath("tickets.xlsx"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(sheet.size(), 3);
+    QCOMPARE(sheet.size(), 4);
     const int plate = int(sheet[0].indexOf(QStringLiteral("车号")));
     const int gross = int(sheet[0].indexOf(QStringLiteral("毛重")));
     QVERIFY(plate >= 0 && gross >= 0);
-    QStringList plates{sheet[1].value(plate), sheet[2].value(plate)};
+    QStringList plates{sheet[1].value(plate), sheet[2].value(plate), sheet[3].value(plate)};
     plates.sort();
-    QCOMPARE(plates, QStringList({QStringLiteral("晋X,1"), QStringLiteral("晋X2")}));
+    QCOMPARE(plates, QStringList({QStringLiteral("晋X,1"), QStringLiteral("晋X2"), QStringLiteral("晋X3")}));
     exportAs(3, QStringLiteral("tickets.CSV"));
     QFile csv(dir.filePath("tickets.CSV"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(csv.readAll());
     QVERIFY(text.contains(QStringLiteral("\"晋X,1\"")));
-    QCOMPARE(text.trimmed().split('\n').size(), 3);
+    QCOMPARE(text.trimmed().split('\n').size(), 4);
+    // a ticket number with a leading zero and a remark like a formula open as they are; empty
+    // 件数, 单价 and 金额 stay empty (a server hands them over as typed empty numbers)
+    QVERIFY2(text.contains(QStringLiteral("\"'020240501000003\"")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"'=1+2\"")), qPrintable(text));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QStringList head = lines[0].mid(1).split(','); // after the byte-order mark
+    QStringList third;
+    for (const QString& l : lines)
+        if (l.contains(QStringLiteral("晋X3")))
+            third = l.split(',');
+    QCOMPARE(third.size(), head.size());
+    for (const char* column : {"件数", "单价", "金额"}) {
+        const int at = int(head.indexOf(QString::fromUtf8(column)));
+        QVERIFY2(at >= 0, column);
+        QCOMPARE(third[at], QString());
+    }
+    exportAs(4, QStringLiteral("tickets"));
+    QFile htm(dir.filePath("tickets.htm"));
+    QVERIFY(htm.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(htm.readAll())
+                .contains(QStringLiteral("<td style=\"mso-number-format:'\\@'\" sdnum=\"2052;0;@\">020240501000003</td>")));
 }
 
 void TstRecordScreen::photosShowJpegElseBitmap()
