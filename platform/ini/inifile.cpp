@@ -1,11 +1,11 @@
 #include "platform/ini/inifile.h"
 
+#include "platform/base/replacingfile.h"
 #include "platform/base/textcodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 bool sameName(const QString& a, const QString& b)
@@ -81,28 +81,12 @@ bool TIniFile::save(const QStringList& lines) const
         m_error = cannot + QStringLiteral("无法建立文件夹 ") + fi.absolutePath();
         return false;
     }
-    // a new file beside the old one, renamed over it once complete; written unbuffered so that
-    // a short write (a full disk) is seen here and the old file stays
-    QSaveFile f(m_file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        m_error = cannot + f.errorString();
-        return false;
-    }
     QString text;
     for (const QString& l : lines)
         text += l + m_eol;
-    const QByteArray bytes = text.toUtf8();
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            m_error = cannot + f.errorString();
-            f.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    if (!f.commit()) {
-        m_error = cannot + f.errorString();
+    const QString failed = ReplacingFile::writeWhole(m_file, text.toUtf8());
+    if (!failed.isEmpty()) {
+        m_error = cannot + failed;
         return false;
     }
     return true;

@@ -5,7 +5,9 @@
 #include "platform/ui/modal.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent)
@@ -16,6 +18,16 @@ DataGrid::DataGrid(QWidget* parent)
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
+}
+
+void DataGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 QList<int> DataGrid::selectedRowNumbers() const
@@ -55,6 +67,12 @@ bool DataGrid::exportWithDialog()
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setOption(QFileDialog::DontConfirmOverwrite, false);
     d.setNameFilter(GridExport::dialogFilter());
+    // the dialog says what the csv export does to texts a spreadsheet program would change
+    auto* note = new QLabel(GridExport::csvNote(), &d);
+    note->setObjectName(QStringLiteral("csvNote"));
+    note->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(d.layout()))
+        grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
     if (Modal::exec(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return false;
     const QStringList filters = GridExport::dialogFilter().split(QStringLiteral(";;"));

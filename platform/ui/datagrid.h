@@ -9,6 +9,9 @@ class DataGrid : public QTableView {
 public:
     explicit DataGrid(QWidget* parent = nullptr);
 
+    // Ends an open cell editor, handing its value to the model first, as leaving the cell does.
+    void commitOpenEditor();
+
     // Rows selected by the operator, in ascending order (the current row when none is marked).
     QList<int> selectedRowNumbers() const;
 

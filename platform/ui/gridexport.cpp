@@ -1,12 +1,15 @@
 #include "platform/ui/gridexport.h"
 
+#include "platform/base/replacingfile.h"
+#include "platform/base/zipread.h"
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 
@@ -26,8 +29,9 @@ const FormatInfo kFormats[] = {
 
 QString cellText(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString(); // pictures are not exported
+    // an empty value (a null of any column type) stays empty, never "0"; pictures are left out
+    if (v.isNull() || !v.isValid() || v.typeId() == QMetaType::QByteArray)
+        return QString();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::QDate)
@@ -37,6 +41,8 @@ QString cellText(const QVariant& v)
 
 bool isNumeric(const QVariant& v)
 {
+    if (v.isNull())
+        return false;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -48,6 +54,21 @@ bool isNumeric(const QVariant& v)
     default:
         return false;
     }
+}
+
+// A text a spreadsheet program would take for a number or a date and so change: a ticket number
+// with leading zeros, a digit string longer than 15 digits, "0012", "1/2", "2026-12-12 08:00".
+bool looksLikeNumberOrDate(const QString& s)
+{
+    static const QString kNumberMarks = QStringLiteral(".,/:-+()%eE ");
+    bool digit = false;
+    for (const QChar ch : s) {
+        if (ch >= '0' && ch <= '9')
+            digit = true;
+        else if (!kNumberMarks.contains(ch))
+            return false;
+    }
+    return digit;
 }
 
 QStringList headers(const QAbstractItemModel& m)
@@ -67,9 +88,9 @@ QVariant valueAt(const QAbstractItemModel& m, int r, int c)
     return v;
 }
 
-QString csvField(const QString& s)
+QString csvQuoted(const QString& s, bool always)
 {
-    if (s.contains(',') || s.contains('"') || s.contains('\n') || s.contains('\r')) {
+    if (always || s.contains(',') || s.contains('"') || s.contains('\n') || s.contains('\r')) {
         QString q = s;
         q.replace('"', QStringLiteral("\"\""));
         return '"' + q + '"';
@@ -99,111 +120,212 @@ QString rtfEscaped(const QString& s)
     return out;
 }
 
-QByteArray textFile(const QAbstractItemModel& m, GridExport::Format f)
+QString rtfRow(const QStringList& cells, bool bold)
 {
-    const int rows = m.rowCount(), cols = m.columnCount();
-    QString out;
-    if (f == GridExport::Format::Txt || f == GridExport::Format::Csv) {
-        const QString sep = f == GridExport::Format::Txt ? QStringLiteral("\t") : QStringLiteral(",");
-        auto line = [&](const QStringList& cells) {
-            QStringList fs;
-            for (const QString& c : cells) {
-                QString t = c;
-                if (f == GridExport::Format::Txt)
-                    t.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
-                else
-                    t = csvField(t);
-                fs << t;
-            }
-            out += fs.join(sep) + QStringLiteral("\r\n");
-        };
-        line(headers(m));
-        for (int r = 0; r < rows; ++r) {
-            QStringList cells;
-            for (int c = 0; c < cols; ++c)
-                cells << cellText(valueAt(m, r, c));
-            line(cells);
-        }
-        return "\xEF\xBB\xBF" + out.toUtf8(); // the mark lets spreadsheet programs read Chinese
+    // one table row per grid row, cells 1.5 inch wide
+    QString out = QStringLiteral("\\trowd\\trgaph60");
+    for (int c = 0; c < cells.size(); ++c)
+        out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg((c + 1) * 2160);
+    out += '\n';
+    for (const QString& t : cells)
+        out += QStringLiteral("\\pard\\intbl ") + (bold ? QStringLiteral("\\b ") : QString()) + rtfEscaped(t)
+               + (bold ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\n");
+    return out + QStringLiteral("\\row\n");
+}
+
+QString htmCell(const QVariant& v)
+{
+    const QString t = cellText(v);
+    if (isNumeric(v))
+        return QStringLiteral("<td align=\"right\">") + htmlEscaped(t) + QStringLiteral("</td>");
+    if (t.isEmpty())
+        return QStringLiteral("<td></td>");
+    // a text stays text: the cell carries the text number format "@" in the two forms that
+    // spreadsheet programs read from HTML
+    return QStringLiteral("<td style=\"mso-number-format:'\\@'\" sdnum=\"2052;0;@\">") + htmlEscaped(t)
+           + QStringLiteral("</td>");
+}
+
+// The lines of a text format: the head, one per grid row, the tail.
+QString textHead(const QAbstractItemModel& m, GridExport::Format f)
+{
+    const QStringList hs = headers(m);
+    switch (f) {
+    case GridExport::Format::Txt: {
+        QStringList fs;
+        for (QString h : hs)
+            fs << h.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+        return QChar(0xFEFF) + fs.join('\t') + QStringLiteral("\r\n"); // the byte-order mark: see csv
     }
-    if (f == GridExport::Format::Htm) {
-        out += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n"
-                              "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
-        for (const QString& h : headers(m))
+    case GridExport::Format::Csv: {
+        QStringList fs;
+        for (const QString& h : hs)
+            fs << GridExport::csvCell(h);
+        // the byte-order mark lets spreadsheet programs read Chinese
+        return QChar(0xFEFF) + fs.join(',') + QStringLiteral("\r\n");
+    }
+    case GridExport::Format::Htm: {
+        QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n"
+                                     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
+        for (const QString& h : hs)
             out += QStringLiteral("<th>") + htmlEscaped(h) + QStringLiteral("</th>");
-        out += QStringLiteral("</tr>\n");
-        for (int r = 0; r < rows; ++r) {
-            out += QStringLiteral("<tr>");
-            for (int c = 0; c < cols; ++c) {
-                const QVariant v = valueAt(m, r, c);
-                out += (isNumeric(v) ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
-                       + htmlEscaped(cellText(v)) + QStringLiteral("</td>");
-            }
-            out += QStringLiteral("</tr>\n");
-        }
-        out += QStringLiteral("</table>\n</body></html>\n");
-        return out.toUtf8();
+        return out + QStringLiteral("</tr>\n");
     }
-    // RTF: one table row per grid row, cells 1.5 inch wide
-    out += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n");
-    auto row = [&](const QStringList& cells, bool bold) {
-        out += QStringLiteral("\\trowd\\trgaph60");
-        for (int c = 0; c < cells.size(); ++c)
-            out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg((c + 1) * 2160);
-        out += '\n';
-        for (const QString& t : cells)
-            out += QStringLiteral("\\pard\\intbl ") + (bold ? QStringLiteral("\\b ") : QString()) + rtfEscaped(t)
-                   + (bold ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\n");
-        out += QStringLiteral("\\row\n");
-    };
-    row(headers(m), true);
-    for (int r = 0; r < rows; ++r) {
-        QStringList cells;
+    default:
+        return QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil SimSun;}}\\uc1\\f0\\fs20\n")
+               + rtfRow(hs, true);
+    }
+}
+
+QString textRow(const QAbstractItemModel& m, int r, GridExport::Format f)
+{
+    const int cols = m.columnCount();
+    QStringList cells;
+    if (f == GridExport::Format::Htm) {
+        QString out = QStringLiteral("<tr>");
         for (int c = 0; c < cols; ++c)
-            cells << cellText(valueAt(m, r, c));
-        row(cells, false);
+            out += htmCell(valueAt(m, r, c));
+        return out + QStringLiteral("</tr>\n");
     }
-    out += QStringLiteral("}\n");
-    return out.toUtf8();
+    for (int c = 0; c < cols; ++c) {
+        const QVariant v = valueAt(m, r, c);
+        if (f == GridExport::Format::Csv)
+            cells << GridExport::csvCell(v);
+        else if (f == GridExport::Format::Txt)
+            cells << cellText(v).replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+        else
+            cells << cellText(v);
+    }
+    if (f == GridExport::Format::Rtf)
+        return rtfRow(cells, false);
+    return cells.join(f == GridExport::Format::Csv ? QChar(',') : QChar('\t')) + QStringLiteral("\r\n");
+}
+
+QString textTail(GridExport::Format f)
+{
+    if (f == GridExport::Format::Htm)
+        return QStringLiteral("</table>\n</body></html>\n");
+    if (f == GridExport::Format::Rtf)
+        return QStringLiteral("}\n");
+    return QString();
+}
+
+QString cannotWrite(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("无法写入文件 ") + fileName + QStringLiteral("：") + why;
+}
+
+QString writeText(const QAbstractItemModel& m, const QString& fileName, GridExport::Format f)
+{
+    ReplacingFile out(fileName);
+    if (!out.open())
+        return cannotWrite(fileName, out.errorString());
+    // written in pieces, so a long list is never held twice in memory
+    QByteArray piece = textHead(m, f).toUtf8();
+    for (int r = 0; r < m.rowCount(); ++r) {
+        piece += textRow(m, r, f).toUtf8();
+        if (piece.size() >= 256 * 1024) {
+            if (!out.write(piece))
+                return cannotWrite(fileName, out.errorString());
+            piece.clear();
+        }
+    }
+    piece += textTail(f).toUtf8();
+    if (!out.write(piece) || !out.commit())
+        return cannotWrite(fileName, out.errorString());
+    return QString();
+}
+
+// The library does not report every failed write of its scratch files: a finished workbook is
+// read back and must hold every row it was given, in XML that ends where it should.
+QString checkWorkbook(const QByteArray& zip, int rowsWritten)
+{
+    QString error;
+    const QMap<QString, QByteArray> members = ZipRead::members(zip, &error);
+    if (!error.isEmpty())
+        return error;
+    if (!members.contains(QStringLiteral("xl/worksheets/sheet1.xml")))
+        return QStringLiteral("工作表缺失");
+    for (auto i = members.cbegin(); i != members.cend(); ++i) {
+        if (!i.key().endsWith(QLatin1String(".xml")) && !i.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QXmlStreamReader x(i.value());
+        int rows = 0;
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row"))
+                ++rows;
+        if (x.hasError())
+            return QStringLiteral("文件内容不完整（%1）").arg(i.key());
+        if (i.key() == QLatin1String("xl/worksheets/sheet1.xml") && rows != rowsWritten)
+            return QStringLiteral("工作表只有 %1 行，应为 %2 行").arg(rows).arg(rowsWritten);
+    }
+    return QString();
 }
 
 QString writeXlsx(const QAbstractItemModel& m, const QString& fileName)
 {
-    // written beside the target and renamed into place, so a failure leaves the old file
-    const QString tmp = fileName + QStringLiteral(".part");
-    const QByteArray tmpName = QFile::encodeName(tmp);
-    lxw_workbook* wb = workbook_new(tmpName.constData());
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return cannotWrite(fileName, scratch.errorString());
+    const QString part = scratch.filePath(QStringLiteral("export.xlsx"));
+    lxw_workbook* wb = workbook_new(QFile::encodeName(part).constData());
     if (!wb)
-        return QStringLiteral("无法创建文件 ") + fileName;
+        return cannotWrite(fileName, QStringLiteral("无法建立临时文件"));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     const QStringList hs = headers(m);
+    int rowsWritten = hs.isEmpty() ? 0 : 1;
     for (int c = 0; c < hs.size(); ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), hs[c].toUtf8().constData(), bold);
     for (int r = 0; r < m.rowCount(); ++r) {
+        bool any = false;
         for (int c = 0; c < m.columnCount(); ++c) {
             const QVariant v = valueAt(m, r, c);
-            if (v.isNull() || !v.isValid())
+            const QString t = cellText(v);
+            if (t.isEmpty())
                 continue;
+            any = true;
             if (isNumeric(v))
                 worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
             else
-                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), cellText(v).toUtf8().constData(), nullptr);
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), t.toUtf8().constData(), nullptr);
         }
+        rowsWritten += any ? 1 : 0; // a row without any value has no row element in the sheet
     }
     const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(tmp);
-        return QStringLiteral("无法写入文件 ") + fileName + QStringLiteral("：") + QString::fromUtf8(lxw_strerror(e));
-    }
-    QFile::remove(fileName);
-    if (!QFile::rename(tmp, fileName)) {
-        QFile::remove(tmp);
-        return QStringLiteral("无法写入文件 ") + fileName;
-    }
-    return QString();
+    if (e != LXW_NO_ERROR)
+        return cannotWrite(fileName, QString::fromUtf8(lxw_strerror(e)));
+    QFile written(part);
+    if (!written.open(QIODevice::ReadOnly))
+        return cannotWrite(fileName, written.errorString());
+    const QByteArray bytes = written.readAll();
+    const QString damaged = checkWorkbook(bytes, rowsWritten);
+    if (!damaged.isEmpty())
+        return cannotWrite(fileName, damaged + QStringLiteral("，磁盘空间可能不足"));
+    const QString failed = ReplacingFile::writeWhole(fileName, bytes);
+    return failed.isEmpty() ? QString() : cannotWrite(fileName, failed);
 }
+}
+
+QString GridExport::csvCell(const QVariant& v)
+{
+    if (isNumeric(v))
+        return cellText(v);
+    QString t = cellText(v);
+    // a text that would start a formula or turn into a number or a date is kept as text by a
+    // leading apostrophe, and quoted
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!t.isEmpty() && (kFormulaStarts.contains(t.front()) || looksLikeNumberOrDate(t)))
+        return csvQuoted(QLatin1Char('\'') + t, true);
+    return csvQuoted(t, false);
+}
+
+QString GridExport::csvNote()
+{
+    return QStringLiteral("csv 文件：以 =、+、-、@、制表符或回车开头的文字，以及表格软件会当作数字或日期的文字"
+                          "（如单号 020261212000003、0012、1/2），前面加一个单引号 ' 写出，"
+                          "打开后不被当作公式执行，也不丢失前导零和位数。");
 }
 
 QString GridExport::dialogFilter()
@@ -244,11 +366,5 @@ QString GridExport::write(const QAbstractItemModel& model, const QString& fileNa
 {
     if (f == Format::Xlsx)
         return writeXlsx(model, fileName);
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return QStringLiteral("无法写入文件 ") + fileName + QStringLiteral("：") + out.errorString();
-    out.write(textFile(model, f));
-    if (!out.commit())
-        return QStringLiteral("无法写入文件 ") + fileName + QStringLiteral("：") + out.errorString();
-    return QString();
+    return writeText(model, fileName, f);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 
 class QAbstractItemModel;
 
@@ -15,6 +16,14 @@ QString extension(Format f);
 // The file name with "." and the extension appended when its last characters are not the
 // extension already (compared without case).
 QString withExtension(const QString& fileName, Format f);
+
+// A value as a csv field. Numbers are written as they are; a text that a spreadsheet program
+// would run as a formula (starting with =, +, -, @, a tab or a carriage return) or read as a
+// number or a date (leading zeros, long digit strings, "1/2") gets a leading apostrophe and
+// quotes, so it opens as the same text; an empty value stays empty.
+QString csvCell(const QVariant& v);
+// What the csv export does to such texts, in the operator's words.
+QString csvNote();
 
 // Writes the file; an empty text on success, else the reason (nothing half-written stays in
 // place of an older file).

@@ -231,6 +231,28 @@ QMap<QString, QString> MasterRecords::load(const QString& key) const
     return row;
 }
 
+QString MasterRecords::onlyRowOfKey() const
+{
+    // the key need not be unique in an older table: the row of the key is written only when it
+    // is the one row of that key, in the same statement, so two rows are never both changed
+    return QStringLiteral(" where ") + m_d.keyColumn + QStringLiteral("=? and (select count(*) from ") + m_d.table
+           + QStringLiteral(" where ") + m_d.keyColumn + QStringLiteral("=?)=1");
+}
+
+QString MasterRecords::notOneRow(const QString& key, const QString& verb) const
+{
+    Dataset q(&m_conn, QStringLiteral("masterkey"));
+    q.setSql(QStringLiteral("select count(*) from ") + m_d.table + QStringLiteral(" where ") + m_d.keyColumn
+             + QStringLiteral("=?"));
+    q.addParam(key);
+    q.open();
+    const qlonglong rows = q.isEmpty() ? 0 : q.field(0).asInteger();
+    if (rows == 0)
+        return QStringLiteral("该记录已被删除，请刷新后再试");
+    return m_d.keyColumn + QStringLiteral("为“") + key + QStringLiteral("”的记录有") + QString::number(rows)
+           + QStringLiteral("条，无法确定") + verb + QStringLiteral("哪一条，没有") + verb + QStringLiteral("任何记录。");
+}
+
 bool MasterRecords::keyTaken(const QString& key, const QString& exceptKey) const
 {
     Dataset q(&m_conn, QStringLiteral("masterkey"));
@@ -318,13 +340,12 @@ MasterRecords::Outcome MasterRecords::save(const QMap<QString, QString>& typed, 
             QStringList sets;
             for (const QString& c : columns)
                 sets << c + QStringLiteral("=?");
-            q.setSql(QStringLiteral("update ") + m_d.table + QStringLiteral(" set ") + sets.join(',') + QStringLiteral(" where ")
-                     + m_d.keyColumn + QStringLiteral("=?"));
-            params << loaded;
+            q.setSql(QStringLiteral("update ") + m_d.table + QStringLiteral(" set ") + sets.join(',') + onlyRowOfKey());
+            params << loaded << loaded;
         }
         q.setParams(params);
         if (q.execSql() == 0)
-            return fail(QStringLiteral("保存失败：该记录已被删除，请刷新后再试"), QString());
+            return fail(QStringLiteral("保存失败：") + notOneRow(loaded, QStringLiteral("修改")), QString());
     } catch (const std::exception& e) {
         return fail(QStringLiteral("保存失败：") + dbText(e), QString());
     }
@@ -339,10 +360,10 @@ QString MasterRecords::remove(const QString& loadedKey) const
 {
     try {
         Dataset q(&m_conn, QStringLiteral("masterdelete"));
-        q.setSql(QStringLiteral("delete from ") + m_d.table + QStringLiteral(" where ") + m_d.keyColumn + QStringLiteral("=?"));
-        q.addParam(loadedKey.trimmed());
+        q.setSql(QStringLiteral("delete from ") + m_d.table + onlyRowOfKey());
+        q.setParams({loadedKey.trimmed(), loadedKey.trimmed()});
         if (q.execSql() == 0)
-            return QStringLiteral("删除失败：该记录已被删除，请刷新后再试");
+            return QStringLiteral("删除失败：") + notOneRow(loadedKey.trimmed(), QStringLiteral("删除"));
     } catch (const std::exception& e) {
         return QStringLiteral("删除失败：") + dbText(e);
     }

@@ -73,12 +73,19 @@ public:
     };
     // Checks the typed values in the screen's order and writes them: an insert when `loadedKey`
     // is empty, else an update of the row loaded under that key (its key may change, unless
-    // another row has the new one). Writes the audit row of audited screens.
+    // another row has the new one); refused when several rows have that key. Writes the audit
+    // row of audited screens.
     Outcome save(const QMap<QString, QString>& typed, const QString& loadedKey) const;
-    // Deletes the row loaded under `loadedKey`; empty text on success, else the failure.
+    // Deletes the row loaded under `loadedKey`, refused when several rows have that key; empty
+    // text on success, else the failure.
     QString remove(const QString& loadedKey) const;
 
 private:
+    // The condition that addresses the row of a key only when it is the one row of that key
+    // (binds the key twice).
+    QString onlyRowOfKey() const;
+    // Why no row of `key` was written: it is gone, or several rows have it.
+    QString notOneRow(const QString& key, const QString& verb) const;
     DbConnection& m_conn;
     const MasterDescription& m_d;
 };

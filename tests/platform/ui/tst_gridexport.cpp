@@ -2,9 +2,11 @@
 #include "platform/ui/gridexport.h"
 #include "platform/ui/modal.h"
 #include "tests/testkit/boxes.h"
+#include "tests/testkit/filesizelimit.h"
 #include "tests/testkit/xlsxread.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,8 +20,15 @@ private slots:
     void everyFormatHoldsEveryRow_data();
     void everyFormatHoldsEveryRow();
     void xlsxCellsReadBack();
+    void csvKeepsTextsAsText_data();
+    void csvKeepsTextsAsText();
+    void htmMarksTextCellsAsText();
+    void emptyValuesStayEmpty_data();
+    void emptyValuesStayEmpty();
     void dialogAppendsTheChosenExtension();
     void failedWriteIsShownAndKeepsTheOldFile();
+    void fullFileSystemKeepsTheEarlierFile_data();
+    void fullFileSystemKeepsTheEarlierFile();
     void selectedRowsInOrder();
 
 private:
@@ -38,6 +47,20 @@ private:
         row(QStringLiteral("苏A12345"), 32.04, QStringLiteral("它's \"好\", 对"));
         row(QStringLiteral("O'Neil"), 15.5, QStringLiteral("两行\n第二行 <b>&"));
         row(QStringLiteral("{x}\\y"), 0, QString());
+        return m;
+    }
+    // A month of tickets: large enough that no format fits in a small file.
+    static std::unique_ptr<QStandardItemModel> bigGrid(int rows)
+    {
+        auto m = std::make_unique<QStandardItemModel>(rows, 4);
+        m->setHorizontalHeaderLabels({QStringLiteral("流水号"), QStringLiteral("车号"), QStringLiteral("毛重"),
+                                      QStringLiteral("备注")});
+        for (int r = 0; r < rows; ++r) {
+            m->setData(m->index(r, 0), QStringLiteral("0202612%1").arg(r, 8, 10, QLatin1Char('0')));
+            m->setData(m->index(r, 1), QStringLiteral("苏A%1").arg(r * 7919 % 100000, 5, 10, QLatin1Char('0')));
+            m->setData(m->index(r, 2), 15000.0 + (r * 37 % 20000) / 2.0, Qt::EditRole);
+            m->setData(m->index(r, 3), QStringLiteral("第%1车 煤").arg(r));
+        }
         return m;
     }
 };
@@ -75,8 +98,9 @@ void TstGridExport::everyFormatHoldsEveryRow_data()
                          << QStringList{"车号,毛重,备注\r\n", "苏A12345,32.04,\"它's \"\"好\"\", 对\"\r\n",
                                         "O'Neil,15.5,\"两行\n第二行 <b>&\"\r\n", "{x}\\y,0,\r\n"};
     QTest::newRow("htm") << int(GridExport::Format::Htm)
-                         << QStringList{"<th>车号</th>", "<td>它's &quot;好&quot;, 对</td>",
-                                        "<td>两行<br>第二行 &lt;b&gt;&amp;</td>", "<td>{x}\\y</td>"};
+                         << QStringList{"<th>车号</th>", "它's &quot;好&quot;, 对</td>",
+                                        "两行<br>第二行 &lt;b&gt;&amp;</td>", "{x}\\y</td>",
+                                        "<td align=\"right\">0</td><td></td>"};
     QTest::newRow("rtf") << int(GridExport::Format::Rtf)
                          << QStringList{"\\b \\u-28826?\\u21495?\\b0", "\\u-32049?A12345", "O'Neil", "\\{x\\}\\\\y"};
 }
@@ -117,6 +141,100 @@ void TstGridExport::xlsxCellsReadBack()
     QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
 }
 
+// What a spreadsheet program would run as a formula or read as a number or a date opens as the
+// text it was; numbers stay numbers; nothing else is touched.
+void TstGridExport::csvKeepsTextsAsText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("ticket number, leading zero") << QVariant("020261212000003") << "\"'020261212000003\"";
+    QTest::newRow("18 digits") << QVariant("123456789012345678") << "\"'123456789012345678\"";
+    QTest::newRow("code 0012") << QVariant("0012") << "\"'0012\"";
+    QTest::newRow("1/2 is no date") << QVariant("1/2") << "\"'1/2\"";
+    QTest::newRow("date text") << QVariant("2026-12-12 08:00:00") << "\"'2026-12-12 08:00:00\"";
+    QTest::newRow("formula") << QVariant("=1+2") << "\"'=1+2\"";
+    QTest::newRow("plus") << QVariant("+1+2") << "\"'+1+2\"";
+    QTest::newRow("minus") << QVariant("-2+3 扣杂") << "\"'-2+3 扣杂\"";
+    QTest::newRow("at") << QVariant("@SUM(A1)") << "\"'@SUM(A1)\"";
+    QTest::newRow("tab") << QVariant("\t=1") << "\"'\t=1\"";
+    QTest::newRow("carriage return") << QVariant("\r=1") << "\"'\r=1\"";
+    QTest::newRow("formula with quotes") << QVariant("=\"a\",1") << "\"'=\"\"a\"\",1\"";
+    QTest::newRow("plate") << QVariant("苏A12345") << "苏A12345";
+    QTest::newRow("remark with comma") << QVariant("煤, 块") << "\"煤, 块\"";
+    QTest::newRow("formula inside") << QVariant("见=1") << "见=1";
+    QTest::newRow("number") << QVariant(32.04) << "32.04";
+    QTest::newRow("negative number") << QVariant(-5.5) << "-5.5";
+    QTest::newRow("whole number") << QVariant(qlonglong(20261212000003)) << "20261212000003";
+    QTest::newRow("empty number") << QVariant(QMetaType::fromType<double>()) << "";
+    QTest::newRow("empty text") << QVariant(QString()) << "";
+}
+
+void TstGridExport::csvKeepsTextsAsText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, field);
+    QCOMPARE(GridExport::csvCell(value), field);
+}
+
+// Text cells carry the text number format, in the forms both kinds of spreadsheet programs read;
+// number cells do not, and an empty cell has neither.
+void TstGridExport::htmMarksTextCellsAsText()
+{
+    QStandardItemModel m(1, 4);
+    m.setHorizontalHeaderLabels({QStringLiteral("磅单号"), QStringLiteral("毛重"), QStringLiteral("件数"),
+                                 QStringLiteral("备注")});
+    m.setData(m.index(0, 0), QStringLiteral("020261212000003"));
+    m.setData(m.index(0, 1), 32.04);
+    m.setData(m.index(0, 2), QVariant(QMetaType::fromType<double>()));
+    m.setData(m.index(0, 3), QStringLiteral("=1+2"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.htm"));
+    QCOMPARE(GridExport::write(m, file, GridExport::Format::Htm), QString());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QString asText = QStringLiteral("<td style=\"mso-number-format:'\\@'\" sdnum=\"2052;0;@\">");
+    QVERIFY2(text.contains(asText + QStringLiteral("020261212000003</td><td align=\"right\">32.04</td><td></td>")
+                           + asText + QStringLiteral("=1+2</td>")),
+             qPrintable(text));
+}
+
+// An empty value of a number column (a null from the server) is written empty, not 0.
+void TstGridExport::emptyValuesStayEmpty_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("row"); // the row as written
+    QTest::newRow("txt") << int(GridExport::Format::Txt) << "苏A1\t\t\t\t3\r\n";
+    QTest::newRow("csv") << int(GridExport::Format::Csv) << "苏A1,,,,3\r\n";
+    QTest::newRow("htm") << int(GridExport::Format::Htm)
+                         << "苏A1</td><td></td><td></td><td></td><td align=\"right\">3</td></tr>";
+    QTest::newRow("rtf") << int(GridExport::Format::Rtf)
+                         << "A1\\cell\n\\pard\\intbl \\cell\n\\pard\\intbl \\cell\n\\pard\\intbl \\cell\n"
+                            "\\pard\\intbl 3\\cell\n";
+}
+
+void TstGridExport::emptyValuesStayEmpty()
+{
+    QFETCH(int, format);
+    QFETCH(QString, row);
+    QStandardItemModel m(1, 5);
+    m.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("件数"), QStringLiteral("单价"),
+                                 QStringLiteral("金额"), QStringLiteral("毛重")});
+    m.setData(m.index(0, 0), QStringLiteral("苏A1"));
+    m.setData(m.index(0, 1), QVariant(QMetaType::fromType<double>()));
+    m.setData(m.index(0, 2), QVariant(QMetaType::fromType<double>()));
+    m.setData(m.index(0, 3), QVariant(QMetaType::fromType<int>()));
+    m.setData(m.index(0, 4), 3.0);
+    QVERIFY(m.data(m.index(0, 1)).isNull());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out"));
+    QCOMPARE(GridExport::write(m, file, GridExport::Format(format)), QString());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains(row), qPrintable(text));
+}
+
 void TstGridExport::dialogAppendsTheChosenExtension()
 {
     QTemporaryDir dir;
@@ -124,8 +242,11 @@ void TstGridExport::dialogAppendsTheChosenExtension()
     DataGrid g;
     g.setModel(m.get());
     const QString chosen = dir.filePath(QStringLiteral("过磅记录"));
+    QString note;
     Modal::setHook([&](QDialog& d) {
         auto& fd = dynamic_cast<QFileDialog&>(d);
+        if (const auto* l = fd.findChild<QLabel*>(QStringLiteral("csvNote")))
+            note = l->text();
         fd.selectNameFilter(GridExport::dialogFilter().split(QStringLiteral(";;")).at(2)); // csv
         fd.selectFile(chosen);
         return int(QDialog::Accepted);
@@ -134,6 +255,7 @@ void TstGridExport::dialogAppendsTheChosenExtension()
     Modal::setHook({});
     QVERIFY(written);
     QVERIFY(QFile::exists(chosen + QStringLiteral(".csv")));
+    QCOMPARE(note, GridExport::csvNote()); // the dialog says what the csv does
     // cancel writes nothing
     Modal::setHook([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!g.exportWithDialog());
@@ -150,19 +272,72 @@ void TstGridExport::failedWriteIsShownAndKeepsTheOldFile()
     boxes.expectPrefix(QStringLiteral("导出失败：无法写入文件"));
     QCOMPARE(g.exportTo(dir.filePath(QStringLiteral("no/such/folder/x")), 3), QString());
     VERIFY_BOXES(boxes);
-    // an xlsx that cannot be written leaves the earlier file as it was
+    // an xlsx that cannot take the place of what is there (a folder of that name) leaves it
     const QString old = dir.filePath(QStringLiteral("keep.xlsx"));
-    QFile f(old);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("earlier");
-    f.close();
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("keep.xlsx.part"))); // the temporary name is taken
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("keep.xlsx")));
+    QFile inside(old + QStringLiteral("/inside"));
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    inside.close();
     ScriptedBoxes boxes2;
-    boxes2.expectPrefix(QStringLiteral("导出失败："));
+    boxes2.expectPrefix(QStringLiteral("导出失败：无法写入文件 ") + old);
     QCOMPARE(g.exportTo(old, 1), QString());
     VERIFY_BOXES(boxes2);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("earlier"));
+    QVERIFY(QFileInfo(old).isDir());
+    QVERIFY(inside.exists());
+}
+
+// The file system fills while the export is written: every format fails with a message and the
+// earlier export stays as it was, whether the export file itself or (xlsx) the library's own
+// scratch files meet the full disk.
+void TstGridExport::fullFileSystemKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("room"); // the room left, as a share of the whole export's size
+    QTest::newRow("xlsx, file cut") << int(GridExport::Format::Xlsx) << 0.5;
+    QTest::newRow("xlsx, worksheet cut") << int(GridExport::Format::Xlsx) << 2.0;
+    QTest::newRow("txt") << int(GridExport::Format::Txt) << 0.5;
+    QTest::newRow("csv") << int(GridExport::Format::Csv) << 0.5;
+    QTest::newRow("htm") << int(GridExport::Format::Htm) << 0.5;
+    QTest::newRow("rtf") << int(GridExport::Format::Rtf) << 0.5;
+}
+
+void TstGridExport::fullFileSystemKeepsTheEarlierFile()
+{
+    QFETCH(int, format);
+    QFETCH(double, room);
+    const auto f = GridExport::Format(format);
+    QTemporaryDir dir;
+    const auto m = bigGrid(20000);
+    // the size of the whole export, written once with room to spare
+    const QString whole = dir.filePath(QStringLiteral("whole.") + GridExport::extension(f));
+    QCOMPARE(GridExport::write(*m, whole, f), QString());
+    const qint64 size = QFileInfo(whole).size();
+    QVERIFY(size > 100000);
+
+    const QString target = dir.filePath(QStringLiteral("过磅记录.") + GridExport::extension(f));
+    const QByteArray earlier("the earlier export");
+    {
+        QFile e(target);
+        QVERIFY(e.open(QIODevice::WriteOnly));
+        e.write(earlier);
+    }
+    DataGrid g;
+    g.setModel(m.get());
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("导出失败：无法写入文件 ") + target);
+    QString written = QStringLiteral("not run");
+    {
+        FileSizeLimit full(rlim_t(size * room));
+        QVERIFY(full.ok());
+        written = g.exportTo(target, format);
+    }
+    QCOMPARE(written, QString());
+    VERIFY_BOXES(boxes);
+    QFile e(target);
+    QVERIFY(e.open(QIODevice::ReadOnly));
+    QCOMPARE(e.readAll(), earlier);
+    // nothing is left behind under a temporary name
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 }
 
 void TstGridExport::selectedRowsInOrder()

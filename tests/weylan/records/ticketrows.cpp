@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "tests/testkit/testdb.h"
 
 qlonglong InsertTicket(DbConnection& c, const QString& table, const QVariantMap& values, QString* error)
 {
@@ -40,4 +41,20 @@ QVariantMap Ticket(const QString& number, const QString& plate, const QString& t
             {QStringLiteral("另扣量"), 0.0},
             {QStringLiteral("结算重量"), gross - tare},
             {QStringLiteral("是否完成"), done ? QStringLiteral("是") : QStringLiteral("否")}};
+}
+
+bool RefuseDeletingTicket(TestDatabase& db, const QString& table, const QString& number)
+{
+    const QString quoted = QStringLiteral("'") + QString(number).replace('\'', QStringLiteral("''")) + '\'';
+    if (db.kind() == DbKind::Postgres)
+        return db.exec(QStringLiteral("create function test_refuse_delete() returns trigger language plpgsql as "
+                                      "$body$ begin if old.磅单号=%1 then raise exception 'deleting refused'; end if; "
+                                      "return old; end $body$")
+                           .arg(quoted))
+               && db.exec(QStringLiteral("create trigger test_refuse_delete before delete on %1 for each row "
+                                         "execute function test_refuse_delete()")
+                              .arg(table));
+    return db.exec(QStringLiteral("create trigger test_refuse_delete before delete on %1 when old.磅单号=%2 "
+                                  "begin select raise(abort, 'deleting refused'); end")
+                       .arg(table, quoted));
 }

@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <latch>
+#include <thread>
+
 // Plan numbers and the plan table: the sequence of the day, option 0417, hand-typed numbers, and
 // two stations adding plans at the same time.
 class TstPlans : public QObject {
@@ -154,23 +157,53 @@ void TstPlans::failedInsertDoesNotAdvance()
     QCOMPARE(stored(), QStringLiteral("20240501004"));
 }
 
+// Two stations, each with its own connection in its own thread, save plans at the same time,
+// every one under the number both were proposed: every plan gets a number of its own and the
+// sequence moves on by one per plan.
 void TstPlans::twoStationsGetDistinctNumbers()
 {
     QVERIFY(m_db->exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES='20240501004' where VIEWKEY='3'")));
-    DbConnection other(QStringLiteral("plans2"));
-    other.setConnectionString(m_db->connectionString());
-    other.open();
-    PlanStore a(*m_conn), b(other);
-    // both stations press 添加 before either saves: both are proposed 004
-    const QString pa = a.propose(m_today), pb = b.propose(m_today);
-    QCOMPARE(pa, pb);
-    const PlanStore::Outcome oa = a.save(plan(pa), QString(), pa, m_today);
-    const PlanStore::Outcome ob = b.save(plan(pb), QString(), pb, m_today);
-    QVERIFY(oa.ok && ob.ok);
-    QCOMPARE(oa.planNo, QStringLiteral("JH20240501004"));
-    QCOMPARE(ob.planNo, QStringLiteral("JH20240501005"));
-    QCOMPARE(ob.taskNo, QStringLiteral("JH20240501005-01"));
-    QCOMPARE(stored(), QStringLiteral("20240501006"));
+    constexpr int kEach = 15;
+    const QString connectionString = m_db->connectionString();
+    const QDate today = m_today;
+    std::latch start(2);
+    QStringList numbers[2], proposals[2], errors[2];
+    auto station = [&](int i) {
+        std::unique_ptr<DbConnection> c;
+        std::unique_ptr<PlanStore> store;
+        try {
+            c = std::make_unique<DbConnection>(QStringLiteral("plans_station%1").arg(i));
+            c->setConnectionString(connectionString);
+            c->open();
+            store = std::make_unique<PlanStore>(*c);
+            proposals[i] << store->propose(today); // both press 添加 before either saves
+        } catch (const std::exception& e) {
+            errors[i] << QString::fromUtf8(e.what());
+        }
+        start.arrive_and_wait(); // from here on both save at once
+        for (int n = 0; store && n < kEach; ++n) {
+            const PlanStore::Outcome o = store->save(plan(proposals[i].value(0)), QString(), proposals[i].value(0), today);
+            if (o.ok)
+                numbers[i] << o.planNo;
+            else
+                errors[i] << o.message;
+        }
+    };
+    std::thread a(station, 0), b(station, 1);
+    a.join();
+    b.join();
+    QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(), qPrintable((errors[0] + errors[1]).join('\n')));
+    QCOMPARE(proposals[0], QStringList{QStringLiteral("JH20240501004")});
+    QCOMPARE(proposals[1], proposals[0]);
+    QStringList all = numbers[0] + numbers[1];
+    QCOMPARE(all.size(), 2 * kEach);
+    all.sort();
+    all.removeDuplicates();
+    QCOMPARE(all.size(), 2 * kEach); // no number given twice
+    QCOMPARE(all.first(), QStringLiteral("JH20240501004"));
+    QCOMPARE(all.last(), QStringLiteral("JH20240501033"));
+    QCOMPARE(stored(), QStringLiteral("20240501034"));
+    QCOMPARE(m_db->count(QStringLiteral("dict_jhgl")), 2 * kEach);
 }
 
 void TstPlans::updateChangesTheRowOnly()

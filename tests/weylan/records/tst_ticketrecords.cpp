@@ -1,4 +1,5 @@
 #include "platform/db/dberror.h"
+#include "platform/db/transaction.h"
 #include "tests/testkit/testdb.h"
 #include "tests/weylan/records/ticketrows.h"
 #include "weylan/records/ticketrecords.h"
@@ -17,6 +18,8 @@ private slots:
     void recomputeWritesNetAndSettlement();
     void moveCopiesThenDeletesTheFinishedTickets();
     void moveWithAFailingCopyChangesNothing();
+    void moveFailingAfterTheCopyChangesNothing_data();
+    void moveFailingAfterTheCopyChangesNothing();
     void photosComeBackAsStored();
 
 private:
@@ -147,6 +150,34 @@ void TstTicketRecords::moveWithAFailingCopyChangesNothing()
     TicketRecords records(*m_conn, "DICT_CZJL");
     QVERIFY_THROWS_EXCEPTION(DbError, records.moveFinished());
     QCOMPARE(m_db->count("dict_czjl_first"), 2);
+    QCOMPARE(m_db->count("DICT_CZJL"), 1);
+}
+
+// The copy has succeeded when the delete of a ticket is refused: the copies go too, in the first
+// part of a long move as in the last.
+void TstTicketRecords::moveFailingAfterTheCopyChangesNothing_data()
+{
+    QTest::addColumn<int>("tickets");
+    QTest::addColumn<QString>("refused"); // the ticket whose delete the database refuses
+    QTest::newRow("one part") << 3 << "N3";
+    QTest::newRow("after a whole part moved") << 501 << "N501";
+}
+
+void TstTicketRecords::moveFailingAfterTheCopyChangesNothing()
+{
+    QFETCH(int, tickets);
+    QFETCH(QString, refused);
+    {
+        Transaction tx(*m_conn);
+        for (int i = 1; i <= tickets; ++i)
+            QVERIFY(add("dict_czjl_first", Ticket("N" + QString::number(i), "晋N1", "2024-05-01 08:00:00", 30, 10)));
+        tx.commit();
+    }
+    add("DICT_CZJL", Ticket("OLD", "晋N0", "2024-04-30 10:00:00", 28, 12));
+    QVERIFY(RefuseDeletingTicket(*m_db, "dict_czjl_first", refused));
+    TicketRecords records(*m_conn, "DICT_CZJL");
+    QVERIFY_THROWS_EXCEPTION(DbError, records.moveFinished());
+    QCOMPARE(m_db->count("dict_czjl_first"), tickets);
     QCOMPARE(m_db->count("DICT_CZJL"), 1);
 }
 

@@ -23,13 +23,42 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 const QString kKey = QStringLiteral("流水号");
+
+// Corrections are typed as text, whatever the column holds: a weight keeps every decimal the
+// operator types (a spin box would round it to two), an empty value shows empty, and a text
+// that is not a number is refused with a word instead of vanishing.
+class CorrectionDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QVariant v = index.data(Qt::EditRole);
+        static_cast<QLineEdit*>(editor)->setText(v.isNull() ? QString() : v.toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        if (!model->setData(index, text))
+            Msg::box(QStringLiteral("提示"),
+                     model->headerData(index.column(), Qt::Horizontal).toString() + QStringLiteral("必须是数字：") + text,
+                     Msg::Ok, Msg::Icon::Warning);
+    }
+};
 }
 
 Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
@@ -49,6 +78,7 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
     grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     grid->setModel(m_model);
+    grid->setItemDelegate(new CorrectionDelegate(grid));
     grid->installEventFilter(this);
     photoPanel1 = buildPhotoPanel(QStringLiteral("图像浏览第1次称重"), 0);
     photoPanel2 = buildPhotoPanel(QStringLiteral("图像浏览第2次称重"), 4);
@@ -60,6 +90,13 @@ Tfmunitfhdxxbf::Tfmunitfhdxxbf(Kind kind, QWidget* parent)
     photoPanel1->hide();
     photoPanel2->hide();
     connect(m_model, &LazyTicketListModel::fetchFailed, this, [](const QString& message) { Msg::showError(message); });
+    // Enter in a cell's editor hands the value to the list and closes the editor: the same Enter
+    // stores the row and recomputes it, once the editor is gone
+    connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && m_editing)
+                    Msg::guard([this] { recomputeCurrent(); });
+            }, Qt::QueuedConnection);
     connect(grid, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { Msg::guard([this, i] { showPhotos(i.row()); }); });
 
@@ -249,6 +286,8 @@ void Tfmunitfhdxxbf::goTo(int row)
 
 void Tfmunitfhdxxbf::find()
 {
+    if (!settleCorrections(false))
+        return;
     Tfmzhacx dialog(this);
     dialog.setOpensList(false);
     if (Modal::exec(dialog) == QDialog::Accepted && QueryActive == QStringLiteral("1"))
@@ -257,6 +296,8 @@ void Tfmunitfhdxxbf::find()
 
 void Tfmunitfhdxxbf::chooseColumns()
 {
+    if (!settleCorrections(false))
+        return;
     const QStringList before = FieldNames, captions = FieldCaptions;
     {
         Tfmbrush chooser(this);
@@ -270,6 +311,8 @@ void Tfmunitfhdxxbf::chooseColumns()
 
 void Tfmunitfhdxxbf::refresh()
 {
+    if (!settleCorrections(false))
+        return;
     QueryActive = QStringLiteral("2");
     showTable();
 }

@@ -54,6 +54,8 @@ public:
     void showPhotos(int row);
     // Enter in the grid while editing: posts the row and recomputes its net and settlement.
     void recomputeCurrent();
+    // 退出 (also Escape and the close button): asks first when corrections are not saved.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -75,6 +77,9 @@ private:
     // The grid report's rows: every row of the list on the shared browse dataset.
     void openReportRows();
     bool postRow(int row);
+    // Before the list is left (closed, read again or replaced): corrections not yet saved are
+    // saved, dropped or kept on the screen as the operator answers. False: stay as it is.
+    bool settleCorrections(bool closing);
     void goTo(int row);
 
     Kind m_kind;

@@ -88,6 +88,43 @@ bool Tfmunitfhdxxbf::postRow(int row)
     return true;
 }
 
+bool Tfmunitfhdxxbf::settleCorrections(bool closing)
+{
+    grid->commitOpenEditor(); // a value still in its cell's editor counts as typed
+    // the mark 修改 alone, set by 修改 itself, is no correction
+    bool corrected = false;
+    for (int row : m_model->pendingRows()) {
+        QVariantMap changes = m_model->pending(row);
+        changes.remove(QStringLiteral("备用字段9"));
+        corrected = corrected || !changes.isEmpty();
+    }
+    if (!corrected)
+        return true;
+    const int answer = Msg::box(QStringLiteral("提示"), QStringLiteral("修改的数据还没有保存，是否保存？"),
+                                Msg::Yes | Msg::No | Msg::Cancel, Msg::Icon::Question);
+    if (answer == Msg::Yes) {
+        for (int row : m_model->pendingRows())
+            if (!postRow(row))
+                return false; // the failure is shown; the corrections stay on the screen
+        return true;
+    }
+    if (answer != Msg::No)
+        return false;
+    for (int row : m_model->pendingRows())
+        m_model->clearPending(row);
+    if (!closing)
+        m_model->reload(); // the list shows what is stored again
+    return true;
+}
+
+void Tfmunitfhdxxbf::reject()
+{
+    bool leave = false;
+    Msg::guard([this, &leave] { leave = settleCorrections(true); });
+    if (leave)
+        QDialog::reject();
+}
+
 void Tfmunitfhdxxbf::save()
 {
     for (int row : m_model->pendingRows())
@@ -124,6 +161,8 @@ void Tfmunitfhdxxbf::recomputeCurrent()
 
 void Tfmunitfhdxxbf::remove()
 {
+    if (!settleCorrections(false))
+        return;
     m_editing = false;
     m_model->setEditable(false);
     const QList<int> rows = m_model->rowCount() > 0 ? grid->selectedRowNumbers() : QList<int>();

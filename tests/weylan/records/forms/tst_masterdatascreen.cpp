@@ -23,6 +23,8 @@ private slots:
     void addEditDelete_data() { screens_data(); }
     void duplicateAndChangedCode();
     void duplicateAndChangedCode_data() { screens_data(); }
+    void keyOfSeveralRowsIsRefused();
+    void keyOfSeveralRowsIsRefused_data() { screens_data(); }
     void withoutTheRightNothingIsWritten();
     void withoutTheRightNothingIsWritten_data() { screens_data(); }
     void enterMovesInOrderAndSaves();
@@ -156,6 +158,40 @@ void TstMasterDataScreen::duplicateAndChangedCode()
     }
     QCOMPARE(rowsWith(d, QStringLiteral("NEW")), 1);
     QCOMPARE(rowsWith(d, QStringLiteral("OTHER")), 1);
+}
+
+// An older table may hold two rows with one code: a save or a delete of the clicked row never
+// changes both; it is refused with the reason, and both rows stay as they were.
+void TstMasterDataScreen::keyOfSeveralRowsIsRefused()
+{
+    const MasterDescription& d = desc();
+    for (const char* name : {"甲", "乙"})
+        QVERIFY(fx->db.exec(QStringLiteral("insert into %1(%2, %3) values ('TWIN', '%4')")
+                                .arg(d.table, d.keyColumn, d.nameColumn, QString::fromUtf8(name))));
+    TMasterDataScreen s(d);
+    s.show();
+    s.clickRow(gridRowOf(s, QStringLiteral("TWIN")));
+    QCOMPARE(s.suiEdit3->text(), QStringLiteral("TWIN"));
+    fill(s, QStringLiteral("TWIN"));
+    const QString why = d.keyColumn + QStringLiteral("为“TWIN”的记录有2条，无法确定");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("保存失败：") + why + QStringLiteral("修改哪一条，没有修改任何记录。"));
+        QTest::mouseClick(s.button("ToolButton8"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    {
+        ScriptedBoxes boxes;
+        boxes.expectPrefix(QStringLiteral("您确定要删除“"), Msg::Yes);
+        boxes.expect(QStringLiteral("删除失败：") + why + QStringLiteral("删除哪一条，没有删除任何记录。"));
+        QTest::mouseClick(s.button("ToolButton6"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(fx->db.count(d.table, d.nameColumn + QStringLiteral(" in ('甲', '乙') and ") + d.keyColumn
+                                       + QStringLiteral("='TWIN'")),
+             2);
+    // the typed values stay on the screen
+    QCOMPARE(s.edit(d.nameColumn)->text(), QStringLiteral("名'称 --"));
 }
 
 void TstMasterDataScreen::withoutTheRightNothingIsWritten()

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
@@ -29,14 +30,18 @@ private slots:
     void cleanup();
     void opensEmptyThenQueriesOnce();
     void correctionRecomputesUnderRight105();
+    void oneEnterInTheCellStoresAndRecomputes();
+    void unsavedCorrectionsAreAskedFor_data();
+    void unsavedCorrectionsAreAskedFor();
     void right106AloneKeepsTheWeights();
     void deletesTheSelectedRows();
     void longListReadsAsTheGridScrolls();
-    void exportsXlsxAndCsv();
+    void exportsXlsxCsvAndHtm();
     void photosShowJpegElseBitmap();
     void gridReportPreviewsOrAsks();
     void moveOfFinishedTickets();
-    void moveWithAFailingCopyChangesNothing();
+    void moveThatFailsChangesNothing_data();
+    void moveThatFailsChangesNothing();
 
 private:
     qlonglong add(const QString& table, const QVariantMap& values);
@@ -44,6 +49,10 @@ private:
     // handler leaves the conditions as they are).
     void open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> conditions = {});
     int rowOf(Tfmunitfhdxxbf& s, const QString& number);
+    // 修改 on the first row; the gross of that row, current.
+    static QModelIndex startCorrection(Tfmunitfhdxxbf& s);
+    // Types `text` into the cell's editor as an operator does, then Enter when asked.
+    static bool typeIntoCell(Tfmunitfhdxxbf& s, const QModelIndex& cell, const QString& text, bool enter);
     std::unique_ptr<CoreFixture> fx;
     std::unique_ptr<PinnedClock> clock;
     std::unique_ptr<DbConnection> conn;
@@ -99,6 +108,28 @@ int TstRecordScreen::rowOf(Tfmunitfhdxxbf& s, const QString& number)
         if (s.model()->value(r, QStringLiteral("磅单号")).toString() == number)
             return r;
     return -1;
+}
+
+QModelIndex TstRecordScreen::startCorrection(Tfmunitfhdxxbf& s)
+{
+    s.grid->setCurrentIndex(s.model()->index(0, 0));
+    s.command(QStringLiteral("修改"))->trigger();
+    const QModelIndex gross = s.model()->index(0, s.model()->columnOf(QStringLiteral("毛重")));
+    s.grid->setCurrentIndex(gross);
+    return gross;
+}
+
+bool TstRecordScreen::typeIntoCell(Tfmunitfhdxxbf& s, const QModelIndex& cell, const QString& text, bool enter)
+{
+    s.grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(s.grid->indexWidget(cell));
+    if (!editor)
+        return false;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    if (enter)
+        QTest::keyClick(editor, Qt::Key_Return);
+    return true;
 }
 
 void TstRecordScreen::opensEmptyThenQueriesOnce()
@@ -178,6 +209,83 @@ void TstRecordScreen::correctionRecomputesUnderRight105()
     QVERIFY(s.editing());
     Tfmunitfhdxxbf next(Tfmunitfhdxxbf::Kind::Finished);
     QVERIFY(!next.editing());
+}
+
+// The operator types the gross into its cell and presses Enter once: the row is stored and its
+// net and settlement recomputed.
+void TstRecordScreen::oneEnterInTheCellStoresAndRecomputes()
+{
+    const qlonglong key = add("DICT_CZJL", Ticket("E1", "晋E1", "2024-05-01 08:00:00", 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    const QModelIndex gross = startCorrection(s);
+    {
+        // a text that is not a number is refused with a word and stores nothing
+        ScriptedBoxes boxes;
+        boxes.expect(s.model()->headerData(gross.column(), Qt::Horizontal).toString() + QStringLiteral("必须是数字：4O"));
+        QVERIFY(typeIntoCell(s, gross, QStringLiteral("4O"), true));
+        QTRY_COMPARE(boxes.shown().size(), 1);
+        VERIFY_BOXES(boxes);
+    }
+    QVERIFY(typeIntoCell(s, gross, QStringLiteral("40.0004"), true));
+    const QString net = QStringLiteral("select 净重 from DICT_CZJL where 流水号=%1").arg(key);
+    QTRY_COMPARE(fx->db.scalar(net).toDouble(), 30.0);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 毛重 from DICT_CZJL where 流水号=%1").arg(key)).toDouble(), 40.0004);
+    QCOMPARE(s.model()->value(0, QStringLiteral("净重")).toString(), QStringLiteral("30"));
+    QVERIFY(s.model()->pendingRows().isEmpty());
+}
+
+// A correction not yet stored is not dropped without a word when the operator leaves the list:
+// the screen asks, and saves, drops or stays as answered. The mark 修改 alone asks nothing.
+void TstRecordScreen::unsavedCorrectionsAreAskedFor_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<bool>("inEditor"); // the value is still in the cell's editor
+    QTest::addColumn<double>("stored"); // the gross stored afterwards
+    QTest::addColumn<bool>("left");
+    QTest::newRow("退出, save") << "退出" << int(Msg::Yes) << false << 35.0 << true;
+    QTest::newRow("退出, drop") << "退出" << int(Msg::No) << false << 30.0 << true;
+    QTest::newRow("退出, stay") << "退出" << int(Msg::Cancel) << false << 30.0 << false;
+    QTest::newRow("退出, typed without Enter") << "退出" << int(Msg::Yes) << true << 35.0 << true;
+    QTest::newRow("刷新, save") << "刷新" << int(Msg::Yes) << false << 35.0 << true;
+    QTest::newRow("刷新, drop") << "刷新" << int(Msg::No) << true << 30.0 << true;
+    QTest::newRow("刷新, stay") << "刷新" << int(Msg::Cancel) << false << 30.0 << false;
+    QTest::newRow("退出 after 修改 alone") << "退出" << 0 << false << 30.0 << true;
+}
+
+void TstRecordScreen::unsavedCorrectionsAreAskedFor()
+{
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(bool, inEditor);
+    QFETCH(double, stored);
+    QFETCH(bool, left);
+    const qlonglong key = add("DICT_CZJL", Ticket("U1", "晋U1", "2024-05-01 08:00:00", 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    const QModelIndex gross = startCorrection(s);
+    if (answer != 0 && inEditor)
+        QVERIFY(typeIntoCell(s, gross, QStringLiteral("35"), false));
+    else if (answer != 0)
+        QVERIFY(s.model()->setData(gross, QStringLiteral("35")));
+    ScriptedBoxes boxes;
+    if (answer != 0)
+        boxes.expect(QStringLiteral("修改的数据还没有保存，是否保存？"), answer);
+    s.command(command)->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select 毛重 from DICT_CZJL where 流水号=%1").arg(key)).toDouble(), stored);
+    if (command == QStringLiteral("退出"))
+        QCOMPARE(!s.isVisible(), left);
+    if (answer == int(Msg::Cancel)) {
+        // staying keeps the correction on the screen, waiting to be saved
+        QCOMPARE(s.model()->value(0, QStringLiteral("毛重")).toDouble(), 35.0);
+        QVERIFY(!s.model()->pendingRows().isEmpty());
+    } else if (command == QStringLiteral("刷新")) {
+        // the list shows what is stored
+        QCOMPARE(s.model()->value(0, QStringLiteral("毛重")).toDouble(), stored);
+        QVERIFY(s.model()->pendingRows().isEmpty());
+    }
 }
 
 void TstRecordScreen::right106AloneKeepsTheWeights()
@@ -268,10 +376,13 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     QCOMPARE(DM->qryOpenDs.recordCount(), 300);
 }
 
-void TstRecordScreen::exportsXlsxAndCsv()
+void TstRecordScreen::exportsXlsxCsvAndHtm()
 {
     add("DICT_CZJL", Ticket("X1", "晋X,1", "2024-05-01 08:00:00", 30.5, 10));
     add("DICT_CZJL", Ticket("X2", "晋X2", "2024-05-01 09:00:00", 30, 10));
+    QVariantMap numbered = Ticket("020240501000003", "晋X3", "2024-05-01 10:00:00", 30, 10);
+    numbered.insert("备注", "=1+2");
+    add("DICT_CZJL", numbered);
     Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
     open(s);
     QTemporaryDir dir;
@@ -294,19 +405,40 @@ void TstRecordScreen::exportsXlsxAndCsv()
     QString error;
     const QVector<QStringList> sheet = ReadXlsxSheet(dir.filePath("tickets.xlsx"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(sheet.size(), 3);
+    QCOMPARE(sheet.size(), 4);
     const int plate = int(sheet[0].indexOf(QStringLiteral("车号")));
     const int gross = int(sheet[0].indexOf(QStringLiteral("毛重")));
     QVERIFY(plate >= 0 && gross >= 0);
-    QStringList plates{sheet[1].value(plate), sheet[2].value(plate)};
+    QStringList plates{sheet[1].value(plate), sheet[2].value(plate), sheet[3].value(plate)};
     plates.sort();
-    QCOMPARE(plates, QStringList({QStringLiteral("晋X,1"), QStringLiteral("晋X2")}));
+    QCOMPARE(plates, QStringList({QStringLiteral("晋X,1"), QStringLiteral("晋X2"), QStringLiteral("晋X3")}));
     exportAs(3, QStringLiteral("tickets.CSV"));
     QFile csv(dir.filePath("tickets.CSV"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(csv.readAll());
     QVERIFY(text.contains(QStringLiteral("\"晋X,1\"")));
-    QCOMPARE(text.trimmed().split('\n').size(), 3);
+    QCOMPARE(text.trimmed().split('\n').size(), 4);
+    // a ticket number with a leading zero and a remark like a formula open as they are; empty
+    // 件数, 单价 and 金额 stay empty (a server hands them over as typed empty numbers)
+    QVERIFY2(text.contains(QStringLiteral("\"'020240501000003\"")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"'=1+2\"")), qPrintable(text));
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QStringList head = lines[0].mid(1).split(','); // after the byte-order mark
+    QStringList third;
+    for (const QString& l : lines)
+        if (l.contains(QStringLiteral("晋X3")))
+            third = l.split(',');
+    QCOMPARE(third.size(), head.size());
+    for (const char* column : {"件数", "单价", "金额"}) {
+        const int at = int(head.indexOf(QString::fromUtf8(column)));
+        QVERIFY2(at >= 0, column);
+        QCOMPARE(third[at], QString());
+    }
+    exportAs(4, QStringLiteral("tickets"));
+    QFile htm(dir.filePath("tickets.htm"));
+    QVERIFY(htm.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(htm.readAll())
+                .contains(QStringLiteral("<td style=\"mso-number-format:'\\@'\" sdnum=\"2052;0;@\">020240501000003</td>")));
 }
 
 void TstRecordScreen::photosShowJpegElseBitmap()
@@ -381,12 +513,27 @@ void TstRecordScreen::moveOfFinishedTickets()
     QCOMPARE(fx->db.count("dict_czjl_first"), 1);
 }
 
-void TstRecordScreen::moveWithAFailingCopyChangesNothing()
+// The copy is refused, or the copy succeeds and the delete after it is refused: either way the
+// operator is told and both tables stay as they were.
+void TstRecordScreen::moveThatFailsChangesNothing_data()
 {
+    QTest::addColumn<bool>("copyRefused");
+    QTest::newRow("copy refused") << true;
+    QTest::newRow("delete refused after the copy") << false;
+}
+
+void TstRecordScreen::moveThatFailsChangesNothing()
+{
+    QFETCH(bool, copyRefused);
     add("dict_czjl_first", Ticket("F1", "晋F1", "2024-05-01 08:00:00", 30, 10));
     add("dict_czjl_first", Ticket("F2", "晋F2", "2024-05-01 09:00:00", 30, 10));
-    QVERIFY(fx->db.exec("create unique index ux_test_ticket on DICT_CZJL(磅单号)"));
-    add("DICT_CZJL", Ticket("F2", "晋F2", "2024-05-01 09:00:00", 30, 10));
+    if (copyRefused) {
+        QVERIFY(fx->db.exec("create unique index ux_test_ticket on DICT_CZJL(磅单号)"));
+        add("DICT_CZJL", Ticket("F2", "晋F2", "2024-05-01 09:00:00", 30, 10));
+    } else {
+        add("DICT_CZJL", Ticket("F0", "晋F0", "2024-04-30 09:00:00", 30, 10));
+        QVERIFY(RefuseDeletingTicket(fx->db, "dict_czjl_first", "F2"));
+    }
     Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
     open(s);
     ScriptedBoxes boxes;
