@@ -1,5 +1,7 @@
 #include "platform/base/zipread.h"
 
+#include <QXmlStreamReader>
+
 #include <QtEndian>
 
 #include <zlib.h>
@@ -71,4 +73,28 @@ QMap<QString, QByteArray> ZipRead::members(const QByteArray& zip, QString* error
         out.insert(name, plain);
     }
     return out;
+}
+
+QString ZipRead::checkWorkbook(const QByteArray& zip, int sheetRows)
+{
+    QString error;
+    const QMap<QString, QByteArray> parts = members(zip, &error);
+    if (!error.isEmpty())
+        return error;
+    if (!parts.contains(QStringLiteral("xl/worksheets/sheet1.xml")))
+        return QStringLiteral("工作表缺失");
+    for (auto i = parts.cbegin(); i != parts.cend(); ++i) {
+        if (!i.key().endsWith(QLatin1String(".xml")) && !i.key().endsWith(QLatin1String(".rels")))
+            continue;
+        QXmlStreamReader x(i.value());
+        int rows = 0;
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row"))
+                ++rows;
+        if (x.hasError())
+            return QStringLiteral("文件内容不完整（%1）").arg(i.key());
+        if (sheetRows >= 0 && i.key() == QLatin1String("xl/worksheets/sheet1.xml") && rows != sheetRows)
+            return QStringLiteral("工作表只有 %1 行，应为 %2 行").arg(rows).arg(sheetRows);
+    }
+    return QString();
 }

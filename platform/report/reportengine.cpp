@@ -1,5 +1,7 @@
 #include "platform/report/reportengine.h"
 
+#include "platform/base/replacingfile.h"
+
 #include "platform/report/reportpainter.h"
 #include "platform/report/reportpreparer.h"
 #include "platform/report/templateio.h"
@@ -9,7 +11,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 bool ReportEngine::loadTemplate(const QString& path, Report::Template* out, QString* error)
 {
@@ -29,11 +31,11 @@ Report::PreparedReport ReportEngine::prepare(const Report::Template& t, Report::
 
 bool ReportEngine::writePdf(const Report::PreparedReport& report, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
-        return false;
-    }
+    // The pages are made in memory and the file replaced only when all of it is written: a full
+    // disk leaves the earlier file whole.
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(1200);
@@ -48,7 +50,6 @@ bool ReportEngine::writePdf(const Report::PreparedReport& report, const QString&
         QPainter painter;
         if (!painter.begin(&pdf)) {
             *error = QStringLiteral("无法写入文件 %1").arg(path);
-            file.cancelWriting();
             return false;
         }
         const double scale = pdf.resolution() / 254.0;
@@ -59,8 +60,10 @@ bool ReportEngine::writePdf(const Report::PreparedReport& report, const QString&
         }
         painter.end();
     }
-    if (!file.commit()) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+    file.close();
+    const QString failed = ReplacingFile::writeWhole(path, bytes);
+    if (!failed.isEmpty()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, failed);
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #include "platform/report/templateio.h"
 
+#include "platform/base/replacingfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -304,9 +305,9 @@ bool load(const QString& path, Template* out, QString* error)
 
 bool save(const Template& t, const QString& path, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toXml(t)) < 0 || !f.commit()) {
-        *error = QStringLiteral("无法保存报表格式文件 %1：%2").arg(path, f.errorString());
+    const QString failed = ReplacingFile::writeWhole(path, toXml(t));
+    if (!failed.isEmpty()) {
+        *error = QStringLiteral("无法保存报表格式文件 %1：%2").arg(path, failed);
         return false;
     }
     return true;

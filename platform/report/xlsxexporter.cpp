@@ -1,9 +1,13 @@
 #include "platform/report/xlsxexporter.h"
 
+#include "platform/base/replacingfile.h"
+#include "platform/base/zipread.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -138,8 +142,14 @@ bool write(const PreparedReport& report, const QString& path, QString* error)
         }
     }
 
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
+    // Built in a scratch folder, read back, and only then put in the file's place: a full disk
+    // leaves the earlier file whole.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        *error = QStringLiteral("无法创建文件 %1：%2").arg(path, scratch.errorString());
+        return false;
+    }
+    const QString part = scratch.filePath(QStringLiteral("report.xlsx"));
     lxw_workbook* wb = workbook_new(QFile::encodeName(part).constData());
     if (!wb) {
         *error = QStringLiteral("无法创建文件 %1").arg(path);
@@ -166,14 +176,23 @@ bool write(const PreparedReport& report, const QString& path, QString* error)
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
-        QFile::remove(part);
         *error = QStringLiteral("无法写入文件 %1：%2").arg(path, QString::fromUtf8(lxw_strerror(err)));
         return false;
     }
-    QFile::remove(path);
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        *error = QStringLiteral("无法写入文件 %1").arg(path);
+    QFile written(part);
+    if (!written.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, written.errorString());
+        return false;
+    }
+    const QByteArray bytes = written.readAll();
+    const QString damaged = ZipRead::checkWorkbook(bytes);
+    if (!damaged.isEmpty()) {
+        *error = QStringLiteral("无法写入文件 %1：%2，磁盘空间可能不足").arg(path, damaged);
+        return false;
+    }
+    const QString failed = ReplacingFile::writeWhole(path, bytes);
+    if (!failed.isEmpty()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, failed);
         return false;
     }
     return true;

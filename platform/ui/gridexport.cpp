@@ -236,32 +236,6 @@ QString writeText(const QAbstractItemModel& m, const QString& fileName, GridExpo
     return QString();
 }
 
-// The library does not report every failed write of its scratch files: a finished workbook is
-// read back and must hold every row it was given, in XML that ends where it should.
-QString checkWorkbook(const QByteArray& zip, int rowsWritten)
-{
-    QString error;
-    const QMap<QString, QByteArray> members = ZipRead::members(zip, &error);
-    if (!error.isEmpty())
-        return error;
-    if (!members.contains(QStringLiteral("xl/worksheets/sheet1.xml")))
-        return QStringLiteral("工作表缺失");
-    for (auto i = members.cbegin(); i != members.cend(); ++i) {
-        if (!i.key().endsWith(QLatin1String(".xml")) && !i.key().endsWith(QLatin1String(".rels")))
-            continue;
-        QXmlStreamReader x(i.value());
-        int rows = 0;
-        while (!x.atEnd())
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row"))
-                ++rows;
-        if (x.hasError())
-            return QStringLiteral("文件内容不完整（%1）").arg(i.key());
-        if (i.key() == QLatin1String("xl/worksheets/sheet1.xml") && rows != rowsWritten)
-            return QStringLiteral("工作表只有 %1 行，应为 %2 行").arg(rows).arg(rowsWritten);
-    }
-    return QString();
-}
-
 QString writeXlsx(const QAbstractItemModel& m, const QString& fileName)
 {
     QTemporaryDir scratch;
@@ -300,7 +274,7 @@ QString writeXlsx(const QAbstractItemModel& m, const QString& fileName)
     if (!written.open(QIODevice::ReadOnly))
         return cannotWrite(fileName, written.errorString());
     const QByteArray bytes = written.readAll();
-    const QString damaged = checkWorkbook(bytes, rowsWritten);
+    const QString damaged = ZipRead::checkWorkbook(bytes, rowsWritten);
     if (!damaged.isEmpty())
         return cannotWrite(fileName, damaged + QStringLiteral("，磁盘空间可能不足"));
     const QString failed = ReplacingFile::writeWhole(fileName, bytes);

@@ -4,6 +4,7 @@
 
 #include "platform/report/memorycursor.h"
 #include "platform/report/reportengine.h"
+#include "tests/testkit/filesizelimit.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,6 +18,8 @@ private slots:
     void pdfText();
     void pdfUnwritable();
     void pdfTitleAndBoldOnce();
+    void fullDiskKeepsTheEarlierFile_data();
+    void fullDiskKeepsTheEarlierFile();
     void xlsx();
 
 private:
@@ -107,6 +110,56 @@ void TstReportOutput::pdfTitleAndBoldOnce()
     QCOMPARE(runs.count(QStringLiteral("粗体标题")), 1);
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+20261212000003"))), qPrintable(info));
+}
+
+void TstReportOutput::fullDiskKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pdf") << "pdf";
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("template") << "rls";
+}
+
+// A report, a workbook or a template that runs out of room fails with a message and leaves the
+// earlier file whole, with nothing left under another name.
+void TstReportOutput::fullDiskKeepsTheEarlierFile()
+{
+    QFETCH(QString, kind);
+    const PreparedReport report = listReport(400);
+    Template t;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(QStringLiteral(REPORT_GOLDEN_DIR "/list.rls"), &t, &error), qPrintable(error));
+    auto write = [&](const QString& path) {
+        if (kind == QLatin1String("pdf"))
+            return ReportEngine::writePdf(report, path, &error);
+        if (kind == QLatin1String("xlsx"))
+            return ReportEngine::exportXlsx(report, path, &error);
+        return ReportEngine::saveTemplate(t, path, &error);
+    };
+    QTemporaryDir dir;
+    const QString sizing = dir.filePath(QStringLiteral("sizing.") + kind);
+    QVERIFY2(write(sizing), qPrintable(error));
+    const qint64 size = QFileInfo(sizing).size();
+    QVERIFY(QFile::remove(sizing));
+    const QString target = dir.filePath(QStringLiteral("报表.") + kind);
+    const QByteArray earlier("the earlier file");
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size());
+    }
+    bool written = true;
+    error.clear();
+    {
+        FileSizeLimit full(rlim_t(size / 2));
+        QVERIFY(full.ok());
+        written = write(target);
+    }
+    QVERIFY(!written);
+    QVERIFY2(error.contains(target), qPrintable(error));
+    QFile e(target);
+    QVERIFY(e.open(QIODevice::ReadOnly));
+    QCOMPARE(e.readAll(), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QFileInfo(target).fileName()});
 }
 
 void TstReportOutput::pdfUnwritable()
