@@ -144,7 +144,9 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return out;
     } catch (const DbError& e) {
         WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单保存失败，车号：") + r.ticket.plate.trimmed());
-        out.message = QStringLiteral("磅单保存失败：") + e.message();
+        // the operator reads what failed in words (busy, connection lost, no answer), then the
+        // database's own text; the error log keeps the database's text
+        out.message = QStringLiteral("磅单保存失败：") + e.userMessage();
         out.ticketNo.clear();
         return out;
     }

@@ -9,8 +9,11 @@
 #include "weylan/weighing/vehicleidentification.h"
 
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 const QString kPrompt = QStringLiteral("毛重#，净重@，皮重*，称重完毕");
@@ -52,6 +55,7 @@ private slots:
     void counterThatCannotCountStopsTheSave();
     void quotesChineseAndMoneyRoundTrip();
     void unreachableHandoffDatabaseKeepsTheTicket();
+    void busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice();
     void twoStationsSaveConcurrently();
 
 private:
@@ -364,6 +368,64 @@ void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
     QCOMPARE(o.handoffSn, QString());
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
     QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(o.ticketNo + QStringLiteral("1")));
+}
+
+// The main database is held by another program (embedded file) or the sequence row by another
+// session that never lets go (server): the save fails in words the operator understands, after
+// one wait only (a numbering that tried again finds the lock gone and saves), and writes nothing.
+void TstTicketSave::busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice()
+{
+    std::atomic<bool> locked{false}, saveDone{false};
+    QString holderError;
+    // The holder runs on its own thread with its own connection; on the server it lets go as
+    // soon as the save's first wait for the lock has ended.
+    std::thread holder([&] {
+        DbConnection h(QStringLiteral("holder"));
+        h.setConnectionString(m_db->connectionString());
+        h.open();
+        const bool pg = h.kind() == DbKind::Postgres;
+        {
+            QSqlQuery q(h.db());
+            if (!q.exec(pg ? QStringLiteral("begin") : QStringLiteral("BEGIN IMMEDIATE"))
+                || (pg && !q.exec(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1' for update")))) {
+                holderError = q.lastError().text();
+                locked = true;
+                return;
+            }
+        }
+        locked = true;
+        if (pg) {
+            QSqlQuery w(h.db());
+            QString seen; // the waiting statement: backend and start
+            for (int i = 0; i < 1200 && !saveDone; ++i) {
+                w.exec(QStringLiteral("select pg_stat_clear_snapshot()")); // a transaction sees one snapshot otherwise
+                w.exec(QStringLiteral("select pid || '@' || query_start from pg_stat_activity "
+                                      "where datname = current_database() and wait_event_type = 'Lock'"));
+                const QString now = w.next() ? w.value(0).toString() : QString();
+                if (seen.isEmpty())
+                    seen = now;
+                else if (now != seen)
+                    break; // the first wait ended
+                QThread::msleep(50);
+            }
+            w.exec(QStringLiteral("commit"));
+        } else {
+            while (!saveDone)
+                QThread::msleep(20);
+            QSqlQuery(h.db()).exec(QStringLiteral("ROLLBACK"));
+        }
+    });
+    while (!locked)
+        QThread::msleep(10);
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    saveDone = true;
+    holder.join();
+    QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
+    QVERIFY2(!o.saved, "the numbering waited a second time and saved");
+    const QString words = m_db->kind() == DbKind::Sqlite ? QStringLiteral("数据库正忙") : QStringLiteral("数据库服务器没有及时响应");
+    QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(words), qPrintable(o.message));
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(handoffRows(), 0);
 }
 
 // Two stations on one server each weigh 500 vehicles twice at the same time.
