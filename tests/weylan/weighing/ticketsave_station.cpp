@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         main.open();
         DbConnection handoff(QStringLiteral("handoff"));
         handoff.setConnectionString(ConnectionString::sqlite(a[2]));
-        TicketSave save(main, &handoff, nullptr);
+        // each station announces its own weighings (they share the folder here)
+        TicketSave save(main, &handoff, nullptr, QStringLiteral("station ") + station);
         for (int i = 0; i < count; ++i) {
             const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
             for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {

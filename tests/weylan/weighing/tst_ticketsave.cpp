@@ -4,6 +4,7 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
+#include "weylan/weighing/announcementoutbox.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/vehicleidentification.h"
@@ -56,6 +57,9 @@ private slots:
     void quotesChineseAndMoneyRoundTrip();
     void unreachableHandoffDatabaseKeepsTheTicket();
     void busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice();
+    void announcementWaitsUntilTheHandoffCanBeWritten_data();
+    void announcementWaitsUntilTheHandoffCanBeWritten();
+    void eachStationDeliversItsOwnAnnouncementsOldestFirst();
     void twoStationsSaveConcurrently();
 
 private:
@@ -64,6 +68,7 @@ private:
                                        const QString& taskNo = QString());
     QString column(const QString& col, const QString& ticketNo) const;
     int handoffRows(const QString& sn = QString()) const;
+    int waitingAnnouncements() const { return m_db->count(AnnouncementOutbox::kTable); }
     bool makeStatementsFail(const QString& event);
 
     TestStation* m_station = nullptr;
@@ -279,6 +284,7 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), rowsBefore);
     QCOMPARE(m_db->scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first")), finishedBefore);
     QCOMPARE(handoffRows(), handoffBefore);
+    QCOMPARE(waitingAnnouncements(), 0);
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
@@ -295,6 +301,7 @@ void TstTicketSave::failingInsert()
     QCOMPARE(o.handoffSn, QString());
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(handoffRows(), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
     QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("拒绝写入磅单")));
     QVERIFY(m_db->exec(m_db->kind() == DbKind::Sqlite ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on DICT_CZJL_first")));
     QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).ticketNo, kDay + QStringLiteral("000001"));
@@ -311,6 +318,7 @@ void TstTicketSave::failingUpdate()
     QVERIFY2(o.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(o.message));
     QCOMPARE(handoffRows(), 1); // the first weighing's only
     QCOMPARE(handoffRows(first.ticketNo + QStringLiteral("2")), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
     QCOMPARE(column(QStringLiteral("是否完成"), first.ticketNo), QStringLiteral("否"));
     QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 0.0);
 }
@@ -356,7 +364,8 @@ void TstTicketSave::quotesChineseAndMoneyRoundTrip()
     QCOMPARE(handoffRows(o.ticketNo + QStringLiteral("1")), 1);
 }
 
-// The weighing is kept when the video companion cannot be told; the failure is logged.
+// The weighing is kept when the video companion cannot be told; the failure is logged and the
+// announcement waits.
 void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
 {
     DbConnection missing(QStringLiteral("missing"));
@@ -366,8 +375,85 @@ void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
     QVERIFY(o.saved);
     QVERIFY(!o.handoffError.isEmpty());
     QCOMPARE(o.handoffSn, QString());
+    QCOMPARE(o.announcementsWaiting, 1);
+    QCOMPARE(waitingAnnouncements(), 1);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
     QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(o.ticketNo + QStringLiteral("1")));
+}
+
+// The hand-off file is held by another program, or was deleted and comes back: the save
+// succeeds, the announcement waits (told once in the error log, however often it is tried) and
+// the first delivery after the problem is gone writes the hand-off row.
+void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten_data()
+{
+    QTest::addColumn<bool>("locked"); // else: the file is away
+    QTest::addColumn<QString>("words");
+    QTest::newRow("hand-off file locked") << true << "数据库正忙";
+    QTest::newRow("hand-off file deleted") << false << "数据库文件已被删除、移动或替换";
+}
+
+void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, words);
+    QVERIFY(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).saved); // the hand-off is open
+    const QString file = m_handoffDb->file();
+    DbConnection holder(QStringLiteral("holder"));
+    QSqlQuery* lock = nullptr;
+    if (locked) {
+        holder.setConnectionString(m_handoffDb->connectionString());
+        holder.open();
+        lock = new QSqlQuery(holder.db());
+        QVERIFY(lock->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    } else {
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+    }
+
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY2(o.saved, qPrintable(o.message));
+    const QString sn = o.ticketNo + QStringLiteral("1");
+    QCOMPARE(o.handoffSn, QString());
+    QVERIFY2(o.handoffError.contains(sn) && o.handoffError.contains(words), qPrintable(o.handoffError));
+    QCOMPARE(o.announcementsWaiting, 1);
+    AnnouncementOutbox outbox(*m_main, m_handoff);
+    const AnnouncementOutbox::Delivery stillStuck = outbox.deliver();
+    QCOMPARE(stillStuck.delivered, 0);
+    QCOMPARE(stillStuck.waiting, 1);
+    QCOMPARE(stillStuck.problem, o.handoffError);
+    QCOMPARE(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).count(o.handoffError), 1);
+
+    if (locked) {
+        QVERIFY(lock->exec(QStringLiteral("ROLLBACK")));
+        delete lock;
+    } else {
+        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+    }
+    QCOMPARE(handoffRows(sn), 0);
+    const AnnouncementOutbox::Delivery d = outbox.deliver();
+    QCOMPARE(d.problem, QString());
+    QCOMPARE(d.delivered, 1);
+    QCOMPARE(d.waiting, 0);
+    QCOMPARE(handoffRows(sn), 1);
+    QCOMPARE(waitingAnnouncements(), 0);
+    QCOMPARE(outbox.deliver().delivered, 0); // delivered once
+    QCOMPARE(handoffRows(sn), 1);
+}
+
+// Stations sharing one server each deliver to their own companion; what waited from before
+// (a save cut off by a crash) goes out first, with the next save.
+void TstTicketSave::eachStationDeliversItsOwnAnnouncementsOldestFirst()
+{
+    const QString here = AnnouncementOutbox::thisStation();
+    QVERIFY(m_db->exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000071', '%1')").arg(here)));
+    QVERIFY(m_db->exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000082', 'other-host:/station/')")));
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY2(o.saved, qPrintable(o.message));
+    QCOMPARE(o.handoffSn, o.ticketNo + QStringLiteral("1"));
+    QCOMPARE(o.announcementsWaiting, 0);
+    QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
+             QStringLiteral("202403140000071,") + o.ticketNo + QStringLiteral("1"));
+    QCOMPARE(waitingAnnouncements(), 1);
+    QCOMPARE(m_db->scalar(QStringLiteral("select Station from announce_outbox")), QStringLiteral("other-host:/station/"));
 }
 
 // The main database is held by another program (embedded file) or the sequence row by another
@@ -426,6 +512,7 @@ void TstTicketSave::busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice()
     QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(words), qPrintable(o.message));
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(handoffRows(), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
 }
 
 // Two stations on one server each weigh 500 vehicles twice at the same time.
