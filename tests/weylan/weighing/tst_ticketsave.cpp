@@ -10,6 +10,7 @@
 #include "weylan/weighing/vehicleidentification.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -61,6 +62,7 @@ private slots:
     void announcementWaitsUntilTheHandoffCanBeWritten();
     void eachStationDeliversItsOwnAnnouncementsOldestFirst();
     void twoStationsSaveConcurrently();
+    void killedSaverLosesNoAnnouncement();
 
 private:
     // Identification of `plate` then its second weighing with `tare`.
@@ -557,6 +559,73 @@ void TstTicketSave::twoStationsSaveConcurrently()
         ++checked;
     }
     QCOMPARE(checked, total);
+}
+
+// A station killed at random moments while it saves, round after round: once the waiting
+// announcements are delivered (as the next start does), every weighing acknowledged to the
+// operator, and every weighing stored, has its hand-off row.
+void TstTicketSave::killedSaverLosesNoAnnouncement()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator rnd(seed);
+    QSet<QString> acknowledged;
+    const int rounds = 60;
+    int cutBetween = 0; // kills that fell between a ticket's commit and its hand-off row
+    for (int round = 0; round < rounds; ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(TICKETSAVE_STATION),
+                    {m_db->connectionString(), m_handoffDb->file(), m_station->dir(), QStringLiteral("1"), QStringLiteral("0")});
+        QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
+        // the first acknowledged save, then a kill at a random moment
+        while (saver.bytesAvailable() == 0 && saver.state() == QProcess::Running)
+            saver.waitForReadyRead(100);
+        QTest::qSleep(int(rnd.bounded(300)));
+        saver.kill(); // SIGKILL
+        QVERIFY(saver.waitForFinished(10000));
+        QVERIFY2(saver.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("round %1: the station stopped by itself: ").arg(round)
+                            + QString::fromLocal8Bit(saver.readAllStandardError())));
+        QList<QByteArray> lines = saver.readAllStandardOutput().split('\n');
+        lines.removeLast(); // a line cut off by the kill was not acknowledged
+        QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("round %1 acknowledged nothing").arg(round)));
+        for (const QByteArray& line : std::as_const(lines))
+            acknowledged.insert(QString::fromUtf8(line.trimmed()));
+        if (waitingAnnouncements() > 0)
+            ++cutBetween; // the next round's first save delivers it
+    }
+
+    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(*m_main, m_handoff, QStringLiteral("station 1")).deliver();
+    QCOMPARE(d.problem, QString());
+    QCOMPARE(d.waiting, 0);
+    qInfo("%d weighings acknowledged in %d rounds; %d kills fell between a commit and its hand-off row",
+          int(acknowledged.size()), rounds, cutBetween);
+
+    QSet<QString> announced;
+    {
+        DbConnection h(QStringLiteral("check_handoff"));
+        h.setConnectionString(m_handoffDb->connectionString());
+        h.open();
+        QSqlQuery q(h.db());
+        QVERIFY(q.exec(QStringLiteral("select SN from tab_curbangdan")));
+        while (q.next())
+            announced.insert(q.value(0).toString());
+    }
+    QStringList missing;
+    for (const QString& sn : std::as_const(acknowledged))
+        if (!announced.contains(sn))
+            missing << sn;
+    QSqlQuery t(m_main->db());
+    QVERIFY(t.exec(QStringLiteral("select 磅单号, 是否完成 from DICT_CZJL_first")));
+    while (t.next()) {
+        const QString no = t.value(0).toString();
+        if (!announced.contains(no + '1'))
+            missing << no + '1';
+        if (t.value(1).toString() == QStringLiteral("是") && !announced.contains(no + '2'))
+            missing << no + '2';
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("never announced: ") + missing.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TstTicketSave)
