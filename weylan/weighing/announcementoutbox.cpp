@@ -6,6 +6,7 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
 
 #include <QList>
 #include <QPair>
@@ -106,4 +107,11 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
     }
     lastLogged().clear();
     return d;
+}
+
+AnnouncementOutbox::Delivery DeliverStationAnnouncements()
+{
+    if (!DM)
+        return {};
+    return AnnouncementOutbox(DM->mainConnect, &DM->LocConnect).deliver();
 }

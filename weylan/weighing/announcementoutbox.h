@@ -45,3 +45,7 @@ private:
     DbConnection* m_handoff;
     QString m_station;
 };
+
+// The program's delivery: the data module's main and hand-off connections, this station. Run at
+// start-up and by the weighing screen's timer. Nothing when there is no data module.
+AnnouncementOutbox::Delivery DeliverStationAnnouncements();
