@@ -116,24 +116,17 @@ QSqlQuery prepared(DbConnection& c, const QString& sql, const QVariantList& para
     return q;
 }
 
-bool tableExists(DbConnection& c, const QString& name)
-{
-    return prepared(c,
-                    c.kind() == DbKind::Postgres
-                        ? QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and lower(table_name)=lower(?)")
-                        : QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)"),
-                    {name})
-        .next();
-}
+enum class Object { Table, Index };
 
-bool indexExists(DbConnection& c, const QString& name)
+bool exists(DbConnection& c, Object what, const QString& name)
 {
-    return prepared(c,
-                    c.kind() == DbKind::Postgres
-                        ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and lower(indexname)=lower(?)")
-                        : QStringLiteral("select 1 from sqlite_master where type='index' and lower(name)=lower(?)"),
-                    {name})
-        .next();
+    const bool pg = c.kind() == DbKind::Postgres;
+    const QString sql = what == Object::Table
+        ? (pg ? QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and lower(table_name)=lower(?)")
+              : QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)"))
+        : (pg ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and lower(indexname)=lower(?)")
+              : QStringLiteral("select 1 from sqlite_master where type='index' and lower(name)=lower(?)"));
+    return prepared(c, sql, {name}).next();
 }
 
 // Whether a row with the seed row's key values is there.
@@ -172,13 +165,13 @@ QStringList upgrade(DbConnection& c, const QString& script)
     Transaction t(c);
     for (const QString& sql : SchemaScript::statements(script, c.kind())) {
         if (const auto m = createTable().match(sql); m.hasMatch()) {
-            if (!tableExists(c, m.captured(1))) {
+            if (!exists(c, Object::Table, m.captured(1))) {
                 SchemaScript::exec(c, sql);
                 newTables.insert(m.captured(1).toLower());
                 added << QStringLiteral("table ") + m.captured(1);
             }
         } else if (const auto m = createIndex().match(sql); m.hasMatch()) {
-            if (!indexExists(c, m.captured(2))) {
+            if (!exists(c, Object::Index, m.captured(2))) {
                 SchemaScript::exec(c, sql);
                 added << QStringLiteral("index ") + m.captured(2);
             }

@@ -58,6 +58,14 @@ QMap<QString, int> contents(DbConnection& c)
     return rows;
 }
 
+QMap<QString, int> contents(const TestDatabase& db)
+{
+    DbConnection c(QStringLiteral("contents"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    return contents(c);
+}
+
 // Rows of `a` not in `b` (counting repeats).
 QStringList minus(const QMap<QString, int>& a, const QMap<QString, int>& b)
 {
@@ -142,19 +150,14 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
                             "insert into InforCode(Code, Name, Infor) values ('Z001', '本站', 'x')",
                             "insert into DICT_CZJL_first(磅单号, 车号) values ('202403150000011', '京A1')"})
         QVERIFY2(db.exec(QString::fromUtf8(sql)), sql);
-    DbConnection c(QStringLiteral("check"));
-    c.setConnectionString(db.connectionString());
-    c.open();
-    const QMap<QString, int> before = contents(c);
-    c.close();
+    const QMap<QString, int> before = contents(db);
 
     QString out;
     QCOMPARE(run(upgradeArgs(db), &out), 0);
     for (const QString& added : {QStringLiteral("added table announce_outbox"), QStringLiteral("added index ix_announce_outbox_station"),
                                  QStringLiteral("added 1 seed row(s) of InforCode"), QStringLiteral("added 1 seed row(s) of dict_sz")})
         QVERIFY2(out.contains(added), qPrintable(out));
-    c.open();
-    const QMap<QString, int> after = contents(c);
+    const QMap<QString, int> after = contents(db);
     QCOMPARE(minus(before, after), QStringList()); // nothing dropped or changed
     QStringList newRows = minus(after, before);
     QCOMPARE(newRows.size(), 2);
@@ -163,14 +166,12 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
     QVERIFY2(newRows[1].startsWith(QStringLiteral("inforcode|0416|")), qPrintable(newRows[1]));
     // the table works as this release uses it
     QVERIFY(db.exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403150000011', 'h:/s/')")));
-    QCOMPARE(scalar(c, QStringLiteral("select count(*) from announce_outbox")), QStringLiteral("1"));
-    const QMap<QString, int> upgraded = contents(c);
-    c.close();
+    QCOMPARE(db.count(QStringLiteral("announce_outbox")), 1);
+    const QMap<QString, int> upgraded = contents(db);
 
     QCOMPARE(run(upgradeArgs(db), &out), 0);
     QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
-    c.open();
-    QCOMPARE(contents(c), upgraded);
+    QCOMPARE(contents(db), upgraded);
 }
 
 // An upgrade that fails halfway (a name this release needs is taken by the station's own table)
@@ -182,17 +183,12 @@ void TstDbInit::failedUpgradeLeavesTheDatabaseAsItWas()
     QVERIFY(db.exec(QStringLiteral("drop table announce_outbox")));
     QVERIFY(db.exec(QStringLiteral("delete from InforCode where Code='0416'")));
     QVERIFY(db.exec(QStringLiteral("create table ix_announce_outbox_station (x integer)")));
-    DbConnection c(QStringLiteral("check"));
-    c.setConnectionString(db.connectionString());
-    c.open();
-    const QMap<QString, int> before = contents(c);
-    c.close();
+    const QMap<QString, int> before = contents(db);
     QString out;
     QCOMPARE(run(upgradeArgs(db), &out), 1);
     QVERIFY2(out.contains(QStringLiteral("create index ix_announce_outbox_station")), qPrintable(out));
-    c.open();
-    QCOMPARE(contents(c), before);
-    QCOMPARE(scalar(c, QStringLiteral("select count(*) from InforCode where Code='0416'")), QStringLiteral("0"));
+    QCOMPARE(contents(db), before);
+    QCOMPARE(db.count(QStringLiteral("InforCode"), QStringLiteral("Code='0416'")), 0);
 }
 
 void TstDbInit::upgradeNeverCreatesADatabase()
