@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class DbConnection;
 
@@ -11,6 +12,14 @@ QString handoffScript();
 // in one transaction. Throws ProviderError naming the statement that failed.
 void createMain(DbConnection& c);
 void createHandoff(DbConnection& c);
+// Brings an existing database to this release: creates the tables the database lacks (with
+// their indexes and seed rows), the indexes it lacks, and the seed rows of the tables marked
+// "-- upgrade key: table(columns)" in the schema whose key is not there yet. Never drops,
+// alters, updates or deletes anything; running it again adds nothing. One transaction: a
+// failure (ProviderError naming the statement) leaves the database as it was. Returns what was
+// added (empty: the database was up to date).
+QStringList upgradeMain(DbConnection& c);
+QStringList upgradeHandoff(DbConnection& c);
 // Creates a new embedded database file (refuses to overwrite an existing one).
 void createSqliteFile(const QString& file, bool handoff);
 }

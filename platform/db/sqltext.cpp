@@ -73,21 +73,17 @@ QString SchemaScript::forDialect(const QString& script, DbKind kind)
     return s;
 }
 
-void SchemaScript::run(DbConnection& c, const QString& script)
+QStringList SchemaScript::statements(const QString& script, DbKind kind)
 {
-    const QString text = forDialect(script, c.kind());
+    QStringList out;
     QString stmt;
-    const auto lines = text.split('\n');
     auto flush = [&]() {
         const QString sql = stmt.trimmed();
         stmt.clear();
-        if (sql.isEmpty())
-            return;
-        QSqlQuery q(c.db());
-        if (!q.exec(sql))
-            throw ProviderError(q.lastError().text() + QStringLiteral("\n") + sql);
+        if (!sql.isEmpty())
+            out << sql;
     };
-    for (QString line : lines) {
+    for (QString line : forDialect(script, kind).split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().startsWith(QLatin1String("--")))
@@ -100,4 +96,18 @@ void SchemaScript::run(DbConnection& c, const QString& script)
         }
     }
     flush();
+    return out;
+}
+
+void SchemaScript::exec(DbConnection& c, const QString& sql)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(sql))
+        throw ProviderError(q.lastError().text() + QStringLiteral("\n") + sql);
+}
+
+void SchemaScript::run(DbConnection& c, const QString& script)
+{
+    for (const QString& sql : statements(script, c.kind()))
+        exec(c, sql);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/dbconnection.h"
 #include "platform/db/transaction.h"
@@ -32,6 +33,9 @@ QString forUpdate(DbKind kind);
 // The markers {AUTOID}, {BLOB}, {FLOAT} and {MONEY} become the column types of the database.
 namespace SchemaScript {
 QString forDialect(const QString& script, DbKind kind);
+// The script's statements for the database, without comments and the closing ";".
+QStringList statements(const QString& script, DbKind kind);
 // Throws ProviderError with the failing statement.
 void run(DbConnection& c, const QString& script);
+void exec(DbConnection& c, const QString& sql);
 }

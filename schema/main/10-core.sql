@@ -1,6 +1,10 @@
 -- Main database of a weighing station: tables and seed rows.
 -- Markers: {AUTOID} auto-numbered key, {BLOB} picture bytes, {FLOAT} double precision number.
 -- Names are unquoted so that both databases find them without regard to case.
+-- A release adds tables, indexes and seed rows here; `weylan-dbinit upgrade` brings them to an
+-- existing database: every missing table with its indexes and seed rows, every missing index,
+-- and the seed rows whose key is missing in the tables marked "-- upgrade key: table(columns)".
+-- It never drops or changes what is there.
 
 -- Audit of operator actions. Remark takes the longest remark written (station rights with a
 -- rights text of 255 characters: under 300).
@@ -14,14 +18,17 @@ create table OperateLog (
   AccountNo varchar(50)
 );
 
--- System options, read one by one by code.
+-- System options, read one by one by code. An upgrade adds the options a release brings.
+-- upgrade key: InforCode(Code)
 create table InforCode (
   Code varchar(4) not null primary key,
   Name varchar(100),
   Infor varchar(255)
 );
 
--- Field dictionary: shown columns and captions of every list.
+-- Field dictionary: shown columns and captions of every list. An upgrade adds the columns a
+-- release brings (captions a station changed stay as they are).
+-- upgrade key: dict_sz(bm, jdywmc)
 create table dict_sz (
   id {AUTOID},
   bm varchar(50) not null,

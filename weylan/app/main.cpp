@@ -7,6 +7,8 @@
 #include "weylan/records/masterdata.h"
 #include "platform/speech/espeakspeaker.h"
 #include "platform/ui/modal.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/weighing/announcementoutbox.h"
 #include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
@@ -45,6 +47,10 @@ int main(int argc, char** argv)
     UseCoreStartupScreens(main);
     const auto createMain = Screens().mainWindow;
     Screens().mainWindow = [createMain, &main] {
+        // weighings the last run could not announce to the video companion (a crash, a locked
+        // or missing hand-off file) are announced before anything else
+        if (DbConnected)
+            DeliverStationAnnouncements();
         if (!createMain())
             return false;
         connectCommands(*main);

@@ -89,8 +89,9 @@ Rule readRule(Dataset& q)
 }
 
 // Runs `body` in a transaction and commits what it did; a body that gives no result is rolled
-// back. A failure while the rows are being locked (a lock conflict, two stations creating a
-// missing row at once) is retried a few times; a failure after that passes up.
+// back. A statement the database refused while the rows are being locked (a lock conflict, two
+// stations creating a missing row at once) is tried again a few times; a failure after that, and
+// any time-out, busy file or lost connection, passes up at once.
 using Body = std::function<std::optional<QString>(Dataset&, bool* retryable)>;
 
 QString inTransaction(DbConnection& c, const Body& body)
@@ -107,12 +108,19 @@ QString inTransaction(DbConnection& c, const Body& body)
             }
             t.commit();
             return *result;
-        } catch (const ProviderError&) {
-            if (!retryable || attempt >= 3)
+        } catch (const ProviderError& e) {
+            if (!retryable || attempt >= 3 || !worthRetrying(e))
                 throw;
         }
     }
 }
+}
+
+bool TicketNumbering::worthRetrying(const DbError& e)
+{
+    // Waiting again for a server that did not answer, or for a file another program holds,
+    // only doubles the operator's wait: the promise is one time-out.
+    return e.failure() == DbFailure::Refused;
 }
 
 QString TicketNumbering::datePrefix(const QDate& day)

@@ -7,6 +7,7 @@
 
 class DbConnection;
 class Dataset;
+class DbError;
 
 // The ticket cannot be numbered: the counter option 0416 is missing, empty or not a number.
 // Nothing was written; the message names the option for the operator.
@@ -34,6 +35,10 @@ inline const QString kDateKey2 = QStringLiteral("2");
 inline const QString kCycleKey = QStringLiteral("5");
 
 // ---- rules (no database)
+// Whether numbering tries its transaction again after `e`, raised while the sequence rows were
+// being locked: only for a statement the database refused (a lock conflict, two stations
+// creating a missing row at once); never after a time-out, a busy file or a lost connection.
+bool worthRetrying(const DbError& e);
 // "yyyyMMdd"
 QString datePrefix(const QDate& day);
 // Option 0415 as stored (nullopt: no row): "2" is the counter rule; anything else, a missing row

@@ -6,6 +6,7 @@
 #include "platform/db/sqltext.h"
 #include "platform/speech/speaker.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/weighing/announcementoutbox.h"
 #include "weylan/weighing/ticketnumber.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/voiceprompt.h"
@@ -55,9 +56,15 @@ TicketSave::Outcome refused(const QString& message)
 }
 
 TicketSave::TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker)
+    : TicketSave(main, handoff, speaker, AnnouncementOutbox::thisStation())
+{
+}
+
+TicketSave::TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker, const QString& station)
     : m_main(main)
     , m_handoff(handoff)
     , m_speaker(speaker)
+    , m_station(station)
 {
 }
 
@@ -109,6 +116,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 if (w->finished)
                     out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
                 AdvanceTicketCycleIn(q);
+                AnnouncementOutbox::record(q, m_station, number + r.phase);
                 return true;
             });
         } else {
@@ -134,6 +142,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
             if (w->finished)
                 out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
             AdvanceTicketCycleIn(q);
+            AnnouncementOutbox::record(q, m_station, out.ticketNo + r.phase);
             tx.commit();
             out.key = openKey;
         }
@@ -144,25 +153,23 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return out;
     } catch (const DbError& e) {
         WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单保存失败，车号：") + r.ticket.plate.trimmed());
-        out.message = QStringLiteral("磅单保存失败：") + e.message();
+        // the operator reads what failed in words (busy, connection lost, no answer), then the
+        // database's own text; the error log keeps the database's text
+        out.message = QStringLiteral("磅单保存失败：") + e.userMessage();
         out.ticketNo.clear();
         return out;
     }
     out.saved = true;
 
-    // Announce the weighing to the video companion: SN is the number written and the phase.
-    if (m_handoff) {
-        const QString sn = out.ticketNo + r.phase;
-        try {
-            m_handoff->open();
-            Dataset h(m_handoff, QStringLiteral("TicketSaveHandoff"));
-            exec(h, QStringLiteral("insert into tab_curbangdan(SN) values(?)"), {sn});
-            out.handoffSn = sn;
-        } catch (const DbError& e) {
-            out.handoffError = e.message();
-            WriteErrorLog(e.message(), kRoutine, QStringLiteral("视频抓拍通知写入失败：") + sn);
-        }
-    }
+    // Announce the weighing to the video companion (SN: the number written and the phase),
+    // with any announcement still waiting from before.
+    const QString sn = out.ticketNo + r.phase;
+    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver();
+    out.announcementsWaiting = d.waiting;
+    if (d.problem.isEmpty())
+        out.handoffSn = sn;
+    else
+        out.handoffError = d.problem;
 
     try {
         bool numeric = false;

@@ -12,13 +12,15 @@ class Speaker;
 // In this order: the infrared guard; the number checks; the voice prompt (queued, before any
 // lock is taken); then in one transaction on the main database the number of a new ticket, the
 // insert (first weighing) or the update of the open ticket by its 流水号 (second weighing), the
-// date-sequence advance, the ticket cycle and, when the ticket is finished by this save, its net
-// weight added once to the plan of its own 任务号; after the commit the hand-off row (ticket
-// number + phase) in the hand-off database and the audit row.
+// date-sequence advance, the ticket cycle, when the ticket is finished by this save its net
+// weight added once to the plan of its own 任务号, and the announcement to the video companion
+// (ticket number + phase) recorded; after the commit the announcement is delivered to the
+// hand-off database with any still waiting (AnnouncementOutbox), then the audit row.
 //
-// A failure returns saved == false with a message (a database failure carries the database's
-// text): nothing of the ticket is written, no hand-off row, and the caller keeps every typed
-// value. Nothing here shows a box or waits on the operator.
+// A failure returns saved == false with a message (what failed in words, then the database's
+// text): nothing of the ticket is written, no announcement, and the caller keeps every typed
+// value. An announcement that cannot be delivered now leaves the save successful: it waits,
+// recorded, for the next delivery. Nothing here shows a box or waits on the operator.
 class TicketSave {
 public:
     struct Request {
@@ -41,16 +43,19 @@ public:
         QString message;            // why it was not saved (empty when saved)
         QString ticketNo;           // the number written (LastTicketNo)
         qlonglong key = 0;          // 流水号 of the row written
-        QString handoffSn;          // the hand-off row written ("" when none)
-        QString handoffError;       // the hand-off row could not be written (logged; not photographed)
+        QString handoffSn;          // the hand-off row written ("" when it waits)
+        QString handoffError;       // why the announcement waits (logged)
+        int announcementsWaiting = 0; // this station's announcements still waiting (-1 unknown)
         bool planAdvanced = false;  // the net weight was added to a plan
         QString spoken;             // the prompt handed to the speaker
     };
 
     inline static const QString kTable = QStringLiteral("DICT_CZJL_first");
 
-    // `handoff` and `speaker` may be null (no hand-off database, no speech).
+    // `handoff` and `speaker` may be null (no hand-off database, no speech). The announcements
+    // are this program's station's (AnnouncementOutbox::thisStation()) unless `station` is given.
     TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker);
+    TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker, const QString& station);
 
     Outcome save(const Request& r);
 
@@ -58,4 +63,5 @@ private:
     DbConnection& m_main;
     DbConnection* m_handoff;
     Speaker* m_speaker;
+    QString m_station;
 };

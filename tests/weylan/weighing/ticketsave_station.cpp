@@ -1,6 +1,7 @@
-// A weighing station for the concurrency test: weighs `count` vehicles twice each (identify,
-// first weighing, identify, second weighing) on the given databases and exits 0 when every
-// save succeeded.
+// A weighing station for the concurrency and the kill tests: weighs `count` vehicles twice each
+// (identify, first weighing, identify, second weighing) on the given databases and exits 0 when
+// every save succeeded; count 0 weighs until it is killed. Each save acknowledged to the
+// operator prints its announcement (ticket number + phase) on a line of its own.
 //   ticketsave_station <main connection string> <hand-off file> <station folder> <station> <count>
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
@@ -30,8 +31,9 @@ int main(int argc, char** argv)
         main.open();
         DbConnection handoff(QStringLiteral("handoff"));
         handoff.setConnectionString(ConnectionString::sqlite(a[2]));
-        TicketSave save(main, &handoff, nullptr);
-        for (int i = 0; i < count; ++i) {
+        // each station announces its own weighings (they share the folder here)
+        TicketSave save(main, &handoff, nullptr, QStringLiteral("station ") + station);
+        for (int i = 0; count == 0 || i < count; ++i) {
             const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
             for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
                 const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, QStringLiteral("2"), plate, true);
@@ -45,6 +47,10 @@ int main(int argc, char** argv)
                 r.ticket.gross = QStringLiteral("32000");
                 r.ticket.tare = id.phase == QLatin1String("2") ? weight : QString();
                 const TicketSave::Outcome o = save.save(r);
+                if (o.saved) {
+                    std::printf("%s\n", qPrintable(o.ticketNo + r.phase));
+                    std::fflush(stdout);
+                }
                 if (!o.saved || o.handoffSn.isEmpty()) {
                     std::fprintf(stderr, "station %s, %s: %s %s\n", qPrintable(station), qPrintable(plate), qPrintable(o.message),
                                  qPrintable(o.handoffError));

@@ -11,6 +11,7 @@
 using namespace TicketNumbering;
 using OptText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptText)
+Q_DECLARE_METATYPE(DbFailure)
 
 namespace {
 const QDate kToday(2024, 3, 15);
@@ -58,6 +59,8 @@ private slots:
     void counterAndCycle();
     void ruleOption_data();
     void ruleOption();
+    void retriesOnlyWhatAnotherAttemptCanMend_data();
+    void retriesOnlyWhatAnotherAttemptCanMend();
 
     // database
     void newDayRestartsTheDailySequence();
@@ -176,6 +179,28 @@ void TstTicketNumber::ruleOption()
     QFETCH(OptText, stored);
     QFETCH(bool, counter);
     QCOMPARE(ruleOf(stored) == Rule::Counter, counter);
+}
+
+// A lock conflict may be gone at the next attempt; a server that did not answer or a file held
+// by another program is not waited for twice (the operator was promised one time-out).
+void TstTicketNumber::retriesOnlyWhatAnotherAttemptCanMend_data()
+{
+    QTest::addColumn<DbFailure>("failure");
+    QTest::addColumn<bool>("retried");
+    QTest::newRow("refused (lock conflict)") << DbFailure::Refused << true;
+    QTest::newRow("no answer in time") << DbFailure::Timeout << false;
+    QTest::newRow("file busy") << DbFailure::Busy << false;
+    QTest::newRow("connection lost") << DbFailure::ConnectionLost << false;
+    QTest::newRow("unreachable") << DbFailure::Unreachable << false;
+    QTest::newRow("file changed") << DbFailure::FileChanged << false;
+    QTest::newRow("read only") << DbFailure::ReadOnly << false;
+}
+
+void TstTicketNumber::retriesOnlyWhatAnotherAttemptCanMend()
+{
+    QFETCH(DbFailure, failure);
+    QFETCH(bool, retried);
+    QCOMPARE(worthRetrying(ProviderError(QStringLiteral("x"), DbOperation::Save, failure)), retried);
 }
 
 void TstTicketNumber::newDayRestartsTheDailySequence()

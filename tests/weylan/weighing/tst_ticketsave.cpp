@@ -4,13 +4,18 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
+#include "weylan/weighing/announcementoutbox.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/vehicleidentification.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 const QString kPrompt = QStringLiteral("毛重#，净重@，皮重*，称重完毕");
@@ -52,7 +57,12 @@ private slots:
     void counterThatCannotCountStopsTheSave();
     void quotesChineseAndMoneyRoundTrip();
     void unreachableHandoffDatabaseKeepsTheTicket();
+    void busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice();
+    void announcementWaitsUntilTheHandoffCanBeWritten_data();
+    void announcementWaitsUntilTheHandoffCanBeWritten();
+    void eachStationDeliversItsOwnAnnouncementsOldestFirst();
     void twoStationsSaveConcurrently();
+    void killedSaverLosesNoAnnouncement();
 
 private:
     // Identification of `plate` then its second weighing with `tare`.
@@ -60,6 +70,7 @@ private:
                                        const QString& taskNo = QString());
     QString column(const QString& col, const QString& ticketNo) const;
     int handoffRows(const QString& sn = QString()) const;
+    int waitingAnnouncements() const { return m_db->count(AnnouncementOutbox::kTable); }
     bool makeStatementsFail(const QString& event);
 
     TestStation* m_station = nullptr;
@@ -275,6 +286,7 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), rowsBefore);
     QCOMPARE(m_db->scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first")), finishedBefore);
     QCOMPARE(handoffRows(), handoffBefore);
+    QCOMPARE(waitingAnnouncements(), 0);
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
@@ -291,6 +303,7 @@ void TstTicketSave::failingInsert()
     QCOMPARE(o.handoffSn, QString());
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(handoffRows(), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
     QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("拒绝写入磅单")));
     QVERIFY(m_db->exec(m_db->kind() == DbKind::Sqlite ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on DICT_CZJL_first")));
     QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).ticketNo, kDay + QStringLiteral("000001"));
@@ -307,6 +320,7 @@ void TstTicketSave::failingUpdate()
     QVERIFY2(o.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(o.message));
     QCOMPARE(handoffRows(), 1); // the first weighing's only
     QCOMPARE(handoffRows(first.ticketNo + QStringLiteral("2")), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
     QCOMPARE(column(QStringLiteral("是否完成"), first.ticketNo), QStringLiteral("否"));
     QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 0.0);
 }
@@ -352,7 +366,8 @@ void TstTicketSave::quotesChineseAndMoneyRoundTrip()
     QCOMPARE(handoffRows(o.ticketNo + QStringLiteral("1")), 1);
 }
 
-// The weighing is kept when the video companion cannot be told; the failure is logged.
+// The weighing is kept when the video companion cannot be told; the failure is logged and the
+// announcement waits.
 void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
 {
     DbConnection missing(QStringLiteral("missing"));
@@ -362,8 +377,144 @@ void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
     QVERIFY(o.saved);
     QVERIFY(!o.handoffError.isEmpty());
     QCOMPARE(o.handoffSn, QString());
+    QCOMPARE(o.announcementsWaiting, 1);
+    QCOMPARE(waitingAnnouncements(), 1);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
     QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(o.ticketNo + QStringLiteral("1")));
+}
+
+// The hand-off file is held by another program, or was deleted and comes back: the save
+// succeeds, the announcement waits (told once in the error log, however often it is tried) and
+// the first delivery after the problem is gone writes the hand-off row.
+void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten_data()
+{
+    QTest::addColumn<bool>("locked"); // else: the file is away
+    QTest::addColumn<QString>("words");
+    QTest::newRow("hand-off file locked") << true << "数据库正忙";
+    QTest::newRow("hand-off file deleted") << false << "数据库文件已被删除、移动或替换";
+}
+
+void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten()
+{
+    QFETCH(bool, locked);
+    QFETCH(QString, words);
+    QVERIFY(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).saved); // the hand-off is open
+    const QString file = m_handoffDb->file();
+    DbConnection holder(QStringLiteral("holder"));
+    QSqlQuery* lock = nullptr;
+    if (locked) {
+        holder.setConnectionString(m_handoffDb->connectionString());
+        holder.open();
+        lock = new QSqlQuery(holder.db());
+        QVERIFY(lock->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    } else {
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+    }
+
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY2(o.saved, qPrintable(o.message));
+    const QString sn = o.ticketNo + QStringLiteral("1");
+    QCOMPARE(o.handoffSn, QString());
+    QVERIFY2(o.handoffError.contains(sn) && o.handoffError.contains(words), qPrintable(o.handoffError));
+    QCOMPARE(o.announcementsWaiting, 1);
+    AnnouncementOutbox outbox(*m_main, m_handoff);
+    const AnnouncementOutbox::Delivery stillStuck = outbox.deliver();
+    QCOMPARE(stillStuck.delivered, 0);
+    QCOMPARE(stillStuck.waiting, 1);
+    QCOMPARE(stillStuck.problem, o.handoffError);
+    QCOMPARE(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).count(o.handoffError), 1);
+
+    if (locked) {
+        QVERIFY(lock->exec(QStringLiteral("ROLLBACK")));
+        delete lock;
+    } else {
+        QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+    }
+    QCOMPARE(handoffRows(sn), 0);
+    const AnnouncementOutbox::Delivery d = outbox.deliver();
+    QCOMPARE(d.problem, QString());
+    QCOMPARE(d.delivered, 1);
+    QCOMPARE(d.waiting, 0);
+    QCOMPARE(handoffRows(sn), 1);
+    QCOMPARE(waitingAnnouncements(), 0);
+    QCOMPARE(outbox.deliver().delivered, 0); // delivered once
+    QCOMPARE(handoffRows(sn), 1);
+}
+
+// Stations sharing one server each deliver to their own companion; what waited from before
+// (a save cut off by a crash) goes out first, with the next save.
+void TstTicketSave::eachStationDeliversItsOwnAnnouncementsOldestFirst()
+{
+    const QString here = AnnouncementOutbox::thisStation();
+    QVERIFY(m_db->exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000071', '%1')").arg(here)));
+    QVERIFY(m_db->exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000082', 'other-host:/station/')")));
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY2(o.saved, qPrintable(o.message));
+    QCOMPARE(o.handoffSn, o.ticketNo + QStringLiteral("1"));
+    QCOMPARE(o.announcementsWaiting, 0);
+    QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
+             QStringLiteral("202403140000071,") + o.ticketNo + QStringLiteral("1"));
+    QCOMPARE(waitingAnnouncements(), 1);
+    QCOMPARE(m_db->scalar(QStringLiteral("select Station from announce_outbox")), QStringLiteral("other-host:/station/"));
+}
+
+// The main database is held by another program (embedded file) or the sequence row by another
+// session that never lets go (server): the save fails in words the operator understands, after
+// one wait only (a numbering that tried again finds the lock gone and saves), and writes nothing.
+void TstTicketSave::busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice()
+{
+    std::atomic<bool> locked{false}, saveDone{false};
+    QString holderError;
+    // The holder runs on its own thread with its own connection; on the server it lets go as
+    // soon as the save's first wait for the lock has ended.
+    std::thread holder([&] {
+        DbConnection h(QStringLiteral("holder"));
+        h.setConnectionString(m_db->connectionString());
+        h.open();
+        const bool pg = h.kind() == DbKind::Postgres;
+        {
+            QSqlQuery q(h.db());
+            if (!q.exec(pg ? QStringLiteral("begin") : QStringLiteral("BEGIN IMMEDIATE"))
+                || (pg && !q.exec(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1' for update")))) {
+                holderError = q.lastError().text();
+                locked = true;
+                return;
+            }
+        }
+        locked = true;
+        if (pg) {
+            QSqlQuery w(h.db());
+            QString seen; // the waiting statement: backend and start
+            for (int i = 0; i < 1200 && !saveDone; ++i) {
+                w.exec(QStringLiteral("select pg_stat_clear_snapshot()")); // a transaction sees one snapshot otherwise
+                w.exec(QStringLiteral("select pid || '@' || query_start from pg_stat_activity "
+                                      "where datname = current_database() and wait_event_type = 'Lock'"));
+                const QString now = w.next() ? w.value(0).toString() : QString();
+                if (seen.isEmpty())
+                    seen = now;
+                else if (now != seen)
+                    break; // the first wait ended
+                QThread::msleep(50);
+            }
+            w.exec(QStringLiteral("commit"));
+        } else {
+            while (!saveDone)
+                QThread::msleep(20);
+            QSqlQuery(h.db()).exec(QStringLiteral("ROLLBACK"));
+        }
+    });
+    while (!locked)
+        QThread::msleep(10);
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    saveDone = true;
+    holder.join();
+    QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
+    QVERIFY2(!o.saved, "the numbering waited a second time and saved");
+    const QString words = m_db->kind() == DbKind::Sqlite ? QStringLiteral("数据库正忙") : QStringLiteral("数据库服务器没有及时响应");
+    QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(words), qPrintable(o.message));
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(handoffRows(), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
 }
 
 // Two stations on one server each weigh 500 vehicles twice at the same time.
@@ -408,6 +559,73 @@ void TstTicketSave::twoStationsSaveConcurrently()
         ++checked;
     }
     QCOMPARE(checked, total);
+}
+
+// A station killed at random moments while it saves, round after round: once the waiting
+// announcements are delivered (as the next start does), every weighing acknowledged to the
+// operator, and every weighing stored, has its hand-off row.
+void TstTicketSave::killedSaverLosesNoAnnouncement()
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator rnd(seed);
+    QSet<QString> acknowledged;
+    const int rounds = 60;
+    int cutBetween = 0; // kills that fell between a ticket's commit and its hand-off row
+    for (int round = 0; round < rounds; ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(TICKETSAVE_STATION),
+                    {m_db->connectionString(), m_handoffDb->file(), m_station->dir(), QStringLiteral("1"), QStringLiteral("0")});
+        QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
+        // the first acknowledged save, then a kill at a random moment
+        while (saver.bytesAvailable() == 0 && saver.state() == QProcess::Running)
+            saver.waitForReadyRead(100);
+        QTest::qSleep(int(rnd.bounded(300)));
+        saver.kill(); // SIGKILL
+        QVERIFY(saver.waitForFinished(10000));
+        QVERIFY2(saver.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("round %1: the station stopped by itself: ").arg(round)
+                            + QString::fromLocal8Bit(saver.readAllStandardError())));
+        QList<QByteArray> lines = saver.readAllStandardOutput().split('\n');
+        lines.removeLast(); // a line cut off by the kill was not acknowledged
+        QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("round %1 acknowledged nothing").arg(round)));
+        for (const QByteArray& line : std::as_const(lines))
+            acknowledged.insert(QString::fromUtf8(line.trimmed()));
+        if (waitingAnnouncements() > 0)
+            ++cutBetween; // the next round's first save delivers it
+    }
+
+    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(*m_main, m_handoff, QStringLiteral("station 1")).deliver();
+    QCOMPARE(d.problem, QString());
+    QCOMPARE(d.waiting, 0);
+    qInfo("%d weighings acknowledged in %d rounds; %d kills fell between a commit and its hand-off row",
+          int(acknowledged.size()), rounds, cutBetween);
+
+    QSet<QString> announced;
+    {
+        DbConnection h(QStringLiteral("check_handoff"));
+        h.setConnectionString(m_handoffDb->connectionString());
+        h.open();
+        QSqlQuery q(h.db());
+        QVERIFY(q.exec(QStringLiteral("select SN from tab_curbangdan")));
+        while (q.next())
+            announced.insert(q.value(0).toString());
+    }
+    QStringList missing;
+    for (const QString& sn : std::as_const(acknowledged))
+        if (!announced.contains(sn))
+            missing << sn;
+    QSqlQuery t(m_main->db());
+    QVERIFY(t.exec(QStringLiteral("select 磅单号, 是否完成 from DICT_CZJL_first")));
+    while (t.next()) {
+        const QString no = t.value(0).toString();
+        if (!announced.contains(no + '1'))
+            missing << no + '1';
+        if (t.value(1).toString() == QStringLiteral("是") && !announced.contains(no + '2'))
+            missing << no + '2';
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("never announced: ") + missing.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TstTicketSave)

@@ -112,6 +112,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
     connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
     wireTicketCommands();
     wirePrintCommands();
+    setupAnnouncements();
 
     FormCreate();
 }

@@ -104,6 +104,12 @@ public:
     void openList(const TicketList::Query& q);
     void RefreshTodayList();
 
+    // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
+    // while a delivery keeps failing) and shows in the status bar while any wait.
+    static constexpr int AnnounceInterval = 10000;
+    void DeliverAnnouncements();
+    void showAnnouncements(int waiting, const QString& problem);
+
     // The close question; true when the screen may close (the ports are stopped then).
     bool FormCloseQuery();
 
@@ -181,6 +187,10 @@ private:
     QTimer* m_timer2 = nullptr;
     QTimer* m_timer3 = nullptr;
     QTimer* m_timer4 = nullptr;
+    // weight_check_bf_announce.cpp
+    void setupAnnouncements();
+    QTimer* m_announceTimer = nullptr;
+    class QStatusBar* m_announceBar = nullptr;
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
 

@@ -479,6 +479,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         Msg::box(QStringLiteral("提示"), o.message, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
+    showAnnouncements(o.announcementsWaiting, o.handoffError);
     m_state.TicketNo = o.ticketNo;
     m_state.LastTicketNo = o.ticketNo;
     RefreshTodayList();

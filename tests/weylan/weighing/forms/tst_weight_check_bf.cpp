@@ -10,6 +10,7 @@
 #include "weylan/weighing/forms/openweighing.h"
 #include "weylan/weighing/forms/weight_check_bf.h"
 #include "weylan/weighing/weighingports.h"
+#include "weylan/weighing/announcementoutbox.h"
 #include "tests/testkit/fakeserial.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "weylan/core/dmpas.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -91,6 +93,7 @@ private slots:
     void closeQuestion();
     void openedModallyAndFreed();
     void readsTheScalesThroughItsPorts();
+    void waitingAnnouncementsAreShownUntilDelivered();
 };
 
 void TstWeightCheckBf::controlsCarryTheirNames()
@@ -525,6 +528,48 @@ void TstWeightCheckBf::readsTheScalesThroughItsPorts()
         for (int n = 1; n <= 6; ++n)
             QVERIFY2(!st.open(n), qPrintable(QString::number(n)));
     }
+    VERIFY_BOXES(boxes);
+}
+
+// The hand-off file is away: a weighing left over from before and the one just saved wait, and
+// the status bar says so from the save on; once the file is back the screen's timer announces
+// both and the notice goes.
+void TstWeightCheckBf::waitingAnnouncementsAreShownUntilDelivered()
+{
+    Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    QVERIFY(st.db.exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000071', '%1')")
+                           .arg(AnnouncementOutbox::thisStation())));
+    const QString file = st.handoff.file();
+    QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+    Tfmweight_check_bf s;
+    auto* bar = s.control<QStatusBar>(QStringLiteral("AnnounceStatus"));
+    auto* timer = s.findChild<QTimer*>(QStringLiteral("AnnounceTimer"));
+    QVERIFY(bar && timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(bar->currentMessage(), QString());
+
+    s.state().WeighingPhase = QStringLiteral("1");
+    s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
+    s.setFieldText(QStringLiteral("db_maozhong"), QStringLiteral("32000"));
+    TicketSave::Outcome saved;
+    QVERIFY(s.SaveTicket(&saved));
+    QVERIFY2(bar->currentMessage().startsWith(QStringLiteral("有 2 次称重尚未通知视频抓拍")), qPrintable(bar->currentMessage()));
+    QVERIFY2(bar->currentMessage().contains(QStringLiteral("202403140000071")), qPrintable(bar->currentMessage()));
+
+    // a failing delivery is tried less often, never given up
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QVERIFY(timer->interval() > Tfmweight_check_bf::AnnounceInterval);
+    QVERIFY(bar->currentMessage().startsWith(QStringLiteral("有 2 次称重")));
+
+    QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(bar->currentMessage(), QString());
+    QCOMPARE(timer->interval(), Tfmweight_check_bf::AnnounceInterval);
+    QCOMPARE(st.handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='202403140000071'")), 1);
+    QCOMPARE(st.handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='%1'").arg(saved.ticketNo + QStringLiteral("1"))), 1);
+    QCOMPARE(st.db.count(AnnouncementOutbox::kTable), 0);
     VERIFY_BOXES(boxes);
 }
 
