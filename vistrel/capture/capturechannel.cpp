@@ -147,7 +147,7 @@ bool CaptureChannel::stopCapture()
         std::lock_guard<std::mutex> g(m_lock);
         m_capturing = false;
     }
-    return m_compressed.stop();
+    return m_compressed.stop(m_source->now());
 }
 
 bool CaptureChannel::capturing() const
@@ -170,8 +170,21 @@ void CaptureChannel::setVideoFrameFn(VideoFrameFn fn)
 
 void CaptureChannel::setMpegFrameFn(MpegFrameFn fn)
 {
+    if (!fn)
+        return setMpegPacketFn(nullptr);
+    setMpegPacketFn([fn = std::move(fn)](int ch, const CompressedFrame& f) { fn(ch, f.data, f.length, f.key ? 1 : 0); });
+}
+
+void CaptureChannel::setMpegPacketFn(MpegPacketFn fn)
+{
     std::lock_guard<std::mutex> g(m_lock);
-    m_mpegFn = fn ? std::make_shared<const MpegFrameFn>(std::move(fn)) : nullptr;
+    m_mpegFn = fn ? std::make_shared<const MpegPacketFn>(std::move(fn)) : nullptr;
+}
+
+void CaptureChannel::setStreamDemandFn(StreamDemandFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_demandFn = fn ? std::make_shared<const StreamDemandFn>(std::move(fn)) : nullptr;
 }
 
 void CaptureChannel::setAllowMpegFn(AllowFn fn)
@@ -311,7 +324,7 @@ void CaptureChannel::applyPending()
 
 void CaptureChannel::run()
 {
-    Clock::time_point lastFrame = Clock::now();
+    Clock::time_point lastFrame = m_source->now();
     bool first = true;
     while (!m_stop) {
         applyPending();
@@ -319,7 +332,7 @@ void CaptureChannel::run()
         const bool got = m_source->nextFrame(frame, kWaitMs);
         if (m_stop)
             break;
-        const auto now = Clock::now();
+        const auto now = m_source->now();
         if (got && !frame.isNull()) {
             lastFrame = now;
             first = false;
@@ -335,7 +348,8 @@ void CaptureChannel::run()
 void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
 {
     std::shared_ptr<const VideoFrameFn> videoFn;
-    std::shared_ptr<const MpegFrameFn> mpegFn;
+    std::shared_ptr<const MpegPacketFn> mpegFn;
+    std::shared_ptr<const StreamDemandFn> demandFn;
     std::shared_ptr<const AllowFn> allowFn;
     std::shared_ptr<const MotionFn> motionFn;
     bool rawDue = false, compressed = false, overlays = false, motionOn;
@@ -350,6 +364,7 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
         compressed = m_capturing && (active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6);
         videoFn = m_videoFn;
         mpegFn = m_mpegFn;
+        demandFn = m_demandFn;
         allowFn = m_allowFn;
         motionOn = m_motionOn && !m_motionDirty; // a new setting is taken before the next picture
         motionFn = m_motionFn;
@@ -366,9 +381,9 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
         (*videoFn)(m_index, captured());
     if (compressed) {
         m_compressed.offer(
-            now, bool(mpegFn), [&] { return !allowFn || (*allowFn)(m_index) != 0; }, captured,
-            [&](const EncodedFrame& f) {
-                (*mpegFn)(m_index, f.data.constData(), int(f.data.size()), f.key ? 1 : 0);
+            now, bool(mpegFn), [&] { return demandFn ? (*demandFn)(m_index) : 1; },
+            [&] { return !allowFn || (*allowFn)(m_index) != 0; }, captured, [&](const EncodedFrame& f) {
+                (*mpegFn)(m_index, CompressedFrame{f.data.constData(), int(f.data.size()), f.key, f.ticks90k});
             });
     }
     if (motionOn && motionFn) {

@@ -2,12 +2,14 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 // Where the pictures of one channel come from: a video device, the synthetic test pattern or a
 // script of a test. A source is used by its channel's worker thread only, except interrupt().
 class FrameSource {
 public:
+    using Clock = std::chrono::steady_clock;
     virtual ~FrameSource() = default;
     // Waits up to timeoutMs for the next picture. False when none came in time (no signal, no
     // device, or interrupted).
@@ -22,6 +24,9 @@ public:
     // The source's own picture rate (pictures a second), used where a capture asks for rate 0.
     // May be called from any thread.
     virtual int frameRate() const { return 25; }
+    // The capture clock: when a picture returned by nextFrame() was taken is now() right after
+    // the call. A steady clock for devices; a script's own clock in tests. Any thread.
+    virtual Clock::time_point now() const { return Clock::now(); }
     // The picture size of the current standard (used for the picture of a channel without signal).
     virtual QSize standardSize() const = 0;
     // The alarm input's level (0 high, 1 low), or -1 when the source has no alarm input.

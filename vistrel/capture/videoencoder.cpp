@@ -32,6 +32,17 @@ qint64 VideoEncoder::bitsPerSecond(int setting)
     return qint64(setting) * 1000;
 }
 
+QString VideoEncoder::sizeNote(QSize asked, QSize used)
+{
+    if (asked == used)
+        return {};
+    return QStringLiteral("capture size %1 x %2 is recorded as %3 x %4: the encoder takes even sizes from 16 to 4096")
+        .arg(asked.width())
+        .arg(asked.height())
+        .arg(used.width())
+        .arg(used.height());
+}
+
 VideoEncoder::Settings VideoEncoder::settingsFor(const CaptureParams& p, int sourceFps)
 {
     Settings s;
@@ -66,6 +77,7 @@ void VideoEncoder::close()
     av_packet_free(&m_packet);
     sws_freeContext(m_sws);
     m_sws = nullptr;
+    m_forceKey = false;
 }
 
 bool VideoEncoder::open(const Settings& s)
@@ -140,6 +152,8 @@ bool VideoEncoder::encode(const QImage& picture, qint64 pts, std::vector<Encoded
     const int srcStride[1] = {int(rgb.bytesPerLine())};
     sws_scale(m_sws, src, srcStride, 0, rgb.height(), m_frame->data, m_frame->linesize);
     m_frame->pts = pts;
+    m_frame->pict_type = m_forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    m_forceKey = false;
     const int r = avcodec_send_frame(m_ctx, m_frame);
     if (r < 0) {
         m_error = avError(r);

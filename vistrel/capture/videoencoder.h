@@ -17,6 +17,7 @@ struct EncodedFrame {
     QByteArray data;
     bool key = false;
     qint64 pts = 0;
+    qint64 ticks90k = 0; // the frame slot's start on the capture clock (90 kHz)
 };
 
 // The video compressor of one capture: pictures in, compressed frames out, through libavcodec.
@@ -24,7 +25,8 @@ struct EncodedFrame {
 //   capture mode 6 (WMV9): libavcodec has no WMV9 encoder, so the closest one it offers, WMV8
 //   ("wmv2"), is used.
 // Picture size, frame rate, bit rate, key-frame interval and quality mode come from the
-// capture's settings (see settingsFor()). Stream headers travel inside every key frame, so a
+// capture's settings (see settingsFor()); a size the codecs cannot take (odd, under 16 or over
+// 4096) is rounded to the nearest they can, and sizeNote() says so. Stream headers travel inside every key frame, so a
 // viewer can start at any key frame. Used by one thread at a time.
 class VideoEncoder {
 public:
@@ -45,6 +47,9 @@ public:
     // The bit rate setting as bits per second: small values are kilobits per second (the
     // channel default 256 is 256 kbit/s); values of 100000 and above are bits per second.
     static qint64 bitsPerSecond(int setting);
+    // Empty when a capture size is compressed as asked; else what the encoder makes of it
+    // ("capture size 321 x 241 is recorded as 320 x 240: ..."). `used` from settingsFor().
+    static QString sizeNote(QSize asked, QSize used);
 
     VideoEncoder() = default;
     ~VideoEncoder();
@@ -63,6 +68,8 @@ public:
     // Compresses `picture` (any size; scaled to the capture size) as frame number `pts`;
     // appends what the encoder gives out to `out`. False on an encoder error.
     bool encode(const QImage& picture, qint64 pts, std::vector<EncodedFrame>& out);
+    // The next picture encoded becomes a key frame (a viewer is waiting to start).
+    void forceKeyFrame() { m_forceKey = true; }
     // Drains the frames the encoder still holds.
     void flush(std::vector<EncodedFrame>& out);
 
@@ -74,5 +81,6 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_sws = nullptr;
+    bool m_forceKey = false;
     QString m_error;
 };

@@ -28,7 +28,7 @@ AvProbe::Stream AvProbe::probe(const QString& path, int packets)
               << QStringLiteral("%+#%1").arg(packets);
     p.start(QStringLiteral("ffprobe"),
             limit + QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags:format=format_name"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags,dts:format=format_name"),
              QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         s.error = QStringLiteral("ffprobe failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
@@ -40,9 +40,32 @@ AvProbe::Stream AvProbe::probe(const QString& path, int packets)
     s.tag = stream.value(QStringLiteral("codec_tag_string")).toString();
     s.size = QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt());
     s.container = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
-    for (const QJsonValue& v : root.value(QStringLiteral("packets")).toArray())
-        s.keyFlags << v.toObject().value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'));
+    for (const QJsonValue& v : root.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = v.toObject();
+        s.keyFlags << packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'));
+        s.dts << packet.value(QStringLiteral("dts")).toVariant().toLongLong();
+    }
     return s;
+}
+
+int AvProbe::decodedPictures(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("v:0"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"),
+                                        QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("ffprobe: %s", p.readAllStandardError().constData());
+        return -1;
+    }
+    bool ok = false;
+    // A transport stream lists its stream twice (once under its program): the first line counts.
+    const QByteArray out = p.readAllStandardOutput();
+    const int n = QString::fromLatin1(out).section(QLatin1Char('\n'), 0, 0).trimmed().toInt(&ok);
+    if (!ok)
+        qWarning("ffprobe: %s", out.constData());
+    return ok ? n : -1;
 }
 
 QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
