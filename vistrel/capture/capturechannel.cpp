@@ -275,7 +275,8 @@ QImage CaptureChannel::withOverlays(QImage picture, QSize captureSize) const
 QImage CaptureChannel::currentPicture() const
 {
     std::lock_guard<std::mutex> g(m_lock);
-    QImage picture = m_signal && !m_latest.isNull() ? m_latest : QImage();
+    // RGB is made here, for the snapshot, not for every picture captured.
+    QImage picture = m_signal && !m_latest.isNull() ? m_latest.toImage() : QImage();
     if (picture.isNull()) {
         picture = QImage(m_standardSize.isValid() ? m_standardSize : QSize(704, 576), QImage::Format_RGB32);
         picture.fill(Qt::black);
@@ -328,8 +329,8 @@ void CaptureChannel::run()
     bool first = true;
     while (!m_stop) {
         applyPending();
-        QImage frame;
-        const bool got = m_source->nextFrame(frame, kWaitMs);
+        VideoFrame frame;
+        const bool got = m_source->nextVideoFrame(frame, kWaitMs);
         if (m_stop)
             break;
         const auto now = m_source->now();
@@ -345,7 +346,7 @@ void CaptureChannel::run()
     }
 }
 
-void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
+void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
 {
     std::shared_ptr<const VideoFrameFn> videoFn;
     std::shared_ptr<const MpegPacketFn> mpegFn;
@@ -371,23 +372,46 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
     }
     if (m_previewOn)
         m_mailbox->put(frame);
-    auto captured = [&] {
-        if (!overlays)
-            return frame;
-        std::lock_guard<std::mutex> g(m_lock);
-        return withOverlays(frame, active.size);
-    };
-    if (rawDue && videoFn)
-        (*videoFn)(m_index, captured());
+    if (rawDue && videoFn) {
+        // Raw pictures go out as RGB, overlays burned in.
+        QImage picture = frame.toImage();
+        if (overlays) {
+            std::lock_guard<std::mutex> g(m_lock);
+            picture = withOverlays(picture, active.size);
+        }
+        (*videoFn)(m_index, picture);
+    }
     if (compressed) {
+        // The overlays are drawn into the picture the encoder compresses, after its one
+        // conversion from the captured form.
+        VideoEncoder::OverlayFn overlay;
+        if (overlays)
+            overlay = [this, &active](const OsdPainter::YuvPlanes& planes) {
+                OsdStyle textStyle, dateStyle;
+                QString text;
+                bool textOn, dateOn;
+                {
+                    std::lock_guard<std::mutex> g(m_lock);
+                    textStyle = m_textStyle;
+                    dateStyle = m_dateStyle;
+                    text = m_text;
+                    textOn = m_textOn;
+                    dateOn = m_dateOn;
+                }
+                if (textOn)
+                    OsdPainter::burn(planes, textStyle, text, active.size);
+                if (dateOn)
+                    OsdPainter::burn(planes, dateStyle, OsdPainter::dateTimeText(QDateTime::currentDateTime()), active.size);
+            };
         m_compressed.offer(
             now, bool(mpegFn), [&] { return demandFn ? (*demandFn)(m_index) : 1; },
-            [&] { return !allowFn || (*allowFn)(m_index) != 0; }, captured, [&](const EncodedFrame& f) {
+            [&] { return !allowFn || (*allowFn)(m_index) != 0; }, [&] { return frame; }, overlay,
+            [&](const EncodedFrame& f) {
                 (*mpegFn)(m_index, CompressedFrame{f.data.constData(), int(f.data.size()), f.key, f.ticks90k});
             });
     }
     if (motionOn && motionFn) {
-        const int moving = m_motion.feed(frame);
+        const int moving = m_motion.feed(frame.toImage());
         const int state = moving > 0 ? 1 : 0;
         if (state != m_motionState) {
             m_motionState = state;

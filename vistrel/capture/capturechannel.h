@@ -82,7 +82,7 @@ private:
     using Clock = FrameSource::Clock;
     void run();
     void applyPending();
-    void handleFrame(const QImage& frame, Clock::time_point now);
+    void handleFrame(const VideoFrame& frame, Clock::time_point now);
     void watchAlarmInput();
     QImage withOverlays(QImage picture, QSize captureSize) const; // needs m_lock held
 
@@ -95,7 +95,7 @@ private:
     std::atomic<bool> m_previewOn{false};
 
     mutable std::mutex m_lock; // guards everything below
-    QImage m_latest;
+    VideoFrame m_latest; // as captured; RGB is made only for snapshots
     QSize m_standardSize;
     int m_standard = 0;
     int m_colors[5];

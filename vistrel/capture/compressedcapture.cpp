@@ -51,9 +51,9 @@ bool CompressedCapture::stop(Clock::time_point now)
         // The slots since the last picture, up to the stop, show that picture: the file lasts
         // as long as the capture did.
         qint64 first = 0;
-        const int due = m_started && !m_lastPicture.isNull() ? slotsDue(now, &first) : 0;
+        const int due = m_started && m_encoder.hasPicture() ? slotsDue(now, &first) : 0;
         if (due > 0)
-            encodeInto(m_lastPicture, due, first, rest);
+            encodeInto(nullptr, {}, due, first, rest);
         m_encoder.flush(rest);
         for (const EncodedFrame& f : rest)
             m_file.write(f);
@@ -62,7 +62,6 @@ bool CompressedCapture::stop(Clock::time_point now)
             m_error = m_file.errorString();
     }
     m_encoder.close();
-    m_lastPicture = QImage();
     return ok;
 }
 
@@ -118,12 +117,13 @@ qint64 CompressedCapture::slotTicks90k(qint64 slot) const
     return startUs * 9 / 100 + slot * 90000 / qMax(1, m_encoder.settings().fps);
 }
 
-bool CompressedCapture::encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out)
+bool CompressedCapture::encodeInto(const VideoFrame* picture, const VideoEncoder::OverlayFn& overlay, qint64 count,
+                                   qint64 first, std::vector<EncodedFrame>& out)
 {
-    m_lastPicture = picture;
     for (qint64 i = 0; i < count; ++i) {
         const size_t before = out.size();
-        if (!m_encoder.encode(picture, first + i, out)) {
+        const bool ok = i == 0 && picture ? m_encoder.encode(*picture, first, out, overlay) : m_encoder.repeat(first + i, out);
+        if (!ok) {
             if (m_error.isEmpty())
                 m_error = m_encoder.errorString();
             return false;

@@ -40,12 +40,13 @@ public:
     // A picture of the source came at `now` (the capture clock). When a frame is due, `demand`
     // is asked whether the callback wants frames (a StreamDemandFn answer; asked only in MPEG
     // modes 1 and 2 when `toCallback` is true), then `allow` before any compressed work is
-    // done; `picture` gives the picture to compress and `deliver` gets each compressed frame
+    // done; `picture` gives the picture to compress (a VideoFrame), `overlay` draws into it
+    // once converted, and `deliver` gets each compressed frame
     // the callback wants (all of them while recording to a file). Without a file and without
     // demand nothing is compressed: the slots pass, and the next frame made is a key frame.
     template <typename Demand, typename Allow, typename Picture, typename Deliver>
     void offer(Clock::time_point now, bool toCallback, Demand&& demand, Allow&& allow, Picture&& picture,
-               Deliver&& deliver);
+               const VideoEncoder::OverlayFn& overlay, Deliver&& deliver);
 
     // How many frame slots are due for a picture at `now` (0: none; more than 1: the slots
     // missed before are filled with this picture). Needs the lock.
@@ -54,7 +55,10 @@ public:
 private:
     // When frame slot `slot` starts on the capture clock, in 90 kHz ticks.
     qint64 slotTicks90k(qint64 slot) const;
-    bool encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out);
+    // `count` frames from slot `first` on: the picture (converted once) then repeats of it; all
+    // repeats of the last picture when `picture` is null.
+    bool encodeInto(const VideoFrame* picture, const VideoEncoder::OverlayFn& overlay, qint64 count, qint64 first,
+                    std::vector<EncodedFrame>& out);
 
     mutable std::mutex m_lock;
     bool m_running = false;
@@ -68,7 +72,6 @@ private:
     qint64 m_nextSlot = 0;
     qint64 m_encoded = 0;
     bool m_resumeWithKey = false; // slots passed without compressing: the next frame is a key frame
-    QImage m_lastPicture; // the newest picture compressed
     QSize m_size;         // the size compressed at (invalid when nothing is compressed)
     QString m_note;
     QString m_error;
@@ -76,7 +79,7 @@ private:
 
 template <typename Demand, typename Allow, typename Picture, typename Deliver>
 void CompressedCapture::offer(Clock::time_point now, bool toCallback, Demand&& demand, Allow&& allow,
-                              Picture&& picture, Deliver&& deliver)
+                              Picture&& picture, const VideoEncoder::OverlayFn& overlay, Deliver&& deliver)
 {
     std::vector<EncodedFrame> frames;
     {
@@ -100,7 +103,8 @@ void CompressedCapture::offer(Clock::time_point now, bool toCallback, Demand&& d
         if (wanted >= 2 || m_resumeWithKey)
             m_encoder.forceKeyFrame();
         m_resumeWithKey = false;
-        if (!encodeInto(picture(), due, first, frames))
+        const VideoFrame frame = picture();
+        if (!encodeInto(&frame, overlay, due, first, frames))
             return;
         if (m_toFile)
             for (const EncodedFrame& f : frames)

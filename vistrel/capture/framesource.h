@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 
+#include "vistrel/capture/videoframe.h"
+
 // Where the pictures of one channel come from: a video device, the synthetic test pattern or a
 // script of a test. A source is used by its channel's worker thread only, except interrupt().
 class FrameSource {
@@ -14,6 +16,16 @@ public:
     // Waits up to timeoutMs for the next picture. False when none came in time (no signal, no
     // device, or interrupted).
     virtual bool nextFrame(QImage& frame, int timeoutMs) = 0;
+    // The same in the form the source has it (a camera's YUV bytes); the channel takes its
+    // pictures through this one.
+    virtual bool nextVideoFrame(VideoFrame& frame, int timeoutMs)
+    {
+        QImage picture;
+        if (!nextFrame(picture, timeoutMs) || picture.isNull())
+            return false;
+        frame = VideoFrame(picture);
+        return true;
+    }
     // Wakes a waiting nextFrame() at once; called from another thread when the card stops.
     virtual void interrupt() = 0;
     // The video standard asked for: 0 PAL, 1 NTSC, 2 automatic.

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "vistrel/capture/capturetypes.h"
+#include "vistrel/capture/osdpainter.h"
+#include "vistrel/capture/videoframe.h"
+
+#include <functional>
 
 struct AVCodecContext;
 struct AVFrame;
@@ -65,9 +69,16 @@ public:
     // The opened encoder (for a file writer to take its stream parameters from).
     const AVCodecContext* context() const { return m_ctx; }
 
-    // Compresses `picture` (any size; scaled to the capture size) as frame number `pts`;
-    // appends what the encoder gives out to `out`. False on an encoder error.
+    // Draws into the picture to compress, once it has the capture size (the overlays).
+    using OverlayFn = std::function<void(const OsdPainter::YuvPlanes&)>;
+    // Compresses `picture` (any size and form; converted once, straight to the capture size in
+    // the encoder's 4:2:0) as frame number `pts`; appends what the encoder gives out to `out`.
+    // False on an encoder error.
+    bool encode(const VideoFrame& picture, qint64 pts, std::vector<EncodedFrame>& out, const OverlayFn& overlay = {});
     bool encode(const QImage& picture, qint64 pts, std::vector<EncodedFrame>& out);
+    // The last picture compressed once more, as frame number `pts` (no new conversion).
+    bool repeat(qint64 pts, std::vector<EncodedFrame>& out);
+    bool hasPicture() const { return m_hasPicture; }
     // The next picture encoded becomes a key frame (a viewer is waiting to start).
     void forceKeyFrame() { m_forceKey = true; }
     // Drains the frames the encoder still holds.
@@ -75,6 +86,7 @@ public:
 
 private:
     bool receive(std::vector<EncodedFrame>& out);
+    bool send(qint64 pts, std::vector<EncodedFrame>& out);
 
     Settings m_settings;
     AVCodecContext* m_ctx = nullptr;
@@ -82,5 +94,6 @@ private:
     AVPacket* m_packet = nullptr;
     SwsContext* m_sws = nullptr;
     bool m_forceKey = false;
+    bool m_hasPicture = false;
     QString m_error;
 };
