@@ -1,6 +1,7 @@
 #include "vistrel/capture/videoframe.h"
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -92,6 +93,8 @@ void VideoFrame::planes(const uint8_t* data[4], int linesize[4]) const
 }
 
 namespace {
+constexpr int kSlack = 256;
+
 struct FreeSws {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
@@ -104,9 +107,10 @@ VideoFrame VideoFrame::converted(Format format) const
     if (format == Rgb32)
         return VideoFrame(toImage());
     const int w = m_size.width(), h = m_size.height();
-    const QSize chroma((w + 1) / 2, (h + 1) / 2);
-    QByteArray bytes(format == I420 ? i420Bytes(m_size) : chroma.width() * 4 * h, Qt::Uninitialized);
-    VideoFrame out = format == I420 ? i420(w, h, bytes) : packed(format, w, h, chroma.width() * 4, bytes);
+    // libswscale writes whole vector blocks: rows padded, and room behind the last one.
+    const int stride = (((w + 1) / 2) * 4 + 63) & ~63;
+    QByteArray bytes((format == I420 ? i420Bytes(m_size) : stride * h) + kSlack, Qt::Uninitialized);
+    VideoFrame out = format == I420 ? i420(w, h, bytes) : packed(format, w, h, stride, bytes);
     thread_local std::unique_ptr<SwsContext, FreeSws> sws;
     sws.reset(sws_getCachedContext(sws.release(), w, h, AVPixelFormat(avFormat()), w, h, AVPixelFormat(out.avFormat()),
                                    SWS_POINT, nullptr, nullptr, nullptr));
@@ -137,7 +141,12 @@ QImage VideoFrame::toImage(QSize size) const
                                    nullptr));
     if (!sws)
         return {};
-    QImage out(size, QImage::Format_RGB32);
+    // libswscale writes whole vector blocks: rows padded, and room behind the last one.
+    const qsizetype stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
+    auto* buffer = static_cast<uchar*>(av_malloc(size_t(stride * size.height() + kSlack)));
+    if (!buffer)
+        return {};
+    QImage out(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, [](void* p) { av_free(p); }, buffer);
     const uint8_t* src[4];
     int srcStride[4];
     planes(src, srcStride);

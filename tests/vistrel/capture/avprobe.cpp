@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 QList<int> AvProbe::Stream::keyIndexes() const
@@ -71,14 +72,31 @@ int AvProbe::decodedPictures(const QString& path)
 QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
 {
     QList<QSize> sizes;
+    for (const QImage& picture : decodeMpeg4Pictures(frames))
+        sizes << picture.size();
+    return sizes;
+}
+
+QList<QImage> AvProbe::decodeMpeg4Pictures(const QList<QByteArray>& frames)
+{
+    QList<QImage> pictures;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
     if (ctx && pkt && frame && avcodec_open2(ctx, codec, nullptr) == 0) {
         auto drain = [&] {
-            while (avcodec_receive_frame(ctx, frame) == 0)
-                sizes << QSize(frame->width, frame->height);
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                QImage rgb(frame->width, frame->height, QImage::Format_RGB32);
+                sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+                uint8_t* dst[4] = {rgb.bits(), nullptr, nullptr, nullptr};
+                const int dstStride[4] = {int(rgb.bytesPerLine()), 0, 0, 0};
+                if (sws)
+                    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+                pictures << rgb;
+            }
         };
         for (const QByteArray& f : frames) {
             av_new_packet(pkt, int(f.size()));
@@ -90,8 +108,9 @@ QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
         avcodec_send_packet(ctx, nullptr);
         drain();
     }
+    sws_freeContext(sws);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
-    return sizes;
+    return pictures;
 }

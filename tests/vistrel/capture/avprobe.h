@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -24,4 +25,6 @@ Stream probe(const QString& path, int packets = 0);
 int decodedPictures(const QString& path);
 // Decodes MPEG-4 (ISO 14496-2) frames with libavcodec; the size of each decoded picture.
 QList<QSize> decodeMpeg4(const QList<QByteArray>& frames);
+// The same, the decoded pictures as RGB.
+QList<QImage> decodeMpeg4Pictures(const QList<QByteArray>& frames);
 }
