@@ -359,35 +359,6 @@ void TstMediaTransmit::viewerGetsAPlayableStream()
 }
 
 namespace {
-// Channels 0 and 1 wired as the companion wires them (frames with their capture time, compressed
-// without a file only while watched), on pinned clocks: pictures every 40 ms, 176 x 144 MPEG4
-// at 15 frames a second with a key frame every 250. Channel 0 records, channel 1 only forwards.
-struct PinnedForwarding {
-    std::atomic<int> made[2] = {};
-    std::shared_ptr<ScriptedCard> sc = ScriptedCard::create();
-    CaptureCard card{sc->backend()};
-
-    bool start(MediaTransmit& tx, const QString& file)
-    {
-        card.initSdk(CaptureCard::Vga);
-        for (int c = 0; c < 2; ++c) {
-            sc->setPicture(c, noise(QSize(176, 144)));
-            sc->channel(c).intervalMs = 40;
-            sc->pin(c);
-            card.openDevice(c);
-            card.regVidMpegPacketCallBack(c, [this, &tx](int ch, const CompressedFrame& f) {
-                ++made[ch];
-                tx.writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k);
-            });
-            card.regVidStreamDemand(c, [&tx](int ch) { return tx.streamDemand(ch); });
-            card.setVidCapSize(c, 176, 144);
-            card.setVidCapFrameRate(c, 15, 0);
-            card.setKeyFrmInterval(c, 250);
-        }
-        return card.startVideoCapture(0, 2, 2, file) && card.startVideoCapture(1, 2, 1, QStringLiteral("NULL.avi"));
-    }
-};
-
 // A viewer reading its stream into a file that FFmpeg's tools read back.
 struct StreamViewer {
     QTcpSocket socket;
@@ -418,17 +389,60 @@ struct StreamViewer {
         return AvProbe::probe(file);
     }
 };
+
+// Channels 0 and 1 wired as the companion wires them (frames with their capture time, compressed
+// without a file only while watched), on pinned clocks: pictures every 40 ms, 176 x 144 MPEG4
+// at 15 frames a second with a key frame every 250. Channel 0 records, channel 1 only forwards.
+// Two viewers, one of each channel, join when watch() is called.
+struct PinnedForwarding {
+    QTemporaryDir dir;
+    Asked asked;
+    MediaTransmit tx{0};
+    std::atomic<int> made[2] = {};
+    std::shared_ptr<ScriptedCard> sc = ScriptedCard::create();
+    CaptureCard card{sc->backend()};
+    StreamViewer viewers[2];
+
+    ~PinnedForwarding() { card.uninitSdk(); }
+
+    bool start()
+    {
+        if (!tx.loadLibrary())
+            return false;
+        tx.regNotifier(handler(&asked));
+        card.initSdk(CaptureCard::Vga);
+        for (int c = 0; c < 2; ++c) {
+            sc->setPicture(c, noise(QSize(176, 144)));
+            sc->channel(c).intervalMs = 40;
+            sc->pin(c);
+            card.openDevice(c);
+            card.regVidMpegPacketCallBack(c, [this](int ch, const CompressedFrame& f) {
+                ++made[ch];
+                tx.writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k);
+            });
+            card.regVidStreamDemand(c, [this](int ch) { return tx.streamDemand(ch); });
+            card.setVidCapSize(c, 176, 144);
+            card.setVidCapFrameRate(c, 15, 0);
+            card.setKeyFrmInterval(c, 250);
+        }
+        return card.startVideoCapture(0, 2, 2, dir.filePath(QStringLiteral("0.avi")))
+            && card.startVideoCapture(1, 2, 1, QStringLiteral("NULL.avi"));
+    }
+    bool watch()
+    {
+        for (int c = 0; c < 2; ++c)
+            if (!viewers[c].open(tx.port(), c + 1, dir.filePath(QStringLiteral("viewer%1.ts").arg(c))))
+                return false;
+        return true;
+    }
+};
+
 }
 
 void TstMediaTransmit::newViewerStartsAtOnceWithAKeyFrame()
 {
-    QTemporaryDir dir;
-    Asked asked;
-    MediaTransmit tx(0);
-    QVERIFY(tx.loadLibrary());
-    tx.regNotifier(handler(&asked));
     PinnedForwarding pf;
-    QVERIFY(pf.start(tx, dir.filePath(QStringLiteral("0.avi"))));
+    QVERIFY(pf.start());
     // Two seconds of pictures with nobody watching: the recorded channel is compressed (a slot
     // every 1/15 s from 0 to 1.96 s), the other one not at all.
     QVERIFY(pf.sc->step(0, 50));
@@ -436,16 +450,14 @@ void TstMediaTransmit::newViewerStartsAtOnceWithAKeyFrame()
     QCOMPARE(int(pf.made[0]), 30);
     QCOMPARE(int(pf.made[1]), 0);
     // Viewers join 30 frames into a key interval of 250 (17 s away at 15 frames a second).
-    StreamViewer viewers[2];
-    for (int c = 0; c < 2; ++c)
-        QVERIFY(viewers[c].open(tx.port(), c + 1, dir.filePath(QStringLiteral("viewer%1.ts").arg(c))));
-    QTRY_COMPARE(tx.viewers().size(), 2);
+    QVERIFY(pf.watch());
+    QTRY_COMPARE(pf.tx.viewers().size(), 2);
     // The next picture is the first frame each viewer gets: a key frame it can show.
     QVERIFY(pf.sc->step(0, 1));
     QVERIFY(pf.sc->step(1, 1));
     QCOMPARE(int(pf.made[0]), 31);
     QCOMPARE(int(pf.made[1]), 1);
-    for (StreamViewer& v : viewers) {
+    for (StreamViewer& v : pf.viewers) {
         AvProbe::Stream st;
         QTRY_VERIFY_WITH_TIMEOUT((st = v.probe()).frames() >= 1, 20000);
         QVERIFY(v.head().startsWith("HTTP/1.0 200 OK"));
@@ -454,23 +466,15 @@ void TstMediaTransmit::newViewerStartsAtOnceWithAKeyFrame()
         QCOMPARE(st.size, QSize(176, 144));
         QCOMPARE(AvProbe::decodedPictures(v.file), 1);
     }
-    pf.card.uninitSdk();
 }
 
 void TstMediaTransmit::streamTimeFollowsTheCaptureClock()
 {
-    QTemporaryDir dir;
-    Asked asked;
-    MediaTransmit tx(0);
-    QVERIFY(tx.loadLibrary());
-    tx.regNotifier(handler(&asked));
     PinnedForwarding pf;
-    QVERIFY(pf.start(tx, dir.filePath(QStringLiteral("0.avi"))));
+    QVERIFY(pf.start());
     QVERIFY(pf.sc->step(0, 7));
-    StreamViewer viewers[2];
-    for (int c = 0; c < 2; ++c)
-        QVERIFY(viewers[c].open(tx.port(), c + 1, dir.filePath(QStringLiteral("viewer%1.ts").arg(c))));
-    QTRY_COMPARE(tx.viewers().size(), 2);
+    QVERIFY(pf.watch());
+    QTRY_COMPARE(pf.tx.viewers().size(), 2);
     const int before[2] = {pf.made[0], pf.made[1]};
     // Three seconds of pictures every 40 ms, compressed at 15 frames a second: the stream's
     // clock advances by exactly 1/15 s (6000 ticks of 90 kHz) a frame, however fast the
@@ -481,7 +485,7 @@ void TstMediaTransmit::streamTimeFollowsTheCaptureClock()
         const int sent = pf.made[c] - before[c];
         QVERIFY(sent >= 44);
         AvProbe::Stream st;
-        QTRY_VERIFY_WITH_TIMEOUT((st = viewers[c].probe()).frames() >= sent, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((st = pf.viewers[c].probe()).frames() >= sent, 20000);
         QCOMPARE(st.frames(), sent);
         QCOMPARE(st.keyFlags.value(0), true);
         QList<qint64> steps;
@@ -491,7 +495,6 @@ void TstMediaTransmit::streamTimeFollowsTheCaptureClock()
         QVERIFY2(steps.isEmpty(), qPrintable(QStringLiteral("channel %1: steps other than 6000: %2").arg(c).arg(
                                       QString::fromLatin1(QByteArray::number(steps.size())))));
     }
-    pf.card.uninitSdk();
 }
 
 void TstMediaTransmit::silentViewerIsDropped()
