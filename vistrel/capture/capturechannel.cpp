@@ -411,7 +411,8 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
             });
     }
     if (motionOn && motionFn) {
-        const int moving = m_motion.feed(frame.toImage());
+        // The detector samples every other pixel of every other line: half the size is enough.
+        const int moving = m_motion.feed(frame.toImage(frame.size() / 2));
         const int state = moving > 0 ? 1 : 0;
         if (state != m_motionState) {
             m_motionState = state;

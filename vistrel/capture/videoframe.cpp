@@ -137,8 +137,8 @@ QImage VideoFrame::toImage(QSize size) const
     // One conversion context per thread that converts (the capture workers, the window).
     thread_local std::unique_ptr<SwsContext, FreeSws> sws;
     sws.reset(sws_getCachedContext(sws.release(), m_size.width(), m_size.height(), AVPixelFormat(avFormat()),
-                                   size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr));
+                                   size.width(), size.height(), AV_PIX_FMT_BGRA,
+                                   size == m_size ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws)
         return {};
     // libswscale writes whole vector blocks: rows padded, and room behind the last one.
