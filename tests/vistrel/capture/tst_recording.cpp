@@ -50,6 +50,8 @@ private slots:
     void fourChannelsRecordWithTheirSettings();
     void captureModes_data();
     void captureModes();
+    void sizeTheEncoderRoundsIsSaid_data();
+    void sizeTheEncoderRoundsIsSaid();
     void missingMediaFolderIsCreated();
     void fileThatCannotBeCreatedIsReported();
     void mediaFileName();
@@ -165,6 +167,40 @@ void TstRecording::captureModes()
     QCOMPARE(st.tag, tag);
     QCOMPARE(st.size, QSize(320, 240));
     QCOMPARE(st.frames(), int(card.recordingStatus(0).framesWritten));
+}
+
+void TstRecording::sizeTheEncoderRoundsIsSaid_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("recorded");
+    QTest::newRow("even") << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("odd") << QSize(321, 241) << QSize(320, 240);
+    QTest::newRow("under 16") << QSize(8, 4) << QSize(16, 16);
+}
+
+void TstRecording::sizeTheEncoderRoundsIsSaid()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, recorded);
+    QTemporaryDir dir;
+    auto sc = ScriptedCard::create();
+    sc->pin(0);
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    card.setVidCapSize(0, asked.width(), asked.height());
+    const QString path = dir.filePath(QStringLiteral("0.avi"));
+    QVERIFY2(card.startVideoCapture(0, 2, 0, path), qPrintable(card.captureError(0)));
+    const RecordingStatus status = card.recordingStatus(0);
+    QCOMPARE(status.size, recorded);
+    if (asked == recorded)
+        QVERIFY(status.note.isEmpty());
+    else
+        QCOMPARE(status.note, QStringLiteral("capture size %1 x %2 is recorded as %3 x %4: the encoder takes even sizes from 16 to 4096")
+                                  .arg(asked.width()).arg(asked.height()).arg(recorded.width()).arg(recorded.height()));
+    QVERIFY(sc->step(0, 3));
+    QCOMPARE(card.stopVideoCapture(0) & 1, 1);
+    QCOMPARE(AvProbe::probe(path).size, recorded);
 }
 
 void TstRecording::missingMediaFolderIsCreated()
