@@ -33,7 +33,7 @@ double cpuSeconds()
 }
 
 // Starts `channels` channels as the main dialog does: preview on, capture of 320 x 240 at 15 a
-// second handed to a callback.
+// second handed to a callback that nobody watches (so nothing is compressed).
 void startChannels(CaptureCard& card, int channels)
 {
     card.initSdk(CaptureCard::Vga);
@@ -41,6 +41,7 @@ void startChannels(CaptureCard& card, int channels)
         card.openDevice(c);
         card.startVideoPreview(c);
         card.regVidMpegCallBack(c, [](int, const char*, int, int) {});
+        card.regVidStreamDemand(c, [](int) { return 0; });
         card.setVidCapSize(c, 320, 240);
         card.setVidCapFrameRate(c, 15, 0);
         card.startVideoCapture(c, 2, 1, QStringLiteral("NULL.avi"));
@@ -58,7 +59,7 @@ std::pair<double, double> runPreview(CaptureCard& card, int channels, double sec
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (int c = 0; c < channels; ++c) {
             QImage f;
-            if (card.previewMailbox(c)->take(f)) {
+            if (card.previewMailbox(c)->take(f, screen.size())) {
                 QPainter p(&screen);
                 p.drawImage(screen.rect(), f);
                 ++shown;

@@ -256,6 +256,18 @@ void CaptureCard::regVidMpegCallBack(int ch, MpegFrameFn fn)
         c->setMpegFrameFn(std::move(fn));
 }
 
+void CaptureCard::regVidMpegPacketCallBack(int ch, MpegPacketFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setMpegPacketFn(std::move(fn));
+}
+
+void CaptureCard::regVidStreamDemand(int ch, StreamDemandFn fn)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->setStreamDemandFn(std::move(fn));
+}
+
 void CaptureCard::regAudCapCallBack(int, AudioFrameFn) {}
 
 void CaptureCard::regAudMpegCallBack(int, AudioFrameFn) {}

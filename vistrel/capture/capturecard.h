@@ -84,6 +84,11 @@ public:
     // Functions of a channel (a second registration replaces the first; an empty one removes).
     void regVidCapCallBack(int ch, VideoFrameFn fn);
     void regVidMpegCallBack(int ch, MpegFrameFn fn);
+    // The same with each frame's time on the capture clock (replaces a regVidMpegCallBack one).
+    void regVidMpegPacketCallBack(int ch, MpegPacketFn fn);
+    // Whether the compressed-frame function wants frames; without one it always does. A capture
+    // without a file compresses nothing while the answer is 0.
+    void regVidStreamDemand(int ch, StreamDemandFn fn);
     void regAudCapCallBack(int ch, AudioFrameFn fn);
     void regAudMpegCallBack(int ch, AudioFrameFn fn);
     void enableVidMpegProcess(int ch, AllowFn fn);

@@ -147,7 +147,7 @@ bool CaptureChannel::stopCapture()
         std::lock_guard<std::mutex> g(m_lock);
         m_capturing = false;
     }
-    return m_compressed.stop();
+    return m_compressed.stop(m_source->now());
 }
 
 bool CaptureChannel::capturing() const
@@ -170,8 +170,21 @@ void CaptureChannel::setVideoFrameFn(VideoFrameFn fn)
 
 void CaptureChannel::setMpegFrameFn(MpegFrameFn fn)
 {
+    if (!fn)
+        return setMpegPacketFn(nullptr);
+    setMpegPacketFn([fn = std::move(fn)](int ch, const CompressedFrame& f) { fn(ch, f.data, f.length, f.key ? 1 : 0); });
+}
+
+void CaptureChannel::setMpegPacketFn(MpegPacketFn fn)
+{
     std::lock_guard<std::mutex> g(m_lock);
-    m_mpegFn = fn ? std::make_shared<const MpegFrameFn>(std::move(fn)) : nullptr;
+    m_mpegFn = fn ? std::make_shared<const MpegPacketFn>(std::move(fn)) : nullptr;
+}
+
+void CaptureChannel::setStreamDemandFn(StreamDemandFn fn)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_demandFn = fn ? std::make_shared<const StreamDemandFn>(std::move(fn)) : nullptr;
 }
 
 void CaptureChannel::setAllowMpegFn(AllowFn fn)
@@ -262,7 +275,8 @@ QImage CaptureChannel::withOverlays(QImage picture, QSize captureSize) const
 QImage CaptureChannel::currentPicture() const
 {
     std::lock_guard<std::mutex> g(m_lock);
-    QImage picture = m_signal && !m_latest.isNull() ? m_latest : QImage();
+    // RGB is made here, for the snapshot, not for every picture captured.
+    QImage picture = m_signal && !m_latest.isNull() ? m_latest.toImage() : QImage();
     if (picture.isNull()) {
         picture = QImage(m_standardSize.isValid() ? m_standardSize : QSize(704, 576), QImage::Format_RGB32);
         picture.fill(Qt::black);
@@ -311,15 +325,15 @@ void CaptureChannel::applyPending()
 
 void CaptureChannel::run()
 {
-    Clock::time_point lastFrame = Clock::now();
+    Clock::time_point lastFrame = m_source->now();
     bool first = true;
     while (!m_stop) {
         applyPending();
-        QImage frame;
-        const bool got = m_source->nextFrame(frame, kWaitMs);
+        VideoFrame frame;
+        const bool got = m_source->nextVideoFrame(frame, kWaitMs);
         if (m_stop)
             break;
-        const auto now = Clock::now();
+        const auto now = m_source->now();
         if (got && !frame.isNull()) {
             lastFrame = now;
             first = false;
@@ -332,10 +346,11 @@ void CaptureChannel::run()
     }
 }
 
-void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
+void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
 {
     std::shared_ptr<const VideoFrameFn> videoFn;
-    std::shared_ptr<const MpegFrameFn> mpegFn;
+    std::shared_ptr<const MpegPacketFn> mpegFn;
+    std::shared_ptr<const StreamDemandFn> demandFn;
     std::shared_ptr<const AllowFn> allowFn;
     std::shared_ptr<const MotionFn> motionFn;
     bool rawDue = false, compressed = false, overlays = false, motionOn;
@@ -350,29 +365,54 @@ void CaptureChannel::handleFrame(const QImage& frame, Clock::time_point now)
         compressed = m_capturing && (active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6);
         videoFn = m_videoFn;
         mpegFn = m_mpegFn;
+        demandFn = m_demandFn;
         allowFn = m_allowFn;
         motionOn = m_motionOn && !m_motionDirty; // a new setting is taken before the next picture
         motionFn = m_motionFn;
     }
     if (m_previewOn)
         m_mailbox->put(frame);
-    auto captured = [&] {
-        if (!overlays)
-            return frame;
-        std::lock_guard<std::mutex> g(m_lock);
-        return withOverlays(frame, active.size);
-    };
-    if (rawDue && videoFn)
-        (*videoFn)(m_index, captured());
+    if (rawDue && videoFn) {
+        // Raw pictures go out as RGB, overlays burned in.
+        QImage picture = frame.toImage();
+        if (overlays) {
+            std::lock_guard<std::mutex> g(m_lock);
+            picture = withOverlays(picture, active.size);
+        }
+        (*videoFn)(m_index, picture);
+    }
     if (compressed) {
+        // The overlays are drawn into the picture the encoder compresses, after its one
+        // conversion from the captured form.
+        VideoEncoder::OverlayFn overlay;
+        if (overlays)
+            overlay = [this, &active](const OsdPainter::YuvPlanes& planes) {
+                OsdStyle textStyle, dateStyle;
+                QString text;
+                bool textOn, dateOn;
+                {
+                    std::lock_guard<std::mutex> g(m_lock);
+                    textStyle = m_textStyle;
+                    dateStyle = m_dateStyle;
+                    text = m_text;
+                    textOn = m_textOn;
+                    dateOn = m_dateOn;
+                }
+                if (textOn)
+                    OsdPainter::burn(planes, textStyle, text, active.size);
+                if (dateOn)
+                    OsdPainter::burn(planes, dateStyle, OsdPainter::dateTimeText(QDateTime::currentDateTime()), active.size);
+            };
         m_compressed.offer(
-            now, bool(mpegFn), [&] { return !allowFn || (*allowFn)(m_index) != 0; }, captured,
+            now, bool(mpegFn), [&] { return demandFn ? (*demandFn)(m_index) : 1; },
+            [&] { return !allowFn || (*allowFn)(m_index) != 0; }, [&] { return frame; }, overlay,
             [&](const EncodedFrame& f) {
-                (*mpegFn)(m_index, f.data.constData(), int(f.data.size()), f.key ? 1 : 0);
+                (*mpegFn)(m_index, CompressedFrame{f.data.constData(), int(f.data.size()), f.key, f.ticks90k});
             });
     }
     if (motionOn && motionFn) {
-        const int moving = m_motion.feed(frame);
+        // The detector samples every other pixel of every other line: half the size is enough.
+        const int moving = m_motion.feed(frame.toImage(frame.size() / 2));
         const int state = moving > 0 ? 1 : 0;
         if (state != m_motionState) {
             m_motionState = state;

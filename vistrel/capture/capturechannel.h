@@ -59,6 +59,8 @@ public:
 
     void setVideoFrameFn(VideoFrameFn fn);
     void setMpegFrameFn(MpegFrameFn fn);
+    void setMpegPacketFn(MpegPacketFn fn);
+    void setStreamDemandFn(StreamDemandFn fn);
     void setAllowMpegFn(AllowFn fn);
 
     void setTextOsd(bool enabled, const QString& text, QPoint pos, const OsdStyle& style);
@@ -77,10 +79,10 @@ public:
     QImage currentPicture() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = FrameSource::Clock;
     void run();
     void applyPending();
-    void handleFrame(const QImage& frame, Clock::time_point now);
+    void handleFrame(const VideoFrame& frame, Clock::time_point now);
     void watchAlarmInput();
     QImage withOverlays(QImage picture, QSize captureSize) const; // needs m_lock held
 
@@ -93,7 +95,7 @@ private:
     std::atomic<bool> m_previewOn{false};
 
     mutable std::mutex m_lock; // guards everything below
-    QImage m_latest;
+    VideoFrame m_latest; // as captured; RGB is made only for snapshots
     QSize m_standardSize;
     int m_standard = 0;
     int m_colors[5];
@@ -103,7 +105,8 @@ private:
     CaptureParams m_active; // latched at capture start
     bool m_capturing = false;
     std::shared_ptr<const VideoFrameFn> m_videoFn;
-    std::shared_ptr<const MpegFrameFn> m_mpegFn;
+    std::shared_ptr<const MpegPacketFn> m_mpegFn;
+    std::shared_ptr<const StreamDemandFn> m_demandFn;
     std::shared_ptr<const AllowFn> m_allowFn;
     OsdStyle m_textStyle = OsdStyle::textDefault();
     QString m_text;

@@ -9,6 +9,18 @@
 using VideoFrameFn = std::function<void(int ch, const QImage& frame)>;
 // A compressed picture: its bytes, their length and whether it is a key frame.
 using MpegFrameFn = std::function<void(int ch, const char* data, int length, int keyFrame)>;
+// A compressed picture with when it was taken: the start of its frame slot on the capture
+// clock, in 90 kHz ticks (so consecutive frames are exactly one frame time apart).
+struct CompressedFrame {
+    const char* data = nullptr;
+    int length = 0;
+    bool key = false;
+    qint64 ticks90k = 0;
+};
+using MpegPacketFn = std::function<void(int ch, const CompressedFrame& frame)>;
+// Asked, when a compressed frame is due, whether the callback wants it: 0 no (nobody watches:
+// a capture without a file then compresses nothing), 1 yes, 2 yes and as a key frame.
+using StreamDemandFn = std::function<int(int ch)>;
 // A block of sound: its bytes and their length.
 using AudioFrameFn = std::function<void(int ch, const char* data, int length)>;
 // Asked before each compressed frame: 1 lets it be made and handed on, 0 holds it back.
@@ -41,6 +53,8 @@ struct RecordingStatus {
     bool running = false;
     QString path;              // the recording file; empty when the capture writes no file
     int fps = 0;               // the frame rate the capture runs at
+    QSize size;                // the size the frames are compressed at
+    QString note;              // what the capture changed of its settings (a size the encoder rounds)
     qint64 framesEncoded = 0;  // compressed frames made (file and callback)
     qint64 framesWritten = 0;  // frames in the file
     QString error;             // the first error of the capture (encoder, file), empty if none

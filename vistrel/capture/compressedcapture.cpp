@@ -1,7 +1,6 @@
 #include "vistrel/capture/compressedcapture.h"
 
 #include <QFileInfo>
-#include <cmath>
 
 bool CompressedCapture::isNoFile(const QString& path)
 {
@@ -10,7 +9,7 @@ bool CompressedCapture::isNoFile(const QString& path)
 
 bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
 {
-    stop();
+    stop(Clock::now());
     std::lock_guard<std::mutex> g(m_lock);
     m_error.clear();
     m_params = p;
@@ -19,7 +18,10 @@ bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
     m_started = false;
     m_nextSlot = 0;
     m_encoded = 0;
+    m_resumeWithKey = false;
     const VideoEncoder::Settings s = VideoEncoder::settingsFor(p, sourceFps);
+    m_size = s.codecId != 0 ? s.size : QSize();
+    m_note = s.codecId != 0 ? VideoEncoder::sizeNote(p.size, s.size) : QString();
     if (s.codecId == 0 || (!m_toFile && !m_toCallback)) {
         m_running = true; // nothing compressed in this mode
         return true;
@@ -37,7 +39,7 @@ bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
     return true;
 }
 
-bool CompressedCapture::stop()
+bool CompressedCapture::stop(Clock::time_point now)
 {
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_running)
@@ -49,9 +51,9 @@ bool CompressedCapture::stop()
         // The slots since the last picture, up to the stop, show that picture: the file lasts
         // as long as the capture did.
         qint64 first = 0;
-        const int due = m_started && !m_lastPicture.isNull() ? slotsDue(Clock::now(), &first) : 0;
+        const int due = m_started && m_encoder.hasPicture() ? slotsDue(now, &first) : 0;
         if (due > 0)
-            encodeInto(m_lastPicture, due, first, rest);
+            encodeInto(nullptr, {}, due, first, rest);
         m_encoder.flush(rest);
         for (const EncodedFrame& f : rest)
             m_file.write(f);
@@ -60,7 +62,6 @@ bool CompressedCapture::stop()
             m_error = m_file.errorString();
     }
     m_encoder.close();
-    m_lastPicture = QImage();
     return ok;
 }
 
@@ -83,6 +84,8 @@ RecordingStatus CompressedCapture::status() const
     s.running = m_running;
     s.path = m_toFile ? m_params.path : QString();
     s.fps = m_encoder.settings().fps;
+    s.size = m_size;
+    s.note = m_note;
     s.framesEncoded = m_encoded;
     s.framesWritten = m_toFile ? m_file.framesWritten() : 0;
     s.error = m_error;
@@ -97,8 +100,9 @@ int CompressedCapture::slotsDue(Clock::time_point now, qint64* firstSlot)
         m_start = now;
         m_nextSlot = 0;
     }
-    const double elapsed = std::chrono::duration<double>(now - m_start).count();
-    const qint64 slot = qint64(std::floor(elapsed * fps));
+    // Whole microseconds, so a slot boundary is exact (0.2 s at 15 fps starts slot 3, not 2).
+    const qint64 elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(now - m_start).count();
+    const qint64 slot = elapsedUs < 0 ? -1 : elapsedUs * fps / 1000000;
     if (slot < m_nextSlot)
         return 0;
     const qint64 fill = qMin<qint64>(slot - m_nextSlot, fps);
@@ -107,16 +111,25 @@ int CompressedCapture::slotsDue(Clock::time_point now, qint64* firstSlot)
     return int(fill + 1);
 }
 
-bool CompressedCapture::encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out)
+qint64 CompressedCapture::slotTicks90k(qint64 slot) const
 {
-    m_lastPicture = picture;
+    const qint64 startUs = std::chrono::duration_cast<std::chrono::microseconds>(m_start.time_since_epoch()).count();
+    return startUs * 9 / 100 + slot * 90000 / qMax(1, m_encoder.settings().fps);
+}
+
+bool CompressedCapture::encodeInto(const VideoFrame* picture, const VideoEncoder::OverlayFn& overlay, qint64 count,
+                                   qint64 first, std::vector<EncodedFrame>& out)
+{
     for (qint64 i = 0; i < count; ++i) {
         const size_t before = out.size();
-        if (!m_encoder.encode(picture, first + i, out)) {
+        const bool ok = i == 0 && picture ? m_encoder.encode(*picture, first, out, overlay) : m_encoder.repeat(first + i, out);
+        if (!ok) {
             if (m_error.isEmpty())
                 m_error = m_encoder.errorString();
             return false;
         }
+        for (size_t k = before; k < out.size(); ++k)
+            out[k].ticks90k = slotTicks90k(out[k].pts);
         m_encoded += qint64(out.size() - before);
     }
     return true;

@@ -30,25 +30,35 @@ public:
     // Starts a capture with `p` (`sourceFps` stands for a frame rate of 0). False, with the
     // reason in errorString(), when the encoder or the file cannot be opened; then nothing runs.
     bool start(const CaptureParams& p, int sourceFps);
-    // Ends the capture, finishing its file. False (with the reason) when the file could not be
-    // finished properly.
-    bool stop();
+    // Ends the capture at `now` (the capture clock), finishing its file. False (with the reason)
+    // when the file could not be finished properly.
+    bool stop(Clock::time_point now);
     bool running() const;
     QString errorString() const;
     RecordingStatus status() const;
 
-    // A picture of the source came at `now`. When a frame is due, `allow` is asked before any
-    // compressed work is done, `picture` gives the picture to compress and `deliver` gets each
-    // compressed frame (only in MPEG modes 1 and 2, and only when `toCallback` is true).
-    template <typename Allow, typename Picture, typename Deliver>
-    void offer(Clock::time_point now, bool toCallback, Allow&& allow, Picture&& picture, Deliver&& deliver);
+    // A picture of the source came at `now` (the capture clock). When a frame is due, `demand`
+    // is asked whether the callback wants frames (a StreamDemandFn answer; asked only in MPEG
+    // modes 1 and 2 when `toCallback` is true), then `allow` before any compressed work is
+    // done; `picture` gives the picture to compress (a VideoFrame), `overlay` draws into it
+    // once converted, and `deliver` gets each compressed frame
+    // the callback wants (all of them while recording to a file). Without a file and without
+    // demand nothing is compressed: the slots pass, and the next frame made is a key frame.
+    template <typename Demand, typename Allow, typename Picture, typename Deliver>
+    void offer(Clock::time_point now, bool toCallback, Demand&& demand, Allow&& allow, Picture&& picture,
+               const VideoEncoder::OverlayFn& overlay, Deliver&& deliver);
 
     // How many frame slots are due for a picture at `now` (0: none; more than 1: the slots
     // missed before are filled with this picture). Needs the lock.
     int slotsDue(Clock::time_point now, qint64* firstSlot);
 
 private:
-    bool encodeInto(const QImage& picture, qint64 count, qint64 first, std::vector<EncodedFrame>& out);
+    // When frame slot `slot` starts on the capture clock, in 90 kHz ticks.
+    qint64 slotTicks90k(qint64 slot) const;
+    // `count` frames from slot `first` on: the picture (converted once) then repeats of it; all
+    // repeats of the last picture when `picture` is null.
+    bool encodeInto(const VideoFrame* picture, const VideoEncoder::OverlayFn& overlay, qint64 count, qint64 first,
+                    std::vector<EncodedFrame>& out);
 
     mutable std::mutex m_lock;
     bool m_running = false;
@@ -61,25 +71,40 @@ private:
     bool m_started = false;
     qint64 m_nextSlot = 0;
     qint64 m_encoded = 0;
-    QImage m_lastPicture; // the newest picture compressed
+    bool m_resumeWithKey = false; // slots passed without compressing: the next frame is a key frame
+    QSize m_size;         // the size compressed at (invalid when nothing is compressed)
+    QString m_note;
     QString m_error;
 };
 
-template <typename Allow, typename Picture, typename Deliver>
-void CompressedCapture::offer(Clock::time_point now, bool toCallback, Allow&& allow, Picture&& picture,
-                              Deliver&& deliver)
+template <typename Demand, typename Allow, typename Picture, typename Deliver>
+void CompressedCapture::offer(Clock::time_point now, bool toCallback, Demand&& demand, Allow&& allow,
+                              Picture&& picture, const VideoEncoder::OverlayFn& overlay, Deliver&& deliver)
 {
     std::vector<EncodedFrame> frames;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        const bool callback = m_toCallback && toCallback;
-        if (!m_running || !m_encoder.isOpen() || (!m_toFile && !callback))
+        const bool callbackMode = m_toCallback && toCallback;
+        if (!m_running || !m_encoder.isOpen() || (!m_toFile && !callbackMode))
             return;
         qint64 first = 0;
         const int due = slotsDue(now, &first);
-        if (due == 0 || !allow())
+        if (due == 0)
             return;
-        if (!encodeInto(picture(), due, first, frames))
+        const int wanted = callbackMode ? demand() : 0;
+        // A recording's frames are made anyway: the callback gets them all.
+        const bool callback = callbackMode && (wanted > 0 || m_toFile);
+        if (!m_toFile && !callback) {
+            m_resumeWithKey = true;
+            return;
+        }
+        if (!allow())
+            return;
+        if (wanted >= 2 || m_resumeWithKey)
+            m_encoder.forceKeyFrame();
+        m_resumeWithKey = false;
+        const VideoFrame frame = picture();
+        if (!encodeInto(&frame, overlay, due, first, frames))
             return;
         if (m_toFile)
             for (const EncodedFrame& f : frames)

@@ -17,6 +17,11 @@ void FrameMailbox::setTarget(QObject* target)
 
 void FrameMailbox::put(const QImage& frame)
 {
+    put(VideoFrame(frame));
+}
+
+void FrameMailbox::put(const VideoFrame& frame)
+{
     std::lock_guard<std::mutex> g(m_lock);
     m_frame = frame;
     m_full = true;
@@ -26,21 +31,25 @@ void FrameMailbox::put(const QImage& frame)
     }
 }
 
-bool FrameMailbox::take(QImage& frame)
+bool FrameMailbox::take(QImage& frame, QSize size)
 {
-    std::lock_guard<std::mutex> g(m_lock);
-    m_notified = false;
-    if (!m_full)
-        return false;
-    frame = m_frame;
-    m_frame = QImage();
-    m_full = false;
-    return true;
+    VideoFrame taken;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_notified = false;
+        if (!m_full)
+            return false;
+        taken = m_frame;
+        m_frame = VideoFrame();
+        m_full = false;
+    }
+    frame = taken.toImage(size);
+    return !frame.isNull();
 }
 
 void FrameMailbox::clear()
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_frame = QImage();
+    m_frame = VideoFrame();
     m_full = false;
 }

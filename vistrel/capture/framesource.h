@@ -2,16 +2,30 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <memory>
+
+#include "vistrel/capture/videoframe.h"
 
 // Where the pictures of one channel come from: a video device, the synthetic test pattern or a
 // script of a test. A source is used by its channel's worker thread only, except interrupt().
 class FrameSource {
 public:
+    using Clock = std::chrono::steady_clock;
     virtual ~FrameSource() = default;
     // Waits up to timeoutMs for the next picture. False when none came in time (no signal, no
     // device, or interrupted).
     virtual bool nextFrame(QImage& frame, int timeoutMs) = 0;
+    // The same in the form the source has it (a camera's YUV bytes); the channel takes its
+    // pictures through this one.
+    virtual bool nextVideoFrame(VideoFrame& frame, int timeoutMs)
+    {
+        QImage picture;
+        if (!nextFrame(picture, timeoutMs) || picture.isNull())
+            return false;
+        frame = VideoFrame(picture);
+        return true;
+    }
     // Wakes a waiting nextFrame() at once; called from another thread when the card stops.
     virtual void interrupt() = 0;
     // The video standard asked for: 0 PAL, 1 NTSC, 2 automatic.
@@ -22,6 +36,9 @@ public:
     // The source's own picture rate (pictures a second), used where a capture asks for rate 0.
     // May be called from any thread.
     virtual int frameRate() const { return 25; }
+    // The capture clock: when a picture returned by nextFrame() was taken is now() right after
+    // the call. A steady clock for devices; a script's own clock in tests. Any thread.
+    virtual Clock::time_point now() const { return Clock::now(); }
     // The picture size of the current standard (used for the picture of a channel without signal).
     virtual QSize standardSize() const = 0;
     // The alarm input's level (0 high, 1 low), or -1 when the source has no alarm input.

@@ -12,6 +12,8 @@ public:
     bool nextFrame(QImage& frame, int timeoutMs) override
     {
         std::unique_lock<std::mutex> g(m_ch->lock);
+        if (m_ch->pinned)
+            return nextPinned(g, frame, timeoutMs);
         const int wait = m_ch->signal ? qMin(m_ch->intervalMs, timeoutMs) : timeoutMs;
         m_ch->wake.wait_for(g, std::chrono::milliseconds(wait), [this] { return m_ch->interrupted; });
         if (m_ch->interrupted) {
@@ -23,6 +25,13 @@ public:
         frame = m_ch->picture;
         ++m_ch->frames;
         return true;
+    }
+    Clock::time_point now() const override
+    {
+        std::lock_guard<std::mutex> g(m_ch->lock);
+        if (!m_ch->pinned)
+            return Clock::now();
+        return Clock::time_point(std::chrono::microseconds(m_ch->clockUs));
     }
     void interrupt() override
     {
@@ -62,8 +71,34 @@ public:
     }
 
 private:
+    // The clock stands at the picture's time until the next picture is asked for.
+    bool nextPinned(std::unique_lock<std::mutex>& g, QImage& frame, int timeoutMs)
+    {
+        if (m_handedOut) {
+            m_ch->clockUs += qint64(m_ch->intervalMs) * 1000;
+            m_handedOut = false;
+        }
+        m_ch->waiting = m_ch->queued == 0;
+        m_ch->idle.notify_all();
+        m_ch->wake.wait_for(g, std::chrono::milliseconds(timeoutMs),
+                            [this] { return m_ch->interrupted || m_ch->queued > 0; });
+        m_ch->waiting = false;
+        if (m_ch->interrupted) {
+            m_ch->interrupted = false;
+            return false;
+        }
+        if (m_ch->queued == 0 || !m_ch->signal)
+            return false;
+        --m_ch->queued;
+        m_handedOut = true;
+        frame = m_ch->picture;
+        ++m_ch->frames;
+        return true;
+    }
+
     std::shared_ptr<ScriptedCard> m_card;
     ScriptedCard::Channel* m_ch;
+    bool m_handedOut = false;
 };
 
 class ScriptedBackend : public CaptureBackend {
@@ -153,6 +188,31 @@ int ScriptedCard::alarmOutput(int ch) const
 int ScriptedCard::framesDelivered(int ch) const
 {
     return const_cast<ScriptedCard*>(this)->channel(ch).frames;
+}
+
+void ScriptedCard::pin(int ch)
+{
+    Channel& c = channel(ch);
+    std::lock_guard<std::mutex> g(c.lock);
+    c.pinned = true;
+    c.clockUs = 0;
+}
+
+bool ScriptedCard::step(int ch, int pictures, int timeoutMs)
+{
+    Channel& c = channel(ch);
+    std::unique_lock<std::mutex> g(c.lock);
+    c.queued += pictures;
+    c.waiting = false;
+    c.wake.notify_all();
+    return c.idle.wait_for(g, std::chrono::milliseconds(timeoutMs), [&c] { return c.waiting && c.queued == 0; });
+}
+
+qint64 ScriptedCard::clockUs(int ch) const
+{
+    Channel& c = const_cast<ScriptedCard*>(this)->channel(ch);
+    std::lock_guard<std::mutex> g(c.lock);
+    return c.clockUs;
 }
 
 std::unique_ptr<CaptureBackend> ScriptedCard::backend()

@@ -11,6 +11,11 @@
 // A capture card a test controls: whether it starts, how many devices it reports, which
 // channels refuse to open, and per channel the picture, the signal, the alarm input, and what
 // the card was told (picture controls, standard, alarm output).
+//
+// A channel runs free (a picture every intervalMs of real time, on the steady clock) or, once
+// pinned, on a clock of its own that stands still: it then gives out only the pictures step()
+// hands it, the first at the channel's clock 0 and each next one intervalMs later, so what a
+// capture makes of them does not depend on how busy the machine is.
 class ScriptedCard {
 public:
     struct Channel {
@@ -24,6 +29,11 @@ public:
         int standard = -1;       // last standard asked for
         int colors[5] = {-1000, -1000, -1000, -1000, -1000};
         bool interrupted = false;
+        bool pinned = false;
+        int queued = 0;          // pinned: pictures handed to step() and not yet given out
+        bool waiting = false;    // pinned: the capture waits for a picture and none is queued
+        qint64 clockUs = 0;      // pinned: the channel's clock
+        std::condition_variable idle;
         std::atomic<int> frames{0};
         std::atomic<int> opened{0};
     };
@@ -43,6 +53,13 @@ public:
     int standard(int ch) const;
     int alarmOutput(int ch) const;
     int framesDelivered(int ch) const;
+    // Pins the channel's clock at 0 (call before the channel opens).
+    void pin(int ch);
+    // Pinned: `pictures` more pictures for the capture. False when the capture did not take them
+    // all and come back for the next one within `timeoutMs` (the capture is stuck).
+    bool step(int ch, int pictures, int timeoutMs = 60000);
+    // Pinned: the channel's clock (microseconds from its start).
+    qint64 clockUs(int ch) const;
 
     // A backend over this card (the card lives as long as the backend or the test holds it).
     std::unique_ptr<CaptureBackend> backend();

@@ -79,10 +79,46 @@ void SyntheticSource::rebuildBase()
     p.setFont(f);
     p.setPen(QColor(adjust(qRgb(235, 235, 235))));
     p.drawText(box, Qt::AlignCenter, QStringLiteral("CH %1").arg(m_channel + 1));
+    p.end();
+    // Kept as the pictures go out, so each picture is the base and a few fills.
+    const VideoFrame yuyv = VideoFrame(m_base).converted(VideoFrame::Yuyv);
+    const uint8_t* data[4];
+    int stride[4];
+    yuyv.planes(data, stride);
+    m_baseYuyv = QByteArray(reinterpret_cast<const char*>(data[0]), qsizetype(stride[0]) * h);
     m_clockSecond = -1;
 }
 
 bool SyntheticSource::nextFrame(QImage& frame, int timeoutMs)
+{
+    VideoFrame f;
+    if (!nextVideoFrame(f, timeoutMs))
+        return false;
+    frame = f.toImage();
+    return true;
+}
+
+void SyntheticSource::fill(QByteArray& yuyv, int x, int y, int w, int h, QRgb colour) const
+{
+    const int r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+    const auto luma = uchar(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+    const auto u = uchar(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+    const auto v = uchar(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
+    const int width = m_base.width(), stride = width * 2;
+    const int x0 = qMax(0, x) & ~1, x1 = qMin(width, x + w);
+    char* data = yuyv.data();
+    for (int row = qMax(0, y); row < qMin(m_base.height(), y + h); ++row) {
+        auto* p = reinterpret_cast<uchar*>(data + qsizetype(row) * stride);
+        for (int px = x0; px < x1 && px + 1 < width; px += 2) {
+            p[px * 2] = luma;
+            p[px * 2 + 1] = u;
+            p[px * 2 + 2] = luma;
+            p[px * 2 + 3] = v;
+        }
+    }
+}
+
+bool SyntheticSource::nextVideoFrame(VideoFrame& frame, int timeoutMs)
 {
     using namespace std::chrono;
     const auto period = microseconds(m_standard == 1 ? 33333 : 40000);
@@ -105,33 +141,42 @@ bool SyntheticSource::nextFrame(QImage& frame, int timeoutMs)
     if (m_due < now - period)
         m_due = now; // fell behind: do not race to catch up
 
+    const int w = m_base.width(), h = m_base.height();
     const QDateTime t = QDateTime::currentDateTime();
     const qint64 second = t.toSecsSinceEpoch();
     if (second != m_clockSecond) {
         m_clockSecond = second;
-        m_clock = QImage(300, 40, QImage::Format_RGB32);
-        m_clock.fill(adjust(qRgb(16, 16, 16)));
-        QPainter p(&m_clock);
+        QImage clock(300, 40, QImage::Format_RGB32);
+        clock.fill(adjust(qRgb(16, 16, 16)));
+        QPainter p(&clock);
         QFont f;
         f.setPixelSize(28);
         p.setFont(f);
         p.setPen(QColor(adjust(qRgb(235, 235, 235))));
-        p.drawText(m_clock.rect(), Qt::AlignCenter, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        p.drawText(clock.rect(), Qt::AlignCenter, t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        p.end();
+        m_clock = VideoFrame(clock).converted(VideoFrame::Yuyv);
     }
-    frame = m_base.copy();
-    const int w = frame.width(), h = frame.height();
-    QPainter p(&frame);
+    QByteArray bytes = m_baseYuyv;
+    bytes.detach();
     // A bar that sweeps across and a box that bounces up and down, so a still picture shows.
     const int x = int((m_frameNo * 6) % w);
-    p.fillRect(x, 0, 12, h * 2 / 3, QColor(adjust(qRgb(16, 16, 16))));
-    p.fillRect(x + 4, 0, 4, h * 2 / 3, QColor(adjust(qRgb(235, 235, 235))));
+    fill(bytes, x, 0, 12, h * 2 / 3, adjust(qRgb(16, 16, 16)));
+    fill(bytes, x + 4, 0, 4, h * 2 / 3, adjust(qRgb(235, 235, 235)));
     const int span = h / 3;
     const int phase = int((m_frameNo * 4) % (2 * span));
     const int y = phase < span ? phase : 2 * span - phase;
-    p.fillRect(24, h / 8 + y, 40, 40, QColor(adjust(qRgb(235, 16, 16))));
-    p.drawImage((w - m_clock.width()) / 2, h - m_clock.height() - 20, m_clock);
-    p.end();
+    fill(bytes, 24, h / 8 + y, 40, 40, adjust(qRgb(235, 16, 16)));
+    // The clock, row by row.
+    const uint8_t* clockRows[4];
+    int clockStride[4];
+    m_clock.planes(clockRows, clockStride);
+    const int cx = ((w - m_clock.size().width()) / 2) & ~1, cy = h - m_clock.size().height() - 20;
+    for (int row = 0; row < m_clock.size().height(); ++row)
+        memcpy(bytes.data() + qsizetype(cy + row) * w * 2 + cx * 2, clockRows[0] + qsizetype(row) * clockStride[0],
+               size_t(m_clock.size().width()) * 2);
     ++m_frameNo;
+    frame = VideoFrame::packed(VideoFrame::Yuyv, w, h, w * 2, bytes);
     return true;
 }
 

@@ -8,12 +8,14 @@
 #include "vistrel/capture/framesource.h"
 
 // A moving test pattern showing the channel number and the time, at the pace of the video
-// standard (PAL 704 x 576 at 25 pictures a second, NTSC 704 x 480 at 30). The picture controls
-// change its colours. It draws text, so the program must have a QGuiApplication.
+// standard (PAL 704 x 576 at 25 pictures a second, NTSC 704 x 480 at 30), given out as a camera
+// gives its pictures: packed YUYV. The picture controls change its colours. It draws text, so
+// the program must have a QGuiApplication.
 class SyntheticSource : public FrameSource {
 public:
     explicit SyntheticSource(int channel);
     bool nextFrame(QImage& frame, int timeoutMs) override;
+    bool nextVideoFrame(VideoFrame& frame, int timeoutMs) override;
     void interrupt() override;
     void setStandard(int standard) override;
     void setColor(int kind, int value) override;
@@ -23,12 +25,15 @@ public:
 private:
     void rebuildBase();
     QRgb adjust(QRgb c) const;
+    // Fills pixels [x, x + w) of rows [y, y + h) of a YUYV picture (x and w even).
+    void fill(QByteArray& yuyv, int x, int y, int w, int h, QRgb colour) const;
 
     const int m_channel;
     std::atomic<int> m_standard{0};
     int m_colors[5];
     QImage m_base;
-    QImage m_clock;
+    QByteArray m_baseYuyv;
+    VideoFrame m_clock;
     qint64 m_clockSecond = -1;
     qint64 m_frameNo = 0;
     std::chrono::steady_clock::time_point m_due;

@@ -238,6 +238,15 @@ bool V4l2Source::waitReadable(int timeoutMs, bool* woken)
 
 bool V4l2Source::nextFrame(QImage& frame, int timeoutMs)
 {
+    VideoFrame f;
+    if (!nextVideoFrame(f, timeoutMs))
+        return false;
+    frame = f.toImage();
+    return !frame.isNull();
+}
+
+bool V4l2Source::nextVideoFrame(VideoFrame& frame, int timeoutMs)
+{
     bool woken = false;
     if (m_fd < 0) {
         const auto now = std::chrono::steady_clock::now();
@@ -271,9 +280,17 @@ bool V4l2Source::nextFrame(QImage& frame, int timeoutMs)
     return ok;
 }
 
-QImage V4l2Source::convert(const unsigned char* data, size_t length) const
+VideoFrame V4l2Source::convert(const unsigned char* data, size_t length) const
 {
-    return V4l2Convert::toImage(m_pixelFormat, m_width, m_height, m_bytesPerLine, data, length);
+    const bool yuyv = m_pixelFormat == V4L2_PIX_FMT_YUYV;
+    if (!yuyv && m_pixelFormat != V4L2_PIX_FMT_UYVY)
+        return VideoFrame(V4l2Convert::toImage(m_pixelFormat, m_width, m_height, m_bytesPerLine, data, length));
+    const int stride = V4l2Convert::rowBytes(m_pixelFormat, m_width, m_bytesPerLine);
+    const qsizetype whole = qsizetype(stride) * (m_height - 1) + ((m_width + 1) / 2) * 4;
+    if (!data || m_height <= 0 || qsizetype(length) < whole)
+        return {};
+    return VideoFrame::packed(yuyv ? VideoFrame::Yuyv : VideoFrame::Uyvy, m_width, m_height, stride,
+                              QByteArray(reinterpret_cast<const char*>(data), whole));
 }
 
 V4l2Backend::V4l2Backend(const QStringList& devicePaths)

@@ -14,6 +14,8 @@ public:
     explicit V4l2Source(const QString& devicePath);
     ~V4l2Source() override;
     bool nextFrame(QImage& frame, int timeoutMs) override;
+    // YUYV and UYVY pictures as they come (one copy out of the driver's buffer); MJPEG decoded.
+    bool nextVideoFrame(VideoFrame& frame, int timeoutMs) override;
     void interrupt() override;
     void setStandard(int standard) override;
     void setColor(int kind, int value) override;
@@ -31,7 +33,7 @@ private:
     void applyStandard();
     void applyColor(int kind);
     bool inputHasSignal();
-    QImage convert(const unsigned char* data, size_t length) const;
+    VideoFrame convert(const unsigned char* data, size_t length) const;
     bool waitReadable(int timeoutMs, bool* woken);
 
     QString m_path;

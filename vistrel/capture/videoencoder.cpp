@@ -32,6 +32,17 @@ qint64 VideoEncoder::bitsPerSecond(int setting)
     return qint64(setting) * 1000;
 }
 
+QString VideoEncoder::sizeNote(QSize asked, QSize used)
+{
+    if (asked == used)
+        return {};
+    return QStringLiteral("capture size %1 x %2 is recorded as %3 x %4: the encoder takes even sizes from 16 to 4096")
+        .arg(asked.width())
+        .arg(asked.height())
+        .arg(used.width())
+        .arg(used.height());
+}
+
 VideoEncoder::Settings VideoEncoder::settingsFor(const CaptureParams& p, int sourceFps)
 {
     Settings s;
@@ -66,6 +77,8 @@ void VideoEncoder::close()
     av_packet_free(&m_packet);
     sws_freeContext(m_sws);
     m_sws = nullptr;
+    m_forceKey = false;
+    m_hasPicture = false;
 }
 
 bool VideoEncoder::open(const Settings& s)
@@ -125,21 +138,49 @@ bool VideoEncoder::open(const Settings& s)
 
 bool VideoEncoder::encode(const QImage& picture, qint64 pts, std::vector<EncodedFrame>& out)
 {
+    return encode(VideoFrame(picture), pts, out);
+}
+
+bool VideoEncoder::encode(const VideoFrame& picture, qint64 pts, std::vector<EncodedFrame>& out, const OverlayFn& overlay)
+{
     if (!m_ctx || picture.isNull())
         return false;
-    const QImage rgb = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-        ? picture
-        : picture.convertToFormat(QImage::Format_RGB32);
-    m_sws = sws_getCachedContext(m_sws, rgb.width(), rgb.height(), AV_PIX_FMT_BGRA, m_ctx->width, m_ctx->height,
-                                 AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    m_sws = sws_getCachedContext(m_sws, picture.size().width(), picture.size().height(), AVPixelFormat(picture.avFormat()),
+                                 m_ctx->width, m_ctx->height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                 nullptr);
     if (!m_sws || av_frame_make_writable(m_frame) < 0) {
         m_error = QStringLiteral("cannot convert the picture");
         return false;
     }
-    const uint8_t* src[1] = {rgb.constBits()};
-    const int srcStride[1] = {int(rgb.bytesPerLine())};
-    sws_scale(m_sws, src, srcStride, 0, rgb.height(), m_frame->data, m_frame->linesize);
+    const uint8_t* src[4];
+    int srcStride[4];
+    picture.planes(src, srcStride);
+    sws_scale(m_sws, src, srcStride, 0, picture.size().height(), m_frame->data, m_frame->linesize);
+    if (overlay) {
+        OsdPainter::YuvPlanes planes;
+        for (int i = 0; i < 3; ++i) {
+            planes.data[i] = m_frame->data[i];
+            planes.linesize[i] = m_frame->linesize[i];
+        }
+        planes.size = QSize(m_ctx->width, m_ctx->height);
+        overlay(planes);
+    }
+    m_hasPicture = true;
+    return send(pts, out);
+}
+
+bool VideoEncoder::repeat(qint64 pts, std::vector<EncodedFrame>& out)
+{
+    if (!m_ctx || !m_hasPicture)
+        return false;
+    return send(pts, out);
+}
+
+bool VideoEncoder::send(qint64 pts, std::vector<EncodedFrame>& out)
+{
     m_frame->pts = pts;
+    m_frame->pict_type = m_forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    m_forceKey = false;
     const int r = avcodec_send_frame(m_ctx, m_frame);
     if (r < 0) {
         m_error = avError(r);

@@ -4,6 +4,7 @@
 #include "platform/base/msg.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/core/captureparamrules.h"
+#include "vistrel/core/tracelog.h"
 
 #include <QDir>
 
@@ -103,6 +104,9 @@ bool ChannelRecorder::startFile(int c, const QString& file, QStringList* errors)
     }
     m_files[c] = file;
     m_errorShown[c] = false;
+    const QString note = m_card->recordingStatus(c).note;
+    if (!note.isEmpty())
+        WriteDebugTrace(QStringLiteral("channel %1: ").arg(c + 1) + note);
     return true;
 }
 

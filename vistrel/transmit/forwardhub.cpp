@@ -1,6 +1,5 @@
 #include "vistrel/transmit/forwardhub.h"
 
-#include <chrono>
 
 void ForwardHub::setNotifier(RequestFn fn)
 {
@@ -29,6 +28,15 @@ void ForwardHub::subscribe(int channel, quint16 peerPort, const std::shared_ptr<
     std::lock_guard<std::mutex> g(m_lock);
     m_subs.push_back({channel, peerPort, queue});
     ++m_watched[channel];
+    // The viewer starts at a key frame: the next frame is made one, not the next one due.
+    m_keyWanted[channel] = true;
+}
+
+int ForwardHub::demand(int channel)
+{
+    if (channel < 0 || channel >= MaxChannels || m_watched[channel].load(std::memory_order_relaxed) == 0)
+        return 0;
+    return m_keyWanted[channel].exchange(false) ? 2 : 1;
 }
 
 void ForwardHub::unsubscribe(const std::shared_ptr<FrameQueue>& queue)
@@ -50,7 +58,7 @@ void ForwardHub::unsubscribeAll()
     m_subs.clear();
 }
 
-bool ForwardHub::publish(int channel, const char* data, int length, bool key)
+bool ForwardHub::publish(int channel, const char* data, int length, bool key, qint64 ticks90k)
 {
     if (channel < 0 || channel >= MaxChannels || !data || length <= 0)
         return false;
@@ -59,8 +67,7 @@ bool ForwardHub::publish(int channel, const char* data, int length, bool key)
     auto frame = std::make_shared<ForwardFrame>();
     frame->data = QByteArray(data, length);
     frame->key = key;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    frame->ticks90k = std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 9 / 100;
+    frame->ticks90k = ticks90k;
     std::lock_guard<std::mutex> g(m_lock);
     bool any = false;
     for (const Subscription& s : m_subs)

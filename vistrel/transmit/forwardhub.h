@@ -35,8 +35,12 @@ public:
     void subscribe(int channel, quint16 peerPort, const std::shared_ptr<FrameQueue>& queue);
     void unsubscribe(const std::shared_ptr<FrameQueue>& queue);
     void unsubscribeAll();
-    // Hands a frame to every viewer of the channel; false when nobody watches it.
-    bool publish(int channel, const char* data, int length, bool key);
+    // Hands a frame to every viewer of the channel; false when nobody watches it. `ticks90k`:
+    // when the frame was taken, in 90 kHz ticks of the capture clock.
+    bool publish(int channel, const char* data, int length, bool key, qint64 ticks90k);
+    // What the capture of a channel is asked to make: 0 nothing (nobody watches), 1 frames,
+    // 2 frames starting with a key frame (a viewer joined since the last question).
+    int demand(int channel);
     QVector<Viewer> viewers() const;
 
 private:
@@ -48,6 +52,7 @@ private:
     mutable std::mutex m_lock; // guards m_subs (the capture threads take it per frame, briefly)
     std::vector<Subscription> m_subs;
     std::atomic<int> m_watched[MaxChannels] = {};
+    std::atomic<bool> m_keyWanted[MaxChannels] = {};
     std::mutex m_notifierLock;
     RequestFn m_notifier;
 };

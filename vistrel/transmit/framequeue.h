@@ -6,7 +6,7 @@
 #include <mutex>
 
 // One compressed frame on its way to the viewers: its bytes, whether it is a key frame and
-// when it was handed over (90 kHz ticks of a steady clock). Shared by every viewer's queue.
+// when it was taken (90 kHz ticks of the capture clock). Shared by every viewer's queue.
 struct ForwardFrame {
     QByteArray data;
     bool key = false;

@@ -3,6 +3,7 @@
 #include "vistrel/transmit/forwardserver.h"
 
 #include <QMetaObject>
+#include <chrono>
 
 MediaTransmit::MediaTransmit(quint16 port)
     : m_port(port)
@@ -92,8 +93,14 @@ void MediaTransmit::freeLibrary()
 
 void MediaTransmit::writeVideo(int ch, const char* data, int length, int keyFrame)
 {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    writeVideo(ch, data, length, keyFrame, std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 9 / 100);
+}
+
+void MediaTransmit::writeVideo(int ch, const char* data, int length, int keyFrame, qint64 ticks90k)
+{
     m_videoFrames.fetch_add(1, std::memory_order_relaxed);
-    if (!m_hub.publish(ch, data, length, keyFrame != 0))
+    if (!m_hub.publish(ch, data, length, keyFrame != 0, ticks90k))
         return;
     std::lock_guard<std::mutex> g(m_serverLock);
     if (m_server && !m_server->drainPosted.exchange(true))

@@ -58,8 +58,14 @@ public:
     void freeLibrary();
 
     // A compressed frame of channel `ch` (from 0), handed over unchanged; dropped at once when
-    // nobody watches the channel.
+    // nobody watches the channel. `ticks90k`: when the frame was taken, in 90 kHz ticks of the
+    // capture clock (its frame slot), so the stream's time stamps advance at the capture's rate;
+    // without it, the time of the hand-over.
+    void writeVideo(int ch, const char* data, int length, int keyFrame, qint64 ticks90k);
     void writeVideo(int ch, const char* data, int length, int keyFrame);
+    // What the capture of channel `ch` is asked to make: 0 nothing (nobody watches it), 1 its
+    // frames, 2 its frames starting at once with a key frame (a viewer has just joined).
+    int streamDemand(int ch) { return m_hub.demand(ch); }
     // Video frames handed over since construction (watched or not).
     qint64 videoFramesOffered() const { return m_videoFrames.load(std::memory_order_relaxed); }
     // Sound is not forwarded: the channels here have none.

@@ -17,15 +17,19 @@ StreamRequest::Result StreamRequest::parse(const QByteArray& received, StreamReq
     const QUrl url = QUrl::fromEncoded(parts[1]);
     if (!url.isValid() || !parts[1].startsWith('/'))
         return BadRequest;
-    static const QString prefix = QStringLiteral("/channel/");
-    const QString path = url.path();
-    if (!path.startsWith(prefix))
+    // The path as sent, not decoded: exactly "/channel/" and one digit 1 to 4 (no sign, no
+    // leading zero, no escapes, nothing behind it).
+    const int queryAt = parts[1].indexOf('?');
+    const QByteArray path = queryAt < 0 ? parts[1] : parts[1].left(queryAt);
+    static const QByteArray prefix = QByteArrayLiteral("/channel/");
+    if (path.size() != prefix.size() + 1 || !path.startsWith(prefix))
         return NotFound;
-    bool ok = false;
+    const char digit = path.back();
+    if (digit < '1' || digit > '0' + MaxChannel)
+        return NotFound;
     StreamRequest r;
-    r.channel = path.mid(prefix.size()).toInt(&ok);
-    if (!ok)
-        return NotFound;
+    r.channel = digit - '0';
+    bool ok = false;
     const QUrlQuery query(url);
     if (query.hasQueryItem(QStringLiteral("type"))) {
         r.type = query.queryItemValue(QStringLiteral("type")).toInt(&ok);

@@ -191,11 +191,13 @@ void CCaptureMainDlg::registerFrameFunctions(int c)
     ChannelRecord* r = record(c);
     MediaTransmit* tx = m_transmit.get();
     m_card->regVidCapCallBack(c, [r](int, const QImage&) { r->countFrame(); });
-    m_card->regVidMpegCallBack(c, [r, tx](int ch, const char* data, int length, int key) {
+    m_card->regVidMpegPacketCallBack(c, [r, tx](int ch, const CompressedFrame& f) {
         r->countFrame();
         if (r->forwarding())
-            tx->writeVideo(ch, data, length, key);
+            tx->writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k);
     });
+    // Without a recording file a channel is compressed only while someone watches it.
+    m_card->regVidStreamDemand(c, [r, tx](int ch) { return r->forwarding() ? tx->streamDemand(ch) : 0; });
     m_card->regAudCapCallBack(c, [](int, const char*, int) {});
     m_card->regAudMpegCallBack(c, [r, tx](int ch, const char* data, int length) {
         if (r->forwarding())
@@ -252,10 +254,11 @@ uint8_t CCaptureMainDlg::OnNetworkRequest(quintptr, int port, int channel, int r
     WriteDebugTrace(QStringLiteral("Connect Manage Proc Port: %1").arg(port));
     if (channel < 0 || channel >= m_deviceCount || !record(channel))
         return 2;
-    const ChannelRecord& r = (*m_records)[channel];
-    const int mode = r.videoCaptureMode;
+    // The running capture's stream, not the record's settings changed since it started.
+    const RecordingStatus running = m_card->recordingStatus(channel);
+    const int mode = m_card->activeCapture(channel).captureMode;
     const int codec = mode == 2 ? 1 : (mode == 3 ? 4 : (mode == 6 ? 5 : 0));
-    const int32_t values[3] = {r.captureWidth, r.captureHeight, codec};
+    const int32_t values[3] = {running.size.width(), running.size.height(), codec};
     if (format)
         std::memcpy(format, values, sizeof values);
     if (formatLength)

@@ -36,7 +36,8 @@ void PreviewWindow::attach()
 bool PreviewWindow::event(QEvent* e)
 {
     if (e->type() == FrameMailbox::frameReadyEvent()) {
-        if (m_mailbox && m_mailbox->take(m_frame)) {
+        // RGB at the window's size only.
+        if (m_mailbox && m_mailbox->take(m_frame, size() * devicePixelRatio())) {
             ++m_shown;
             update();
         }

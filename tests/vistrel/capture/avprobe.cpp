@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 QList<int> AvProbe::Stream::keyIndexes() const
@@ -28,7 +29,7 @@ AvProbe::Stream AvProbe::probe(const QString& path, int packets)
               << QStringLiteral("%+#%1").arg(packets);
     p.start(QStringLiteral("ffprobe"),
             limit + QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags:format=format_name"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,codec_tag_string,width,height:packet=flags,dts:format=format_name"),
              QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         s.error = QStringLiteral("ffprobe failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
@@ -40,22 +41,62 @@ AvProbe::Stream AvProbe::probe(const QString& path, int packets)
     s.tag = stream.value(QStringLiteral("codec_tag_string")).toString();
     s.size = QSize(stream.value(QStringLiteral("width")).toInt(), stream.value(QStringLiteral("height")).toInt());
     s.container = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString();
-    for (const QJsonValue& v : root.value(QStringLiteral("packets")).toArray())
-        s.keyFlags << v.toObject().value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'));
+    for (const QJsonValue& v : root.value(QStringLiteral("packets")).toArray()) {
+        const QJsonObject packet = v.toObject();
+        s.keyFlags << packet.value(QStringLiteral("flags")).toString().contains(QLatin1Char('K'));
+        s.dts << packet.value(QStringLiteral("dts")).toVariant().toLongLong();
+    }
     return s;
+}
+
+int AvProbe::decodedPictures(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("v:0"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"),
+                                        QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("ffprobe: %s", p.readAllStandardError().constData());
+        return -1;
+    }
+    bool ok = false;
+    // A transport stream lists its stream twice (once under its program): the first line counts.
+    const QByteArray out = p.readAllStandardOutput();
+    const int n = QString::fromLatin1(out).section(QLatin1Char('\n'), 0, 0).trimmed().toInt(&ok);
+    if (!ok)
+        qWarning("ffprobe: %s", out.constData());
+    return ok ? n : -1;
 }
 
 QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
 {
     QList<QSize> sizes;
+    for (const QImage& picture : decodeMpeg4Pictures(frames))
+        sizes << picture.size();
+    return sizes;
+}
+
+QList<QImage> AvProbe::decodeMpeg4Pictures(const QList<QByteArray>& frames)
+{
+    QList<QImage> pictures;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
     if (ctx && pkt && frame && avcodec_open2(ctx, codec, nullptr) == 0) {
         auto drain = [&] {
-            while (avcodec_receive_frame(ctx, frame) == 0)
-                sizes << QSize(frame->width, frame->height);
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                QImage rgb(frame->width, frame->height, QImage::Format_RGB32);
+                sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                           frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+                uint8_t* dst[4] = {rgb.bits(), nullptr, nullptr, nullptr};
+                const int dstStride[4] = {int(rgb.bytesPerLine()), 0, 0, 0};
+                if (sws)
+                    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+                pictures << rgb;
+            }
         };
         for (const QByteArray& f : frames) {
             av_new_packet(pkt, int(f.size()));
@@ -67,8 +108,9 @@ QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
         avcodec_send_packet(ctx, nullptr);
         drain();
     }
+    sws_freeContext(sws);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
-    return sizes;
+    return pictures;
 }

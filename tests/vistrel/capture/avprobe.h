@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -13,12 +14,17 @@ struct Stream {
     QString container;     // ffprobe's format name ("avi", "mpegts")
     QSize size;
     QList<bool> keyFlags;  // one entry per video packet, in order
+    QList<qint64> dts;     // the packets' decoding time stamps (stream time base), in order
     int frames() const { return int(keyFlags.size()); }
     QList<int> keyIndexes() const;
 };
 // Runs ffprobe on a file (or a URL; `packets` > 0 reads only that many packets of it) and lists
 // its video packets.
 Stream probe(const QString& path, int packets = 0);
+// The pictures FFmpeg decodes from the video of a file (-1 when it cannot be read).
+int decodedPictures(const QString& path);
 // Decodes MPEG-4 (ISO 14496-2) frames with libavcodec; the size of each decoded picture.
 QList<QSize> decodeMpeg4(const QList<QByteArray>& frames);
+// The same, the decoded pictures as RGB.
+QList<QImage> decodeMpeg4Pictures(const QList<QByteArray>& frames);
 }

@@ -6,7 +6,6 @@
 #include "vistrel/capture/scriptedsource.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -51,10 +50,19 @@ private slots:
     void fourChannelsRecordWithTheirSettings();
     void captureModes_data();
     void captureModes();
+    void sizeTheEncoderRoundsIsSaid_data();
+    void sizeTheEncoderRoundsIsSaid();
     void missingMediaFolderIsCreated();
     void fileThatCannotBeCreatedIsReported();
     void mediaFileName();
 };
+
+// The frame slots of a capture at `fps` that have started by `us` microseconds after its first
+// picture.
+int slotsStarted(qint64 us, int fps)
+{
+    return int(us * fps / 1000000) + 1;
+}
 
 void TstRecording::fourChannelsRecordWithTheirSettings()
 {
@@ -65,15 +73,19 @@ void TstRecording::fourChannelsRecordWithTheirSettings()
         {QSize(176, 144), 0, 5, 2, 1, 256},     // the source's own rate (25 a second)
         {QSize(640, 480), 10, 7, 3, 1, 1000},   // XVID
     };
+    // Three seconds of pictures on each channel's own clock: the counts below are exact however
+    // busy the machine is.
+    const int intervalMs[4] = {40, 100, 40, 40};
+    const int pictures[4] = {75, 30, 75, 75};
     std::atomic<int> counters[4] = {};
     auto sc = ScriptedCard::create();
     for (int c = 0; c < 4; ++c) {
         sc->setPicture(c, pattern(c));
-        sc->channel(c).intervalMs = c == 1 ? 100 : 40;
+        sc->channel(c).intervalMs = intervalMs[c];
+        sc->pin(c);
     }
     CaptureCard card(sc->backend());
     QVERIFY(card.initSdk(CaptureCard::Vga));
-    RecordClock clock;
     QStringList files;
     const QDateTime start = QDateTime::currentDateTime();
     for (int c = 0; c < 4; ++c) {
@@ -87,38 +99,37 @@ void TstRecording::fourChannelsRecordWithTheirSettings()
         card.setXvidCompressMode(c, s.xvidMode);
         files << RecordClock::mediaFileName(dir.path(), c, start);
         QVERIFY2(card.startVideoCapture(c, s.captureMode, 2, files[c]), qPrintable(card.captureError(c)));
-        clock.start(c);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(clock.seconds(3) >= 3, 20000);
-    int seconds[4];
+    for (int c = 0; c < 4; ++c)
+        QVERIFY(sc->step(c, pictures[c]));
     for (int c = 0; c < 4; ++c) {
-        seconds[c] = clock.seconds(c);
+        // The capture stops one picture interval after its last picture.
+        QCOMPARE(sc->clockUs(c), qint64(pictures[c]) * intervalMs[c] * 1000);
         // The file is complete when the stop returns.
         QCOMPARE(card.stopVideoCapture(c) & 1, 1);
-        clock.stop(c);
     }
     for (int c = 0; c < 4; ++c) {
         const ChannelSetup& s = setups[c];
-        const int fps = s.frameRate > 0 ? s.frameRate : 25;
+        const int fps = s.frameRate > 0 ? s.frameRate : 1000 / intervalMs[c];
         const AvProbe::Stream st = AvProbe::probe(files[c]);
         QVERIFY2(st.error.isEmpty(), qPrintable(st.error));
         QCOMPARE(st.container, QStringLiteral("avi"));
         QCOMPARE(st.codec, QStringLiteral("mpeg4"));
         QCOMPARE(st.size, s.size);
-        // As many frames as the clock counted seconds (the clock ticks whole seconds; the file
-        // starts with the first picture after the start).
-        const int firstPictureSlots = fps * sc->channel(c).intervalMs / 1000 + 1;
-        QVERIFY2(st.frames() >= seconds[c] * fps - firstPictureSlots && st.frames() <= (seconds[c] + 1) * fps,
-                 qPrintable(QStringLiteral("channel %1: %2 frames in %3 s at %4").arg(c).arg(st.frames()).arg(seconds[c]).arg(fps)));
+        // One frame for every slot of the capture's rate from the first picture to the stop: a
+        // faster source has pictures left out, a slower one has them repeated.
+        const qint64 lastPictureUs = qint64(pictures[c] - 1) * intervalMs[c] * 1000;
+        const qint64 stopUs = qint64(pictures[c]) * intervalMs[c] * 1000;
+        QCOMPARE(st.frames(), slotsStarted(stopUs, fps));
         QCOMPARE(int(headerFrameCount(files[c])), st.frames());
         // Key frames exactly at the interval.
         QList<int> expected;
         for (int i = 0; i < st.frames(); i += s.keyInterval)
             expected << i;
         QCOMPARE(st.keyIndexes(), expected);
-        // The frame counter counted every compressed frame handed over while capturing (the
-        // file also has the slots between the last picture and the stop).
-        QVERIFY(counters[c] <= st.frames() && counters[c] >= st.frames() - firstPictureSlots);
+        // The callback got every frame made while pictures came; the file also has the slots
+        // between the last picture and the stop.
+        QCOMPARE(int(counters[c]), slotsStarted(lastPictureUs, fps));
         QCOMPARE(int(card.recordingStatus(c).framesWritten), st.frames());
     }
     card.uninitSdk();
@@ -156,6 +167,40 @@ void TstRecording::captureModes()
     QCOMPARE(st.tag, tag);
     QCOMPARE(st.size, QSize(320, 240));
     QCOMPARE(st.frames(), int(card.recordingStatus(0).framesWritten));
+}
+
+void TstRecording::sizeTheEncoderRoundsIsSaid_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("recorded");
+    QTest::newRow("even") << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("odd") << QSize(321, 241) << QSize(320, 240);
+    QTest::newRow("under 16") << QSize(8, 4) << QSize(16, 16);
+}
+
+void TstRecording::sizeTheEncoderRoundsIsSaid()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, recorded);
+    QTemporaryDir dir;
+    auto sc = ScriptedCard::create();
+    sc->pin(0);
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    card.setVidCapSize(0, asked.width(), asked.height());
+    const QString path = dir.filePath(QStringLiteral("0.avi"));
+    QVERIFY2(card.startVideoCapture(0, 2, 0, path), qPrintable(card.captureError(0)));
+    const RecordingStatus status = card.recordingStatus(0);
+    QCOMPARE(status.size, recorded);
+    if (asked == recorded)
+        QVERIFY(status.note.isEmpty());
+    else
+        QCOMPARE(status.note, QStringLiteral("capture size %1 x %2 is recorded as %3 x %4: the encoder takes even sizes from 16 to 4096")
+                                  .arg(asked.width()).arg(asked.height()).arg(recorded.width()).arg(recorded.height()));
+    QVERIFY(sc->step(0, 3));
+    QCOMPARE(card.stopVideoCapture(0) & 1, 1);
+    QCOMPARE(AvProbe::probe(path).size, recorded);
 }
 
 void TstRecording::missingMediaFolderIsCreated()

@@ -151,6 +151,8 @@ private slots:
     void answers_data();
     void answers();
     void viewerGetsAPlayableStream();
+    void newViewerStartsAtOnceWithAKeyFrame();
+    void streamTimeFollowsTheCaptureClock();
     void silentViewerIsDropped();
     void stalledViewerHoldsNobodyBack();
 };
@@ -198,7 +200,18 @@ void TstMediaTransmit::requestParsing_data()
     QTest::newRow("channel only") << "GET /channel/2" + end << int(StreamRequest::Ok) << 2 << 0 << QByteArray(2, '\0');
     QTest::newRow("type and texts") << "GET /channel/1?type=3&text1=ab&text2=%E8%BD%A6" + end << int(StreamRequest::Ok) << 1
                                     << 3 << QByteArray("ab\0\0\xE8\xBD\xA6\0", 8);
-    QTest::newRow("negative channel") << "GET /channel/-1" + end << int(StreamRequest::Ok) << -1 << 0 << QByteArray(2, '\0');
+    QTest::newRow("channel 4") << "GET /channel/4?type=1" + end << int(StreamRequest::Ok) << 4 << 1 << QByteArray(2, '\0');
+    // Only "/channel/" and one digit 1 to 4, as sent.
+    QTest::newRow("negative channel") << "GET /channel/-1" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("channel 0") << "GET /channel/0" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("channel 5") << "GET /channel/5" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("escaped NUL after the number") << "GET /channel/1%00" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("NUL after the number") << "GET /channel/1" + QByteArray(1, '\0') + end << int(StreamRequest::NotFound) << 0 << 0
+                                          << QByteArray();
+    QTest::newRow("plus sign") << "GET /channel/+2" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("leading zero") << "GET /channel/02" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("escaped digit") << "GET /channel/%31" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
+    QTest::newRow("slash behind") << "GET /channel/1/" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
     QTest::newRow("head not complete") << QByteArray("GET /channel/2 HTTP/1.1\r\n") << int(StreamRequest::Incomplete) << 0 << 0 << QByteArray();
     QTest::newRow("other path") << "GET /index.html" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
     QTest::newRow("channel not a number") << "GET /channel/two" + end << int(StreamRequest::NotFound) << 0 << 0 << QByteArray();
@@ -270,9 +283,10 @@ void TstMediaTransmit::answers_data()
     QTest::addColumn<int>("codec");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("askedChannel"); // -100: the handler is not asked
-    QTest::newRow("channel 5 does not exist") << QByteArray("/channel/5") << true << 1 << 404 << 4;
-    QTest::newRow("channel -1 does not exist") << QByteArray("/channel/-1") << true << 1 << 404 << -2;
-    QTest::newRow("channel 0 does not exist") << QByteArray("/channel/0") << true << 1 << 404 << -1;
+    QTest::newRow("channel 5 does not exist") << QByteArray("/channel/5") << true << 1 << 404 << -100;
+    QTest::newRow("channel -1 does not exist") << QByteArray("/channel/-1") << true << 1 << 404 << -100;
+    QTest::newRow("channel 0 does not exist") << QByteArray("/channel/0") << true << 1 << 404 << -100;
+    QTest::newRow("channel 1 with a NUL behind") << QByteArray("/channel/1%00") << true << 1 << 404 << -100;
     QTest::newRow("handler refuses channel 3") << QByteArray("/channel/3") << true << 1 << 503 << 2;
     QTest::newRow("no handler yet") << QByteArray("/channel/2") << false << 1 << 503 << -100;
     QTest::newRow("a stream the transport stream cannot carry") << QByteArray("/channel/2") << true << 5 << 503 << 1;
@@ -342,6 +356,145 @@ void TstMediaTransmit::viewerGetsAPlayableStream()
     QCOMPARE(live.size, QSize(176, 144));
     QVERIFY(live.frames() >= 10);
     fc.card.uninitSdk();
+}
+
+namespace {
+// A viewer reading its stream into a file that FFmpeg's tools read back.
+struct StreamViewer {
+    QTcpSocket socket;
+    QByteArray received;
+    QString file;
+
+    bool open(quint16 port, int channel, const QString& path)
+    {
+        file = path;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write("GET /channel/" + QByteArray::number(channel) + " HTTP/1.1\r\n\r\n");
+        return true;
+    }
+    QByteArray head() const { return received.left(received.indexOf("\r\n\r\n")); }
+    // Reads what came and probes the stream so far.
+    AvProbe::Stream probe()
+    {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+        const int end = received.indexOf("\r\n\r\n");
+        QFile f(file);
+        if (end < 0 || !f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(received.mid(end + 4));
+        f.close();
+        return AvProbe::probe(file);
+    }
+};
+
+// Channels 0 and 1 wired as the companion wires them (frames with their capture time, compressed
+// without a file only while watched), on pinned clocks: pictures every 40 ms, 176 x 144 MPEG4
+// at 15 frames a second with a key frame every 250. Channel 0 records, channel 1 only forwards.
+// Two viewers, one of each channel, join when watch() is called.
+struct PinnedForwarding {
+    QTemporaryDir dir;
+    Asked asked;
+    MediaTransmit tx{0};
+    std::atomic<int> made[2] = {};
+    std::shared_ptr<ScriptedCard> sc = ScriptedCard::create();
+    CaptureCard card{sc->backend()};
+    StreamViewer viewers[2];
+
+    ~PinnedForwarding() { card.uninitSdk(); }
+
+    bool start()
+    {
+        if (!tx.loadLibrary())
+            return false;
+        tx.regNotifier(handler(&asked));
+        card.initSdk(CaptureCard::Vga);
+        for (int c = 0; c < 2; ++c) {
+            sc->setPicture(c, noise(QSize(176, 144)));
+            sc->channel(c).intervalMs = 40;
+            sc->pin(c);
+            card.openDevice(c);
+            card.regVidMpegPacketCallBack(c, [this](int ch, const CompressedFrame& f) {
+                ++made[ch];
+                tx.writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k);
+            });
+            card.regVidStreamDemand(c, [this](int ch) { return tx.streamDemand(ch); });
+            card.setVidCapSize(c, 176, 144);
+            card.setVidCapFrameRate(c, 15, 0);
+            card.setKeyFrmInterval(c, 250);
+        }
+        return card.startVideoCapture(0, 2, 2, dir.filePath(QStringLiteral("0.avi")))
+            && card.startVideoCapture(1, 2, 1, QStringLiteral("NULL.avi"));
+    }
+    bool watch()
+    {
+        for (int c = 0; c < 2; ++c)
+            if (!viewers[c].open(tx.port(), c + 1, dir.filePath(QStringLiteral("viewer%1.ts").arg(c))))
+                return false;
+        return true;
+    }
+};
+
+}
+
+void TstMediaTransmit::newViewerStartsAtOnceWithAKeyFrame()
+{
+    PinnedForwarding pf;
+    QVERIFY(pf.start());
+    // Two seconds of pictures with nobody watching: the recorded channel is compressed (a slot
+    // every 1/15 s from 0 to 1.96 s), the other one not at all.
+    QVERIFY(pf.sc->step(0, 50));
+    QVERIFY(pf.sc->step(1, 50));
+    QCOMPARE(int(pf.made[0]), 30);
+    QCOMPARE(int(pf.made[1]), 0);
+    // Viewers join 30 frames into a key interval of 250 (17 s away at 15 frames a second).
+    QVERIFY(pf.watch());
+    QTRY_COMPARE(pf.tx.viewers().size(), 2);
+    // The next picture is the first frame each viewer gets: a key frame it can show.
+    QVERIFY(pf.sc->step(0, 1));
+    QVERIFY(pf.sc->step(1, 1));
+    QCOMPARE(int(pf.made[0]), 31);
+    QCOMPARE(int(pf.made[1]), 1);
+    for (StreamViewer& v : pf.viewers) {
+        AvProbe::Stream st;
+        QTRY_VERIFY_WITH_TIMEOUT((st = v.probe()).frames() >= 1, 20000);
+        QVERIFY(v.head().startsWith("HTTP/1.0 200 OK"));
+        QCOMPARE(st.frames(), 1);
+        QCOMPARE(st.keyFlags.value(0), true);
+        QCOMPARE(st.size, QSize(176, 144));
+        QCOMPARE(AvProbe::decodedPictures(v.file), 1);
+    }
+}
+
+void TstMediaTransmit::streamTimeFollowsTheCaptureClock()
+{
+    PinnedForwarding pf;
+    QVERIFY(pf.start());
+    QVERIFY(pf.sc->step(0, 7));
+    QVERIFY(pf.watch());
+    QTRY_COMPARE(pf.tx.viewers().size(), 2);
+    const int before[2] = {pf.made[0], pf.made[1]};
+    // Three seconds of pictures every 40 ms, compressed at 15 frames a second: the stream's
+    // clock advances by exactly 1/15 s (6000 ticks of 90 kHz) a frame, however fast the
+    // pictures were handed over.
+    for (int c = 0; c < 2; ++c)
+        QVERIFY(pf.sc->step(c, 75));
+    for (int c = 0; c < 2; ++c) {
+        const int sent = pf.made[c] - before[c];
+        QVERIFY(sent >= 44);
+        AvProbe::Stream st;
+        QTRY_VERIFY_WITH_TIMEOUT((st = pf.viewers[c].probe()).frames() >= sent, 20000);
+        QCOMPARE(st.frames(), sent);
+        QCOMPARE(st.keyFlags.value(0), true);
+        QList<qint64> steps;
+        for (int i = 1; i < st.dts.size(); ++i)
+            if (st.dts[i] - st.dts[i - 1] != 6000)
+                steps << st.dts[i] - st.dts[i - 1];
+        QVERIFY2(steps.isEmpty(), qPrintable(QStringLiteral("channel %1: steps other than 6000: %2").arg(c).arg(
+                                      QString::fromLatin1(QByteArray::number(steps.size())))));
+    }
 }
 
 void TstMediaTransmit::silentViewerIsDropped()

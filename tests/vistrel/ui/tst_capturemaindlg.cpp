@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QTcpServer>
 #include <QtEndian>
+#include <QTcpSocket>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -86,10 +87,16 @@ void TstCaptureMainDlg::startsFourChannelsFromOneDevice()
         QTRY_COMPARE(s.card->color(c, 4), -2 - c);
         QTRY_COMPARE(s.card->standard(c), c == 3 ? 1 : 0);
     }
-    // Previews show pictures; the frame counters count the compressed frames.
+    // Previews show pictures; the frame counters count the compressed frames, made (without a
+    // recording) only for a channel someone watches.
     QTRY_VERIFY(dlg->previewWindow(2)->framesShown() > 2);
+    QTcpSocket viewer;
+    viewer.connectToHost(QHostAddress::LocalHost, dlg->transmit()->port());
+    QVERIFY(viewer.waitForConnected(5000));
+    viewer.write("GET /channel/2 HTTP/1.1\r\n\r\n");
     QTRY_VERIFY(dlg->record(1)->frameCount() > 2);
     QVERIFY(dlg->transmit()->videoFramesOffered() > 0);
+    QCOMPARE(dlg->record(0)->frameCount(), 0);
     // Sliders: ranges, channel 0's values, "%3d" labels.
     auto* bright = child<QSlider>(dlg, "sldBrightness");
     QCOMPARE(bright->minimum(), 0);

@@ -143,12 +143,23 @@ void TstRecordControls::recordsEverySelectedChannel()
         QCOMPARE(st.container, QStringLiteral("avi"));
         QCOMPARE(st.codec, QStringLiteral("mpeg4"));
         QCOMPARE(st.size, set[c].size);
-        // The file lasts as long as the clock counted (the clock shows whole seconds).
+        // The file lasts at least as long as the clock counted (the clock shows whole seconds and,
+        // on a busy machine, may count late; the exact count per capture time is the capture
+        // layer's own test, on a pinned clock).
         const int seconds = dlg->record(c)->recordedSeconds;
         QVERIFY(seconds >= 3);
-        QVERIFY2(st.frames() >= (seconds - 1) * set[c].rate && st.frames() <= (seconds + 2) * set[c].rate,
+        QVERIFY2(st.frames() >= (seconds - 1) * set[c].rate,
                  qPrintable(QStringLiteral("channel %1: %2 frames for %3 s").arg(c).arg(st.frames()).arg(seconds)));
-        QCOMPARE(st.keyIndexes().value(1), set[c].keyFrame);
+        const QList<int> keys = st.keyIndexes();
+        QCOMPARE(keys.value(0), 0);
+        if (c != 1) {
+            QCOMPARE(keys.value(1), set[c].keyFrame);
+            continue;
+        }
+        // The viewer of channel 2 started with a key frame made for it; the interval counts on
+        // from there.
+        QCOMPARE(keys.size(), 2);
+        QVERIFY(keys[1] < set[c].keyFrame);
     }
     dlg->OnCancel();
 }
@@ -204,9 +215,17 @@ void TstRecordControls::viewersOfTheForwardingPort()
     QVERIFY(live.frames() >= 8);
     // There is no fifth channel.
     QCOMPARE(answerHead(port, "/channel/5").split(' ').value(1), QByteArray("404"));
+    // Settings changed since the capture started apply from its next start: the stream is
+    // still what the running capture makes.
+    dlg->record(1)->captureWidth = 352;
+    dlg->record(1)->captureHeight = 288;
+    dlg->record(1)->videoCaptureMode = 3;
+    const QByteArray head = answerHead(port, "/channel/2");
+    QVERIFY2(head.contains("\r\nX-Stream-Format: 320x240; codec=1\r\n"), head.constData());
     // Each request is in the trace log with the port; the request type when it is 1, 2 or 3.
     const QString trace = traceText();
-    QVERIFY2(trace.count(QStringLiteral("Connect Manage Proc Port: %1\r\n").arg(port)) >= 2, qPrintable(trace));
+    // (A path that names no channel is refused before the handler is asked.)
+    QVERIFY2(trace.count(QStringLiteral("Connect Manage Proc Port: %1\r\n").arg(port)) >= 1, qPrintable(trace));
     QVERIFY2(trace.contains(QStringLiteral("ReqType:2\r\n")), qPrintable(trace));
     dlg->OnCancel();
 }
@@ -312,6 +331,11 @@ void TstRecordControls::saturatedProcessorHoldsCompressedVideo()
     QCOMPARE(rec->cpuTimer()->interval(), 1000);
     rec->cpuTimer()->stop(); // the test takes the samples itself
     ChannelRecord* r = dlg->record(0);
+    // Without a file, a channel is compressed only while watched.
+    QTcpSocket viewer;
+    viewer.connectToHost(QHostAddress::LocalHost, dlg->transmit()->port());
+    QVERIFY(viewer.waitForConnected(5000));
+    viewer.write("GET /channel/1 HTTP/1.1\r\n\r\n");
     QTRY_VERIFY(r->frameCount() > 0);
     // Two saturated seconds in a row: nothing idle.
     s.setProcessorTimes(2000, 1000);
