@@ -180,28 +180,64 @@ std::optional<QString> ScaleFrames::ReadingOf(const QString& weightText, bool se
 }
 
 namespace {
-// Frames of one shape in a window: the first one's reading, and whether all agree with it.
+// A start byte of the window whose frame is whole, and what its weight field holds.
+struct Candidate {
+    int start = 0;
+    int last = 0;  // last position of the weight
+    bool overload = false;
+    ScaleFrames::FieldReading field;
+};
+
+// Frames of one shape in a window, and the reading most of them give.
 struct FrameGroup {
     std::optional<FieldShape> shape;  // the shape admitted
     FieldShape firstShape;
-    QString reading;
-    int frames = 0;
-    bool disagree = false;
+    QStringList readings;
 
     void add(const ScaleFrames::FieldReading& r)
     {
         if (!shape)
             shape = r.Shape;
-        if (frames == 0) {
+        if (readings.isEmpty())
             firstShape = r.Shape;
-            reading = r.Reading;
-        } else if (r.Reading != reading) {
-            disagree = true;
-        }
-        ++frames;
+        readings << r.Reading;
     }
     bool admits(const FieldShape& s) const { return !shape || shape->admits(s); }
+    // The reading all frames give (frames of one window that disagree are line damage: a
+    // damaged frame may give the same wrong weight as the one before it).
+    std::optional<QString> agreed() const
+    {
+        if (readings.isEmpty() || readings.count(readings.first()) != readings.size())
+            return std::nullopt;
+        return readings.first();
+    }
 };
+
+// The shape most frames of the window have; of equally many, one without a point, then one
+// with the point where the decimals put it, then one without sign and padding (a byte lost or gained
+// moves an end or line byte, a blank or a sign into the field), then the first one's.
+std::optional<FieldShape> commonShape(const QList<Candidate>& candidates, int decimal)
+{
+    std::optional<FieldShape> best;
+    int bestScore = 0;
+    for (const Candidate& c : candidates) {
+        if (c.overload)
+            continue;
+        int n = 0;
+        for (const Candidate& d : candidates)
+            n += !d.overload && d.field.Shape == c.field.Shape;
+        const FieldShape& shape = c.field.Shape;
+        // a digit turned into a point is more likely than a point lost
+        const int point = shape.PointDigits < 0 ? 2 : shape.PointDigits == decimal ? 1 : 0;
+        const bool plain = !shape.Sign && !shape.LeadingBlanks && shape.TrailingBlanks == 0;
+        const int score = 8 * n + 2 * point + (plain ? 1 : 0);
+        if (score > bestScore) {
+            best = c.field.Shape;
+            bestScore = score;
+        }
+    }
+    return best;
+}
 }
 
 ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled,
@@ -210,11 +246,8 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
     WindowReading out;
     if (f.ReceiveNumber > kWindowSize)
         return out;
-    // `usual`: the frames of the known shape (without one: of the first frame's shape); `other`:
-    // with a known shape, the frames of the first other shape
-    FrameGroup usual, other;
-    usual.shape = known;
-    bool overload = false;
+    // every start byte whose frame is whole and holds a weight or an overload text
+    QList<Candidate> candidates;
     for (int i = 1; i <= kWindowSize - 1; ++i) { // position of a start byte
         if (window[size_t(i - 1)] != f.StartTag)
             continue;
@@ -228,34 +261,62 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
         if (!std::all_of(filled.begin() + (i - 1), filled.begin() + last, [](bool b) { return b; }))
             continue;
         const QString text = WeightText(window.data() + i + f.SpaceNumber, f.ValidNumber, f.StoreFormat);
+        Candidate c;
+        c.start = i;
+        c.last = last;
         if (f.StoreFormat == 0 && IsOverloadText(text)) {
-            overload = true;
-            i = last; // the next frame begins after this one
-            continue;
-        }
-        const std::optional<FieldReading> r = ReadField(text, f.Serial, f.Decimal);
-        if (!r)
+            c.overload = true;
+        } else if (std::optional<FieldReading> r = ReadField(text, f.Serial, f.Decimal)) {
+            c.field = *r;
+        } else {
             continue; // line noise: the next start byte may begin a frame
-        if (usual.admits(r->Shape)) {
-            usual.add(*r);
-            i = last;
-        } else if (known && other.admits(r->Shape)) {
-            // a frame of another shape may hide a whole one behind its start byte: scan on
-            other.add(*r);
         }
+        candidates << c;
     }
-    if (overload) {
+    if (std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.overload; })) {
         out.kind = WindowReading::Kind::Overload;
         return out;
     }
-    const FrameGroup& g = usual.frames > 0 ? usual : other;
-    if (g.frames == 0 || g.disagree)
+    // `usual`: frames of the known shape (without one: of the shape most frames have), each
+    // beginning after the weight of the one before; `other`: with a known shape, the frames of
+    // the first other shape
+    // A frame is contested when a start byte inside it begins another frame of its shape: a
+    // stray start byte just before a frame reads a frame too (BCD: 20012 for 1234). The frames
+    // nothing contests decide; only without them do the contested ones.
+    FrameGroup usual, other, usualContested, otherContested;
+    usual.shape = usualContested.shape = known ? known : commonShape(candidates, f.Decimal);
+    auto contested = [&](const Candidate& c, const FieldShape& shape) {
+        return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& d) {
+            return d.start > c.start && d.start <= c.last && !d.overload && shape.admits(d.field.Shape);
+        });
+    };
+    int next = 1;
+    for (const Candidate& c : candidates) {
+        if (c.start < next)
+            continue;
+        if (usual.admits(c.field.Shape)) {
+            (contested(c, *usual.shape) ? usualContested : usual).add(c.field);
+            next = c.last + 1;
+        } else if (known && other.admits(c.field.Shape)) {
+            // a frame of another shape may hide a whole one behind its start byte: scan on
+            if (!other.shape)
+                other.shape = otherContested.shape = c.field.Shape;
+            (contested(c, *other.shape) ? otherContested : other).add(c.field);
+        }
+    }
+    const FrameGroup& g = !usual.readings.isEmpty()            ? usual
+                          : !usualContested.readings.isEmpty() ? usualContested
+                          : !other.readings.isEmpty()          ? other
+                                                               : otherContested;
+    const std::optional<QString> reading = g.agreed();
+    if (!reading)
         return out;
     out.kind = WindowReading::Kind::Weight;
-    out.reading = g.reading;
+    out.reading = *reading;
     out.shape = g.firstShape;
-    out.usualShape = &g == &usual;
-    out.frames = g.frames;
+    out.usualShape = &g == &usual || &g == &usualContested;
+    out.contested = &g == &usualContested || &g == &otherContested;
+    out.frames = int(g.readings.count(*reading));
     return out;
 }
 

@@ -107,21 +107,27 @@ struct WindowReading {
     QString reading;          // Weight: the reading
     FieldShape shape;         // Weight: the shape of the frame read
     bool usualShape = true;   // Weight: the shape is one the indicator is known to send
+    bool contested = false;   // Weight: every frame read has a start byte inside that begins another
     int frames = 0;           // frames of the window that gave the reading
 };
 
 // Reads a complete window. Nothing when ReceiveNumber is above 50.
 //
-// The first start byte whose frame is whole in the received bytes and whose weight field is a
-// weight (or an overload text) gives the frame read; a start byte whose field is neither is
-// passed over (line noise), and so is, once `known` tells the indicator's field shape, one
-// whose field has another shape (a damaged frame, or a start value inside a frame). A frame
-// that reaches past the 24 received bytes or into places this cycle's chunks did not fill
-// (`filled`) is not whole. The frames after it (each begins after the weight of the one before)
-// that have the same shape must give the same reading: frames of one window that disagree are
-// line damage, and the window gives nothing. An overload text in any frame makes the window an
-// overload. When no frame has the known shape, the first frame of another shape is read with
-// usualShape false (an indicator may change its field, and the reader wants more windows then).
+// A start byte begins a frame when its frame is whole in the received bytes (not past the 24
+// received bytes, nor in places this cycle's chunks did not fill: `filled`) and its weight field
+// is a weight or an overload text; any other start byte is passed over (line noise). An
+// overload text in any frame makes the window an overload. The frames read are those of the
+// indicator's field shape (`known`; while nothing is known, the shape most frames of the
+// window have, of equally many one without a point, then one with `Decimal` digits after it,
+// then one without sign and padding, then the first frame's), from the first one on, each
+// beginning after the weight of the one before; a frame of another shape (a damaged frame, or
+// a start value inside a frame) is passed over. The window gives a reading when all these
+// frames give it: frames of one window that disagree are line damage. A frame inside which a
+// start byte begins another frame of the shape (a stray start byte just before a frame reads a
+// frame too) is left out while frames free of that are there; the window is `contested` when
+// only such frames gave the reading. When no frame has the known shape, the frames of the first
+// other shape are read the same way with usualShape false (an indicator may change its field;
+// the reader wants more windows then).
 WindowReading ReadWindow(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled,
                          const FrameFormat& f, const std::optional<FieldShape>& known = std::nullopt);
 

@@ -82,6 +82,7 @@ void ScaleReader::clearReading()
     m_state.StableCount = 0;
     m_shown.clear();
     m_run = 0;
+    m_learning.clear();
     if (m_show)
         m_show(QString());
 }
@@ -176,14 +177,25 @@ void ScaleReader::handle(const QByteArray& chunk)
         m_runReading = w.reading;
         m_runShape = w.shape;
     }
-    // Two windows in a row; three while the indicator's field shape is not known yet (the
-    // first readings teach it) or when the field has a shape the indicator has not sent before.
+    // Two windows in a row; three in a row when the field has a shape the indicator has not
+    // sent before, or when each frame read has a start byte inside that begins another (a
+    // stray start byte before every frame reads the same wrong weight again and again); while
+    // the indicator's field is not known yet (the first readings teach it), three of the last
+    // four windows that gave a reading.
     const bool shapeKnown = m_state.Shape.has_value();
-    const bool agreed = m_run >= (shapeKnown && w.usualShape ? 2 : 3);
+    bool agreed = m_run >= (w.usualShape && !w.contested ? 2 : 3);
+    if (!shapeKnown) {
+        m_learning.append({w.reading, w.shape});
+        if (m_learning.size() > 4)
+            m_learning.removeFirst();
+        agreed = m_learning.count({w.reading, w.shape}) >= 3;
+    }
     if (!agreed && (m_shown.isEmpty() || w.reading != m_shown))
         return;
-    if (agreed && (!shapeKnown || !w.usualShape))
+    if (agreed && (!shapeKnown || !w.usualShape)) {
         m_state.Shape = w.shape;
+        m_learning.clear();
+    }
     m_problem.clear();
     m_shown = w.reading;
     m_shownWindow = m_windows;

@@ -16,9 +16,11 @@ struct TjlNodeStruct;
 // settings of the scale's port block (ScaleFrames::ReadWindow). A reading is shown, counted for
 // stability and handed to the after-window hook (the lamps and automatic weighing) only when
 // two windows in a row gave it, or when it is the reading already shown: one damaged frame
-// never reaches the display. While the shape of the indicator's weight field is not known yet,
-// and for a field shape the indicator has not sent before, it takes three windows in a row,
-// and the shape is learnt from them (ScaleFrameState::Shape).
+// never reaches the display. A field shape the indicator has not sent before, or a window
+// whose every frame has a start byte inside that begins another frame, takes three windows in
+// a row; while the shape of the indicator's weight field is not known yet, three of
+// the last four windows that gave a reading must give it; the shape is learnt from them
+// (ScaleFrameState::Shape).
 //
 // A line pause ends the window begun before it: a chunk that comes more than three idle gaps
 // (or three of the line's usual gaps between chunks, when longer) after the one before starts
@@ -69,6 +71,8 @@ public:
     // the display is empty, the scale has a problem, or the indicator has sent nothing readable
     // for two windows (a take must not use an older weight).
     std::optional<QString> freshReading() const;
+    // Windows completed since the reader was made (read or not).
+    qint64 windowCount() const { return m_windows; }
 
 signals:
     // A window gave a reading (after it was counted and shown, before the hook ran).
@@ -109,6 +113,8 @@ private:
     QString m_runReading;
     FieldShape m_runShape;
     int m_run = 0;
+    // while the field is not known: the last windows that gave a reading
+    QList<QPair<QString, FieldShape>> m_learning;
     // the reading on display ("" none), the window that last gave it and when
     QString m_shown;
     qint64 m_shownWindow = -2;

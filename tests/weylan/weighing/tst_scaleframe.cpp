@@ -93,8 +93,12 @@ void TstScaleFrame::parseWindow_data()
     QTest::newRow("BCD start byte inside BCD weight is read") << QByteArray("\x02\x00\x01\x02", 4) << fmt(2, 0, 3, 1, true, 0) << "102";
     // frames of one window that disagree are line damage
     QTest::newRow("two frames that disagree: nothing") << QByteArray("\x02+012340\r\x02+012360\r", 18) << fmt(2, 1, 6) << kNone;
-    QTest::newRow("BCD stray start byte before a frame: nothing")
-        << QByteArray("\x02\x02\x00\x12\x34\x02\x00\x12\x34", 9) << fmt(2, 0, 3, 1, true, 0) << kNone;
+    // a stray start byte right before a frame begins a frame around the real start byte: the
+    // frames without a start byte inside decide
+    QTest::newRow("BCD stray start byte before a frame, a whole frame after")
+        << QByteArray("\x02\x02\x00\x12\x34\x02\x00\x12\x34", 9) << fmt(2, 0, 3, 1, true, 0) << "1234";
+    QTest::newRow("BCD stray start byte before two frames, a whole frame after")
+        << QByteArray("\x02\x02\x00\x12\x34\x02\x02\x00\x12\x34\x02\x00\x12\x34", 15) << fmt(2, 0, 3, 1, true, 0) << "1234";
     // a blank or NUL between the digits is a damaged digit, not a weight
     QTest::newRow("blank between digits: nothing") << QByteArray("\x02" "12 34\r", 7) << fmt(2, 0, 5) << kNone;
     QTest::newRow("NUL between digits: nothing") << QByteArray("\x02" "12\0" "34\r", 7) << fmt(2, 0, 5) << kNone;
