@@ -361,6 +361,7 @@ void TstScaleReadingPty::damagedFramesNeverShowAWrongWeight()
     if (damage == QLatin1String("pause")) {
         addFrames(line, f, weight, reading, 180, QString(), random);
         addFrames(afterPause, f, 5.2, QStringLiteral("5.200"), 180, QString(), random);
+        afterPause.bytes.remove(0, 7); // the line comes back near the end of a frame
     } else if (damage == QLatin1String("overload")) {
         addFrames(line, f, weight, reading, 120, QString(), random);
         for (int i = 0; i < 120; ++i)
@@ -389,8 +390,10 @@ void TstScaleReadingPty::damagedFramesNeverShowAWrongWeight()
     };
     writeWindows(line);
     if (!afterPause.bytes.isEmpty()) {
-        // two chunks of the next window, then the line pauses and the weight changes
-        QVERIFY(m_pty->writeA(line.bytes.left(16)));
+        // two chunks of the next window (a whole frame of the old weight, the start of another),
+        // then the line pauses and the weight changes
+        const QByteArray frame = IndicatorFrames::frame(f, weight);
+        QVERIFY(m_pty->writeA(frame.mid(6) + frame + frame.left(4)));
         QVERIFY(waitUntil([] { return ScaleFrame1.ChunkCount == 2; }));
         clock.set(QDateTime(QDate(2024, 3, 15), QTime(9, 1)));
         QVERIFY(!reader->freshReading());
