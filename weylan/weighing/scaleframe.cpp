@@ -188,7 +188,7 @@ struct Candidate {
     ScaleFrames::FieldReading field;
 };
 
-// Frames of one shape in a window, and the reading most of them give.
+// Frames of one shape in a window, and their readings.
 struct FrameGroup {
     std::optional<FieldShape> shape;  // the shape admitted
     FieldShape firstShape;
@@ -214,8 +214,8 @@ struct FrameGroup {
 };
 
 // The shape most frames of the window have; of equally many, one without a point, then one
-// with the point where the decimals put it, then one without sign and padding (a byte lost or gained
-// moves an end or line byte, a blank or a sign into the field), then the first one's.
+// with the point where the decimals put it, then one without sign and padding (a byte lost or
+// gained moves an end or line byte, a blank or a sign into the field), then the first one's.
 std::optional<FieldShape> commonShape(const QList<Candidate>& candidates, int decimal)
 {
     std::optional<FieldShape> best;
@@ -279,10 +279,9 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
     }
     // `usual`: frames of the known shape (without one: of the shape most frames have), each
     // beginning after the weight of the one before; `other`: with a known shape, the frames of
-    // the first other shape
-    // A frame is contested when a start byte inside it begins another frame of its shape: a
-    // stray start byte just before a frame reads a frame too (BCD: 20012 for 1234). The frames
-    // nothing contests decide; only without them do the contested ones.
+    // the first other shape. A frame is contested when a start byte inside it begins another
+    // frame of its shape: a stray start byte just before a frame reads a frame too (BCD: 20012
+    // for 1234). The frames nothing contests decide; only without them do the contested ones.
     FrameGroup usual, other, usualContested, otherContested;
     usual.shape = usualContested.shape = known ? known : commonShape(candidates, f.Decimal);
     auto contested = [&](const Candidate& c, const FieldShape& shape) {
