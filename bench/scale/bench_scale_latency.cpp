@@ -1,6 +1,6 @@
-// Delay from the last byte written on a pseudo-terminal to the reading shown, against the
-// configured idle gap (read-interval time-out). A burst that ends short of a whole window waits
-// for the idle gap; a burst of exactly three chunks does not.
+// Delay from the last byte written on a pseudo-terminal to the reading shown (the weight on
+// display, read again), against the configured idle gap (read-interval time-out). A burst that
+// ends short of a whole window waits for the idle gap; a burst of exactly three chunks does not.
 #include "platform/serial/serialport.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "weylan/core/dmpas.h"
@@ -62,6 +62,7 @@ int main(int argc, char** argv)
         ScaleFrameState state;
         ScaleReader reader(1, state, config);
         reader.setPort(&port);
+        reader.setNoReadingTimeout(600000);
         QElapsedTimer clock;
         qint64 shownAt = -1;
         QEventLoop loop;
@@ -89,6 +90,14 @@ int main(int argc, char** argv)
             }
             return median(delays);
         };
+        // the reader learns the indicator's field and shows its first reading (three windows);
+        // from then on each window that gives the reading on display shows it at once
+        for (int k = 0; k < 3; ++k) {
+            pty.writeA((frame + frame + frame).left(24));
+            QEventLoop warm;
+            QTimer::singleShot(gap * 2, &warm, &QEventLoop::quit);
+            warm.exec();
+        }
         const double shortBurst = measure(frame + frame);              // chunks 8, 8 and 4 after the gap
         const double wholeWindow = measure((frame + frame + frame).left(24)); // chunks 8, 8, 8
         const int effective = SerialPort::idleGapFor(s);

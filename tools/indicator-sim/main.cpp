@@ -2,6 +2,7 @@
 // pseudo-terminal, as an indicator in continuous mode does.
 #include "platform/serial/serialport.h"
 #include "tools/indicator-sim/indicatorframe.h"
+#include "tools/indicator-sim/linedamage.h"
 #include "tools/indicator-sim/weightprofile.h"
 
 #include <QCommandLineParser>
@@ -32,10 +33,16 @@ const char* kDescription =
     "steps (--steps held --hold seconds each; the last stays), noise (--weight); --noise adds\n"
     "a uniform deviation of up to that much to any profile.\n"
     "\n"
+    "A noisy line: --damage drop|start-gap|start-before|start-inside|blank|nul|point|letters\n"
+    "(several separated by commas, one picked at random each time) damages that share of the\n"
+    "frames (--damage-rate, default 0.3). --text OL sends an indicator's text (an overload)\n"
+    "in place of the weight.\n"
+    "\n"
     "Examples:\n"
     "  weylan-indicator-sim /dev/ttyUSB0 --protocl 4800,Even,7,1 --weight 12.34\n"
     "  weylan-indicator-sim /tmp/A --profile steps --steps 0,5.2,25.18,0 --hold 3\n"
     "  weylan-indicator-sim /tmp/A --format bcd --start-tag 255 --space 0 --valid 3 --reversed\n"
+    "  weylan-indicator-sim /tmp/A --weight 12.34 --damage drop,start-inside --damage-rate 0.3\n"
     "  weylan-indicator-sim - --count 3 --weight 1.5 | xxd";
 
 struct Options {
@@ -48,6 +55,9 @@ struct Options {
     double seconds = 0;
     unsigned seed = 1;
     bool print = false;
+    QList<LineDamage> damage;
+    double damageRate = 0.3;
+    QString text;
 };
 
 bool number(const QCommandLineParser& p, const QString& name, double* out, QString* error)
@@ -112,6 +122,9 @@ bool parse(const QStringList& args, Options& o, QString* error)
     opt(QStringLiteral("count"), QStringLiteral("Frames to send, then end (default: until stopped)."), QStringLiteral("n"));
     opt(QStringLiteral("seconds"), QStringLiteral("Seconds to send, then end (default: until stopped)."), QStringLiteral("s"));
     p.addOption(QCommandLineOption(QStringLiteral("print"), QStringLiteral("Also print each frame in hexadecimal on standard error.")));
+    opt(QStringLiteral("damage"), QStringLiteral("Line damage: drop, start-gap, start-before, start-inside, blank, nul, point, letters (comma-separated)."), QStringLiteral("kinds"));
+    opt(QStringLiteral("damage-rate"), QStringLiteral("Share of the frames damaged (default 0.3)."), QStringLiteral("p"));
+    opt(QStringLiteral("text"), QStringLiteral("Send this text in place of the weight (an overload: OL, ------, OVER)."), QStringLiteral("text"));
     p.process(args);
 
     const QStringList pos = p.positionalArguments();
@@ -194,6 +207,27 @@ bool parse(const QStringList& args, Options& o, QString* error)
     if (o.rate == 0)
         o.rate = o.line.baud / (SerialLine::bitsPerCharacter(o.line) * IndicatorFrames::frameLength(f));
     o.print = p.isSet(QStringLiteral("print"));
+    if (p.isSet(QStringLiteral("damage"))) {
+        for (const QString& name : p.value(QStringLiteral("damage")).split(',')) {
+            LineDamage d;
+            if (!LineDamages::kindOf(name.trimmed(), &d)) {
+                *error = QStringLiteral("--damage: unknown kind ") + name;
+                return false;
+            }
+            o.damage.append(d);
+        }
+    }
+    if (!number(p, QStringLiteral("damage-rate"), &o.damageRate, error))
+        return false;
+    if (o.damageRate < 0 || o.damageRate > 1) {
+        *error = QStringLiteral("--damage-rate must be 0 to 1");
+        return false;
+    }
+    o.text = p.value(QStringLiteral("text"));
+    if (!o.text.isEmpty() && f.storeFormat != 0) {
+        *error = QStringLiteral("--text needs --format ascii");
+        return false;
+    }
     return true;
 }
 }
@@ -236,7 +270,12 @@ int main(int argc, char** argv)
         if (o.count > 0)
             due = std::min(due, o.count);
         for (; sent < due; ++sent) {
-            const QByteArray frame = IndicatorFrames::frame(o.format, o.profile.at(t, random));
+            QByteArray frame = o.text.isEmpty() ? IndicatorFrames::frame(o.format, o.profile.at(t, random))
+                                                : LineDamages::textFrame(o.format, o.text);
+            if (!o.damage.isEmpty() && std::uniform_real_distribution<double>(0, 1)(random) < o.damageRate) {
+                const LineDamage d = o.damage[std::uniform_int_distribution<int>(0, int(o.damage.size()) - 1)(random)];
+                frame = LineDamages::damaged(o.format, frame, d, random);
+            }
             if (o.print)
                 std::fprintf(stderr, "%s\n", frame.toHex(' ').constData());
             if (toStdout) {

@@ -3,6 +3,7 @@
 #include "weylan/weighing/scalereader.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/fakeserial.h"
+#include "tools/indicator-sim/indicatorframe.h"
 
 #include <QtTest>
 
@@ -44,6 +45,10 @@ class TstScaleFrame : public QObject {
 private slots:
     void parseWindow_data();
     void parseWindow();
+    void damagedFramesOnceTheFieldIsKnown_data();
+    void damagedFramesOnceTheFieldIsKnown();
+    void formatsReadOnACleanLine_data();
+    void formatsReadOnACleanLine();
     void chunksFillTheWindowInThirds();
     void shortAndLongChunks();
     void bytesOfAnEarlierWindowAreNotRead();
@@ -51,6 +56,11 @@ private slots:
     void readerPurgesShowsCountsAndHooks();
     void readerKeepsReadingAcrossScreens();
     void hookErrorIsShownAfterTheReading();
+    void readingNeedsTwoWindowsInARow();
+    void overloadEmptiesTheDisplayAtOnce();
+    void takeUsesOnlyAFreshReading();
+    void linePauseStartsANewWindow();
+    void slowIndicatorStillReads();
 };
 
 void TstScaleFrame::parseWindow_data()
@@ -72,16 +82,27 @@ void TstScaleFrame::parseWindow_data()
     QTest::newRow("weight past the received bytes") << at(20, "\x02" "1234") << fmt(2, 0, 7) << kNone;
     QTest::newRow("weight ends on byte 24") << at(17, "\x02" "0012340") << fmt(2, 0, 7) << "12.340";
     QTest::newRow("start byte 0 found only past the received bytes") << QByteArray(24, '5') << fmt(0, 0, 7) << kNone;
-    // line noise: a start byte whose weight is no number, or inside which a frame begins, is
-    // passed over for the next one
+    // line noise: a start byte whose weight is no number is passed over for the next one
     QTest::newRow("start byte in noise passed over") << QByteArray("\x02" "AB\x02+012340", 11) << fmt(2, 1, 6) << "12.340";
-    QTest::newRow("start byte right before a frame") << QByteArray("\x02\x02+012340\r", 10) << fmt(2, 1, 6) << "12.340";
-    QTest::newRow("noise, start byte, frame") << QByteArray("Z\x02\x02-012340\r", 11) << fmt(2, 1, 6) << "12.340";
     QTest::newRow("frame begins inside the weight") << QByteArray("\x02+01\x02+012340\r", 13) << fmt(2, 1, 6) << "12.340";
     QTest::newRow("only noise") << QByteArray("\x02" "Ab\x7f" "c9\x02" "x-.." "\x02\x02\x02", 15) << fmt(2, 1, 6) << kNone;
+    // the start value among the skipped bytes is the indicator's own (a repeated start byte, a
+    // status byte): the first start byte still begins the frame
+    QTest::newRow("start byte repeated in the skipped bytes") << QByteArray("\x02\x02+123400\r", 10) << fmt(2, 2, 6) << "123.400";
+    QTest::newRow("status byte equal to the start byte") << QByteArray("\x02" "1\x02 012340\r", 11) << fmt(2, 3, 6) << "12.340";
     QTest::newRow("BCD start byte inside BCD weight is read") << QByteArray("\x02\x00\x01\x02", 4) << fmt(2, 0, 3, 1, true, 0) << "102";
-    QTest::newRow("blank inside") << QByteArray("\x02" "12 34\r", 7) << fmt(2, 0, 5) << "1.234";
-    QTest::newRow("NUL inside") << QByteArray("\x02" "12\0" "34\r", 7) << fmt(2, 0, 5) << "1.234";
+    // frames of one window that disagree are line damage
+    QTest::newRow("two frames that disagree: nothing") << QByteArray("\x02+012340\r\x02+012360\r", 18) << fmt(2, 1, 6) << kNone;
+    // a stray start byte right before a frame begins a frame around the real start byte: the
+    // frames without a start byte inside decide
+    QTest::newRow("BCD stray start byte before a frame, a whole frame after")
+        << QByteArray("\x02\x02\x00\x12\x34\x02\x00\x12\x34", 9) << fmt(2, 0, 3, 1, true, 0) << "1234";
+    QTest::newRow("BCD stray start byte before two frames, a whole frame after")
+        << QByteArray("\x02\x02\x00\x12\x34\x02\x02\x00\x12\x34\x02\x00\x12\x34", 15) << fmt(2, 0, 3, 1, true, 0) << "1234";
+    // a blank or NUL between the digits is a damaged digit, not a weight
+    QTest::newRow("blank between digits: nothing") << QByteArray("\x02" "12 34\r", 7) << fmt(2, 0, 5) << kNone;
+    QTest::newRow("NUL between digits: nothing") << QByteArray("\x02" "12\0" "34\r", 7) << fmt(2, 0, 5) << kNone;
+    QTest::newRow("blanks between the sign and the digits") << QByteArray("\x02-  1234", 8) << fmt(2, 0, 7) << "-1.234";
     QTest::newRow("trailing NULs trimmed") << QByteArray("\x02" "1234\0\0", 7) << fmt(2, 0, 6) << "1.234";
     QTest::newRow("leading blanks trimmed") << QByteArray("\x02  1234", 7) << fmt(2, 0, 6) << "1.234";
     QTest::newRow("decimal point: no division") << QByteArray("\x02" "12.5\r", 6) << fmt(2, 0, 4, 0, true, 2) << "12.50";
@@ -95,6 +116,7 @@ void TstScaleFrame::parseWindow_data()
     QTest::newRow("sign inside: nothing") << QByteArray("\x02" "12-345", 7) << fmt(2, 0, 6, 0, true, 2) << kNone;
     QTest::newRow("blanks only: nothing") << QByteArray("\x02      ", 7) << fmt(2, 0, 6, 0, true, 2) << kNone;
     QTest::newRow("no number, decimals 6: nothing") << QByteArray("\x02" "AB12CD", 7) << fmt(2, 0, 6, 0, true, 6) << kNone;
+    QTest::newRow("overload text: nothing") << QByteArray("\x02+    OL\r", 9) << fmt(2, 1, 6) << kNone;
     QTest::newRow("BCD nibble above 9: nothing") << QByteArray("\xff\x00\x1A\x34", 4) << fmt(255, 0, 3, 1, true, 3) << kNone;
     QTest::newRow("unknown store format: nothing") << example << fmt(2, 1, 6, 2) << kNone;
     QTest::newRow("BCD text") << QByteArray("\xff\x00\x12\x34", 4) << fmt(255, 0, 3, 1, true, 6) << "001234";
@@ -116,6 +138,192 @@ void TstScaleFrame::parseWindow()
     QVERIFY(received.size() <= ScaleFrames::kReceivedBytes);
     const std::optional<QString> got = ScaleFrames::ParseWindow(windowOf(received), format);
     QCOMPARE(got.value_or(kNone), reading);
+}
+
+void TstScaleFrame::damagedFramesOnceTheFieldIsKnown_data()
+{
+    // the indicator's field as readings taught it: six digits, zero-padded, no point, no sign
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("pointDigits");  // of the known field
+    QTest::addColumn<QString>("reading");  // "<none>", "<overload>" or the reading
+    QTest::addColumn<bool>("usual");       // the frame read has the known shape
+
+    const QString overload = QStringLiteral("<overload>");
+    QTest::newRow("stray start byte right before a frame") << QByteArray("\x02\x02+012340\r", 10) << -1 << "12.340" << true;
+    QTest::newRow("noise, start byte, frame") << QByteArray("Z\x02\x02-012340\r", 11) << -1 << "12.340" << true;
+    QTest::newRow("byte dropped, then a whole frame") << QByteArray("\x02+02340\r\x02+012340\r", 17) << -1 << "12.340" << true;
+    QTest::newRow("start byte inside a frame, then a whole frame")
+        << QByteArray("\x02+01\x02" "340\r\x02+012340\r", 19) << -1 << "12.340" << true;
+    QTest::newRow("digit turned into a point, then a whole frame") << QByteArray("\x02+01.340\r\x02+012340\r", 18) << -1 << "12.340" << true;
+    QTest::newRow("last digit turned into a blank, then a whole frame")
+        << QByteArray("\x02+01234 \r\x02+012340\r", 18) << -1 << "12.340" << true;
+    QTest::newRow("letters, then a whole frame") << QByteArray("\x02+01A3B0\r\x02+012340\r", 18) << -1 << "12.340" << true;
+    // alone, a frame of another shape is read as such: the reader wants more windows of it
+    QTest::newRow("digit turned into a point, alone") << QByteArray("\x02+01.340\r", 9) << -1 << "1.340" << false;
+    QTest::newRow("first digit turned into a blank, alone") << QByteArray("\x02+ 23400\r", 9) << -1 << "23.400" << false;
+    QTest::newRow("byte dropped, alone") << QByteArray("\x02+02340\r", 8) << -1 << "2.340" << false;
+    // the point where the indicator puts it, and nowhere else
+    QTest::newRow("point in its place") << QByteArray("\x02+012.340\r", 10) << 3 << "12.340" << true;
+    QTest::newRow("point moved") << QByteArray("\x02+01.2340\r", 10) << 3 << "1.234" << false;
+    // overload texts
+    QTest::newRow("OL") << QByteArray("\x02+    OL\r", 9) << -1 << overload << true;
+    QTest::newRow("dashes") << QByteArray("\x02-------\r", 9) << -1 << overload << true;
+    QTest::newRow("OVER") << QByteArray("\x02+  OVER\r", 9) << -1 << overload << true;
+    QTest::newRow("-OL- reversed order") << QByteArray("\x02+  -LO-\r", 9) << -1 << overload << true;
+    QTest::newRow("a weight, then OL") << QByteArray("\x02+012340\r\x02+    OL\r", 18) << -1 << overload << true;
+}
+
+void TstScaleFrame::damagedFramesOnceTheFieldIsKnown()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, pointDigits);
+    QFETCH(QString, reading);
+    QFETCH(bool, usual);
+    FieldShape known;
+    known.PointDigits = pointDigits;
+    std::array<bool, 24> filled;
+    filled.fill(true);
+    const FrameFormat f = fmt(2, 1, pointDigits < 0 ? 6 : 7);
+    const ScaleFrames::WindowReading r = ScaleFrames::ReadWindow(windowOf(received), filled, f, known);
+    using Kind = ScaleFrames::WindowReading::Kind;
+    QCOMPARE(r.kind == Kind::None ? kNone : r.kind == Kind::Overload ? QStringLiteral("<overload>") : r.reading, reading);
+    if (r.kind == Kind::Weight)
+        QCOMPARE(r.usualShape, usual);
+}
+
+namespace {
+// The first-start-byte reading of a window: the first start byte in positions 1-49, its weight
+// bytes (when whole in the received ones), trimmed, reversed, read as a number (retried
+// without blanks and NULs; 0 when no number), divided unless it has a point, formatted.
+QString firstStartReading(const QByteArray& received, const FrameFormat& f)
+{
+    const std::array<std::uint8_t, 50> w = windowOf(received);
+    for (int i = 1; i <= 49; ++i) {
+        if (w[size_t(i - 1)] != f.StartTag)
+            continue;
+        if (50 - i - f.SpaceNumber < f.ValidNumber)
+            return kNone;
+        // a weight cut off by the end of the received bytes reads right only by chance
+        if (i + f.SpaceNumber + f.ValidNumber > 24)
+            return kNone;
+        QString text = ScaleFrames::WeightText(w.data() + i + f.SpaceNumber, f.ValidNumber, f.StoreFormat);
+        while (!text.isEmpty() && text.back().unicode() <= 32)
+            text.chop(1);
+        while (!text.isEmpty() && text.front().unicode() <= 32)
+            text.remove(0, 1);
+        if (!f.Serial)
+            std::reverse(text.begin(), text.end());
+        bool ok = false;
+        double v = text.toFloat(&ok);
+        if (!ok)
+            v = QString(text).remove(QChar(' ')).remove(QChar(u'\0')).toFloat(&ok);
+        if (!ok)
+            v = 0;
+        if (!text.contains(QChar('.')))
+            v /= std::pow(10.0, f.Decimal);
+        return QString::number(v, 'f', f.Decimal);
+    }
+    return kNone;
+}
+
+FrameFormat formatOf(const IndicatorFormat& i)
+{
+    return fmt(i.startTag, i.spaceNumber, i.validNumber, i.storeFormat, i.serial, i.decimals);
+}
+}
+
+void TstScaleFrame::formatsReadOnACleanLine_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<FrameFormat>("format");
+    QTest::addColumn<QString>("reading");
+
+    auto simulated = [](const char* name, IndicatorFormat i, double weight, const char* reading) {
+        QVERIFY(IndicatorFrames::check(i).isEmpty());
+        QTest::newRow(name) << IndicatorFrames::frame(i, weight) << formatOf(i) << QString::fromLatin1(reading);
+    };
+    IndicatorFormat ascii;
+    simulated("ASCII, sign skipped", ascii, 12.34, "12.340");
+    IndicatorFormat negative;
+    negative.frameLength = 12;
+    simulated("ASCII, negative, sign in the field", negative, -1.234, "-1.234");
+    IndicatorFormat reversed;
+    reversed.frameLength = 18;
+    reversed.serial = false;
+    simulated("ASCII reversed, 18 bytes", reversed, 25.18, "25.180");
+    IndicatorFormat point;
+    point.point = true;
+    point.validNumber = 7;
+    simulated("ASCII with its point", point, 12.34, "12.340");
+    IndicatorFormat bcd;
+    bcd.storeFormat = 1;
+    bcd.startTag = 0xFF;
+    bcd.spaceNumber = 0;
+    bcd.validNumber = 3;
+    bcd.frameLength = 8;
+    simulated("BCD, start FFh", bcd, 1.234, "1.234");
+    IndicatorFormat bcdReversed = bcd;
+    bcdReversed.serial = false;
+    simulated("BCD reversed", bcdReversed, 1.234, "1.234");
+    IndicatorFormat bcdStart2 = bcd;
+    bcdStart2.startTag = 2;
+    bcdStart2.frameLength = 0;
+    simulated("BCD, start 02h, a weight byte 02h", bcdStart2, 0.2, "0.200");
+    simulated("BCD, start 02h, a weight byte 02h, heavier", bcdStart2, 20.202, "20.202");
+
+    QTest::newRow("reversed with its point, start '='") << QByteArray("=043.210") << fmt('=', 0, 7, 0, false) << "12.340";
+    QTest::newRow("blank-padded field") << QByteArray("\x02+  1234\r") << fmt(2, 1, 6) << "1.234";
+    // the start value among the skipped bytes
+    QTest::newRow("start byte repeated") << QByteArray("\x02\x02+123400\r") << fmt(2, 2, 6) << "123.400";
+    QTest::newRow("start byte three times") << QByteArray("\x02\x02\x02" "123400\r") << fmt(2, 2, 6) << "123.400";
+    QTest::newRow("status byte equal to the start byte") << QByteArray("\x02" "1\x02 123400\r") << fmt(2, 3, 6) << "123.400";
+    QTest::newRow("start value after the weight") << QByteArray("\x02+123400\x02\r") << fmt(2, 1, 6) << "123.400";
+}
+
+void TstScaleFrame::formatsReadOnACleanLine()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(FrameFormat, format);
+    QFETCH(QString, reading);
+    const QByteArray stream = frame.repeated(80 / int(frame.size()) + 4);
+    // the window beginning with a frame reads it
+    QCOMPARE(ScaleFrames::ParseWindow(windowOf(stream.left(24)), format).value_or(kNone), reading);
+    // every window the first-start-byte reading reads right still reads right
+    int partRight = 0;
+    for (int offset = 0; offset < frame.size(); ++offset) {
+        const QByteArray w = stream.mid(offset, 24);
+        if (firstStartReading(w, format) != reading)
+            continue;
+        ++partRight;
+        QVERIFY2(ScaleFrames::ParseWindow(windowOf(w), format) == reading, qPrintable(QStringLiteral("offset %1").arg(offset)));
+    }
+    QVERIFY(partRight > 0);
+
+    // through the reader, windows as a line gives them (each begins where the purge left the
+    // stream): only the right weight is ever shown, and it is shown
+    TjlNodeStruct config;
+    TjlPortStruct& b = config.Ports[1];
+    b.ReceiveNumber = 8;
+    b.StartTag = std::uint8_t(format.StartTag);
+    b.SpaceNumber = std::uint8_t(format.SpaceNumber);
+    b.ValidNumber = std::uint8_t(format.ValidNumber);
+    b.StoreFormat = std::uint8_t(format.StoreFormat);
+    b.Serial = format.Serial;
+    b.Decimal = std::uint8_t(format.Decimal);
+    ScaleFrameState state;
+    ScaleReader reader(1, state, config);
+    QStringList shown;
+    reader.setDisplay([&](const QString& r) { shown << r; });
+    int offset = 0;
+    for (int k = 0; k < 4 * frame.size(); ++k) {
+        const QByteArray w = stream.mid(offset, 24);
+        for (int c = 0; c < 3; ++c)
+            reader.receiveData(w.mid(8 * c, 8));
+        offset = (offset + 24 + k % 3) % int(frame.size()); // the purge drops 0 to 2 bytes
+    }
+    QVERIFY(!shown.isEmpty());
+    for (const QString& r : shown)
+        QCOMPARE(r, reading);
 }
 
 void TstScaleFrame::chunksFillTheWindowInThirds()
@@ -196,7 +404,7 @@ struct ReaderFixture {
     ScaleReader reader{1, state, config};
     QStringList shown;
     QList<int> hooked;
-    ReaderFixture()
+    explicit ReaderFixture(int idleGapMs = 100)
     {
         TjlPortStruct& b = config.Ports[1];
         b.ReceiveNumber = 8;
@@ -209,7 +417,9 @@ struct ReaderFixture {
         reader.setPort(&port);
         reader.setDisplay([this](const QString& r) { shown << r; });
         reader.setAfterWindow([this](int scale) { hooked << state.StableCount * 10 + scale; });
-        port.open(SerialSettings{});
+        SerialSettings line;
+        line.readIntervalMs = idleGapMs;
+        port.open(line);
     }
 };
 
@@ -226,18 +436,25 @@ void TstScaleFrame::readerPurgesShowsCountsAndHooks()
 {
     ReaderFixture f;
     const QByteArray frame("\x02+012340\r\n", 10);
+    // an indicator whose field is not known yet gives its first reading in three windows in a
+    // row (each begins where the purge left the stream)
     f.port.deliverStream(stream(frame, 40));
     QCOMPARE(f.port.purges(), 1);
+    f.port.deliverStream(stream(frame, 40).mid(3));
+    QVERIFY(f.shown.isEmpty());
+    QVERIFY(f.hooked.isEmpty());
+    f.port.deliverStream(stream(frame, 40).mid(6));
+    QCOMPARE(f.port.purges(), 3);
     QCOMPARE(f.shown, QStringList{"12.340"});
     QCOMPARE(f.state.StableCount, 1);
     QCOMPARE(f.hooked, QList<int>{11});
-    // the next window starts mid-frame and still reads
+    // from then on every window that gives it counts
     f.port.deliverStream(stream(frame, 40).mid(3));
     QCOMPARE(f.shown, (QStringList{"12.340", "12.340"}));
     QCOMPARE(f.hooked, (QList<int>{11, 21}));
     // a window without a start byte changes nothing and runs no hook
     f.port.deliverStream(QByteArray(24, '0'));
-    QCOMPARE(f.port.purges(), 3);
+    QCOMPARE(f.port.purges(), 5);
     QCOMPARE(f.shown.size(), 2);
     QCOMPARE(f.hooked.size(), 2);
     QCOMPARE(f.state.StableCount, 2);
@@ -249,8 +466,8 @@ void TstScaleFrame::readerPurgesShowsCountsAndHooks()
     ScaleReader r2(2, s2, f.config);
     QString shown2;
     r2.setDisplay([&](const QString& r) { shown2 = r; });
-    for (int k = 0; k < 3; ++k)
-        r2.receiveData(stream(frame, 24).mid(8 * k, 8));
+    for (int k = 0; k < 9; ++k)
+        r2.receiveData(stream(frame, 24).mid(8 * (k % 3), 8));
     QCOMPARE(shown2, QStringLiteral("123.40"));
 }
 
@@ -266,14 +483,17 @@ void TstScaleFrame::readerKeepsReadingAcrossScreens()
     config.Ports[1].Decimal = 3;
     const QByteArray window("\x02+012340\r\n\x02+012340\r\n\x02+01", 24);
     {
+        // three windows teach the reader the indicator's field and give the first reading
         ScaleReader first(1, ScaleFrameOf(1), config);
-        for (int k = 0; k < 3; ++k)
-            first.receiveData(window.mid(8 * k, 8));
+        for (int k = 0; k < 9; ++k)
+            first.receiveData(window.mid(8 * (k % 3), 8));
+        QCOMPARE(ScaleFrame1.StableCount, 1);
     }
+    // the field is known now: two windows in a row
     ScaleReader second(1, ScaleFrameOf(1), config);
     ScaleFrames::ClearReceiveState(ScaleFrameOf(1));
-    for (int k = 0; k < 3; ++k)
-        second.receiveData(window.mid(8 * k, 8));
+    for (int k = 0; k < 6; ++k)
+        second.receiveData(window.mid(8 * (k % 3), 8));
     QCOMPARE(ScaleFrame1.StableCount, 2);
     QCOMPARE(ScaleFrame1.Reading, QStringLiteral("12.340"));
 }
@@ -284,9 +504,131 @@ void TstScaleFrame::hookErrorIsShownAfterTheReading()
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("'' is not a valid floating point value"));
     f.reader.setAfterWindow([](int) { throw std::runtime_error("'' is not a valid floating point value"); });
-    f.port.deliverStream(QByteArray("\x02+012340\r\n\x02+012340\r\n\x02+01", 24));
+    for (int k = 0; k < 3; ++k)
+        f.port.deliverStream(QByteArray("\x02+012340\r\n\x02+012340\r\n\x02+01", 24));
     QCOMPARE(f.shown, QStringList{"12.340"});
     VERIFY_BOXES(boxes);
+}
+
+namespace {
+const QByteArray k12340("\x02+012340\r", 9);
+const QByteArray k12360("\x02+012360\r", 9);
+const QDateTime kMorning(QDate(2024, 3, 15), QTime(9, 0));
+
+// The reader of `f` has shown 12.340 (its field learnt from three windows).
+void showWeight(ReaderFixture& f)
+{
+    for (int k = 0; k < 3; ++k)
+        f.port.deliverStream(stream(k12340, 24));
+    QCOMPARE(f.shown, QStringList{"12.340"});
+}
+}
+
+void TstScaleFrame::readingNeedsTwoWindowsInARow()
+{
+    ReaderFixture f;
+    showWeight(f);
+    // one window with another weight is not shown, and the next window of the weight on display
+    // is read and counted
+    f.port.deliverStream(stream(k12360, 24));
+    f.port.deliverStream(QByteArray("xxxxxx\x02+002340\rxxxxxxxxx", 24)); // a damaged frame alone
+    QCOMPARE(f.shown.size(), 1);
+    f.port.deliverStream(stream(k12340, 24));
+    QCOMPARE(f.shown, (QStringList{"12.340", "12.340"}));
+    QCOMPARE(f.state.StableCount, 2);
+    // the load changes: the second window that carries the new weight shows it
+    f.port.deliverStream(stream(k12360, 24));
+    QCOMPARE(f.shown.size(), 2);
+    f.port.deliverStream(stream(k12360, 24));
+    QCOMPARE(f.shown, (QStringList{"12.340", "12.340", "12.360"}));
+    QCOMPARE(f.state.StableCount, 1);
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.360"));
+}
+
+void TstScaleFrame::overloadEmptiesTheDisplayAtOnce()
+{
+    ReaderFixture f;
+    showWeight(f);
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.340"));
+    f.port.deliverStream(stream(QByteArray("\x02+    OL\r", 9), 24));
+    QCOMPARE(f.shown.constLast(), QString());
+    QCOMPARE(f.state.Reading, QString());
+    QCOMPARE(f.state.StableCount, 0);
+    QVERIFY(!f.reader.freshReading());
+    QVERIFY2(f.reader.problem().contains(QStringLiteral("超载")), qPrintable(f.reader.problem()));
+    // the weight comes back: shown by the second window, as any new reading
+    f.port.deliverStream(stream(k12340, 24));
+    QCOMPARE(f.shown.constLast(), QString());
+    QVERIFY(!f.reader.freshReading());
+    f.port.deliverStream(stream(k12340, 24));
+    QCOMPARE(f.shown.constLast(), QStringLiteral("12.340"));
+    QCOMPARE(f.reader.problem(), QString());
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.340"));
+}
+
+void TstScaleFrame::takeUsesOnlyAFreshReading()
+{
+    PinnedClock clock(kMorning);
+    ReaderFixture f; // idle gap 100 ms: a pause is 300 ms without a chunk
+    showWeight(f);
+    // the indicator sends frames whose weight is no number: the display keeps the weight, but
+    // after two such windows it is no longer current
+    const QByteArray noNumber = stream(QByteArray("\x02+0A1.C.\r", 9), 24);
+    f.port.deliverStream(noNumber);
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.340"));
+    f.port.deliverStream(noNumber);
+    QVERIFY(!f.reader.freshReading());
+    QCOMPARE(f.shown.constLast(), QStringLiteral("12.340"));
+    f.port.deliverStream(stream(k12340, 24));
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.340"));
+    // the line goes silent
+    clock.set(kMorning.addMSecs(250));
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.340"));
+    clock.set(kMorning.addMSecs(350));
+    QVERIFY(!f.reader.freshReading());
+}
+
+void TstScaleFrame::linePauseStartsANewWindow()
+{
+    PinnedClock clock(kMorning);
+    ReaderFixture f;
+    showWeight(f);
+    // two chunks of a window, then the line pauses and the truck drives off meanwhile
+    const QByteArray before = stream(k12340, 24);
+    f.port.deliver(before.mid(0, 8));
+    f.port.deliver(before.mid(8, 8));
+    clock.set(kMorning.addSecs(5));
+    QVERIFY(!f.reader.freshReading());
+    QStringList after;
+    connect(&f.reader, &ScaleReader::readingShown, this, [&](int, const QString& r) { after << r; });
+    // the chunks from before the pause make no window with the new bytes
+    f.port.deliverStream(stream(QByteArray("\x02+000000\r", 9), 24));
+    QVERIFY(after.isEmpty());
+    QVERIFY(!f.reader.freshReading());
+    f.port.deliverStream(stream(QByteArray("\x02+000000\r", 9), 24));
+    QCOMPARE(after, QStringList{"0.000"});
+    QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("0.000"));
+}
+
+void TstScaleFrame::slowIndicatorStillReads()
+{
+    // 10-byte frames five times a second on a line with a 20 ms idle gap: each frame comes as a
+    // chunk of 8 and, after the idle gap, one of 2; then the line rests 178 ms
+    PinnedClock clock(kMorning);
+    ReaderFixture f(20);
+    const QByteArray frame("\x02+012340\r\n", 10);
+    QDateTime t = kMorning;
+    for (int k = 0; k < 15; ++k) {
+        f.port.deliver(frame.left(8));
+        t = t.addMSecs(22);
+        clock.set(t);
+        f.port.deliver(frame.mid(8));
+        t = t.addMSecs(178);
+        clock.set(t);
+    }
+    QVERIFY(f.shown.size() >= 2);
+    for (const QString& r : f.shown)
+        QCOMPARE(r, QStringLiteral("12.340"));
 }
 
 QTEST_MAIN(TstScaleFrame)

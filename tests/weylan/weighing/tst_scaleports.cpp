@@ -288,15 +288,18 @@ void TstScalePorts::scaleReadingReachesTheDisplay()
     p.ports.OpenScalePorts(QStringLiteral("2"));
     const QByteArray s1("\x02+012340\r\n\x02+012340\r\n\x02+01", 24);
     const QByteArray s2("\x02+000560\r\n\x02+000560\r\n\x02+00", 24);
-    p.fake[1]->deliverStream(s1);
-    p.fake[2]->deliverStream(s2);
+    // each indicator's first reading takes three windows
+    for (int k = 0; k < 3; ++k) {
+        p.fake[1]->deliverStream(s1);
+        p.fake[2]->deliverStream(s2);
+    }
     p.fake[1]->deliverStream(s1);
     QCOMPARE(edit14, QStringLiteral("12.340"));
     QCOMPARE(edit17, QStringLiteral("0.560"));
     QCOMPARE(ScaleFrame1.StableCount, 2);
     QCOMPARE(ScaleFrame2.StableCount, 1);
     QCOMPARE(after, (QList<int>{1, 2, 1}));
-    QCOMPARE(p.fake[1]->purges(), 2);
+    QCOMPARE(p.fake[1]->purges(), 4);
 }
 
 void TstScalePorts::stopAllClosesEveryPort()

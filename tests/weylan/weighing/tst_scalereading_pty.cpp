@@ -7,6 +7,8 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/ptypair.h"
 #include "tests/testkit/station.h"
+#include "tools/indicator-sim/indicatorframe.h"
+#include "tools/indicator-sim/linedamage.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -55,6 +57,8 @@ private slots:
     void stepsResetTheCount();
     void shortBurstIsReadAfterTheIdleGap();
     void lineNoiseNeverShowsAWrongWeight();
+    void damagedFramesNeverShowAWrongWeight_data();
+    void damagedFramesNeverShowAWrongWeight();
     void noNumberEndsWithAnEmptyDisplay();
     void deadPortEmptiesTheDisplay();
     void portThatDoesNotOpenShowsNoWeight();
@@ -163,14 +167,18 @@ void TstScaleReadingPty::stepsResetTheCount()
 
 void TstScaleReadingPty::shortBurstIsReadAfterTheIdleGap()
 {
-    // two 10-byte frames, then silence: chunks 8, 8 and, once the line is idle, 4
+    // bursts of two 10-byte frames, then silence: chunks 8, 8 and, once the line is idle, 4;
+    // the first reading of an indicator takes three windows in a row
     WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 80);
     QString edit14 = QStringLiteral("0");
     ports->setDisplay(1, [&](const QString& r) { edit14 = r; });
     QVERIFY(ports->OpenScalePort(1));
-    Simulator sim(m_pty->pathA(), {"--count", "2", "--weight", "7.5", "--frame-length", "10"});
-    QVERIFY(sim.finished(10000));
-    QTRY_COMPARE(edit14, QStringLiteral("7.500"));
+    for (int burst = 1; burst <= 3; ++burst) {
+        Simulator sim(m_pty->pathA(), {"--count", "2", "--weight", "7.5", "--frame-length", "10"});
+        QVERIFY(sim.finished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(ports->reader(1)->windowCount(), qint64(burst), 10000);
+    }
+    QCOMPARE(edit14, QStringLiteral("7.500"));
     QCOMPARE(ScaleFrame1.StableCount, 1);
     delete ports;
 }
@@ -232,6 +240,171 @@ void TstScaleReadingPty::lineNoiseNeverShowsAWrongWeight()
     for (int k = 0; k < counts.size(); ++k)
         QCOMPARE(counts[k], k + 1);
     QCOMPARE(ScaleFrame1.StableCount, int(counts.size()));
+    VERIFY_BOXES(boxes);
+    delete ports;
+}
+
+namespace {
+// A line's frames, each with the reading the indicator shows while sending it ("" for an
+// overload text).
+struct Line {
+    QByteArray bytes;
+    QList<QPair<qsizetype, QString>> truths; // from this byte on, the frames show this
+    int damaged = 0;
+
+    void add(const QByteArray& frame, const QString& truth)
+    {
+        if (truths.isEmpty() || truths.constLast().second != truth)
+            truths.append({bytes.size(), truth});
+        bytes += frame;
+    }
+    // What the frames of bytes [from, to) show.
+    QSet<QString> truthsOf(qsizetype from, qsizetype to) const
+    {
+        QSet<QString> t;
+        for (qsizetype k = 0; k < truths.size(); ++k) {
+            const qsizetype begin = truths[k].first;
+            const qsizetype end = k + 1 < truths.size() ? truths[k + 1].first : bytes.size();
+            if (begin < to && end > from)
+                t.insert(truths[k].second);
+        }
+        return t;
+    }
+};
+
+// Runs the event loop until `done` holds (at most 20 s): wakes on every event, not in steps.
+bool waitUntil(const std::function<bool()>& done)
+{
+    QTimer wake;
+    wake.start(20);
+    QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// `count` frames of `weight`, each damaged with the chance `rate` by `damage` (none: "").
+void addFrames(Line& line, const IndicatorFormat& f, double weight, const QString& reading, int count, const QString& damage,
+               std::mt19937& random)
+{
+    LineDamage kind = LineDamage::DropByte;
+    const bool damaging = LineDamages::kindOf(damage, &kind);
+    std::bernoulli_distribution hit(0.3);
+    for (int i = 0; i < count; ++i) {
+        QByteArray frame = IndicatorFrames::frame(f, weight);
+        if (damaging && hit(random)) {
+            frame = LineDamages::damaged(f, frame, kind, random);
+            ++line.damaged;
+        }
+        line.add(frame, reading);
+    }
+}
+}
+
+void TstScaleReadingPty::damagedFramesNeverShowAWrongWeight_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("bcd");
+    for (const char* d : {"drop", "start-gap", "start-before", "start-inside", "blank", "nul", "point", "letters", "pause", "overload"})
+        QTest::newRow(d) << QString::fromLatin1(d) << false;
+    // BCD with the start byte 02h, a value its weight bytes may hold too
+    for (const char* d : {"drop", "start-gap", "start-before", "start-inside"})
+        QTest::newRow(qPrintable(QStringLiteral("BCD ") + QLatin1String(d))) << QString::fromLatin1(d) << true;
+}
+
+void TstScaleReadingPty::damagedFramesNeverShowAWrongWeight()
+{
+    // The test writes the line a window at a time and waits until the reader has read it, on a
+    // pinned clock: what is read depends only on the bytes, however loaded the machine is. The
+    // idle gap is long enough that no chunk is ever cut short by a slow write.
+    QFETCH(QString, damage);
+    QFETCH(bool, bcd);
+    ScriptedBoxes boxes;
+    PinnedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    IndicatorFormat f;
+    double weight = 12.34;
+    QString reading = QStringLiteral("12.340");
+    if (bcd) {
+        f.storeFormat = 1;
+        f.startTag = 2;
+        f.spaceNumber = 0;
+        f.validNumber = 3;
+        f.frameLength = 8; // start, three weight bytes, status and filler, end byte
+        f.decimals = 0;
+        weight = 1234;
+        reading = QStringLiteral("1234");
+    }
+    WeighingPorts* ports = portsFor(Frame{{}, f.startTag, f.spaceNumber, f.validNumber, f.storeFormat, true}, 5000);
+    m_config.Ports[1].Decimal = std::uint8_t(f.decimals);
+    ScaleReader* reader = ports->reader(1);
+    reader->setNoReadingTimeout(600000);
+    QSet<QString> truth; // what the frames of the window being read show
+    int wrong = 0;
+    QStringList wrongShown;
+    ports->setDisplay(1, [&](const QString& r) {
+        if (!r.isEmpty() && !truth.contains(r)) {
+            ++wrong;
+            wrongShown << r;
+        }
+    });
+    QVERIFY(ports->OpenScalePort(1));
+
+    unsigned seed = bcd ? 1 : 0;
+    for (char c : damage.toLatin1())
+        seed = seed * 31 + unsigned(c);
+    std::mt19937 random(seed);
+    Line line;
+    Line afterPause;
+    if (damage == QLatin1String("pause")) {
+        addFrames(line, f, weight, reading, 180, QString(), random);
+        addFrames(afterPause, f, 5.2, QStringLiteral("5.200"), 180, QString(), random);
+        afterPause.bytes.remove(0, 7); // the line comes back near the end of a frame
+    } else if (damage == QLatin1String("overload")) {
+        addFrames(line, f, weight, reading, 120, QString(), random);
+        for (int i = 0; i < 120; ++i)
+            line.add(LineDamages::textFrame(f, i < 40 ? QStringLiteral("OL") : i < 80 ? QStringLiteral("------") : QStringLiteral("OVER")), QString());
+        addFrames(line, f, weight, reading, 120, QString(), random);
+    } else {
+        // about 150 windows, 30 % of the frames damaged
+        const int frames = 3600 / IndicatorFrames::frameLength(f);
+        addFrames(line, f, weight, reading, frames, damage, random);
+        QVERIFY(line.damaged > frames / 5);
+    }
+
+    int windows = 0, right = 0;
+    // Writes the line's whole windows and checks the display after each.
+    auto writeWindows = [&](const Line& l) {
+        for (qsizetype at = 0; at + 24 <= l.bytes.size(); at += 24) {
+            truth = l.truthsOf(at, at + 24);
+            const qint64 before = reader->windowCount();
+            QVERIFY(m_pty->writeA(l.bytes.mid(at, 24)));
+            QVERIFY(waitUntil([&] { return reader->windowCount() == before + 1; }));
+            ++windows;
+            const QString shown = ScaleFrame1.Reading;
+            if (truth.contains(shown) && (!shown.isEmpty() || truth.size() == 1))
+                ++right;
+        }
+    };
+    writeWindows(line);
+    if (!afterPause.bytes.isEmpty()) {
+        // two chunks of the next window (a whole frame of the old weight, the start of another),
+        // then the line pauses and the weight changes
+        const QByteArray frame = IndicatorFrames::frame(f, weight);
+        QVERIFY(m_pty->writeA(frame.mid(6) + frame + frame.left(4)));
+        QVERIFY(waitUntil([] { return ScaleFrame1.ChunkCount == 2; }));
+        clock.set(QDateTime(QDate(2024, 3, 15), QTime(9, 1)));
+        QVERIFY(!reader->freshReading());
+        writeWindows(afterPause);
+        QCOMPARE(ScaleFrame1.Reading, QStringLiteral("5.200"));
+    }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 wrong readings shown: %2").arg(wrong).arg(wrongShown.join(QLatin1String(", ")))));
+    QVERIFY2(right * 100 >= windows * 95,
+             qPrintable(QStringLiteral("the right weight on display after %1 of %2 windows").arg(right).arg(windows)));
+    qInfo("%s: %d of %d windows with the right weight on display, %d frames damaged", qPrintable(damage), right, windows,
+          line.damaged);
     VERIFY_BOXES(boxes);
     delete ports;
 }

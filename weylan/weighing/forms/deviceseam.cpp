@@ -52,6 +52,11 @@ WeighingScreenHooks defaultHooks()
         ScaleReader* r = ports ? ports->reader(scale) : nullptr;
         return r ? r->problem() : QStringLiteral("串口没有打开");
     };
+    h.scaleReading = [](Tfmweight_check_bf& screen, int scale) -> std::optional<QString> {
+        WeighingPorts* ports = portsOf(screen);
+        ScaleReader* r = ports ? ports->reader(scale) : nullptr;
+        return r ? r->freshReading() : std::nullopt;
+    };
     h.storedTareScreen = [] {
         Tfmunitpizong f(QApplication::activeWindow());
         Modal::exec(f);

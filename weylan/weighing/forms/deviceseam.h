@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Speaker;
 class Tfmweight_check_bf;
@@ -23,6 +24,10 @@ struct WeighingScreenHooks {
     // Why scale 1 or 2 gives no weight to take ("" while it is read): its port did not open,
     // was lost, or sends no readable weight. Empty hook: every scale counts as read.
     std::function<QString(Tfmweight_check_bf&, int scale)> scaleProblem;
+    // The current reading of scale 1 or 2 for a take: nothing when the indicator has given no
+    // readable weight for two windows (the display may still show an older one). Empty hook:
+    // the take reads the scale's display.
+    std::function<std::optional<QString>(Tfmweight_check_bf&, int scale)> scaleReading;
     // After a save: the barriers are raised again for the next vehicle (control boxes).
     std::function<void(Tfmweight_check_bf&)> reopenBarriers;
     // The program's one speaker for the save prompts (nullptr: nothing is spoken).

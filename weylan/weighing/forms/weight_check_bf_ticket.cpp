@@ -367,7 +367,17 @@ bool Tfmweight_check_bf::take(int kind, const QString& scale)
             return false;
         }
     }
-    const QString reading = (scale == QLatin1String("2") ? m_edit17 : m_edit14)->text();
+    QString reading = (scale == QLatin1String("2") ? m_edit17 : m_edit14)->text();
+    // only a reading the indicator gave in its last windows, never an older one still on display
+    if (WeighingHooks().scaleReading) {
+        const std::optional<QString> fresh = WeighingHooks().scaleReading(*this, scale.toInt());
+        if (!fresh) {
+            Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!"), Msg::Ok,
+                     Msg::Icon::Warning);
+            return false;
+        }
+        reading = *fresh;
+    }
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();

@@ -102,7 +102,8 @@ struct Station {
             return fake[size_t(n)];
         });
     }
-    // The indicator of `scale` shows `weight` (whole kilograms) for a few windows.
+    // The indicator of `scale` shows `weight` (whole kilograms) for three windows: enough for
+    // the first reading of an indicator, whose field the reader learns from them.
     void indicatorShows(int scale, int weight) const
     {
         IndicatorFormat f;
@@ -110,7 +111,8 @@ struct Station {
         QByteArray stream;
         for (int i = 0; i < 6; ++i)
             stream += IndicatorFrames::frame(f, weight);
-        fake[size_t(scale)]->deliverStream(stream);
+        for (int window = 0; window < 3; ++window)
+            fake[size_t(scale)]->deliverStream(stream);
     }
 
     void option(const QString& code, const std::optional<QString>& value) const

@@ -4,6 +4,7 @@
 #include "tests/weylan/weighing/forms/screenstation.h"
 
 #include "platform/ui/modal.h"
+#include "tools/indicator-sim/linedamage.h"
 #include "weylan/core/forms/unitcx.h"
 #include "weylan/weighing/forms/ticketprintcommands.h"
 
@@ -85,6 +86,8 @@ private slots:
     void photoFolderThatCannotBeWrittenIsToldOnce();
     void scaleNotReadRefusesTheTake_data();
     void scaleNotReadRefusesTheTake();
+    void oldReadingIsNotTaken_data();
+    void oldReadingIsNotTaken();
     void storedTare_data();
     void storedTare();
     void planPickAndClear();
@@ -390,6 +393,52 @@ void TstWeighingTicket::scaleNotReadRefusesTheTake()
     VERIFY_BOXES(boxes);
     QCOMPARE(field(s, "db_maozhong"), QString());
     QCOMPARE(s.state().TakeState, QStringLiteral("3"));
+}
+
+void TstWeighingTicket::oldReadingIsNotTaken_data()
+{
+    QTest::addColumn<QString>("after");    // what the indicator does after showing 32040
+    QTest::addColumn<QString>("display");  // the scale's display then
+    QTest::addColumn<QString>("message");
+    const QString old = QStringLiteral("1#秤没有当前读数：仪表数据中断或有误，不能取重量!");
+    QTest::newRow("overload") << "OL" << "" << "1#秤没有读数：串口COM1的仪表显示超载，不能取重量!";
+    QTest::newRow("overload dashes") << "------" << "" << "1#秤没有读数：串口COM1的仪表显示超载，不能取重量!";
+    QTest::newRow("two windows without a weight") << "no number" << "32040" << old;
+    QTest::newRow("the line is silent") << "silent" << "32040" << old;
+}
+
+void TstWeighingTicket::oldReadingIsNotTaken()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, display);
+    QFETCH(QString, message);
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s;
+    s.show();
+    typePlate(s, QStringLiteral("京A12345"));
+    st.indicatorShows(1, 32040);
+    QCOMPARE(s.Edit14()->text(), QStringLiteral("32040"));
+    IndicatorFormat f;
+    f.decimals = 0;
+    if (after == QLatin1String("silent")) {
+        st.clock.set(QDateTime(screentest::kToday, QTime(9, 31, 0)));
+    } else {
+        const QByteArray frame = after == QLatin1String("no number") ? QByteArray("\x02+0A1.C.\r") : LineDamages::textFrame(f, after);
+        for (int window = 0; window < 2; ++window)
+            st.fake[1]->deliverStream(frame.repeated(3));
+    }
+    QCOMPARE(s.Edit14()->text(), display);
+    boxes.expect(message);
+    click(s, "rb_qzl");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(field(s, "db_maozhong"), QString());
+    // the indicator reads again: the take uses the new reading
+    st.indicatorShows(1, 32060);
+    click(s, "rb_qzl");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(field(s, "db_maozhong"), QStringLiteral("32060"));
 }
 
 void TstWeighingTicket::storedTare_data()

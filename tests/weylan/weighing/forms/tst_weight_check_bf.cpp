@@ -516,12 +516,15 @@ void TstWeightCheckBf::readsTheScalesThroughItsPorts()
         QByteArray stream;
         for (int i = 0; i < 6; ++i)
             stream += IndicatorFrames::frame(f, 32040);
-        st.comm[1]->deliverStream(stream);
+        // the first reading of an indicator takes three windows
+        for (int window = 0; window < 3; ++window)
+            st.comm[1]->deliverStream(stream);
         QCOMPARE(s.Edit14()->text().trimmed(), QStringLiteral("32040"));
         stream.clear();
         for (int i = 0; i < 6; ++i)
             stream += IndicatorFrames::frame(f, 15500);
-        st.comm[2]->deliverStream(stream);
+        for (int window = 0; window < 3; ++window)
+            st.comm[2]->deliverStream(stream);
         QCOMPARE(s.Edit17()->text().trimmed(), QStringLiteral("15500"));
         // closing stops every port
         s.control<QToolButton>(QStringLiteral("ToolButton1"))->click();
