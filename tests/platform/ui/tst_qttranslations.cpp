@@ -35,7 +35,7 @@ void TstQtTranslations::qtTextsInChinese_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("chinese");
     QTest::newRow("file name") << "QFileDialog" << "File &name:" << "文件名称(&N)：";
-    QTest::newRow("look in") << "QFileDialog" << "Look in:" << "查看：";
+    QTest::newRow("look in") << "QFileDialog" << "Look in:" << "查找范围：";
     QTest::newRow("save") << "QFileDialog" << "&Save" << "保存(&S)";
     QTest::newRow("print to pdf") << "QPrintDialog" << "Print to File (PDF)" << "打印到文件(PDF)";
     QTest::newRow("print") << "QPrintDialog" << "Print" << "打印";

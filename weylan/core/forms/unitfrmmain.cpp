@@ -58,12 +58,13 @@ std::function<bool(const QString&)>& TFrmMain::ShellOpen()
 void TFrmMain::OpenStationFile(const QString& name, const QString& what)
 {
     const QString path = AppPaths::file(name);
+    auto say = [](const QString& text) { Msg::box(QStringLiteral("提示"), text, Msg::Ok, Msg::Icon::Information); };
     if (!QFileInfo(path).isFile()) {
-        info(QStringLiteral("找不到%1“%2”：%3").arg(what, name, path));
+        say(QStringLiteral("找不到%1“%2”：%3").arg(what, name, path));
         return;
     }
     if (!ShellOpen()(path))
-        info(QStringLiteral("无法打开%1“%2”：本机没有能打开此类文件的程序。").arg(what, path));
+        say(QStringLiteral("无法打开%1“%2”：本机没有能打开此类文件的程序。").arg(what, path));
 }
 
 TFrmMain::TFrmMain(QWidget* parent)

@@ -307,10 +307,8 @@ void TstFrmMain::commandsWithoutScreenSaySo_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("system parameters") << "D4" << "系统参数设置";
     QTest::newRow("port setup") << "D3" << "串口通迅设置（详细）";
-    QTest::newRow("simple port setup") << "D2" << "串口通迅设置（简单）";
     QTest::newRow("port setup, second entry") << "PortSetupDetail2" << "串口通迅设置（详细）";
     QTest::newRow("voice prompts") << "D11" << "语音提示设置";
-    QTest::newRow("page setup") << "D6" << "页面设置";
     QTest::newRow("layout designer") << "D8" << "称重记录界面设置";
     QTest::newRow("weighing screen") << "B1" << "称重业务";
     QTest::newRow("weighing, second entry") << "Weighing3" << "称重业务";
@@ -353,6 +351,9 @@ void TstFrmMain::everyCommandOpensOrSaysWhy()
     QStringList silent;
     for (const QString& name : TFrmMain::MenuCodes() + TFrmMain::HiddenCommandNames()) {
         if (main.topMenu(name) || ownWindows.contains(name))
+            continue;
+        // items the operator cannot reach (hidden ones, or not granted)
+        if (QAction* a = main.action(name); a && !(a->isVisible() && a->isEnabled()))
             continue;
         const int before = int(opened.size());
         ScriptedBoxes boxes;

@@ -155,7 +155,7 @@ void TstRecordScreen::columnsShowTheirWholeValues()
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10)); // the program's own
     const QString number = QStringLiteral("202405010000123");
     QVERIFY(add(table, Ticket(number, "晋A01", "2024-05-01 08:00:00", 30, 10)));
-    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind(kind));
+    Tfmunitfhdxxbf s{static_cast<Tfmunitfhdxxbf::Kind>(kind)};
     open(s);
     const int row = rowOf(s, number);
     QVERIFY(row >= 0);
