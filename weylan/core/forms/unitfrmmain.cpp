@@ -87,10 +87,10 @@ TFrmMain::TFrmMain(QWidget* parent)
     setCommand(QStringLiteral("A5"), [this] { close(); });
     setCommand(QStringLiteral("D1"), [this] { OpenOperatorWindow(); });
     setCommand(QStringLiteral("D5"), [this] { OpenDesktopPicker(); });
-    setCommand(QStringLiteral("E2"), [this] { OpenStationFile(QStringLiteral("操作手册.chm"), QStringLiteral("帮助文件")); });
+    setCommand(QStringLiteral("E2"), [] { OpenStationFile(QStringLiteral("操作手册.chm"), QStringLiteral("帮助文件")); });
     for (const char* program : {"ReportProgram1", "ReportProgram2"})
         setCommand(QString::fromLatin1(program),
-                   [this] { OpenStationFile(QStringLiteral("Torvane.exe"), QStringLiteral("报表程序")); });
+                   [] { OpenStationFile(QStringLiteral("Torvane.exe"), QStringLiteral("报表程序")); });
     // seven entries that do nothing
     for (int i = 1; i <= 7; ++i)
         setCommand(QStringLiteral("Idle%1").arg(i), [] {});

@@ -74,7 +74,7 @@ public:
     void OpenDatabaseMaintenance();
     // Opens a file of the program's folder through the desktop (help file, outside program).
     // A file that is not there, or that no program opens, is said in a box naming it.
-    void OpenStationFile(const QString& name, const QString& what);
+    static void OpenStationFile(const QString& name, const QString& what);
     // How the desktop opens a file (full path); false when no program opened it.
     static std::function<bool(const QString&)>& ShellOpen();
     // The box of a command whose screen this version does not provide.

@@ -55,6 +55,7 @@ private slots:
     void modes_data();
     void modes();
     void treeListsTheDefinitionsOfAType();
+    void missingHelpFileIsNamed();
     void designOpensTheTemplateWithTheStatementsFields();
 
 private:
@@ -287,6 +288,18 @@ void TstReportScreens::periodReportsPrintTheirPeriod()
     QVERIFY2(lines[0].contains(report), qPrintable(lines.join('\n')));
     QVERIFY2(lines[1].contains(period) && lines[1].contains(QStringLiteral("打印日期：2024-05-10")),
              qPrintable(lines.join('\n')));
+}
+
+void TstReportScreens::missingHelpFileIsNamed()
+{
+    ReportMode = QStringLiteral("2");
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("找不到帮助文件“操作手册.chm”：") + fx->station.path(QStringLiteral("操作手册.chm")));
+    TF_Main m;
+    auto* help = m.findChild<QAction*>(QStringLiteral("mnu_Help"));
+    QVERIFY(help);
+    help->trigger();
+    VERIFY_BOXES(boxes);
 }
 
 void TstReportScreens::failingDefinitionShowsTheDatabaseMessage()
