@@ -75,6 +75,25 @@ private:
                              &error),
                  qPrintable(error));
     }
+    // Presses 查询 in a period dialog; the preview that comes up is saved as a PDF, and the PDF's
+    // text lines are returned (empty when no preview came up or the PDF cannot be read).
+    QStringList runToPdf(TPeriodReportDialog& dlg)
+    {
+        const QString pdf = fx->station.path(QStringLiteral("period.pdf"));
+        QFile::remove(pdf);
+        ScriptedScreens screens;
+        screens.then([&](QDialog& w) {
+            auto* p = qobject_cast<PreviewWindow*>(&w);
+            QVERIFY(p);
+            QVERIFY(p->savePdf(pdf));
+        });
+        QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (screens.shown() != 1 || !text.waitForFinished(30000) || text.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
     // Sets the shared report texts as the manager does for the stored definition `name`.
     ReportDefinition useDefinition(const QString& name)
     {
@@ -177,25 +196,13 @@ void TstReportScreens::monthReportTotalsEqualTheAggregate()
     ticket("A1", "2024-04-30", "23:59:59", "煤", 99999, 1);
     ticket("J1", "2024-06-01", "00:00:00", "砂", 88888, 1);
     useDefinition(QStringLiteral("称重月报表"));
-    const QString pdf = fx->station.path(QStringLiteral("month.pdf"));
     ScriptedBoxes boxes;
-    ScriptedScreens screens;
-    screens.then([&](QDialog& w) {
-        auto* p = qobject_cast<PreviewWindow*>(&w);
-        QVERIFY(p);
-        QVERIFY(p->savePdf(pdf));
-    });
     Tfmlj_ybcx dlg;
     QCOMPARE(dlg.sp_y->value(), 5);
     dlg.sp_n->setValue(2024);
-    QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+    const QStringList lines = runToPdf(dlg);
     VERIFY_BOXES(boxes);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0, "pdftotext failed");
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     // the totals row stands last before the page footer
     int footer = -1;
     for (int i = 0; i < lines.size(); ++i)
@@ -248,14 +255,7 @@ void TstReportScreens::periodReportsPrintTheirPeriod()
     QFETCH(QString, period);
     ticket("M1", "2024-05-01", "08:00:00", "煤", 3000, 1000);
     useDefinition(report);
-    const QString pdf = fx->station.path(QStringLiteral("period.pdf"));
     ScriptedBoxes boxes;
-    ScriptedScreens screens;
-    screens.then([&](QDialog& w) {
-        auto* p = qobject_cast<PreviewWindow*>(&w);
-        QVERIFY(p);
-        QVERIFY(p->savePdf(pdf));
-    });
     std::unique_ptr<TPeriodReportDialog> dlg;
     if (QTest::currentDataTag() == QLatin1String("day")) {
         auto* d = new Tfrmbbcx;
@@ -276,13 +276,8 @@ void TstReportScreens::periodReportsPrintTheirPeriod()
         d->sp_n->setValue(2024);
         dlg.reset(d);
     }
-    QTest::mouseClick(dlg->btnQuery, Qt::LeftButton);
+    const QStringList lines = runToPdf(*dlg);
     VERIFY_BOXES(boxes);
-    QCOMPARE(screens.shown(), 1);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0, "pdftotext failed");
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     // the period and the print date share the line under the title
     QVERIFY2(lines.size() > 2, qPrintable(lines.join('\n')));
     QVERIFY2(lines[0].contains(report), qPrintable(lines.join('\n')));
