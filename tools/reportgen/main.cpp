@@ -118,6 +118,9 @@ Report::Template layout(const QString& file, const QString& title, const QString
 
 int main(int argc, char** argv)
 {
+    // fonts are measured, nothing is shown: no display is needed
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc < 2) {
