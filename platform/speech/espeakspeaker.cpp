@@ -69,8 +69,19 @@ bool EspeakSpeaker::waitIdle(int timeoutMs)
 
 void EspeakSpeaker::fail(const QString& message)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_problem.isEmpty())
+            m_problem = message.trimmed().isEmpty() ? QStringLiteral("语音引擎没有说明原因") : message.trimmed();
+    }
     if (!m_unusable.exchange(true))
         m_log(QStringLiteral("语音播报不可用：") + message);
+}
+
+QString EspeakSpeaker::problem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_problem;
 }
 
 bool EspeakSpeaker::startEngine()

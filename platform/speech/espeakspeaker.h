@@ -34,6 +34,8 @@ public:
     bool waitIdle(int timeoutMs);
     // True once the engine or the device failed (texts are dropped from then on).
     bool unusable() const { return m_unusable; }
+    // The engine's or the device's own message once it failed.
+    QString problem() const override;
     // Samples produced so far in Discard mode.
     qint64 samples() const { return m_samples; }
 
@@ -46,11 +48,12 @@ private:
     const Output m_output;
     const Log m_log;
     std::thread m_worker;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
     QStringList m_queue;
     bool m_busy = false;
     bool m_stop = false;
     std::atomic<bool> m_unusable{false};
+    QString m_problem; // under m_mutex
     std::atomic<qint64> m_samples{0};
 };

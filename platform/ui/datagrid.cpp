@@ -42,6 +42,16 @@ QList<int> DataGrid::selectedRowNumbers() const
     return rows;
 }
 
+void DataGrid::fitColumnsToContents(int maxWidth)
+{
+    if (!model())
+        return;
+    resizeColumnsToContents();
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (columnWidth(c) > maxWidth)
+            setColumnWidth(c, maxWidth);
+}
+
 QString DataGrid::exportTo(const QString& fileName, int filterIndex)
 {
     if (!model())

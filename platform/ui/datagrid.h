@@ -14,6 +14,9 @@ public:
 
     // Rows selected by the operator, in ascending order (the current row when none is marked).
     QList<int> selectedRowNumbers() const;
+    // Each column as wide as its caption and its longest value among the rows read so far,
+    // up to `maxWidth` pixels (one long remark does not push the other columns out of sight).
+    void fitColumnsToContents(int maxWidth = 360);
 
     // 导出: the save dialog with the five formats; the extension is appended when missing.
     // Cancel does nothing; a failed write is shown. True when a file was written.

@@ -3,6 +3,7 @@
 #include "platform/db/sqltext.h"
 #include "platform/report/reportengine.h"
 #include "weylan/records/reportdefinition.h"
+#include "weylan/records/reportrun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@ struct Default {
     const char* name;
     const char* description;
     ReportChoice choice;
+    bool period() const { return QByteArray(type).toInt() <= 4; } // day, month, quarter, year
 };
 
 QList<Default> defaults()
@@ -59,9 +61,9 @@ Report::Object text(const QRect& r, const QString& t, int align, int borders = R
     return o;
 }
 
-// A title, the column captions (text columns first), one ruled row per record and the totals
-// of the number columns.
-Report::Template layout(const QString& file, const QString& title, const QStringList& columns)
+// A title, the period a period report covers and the print date, the column captions (text
+// columns first), one ruled row per record and the totals of the number columns.
+Report::Template layout(const QString& file, const QString& title, const QStringList& columns, bool period)
 {
     QStringList fields, numbers;
     for (const QString& c : columns)
@@ -83,6 +85,11 @@ Report::Template layout(const QString& file, const QString& title, const QString
     Report::Band* head = band(Report::BandType::ReportHeader, 160);
     head->objects << text({0, 0, width, 100}, title, Qt::AlignHCenter, Report::NoBorder, true, 16)
                   << text({0, 100, width, 60}, QStringLiteral("打印日期：[DATE]"), Qt::AlignRight);
+    if (period) {
+        head->objects << text({0, 100, width / 2, 60}, ReportPeriodVariable() + QStringLiteral("：[")
+                                                          + ReportPeriodVariable() + ']', Qt::AlignLeft);
+        t.variables << ReportPeriodVariable();
+    }
     Report::Band* cols = band(Report::BandType::ColumnHeader, 70);
     Report::Band* rows = band(Report::BandType::Detail, 60);
     Report::Band* sum = band(Report::BandType::Summary, 70);
@@ -111,6 +118,9 @@ Report::Template layout(const QString& file, const QString& title, const QString
 
 int main(int argc, char** argv)
 {
+    // fonts are measured, nothing is shown: no display is needed
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc < 2) {
@@ -123,7 +133,7 @@ int main(int argc, char** argv)
         const ReportStatement st = BuildReportSql(d.choice);
         const QString file = QDir(QString::fromLocal8Bit(argv[1])).filePath(name + QStringLiteral(".rls"));
         QString error;
-        if (!ReportEngine::saveTemplate(layout(file, name, st.fieldList.split(',')), file, &error)) {
+        if (!ReportEngine::saveTemplate(layout(file, name, st.fieldList.split(','), d.period()), file, &error)) {
             out << error << '\n';
             return 1;
         }

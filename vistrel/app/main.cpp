@@ -4,6 +4,7 @@
 #include "platform/base/apppaths.h"
 #include "platform/base/msg.h"
 #include "platform/ui/msgboxes.h"
+#include "platform/ui/qttranslations.h"
 #include "vistrel/app/singleinstance.h"
 #include "vistrel/app/stopsignals.h"
 #include "vistrel/core/ticketsnapshots.h"
@@ -11,12 +12,16 @@
 #include "vistrel/ui/captureapp.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QWidget>
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
+    QString noTranslation;
+    if (!QtTranslations::install(&noTranslation))
+        qWarning().noquote() << noTranslation;
     MsgBoxes::install();
     Msg::setApplicationTitle(QStringLiteral("Vistrel"));
     // A stop from outside: the running program closes in its order; before it runs, an open

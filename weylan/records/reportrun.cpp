@@ -72,6 +72,33 @@ QString YearCondition(int year)
     return dateHead(4) + '=' + SqlText::quote(QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
 }
 
+QString ReportPeriodVariable()
+{
+    return QStringLiteral("统计期间");
+}
+
+QString DayPeriodText(const QDate& day)
+{
+    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+QString MonthPeriodText(int year, int month)
+{
+    return QStringLiteral("%1年%2月").arg(year).arg(month);
+}
+
+QString QuarterPeriodText(int year, int quarter)
+{
+    if (quarter < 1 || quarter > 4)
+        return QStringLiteral("全部日期");
+    return QStringLiteral("%1年第%2季度").arg(year).arg(quarter);
+}
+
+QString YearPeriodText(int year)
+{
+    return QStringLiteral("%1年").arg(year);
+}
+
 QString PeriodReportStatement(const QString& reportSql, const QString& condition)
 {
     QString q = SpliceReportCondition(reportSql, condition);

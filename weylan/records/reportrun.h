@@ -21,6 +21,14 @@ QString MonthCondition(int year, int month);
 QString QuarterCondition(int year, int quarter);
 QString YearCondition(int year);
 
+// The period as the report prints it, in the variable ReportPeriodVariable():
+// "2024年5月1日", "2024年5月", "2024年第2季度", "2024年" (a quarter outside 1..4: "全部日期").
+QString ReportPeriodVariable();
+QString DayPeriodText(const QDate& day);
+QString MonthPeriodText(int year, int month);
+QString QuarterPeriodText(int year, int quarter);
+QString YearPeriodText(int year);
+
 // The statement of a period report: the condition spliced in, and " order by 称重时间1" at the
 // end when the statement lists 称重时间1 and has no order of its own.
 QString PeriodReportStatement(const QString& reportSql, const QString& condition);

@@ -75,6 +75,7 @@ void TstSpeech::engineSpeaksMandarinText()
     QVERIFY(speaker.waitIdle(30000));
     QVERIFY2(!speaker.unusable(), qPrintable(log.join('\n')));
     QVERIFY(speaker.samples() > 0);
+    QCOMPARE(speaker.problem(), QString());
 }
 
 // A station without a sound device: the first text finds out, the message is logged once, and
@@ -92,6 +93,9 @@ void TstSpeech::missingSoundDeviceIsLoggedOnce()
     QVERIFY(speaker.waitIdle(30000));
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().startsWith(QStringLiteral("语音播报不可用：")), qPrintable(log.first()));
+    // what the weighing screen shows the operator
+    QVERIFY(!speaker.problem().isEmpty());
+    QVERIFY2(log.first().contains(speaker.problem()), qPrintable(speaker.problem()));
 }
 
 QTEST_GUILESS_MAIN(TstSpeech)

@@ -115,6 +115,12 @@ void TstReportRun::periodStatement()
     QCOMPARE(QuarterCondition(2024, 5), QString());
     QCOMPARE(YearCondition(2024), QStringLiteral("substr(称重日期,1,4)='2024'"));
     QCOMPARE(DayCondition(QDate(2024, 5, 1)), QStringLiteral("称重日期='2024-05-01'"));
+    // what the report prints as its period
+    QCOMPARE(DayPeriodText(QDate(2024, 5, 1)), QStringLiteral("2024年5月1日"));
+    QCOMPARE(MonthPeriodText(2024, 11), QStringLiteral("2024年11月"));
+    QCOMPARE(QuarterPeriodText(2024, 2), QStringLiteral("2024年第2季度"));
+    QCOMPARE(QuarterPeriodText(2024, 5), QStringLiteral("全部日期")); // no condition: every ticket
+    QCOMPARE(YearPeriodText(2024), QStringLiteral("2024年"));
     // a statement listing 称重时间1 is ordered by it, after its group part
     const QString grouped = BuildReportSql({{"称重时间1", "净重"}, false, true}).sql.toUpper();
     QCOMPARE(PeriodReportStatement(grouped, MonthCondition(2024, 5)),

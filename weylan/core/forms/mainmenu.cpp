@@ -76,6 +76,21 @@ QString u(const char* s)
 {
     return QString::fromUtf8(s);
 }
+
+// The second entries of menu commands, and the command each repeats.
+const std::pair<const char*, const char*> kSecondEntries[] = {
+    {"PortSetupDetail2", "D3"}, {"Help2", "E2"}, {"OperatorWindow2", "D1"}, {"Weighing2", "B1"},
+    {"Weighing3", "B1"}, {"Weighing4", "B1"}, {"FreightFirms2", "C2"}, {"Agents2", "C3"},
+    {"Drivers2", "C12"}, {"Shippers2", "C13"}, {"Goods2", "C6"}, {"Plans2", "B7"},
+};
+
+QString repeatedCommand(const QString& name)
+{
+    for (const auto& [second, first] : kSecondEntries)
+        if (name == QLatin1String(second))
+            return QString::fromLatin1(first);
+    return QString();
+}
 }
 
 QStringList TFrmMain::MenuCodes()
@@ -223,11 +238,36 @@ bool TFrmMain::clickItem(const QString& name)
     return itemAvailable(name, false) && run(name);
 }
 
+QString TFrmMain::NotProvidedText(const QString& commandName)
+{
+    return QStringLiteral("“%1”的画面在本版本中尚未提供。").arg(commandName);
+}
+
+QString TFrmMain::commandTitle(const QString& name) const
+{
+    if (QAction* a = action(name))
+        return a->text().remove(QLatin1Char('&')).trimmed();
+    if (name == QLatin1String("OwnAccount"))
+        return QStringLiteral("当前用户管理");
+    if (name == QLatin1String("DatabaseMaintenance"))
+        return QStringLiteral("数据库维护");
+    // the rest of the commands without a menu item belong to the packaging line
+    return QStringLiteral("包装线");
+}
+
 bool TFrmMain::run(const QString& name)
 {
     auto it = m_commands.find(name);
-    if (it == m_commands.end() || !it->second)
-        return false;
+    if (it == m_commands.end() || !it->second) {
+        const QString first = repeatedCommand(name);
+        if (!first.isEmpty() && hasCommand(first))
+            return run(first);
+        const QString title = commandTitle(first.isEmpty() ? name : first);
+        Msg::guard([&title] {
+            Msg::box(QStringLiteral("提示"), NotProvidedText(title), Msg::Ok, Msg::Icon::Information);
+        });
+        return true;
+    }
     const std::function<void()> handler = it->second; // the handler may replace itself
     Msg::guard(handler);
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/base/msg.h"
 #include "platform/ui/msgboxes.h"
+#include "platform/ui/qttranslations.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/frminit.h"
 #include "weylan/core/mdpublic.h"
@@ -9,6 +10,7 @@
 #include "weylan/core/unitdm.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLabel>
@@ -34,6 +36,9 @@ int RunWeylan(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Weylan"));
     useChineseFont(app);
+    QString noTranslation;
+    if (!QtTranslations::install(&noTranslation))
+        qWarning().noquote() << noTranslation;
     MsgBoxes::install();
     Msg::setApplicationTitle(DefaultCustomerCaption());
 

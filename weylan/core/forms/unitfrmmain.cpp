@@ -1,5 +1,6 @@
 #include "weylan/core/forms/unitfrmmain.h"
 
+#include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/modal.h"
@@ -46,13 +47,24 @@ bool databaseOpen()
 }
 }
 
-std::function<void(const QString&)>& TFrmMain::ShellOpen()
+std::function<bool(const QString&)>& TFrmMain::ShellOpen()
 {
-    static std::function<void(const QString&)> open = [](const QString& name) {
-        // by bare name, from the current folder; nothing is reported when it cannot be opened
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
+    static std::function<bool(const QString&)> open = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     return open;
+}
+
+void TFrmMain::OpenStationFile(const QString& name, const QString& what)
+{
+    const QString path = AppPaths::file(name);
+    auto say = [](const QString& text) { Msg::box(QStringLiteral("提示"), text, Msg::Ok, Msg::Icon::Information); };
+    if (!QFileInfo(path).isFile()) {
+        say(QStringLiteral("找不到%1“%2”：%3").arg(what, name, path));
+        return;
+    }
+    if (!ShellOpen()(path))
+        say(QStringLiteral("无法打开%1“%2”：本机没有能打开此类文件的程序。").arg(what, path));
 }
 
 TFrmMain::TFrmMain(QWidget* parent)
@@ -74,10 +86,14 @@ TFrmMain::TFrmMain(QWidget* parent)
     setCommand(QStringLiteral("A3"), [this] { LogOff(); });
     setCommand(QStringLiteral("A5"), [this] { close(); });
     setCommand(QStringLiteral("D1"), [this] { OpenOperatorWindow(); });
-    setCommand(QStringLiteral("OperatorWindow2"), [this] { OpenOperatorWindow(); });
     setCommand(QStringLiteral("D5"), [this] { OpenDesktopPicker(); });
-    setCommand(QStringLiteral("E2"), [] { ShellOpen()(QStringLiteral("操作手册.chm")); });
-    setCommand(QStringLiteral("Help2"), [] { ShellOpen()(QStringLiteral("操作手册.chm")); });
+    setCommand(QStringLiteral("E2"), [] { OpenStationFile(QStringLiteral("操作手册.chm"), QStringLiteral("帮助文件")); });
+    for (const char* program : {"ReportProgram1", "ReportProgram2"})
+        setCommand(QString::fromLatin1(program),
+                   [] { OpenStationFile(QStringLiteral("Torvane.exe"), QStringLiteral("报表程序")); });
+    // seven entries that do nothing
+    for (int i = 1; i <= 7; ++i)
+        setCommand(QStringLiteral("Idle%1").arg(i), [] {});
     setCommand(QStringLiteral("E4"), [this] { OpenAbout(); });
     setCommand(QStringLiteral("OwnAccount"), [this] { OpenOwnAccount(); });
     setCommand(QStringLiteral("DatabaseMaintenance"), [this] { OpenDatabaseMaintenance(); });

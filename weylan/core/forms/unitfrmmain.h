@@ -19,8 +19,10 @@ inline QString CustomerName;
 //
 // Every command has a name: the menu code for menu items ("B1", "C17", "D4"...) and a fixed
 // name for the commands without a menu item (see HiddenCommandNames). setCommand() tells a
-// command what to do; a command without a handler does nothing. The menu items are the
-// QActions named by their codes (action("B1")); the tool buttons trigger the same commands.
+// command what to do. A second entry without a handler of its own runs the command it repeats
+// (Weighing2 runs B1); any other command without a handler says in a box that this version does
+// not provide it. The menu items are the QActions named by their codes (action("B1")); the tool
+// buttons trigger the same commands.
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ public:
     void setCommand(const QString& name, std::function<void()> handler);
     bool hasCommand(const QString& name) const;
     // Runs a command as its menu item or shortcut would: nothing when its item (or its top
-    // menu) is disabled. False when nothing ran.
+    // menu) is disabled. False when it was refused so.
     bool runCommand(const QString& name);
     // Runs a command as a tool button does, clicking the menu item: only the item's own state counts.
     bool clickItem(const QString& name);
@@ -70,8 +72,13 @@ public:
     void OpenAbout();
     void OpenOwnAccount();
     void OpenDatabaseMaintenance();
-    // Starts a file by its bare name through the desktop (help file, outside program).
-    static std::function<void(const QString&)>& ShellOpen();
+    // Opens a file of the program's folder through the desktop (help file, outside program).
+    // A file that is not there, or that no program opens, is said in a box naming it.
+    static void OpenStationFile(const QString& name, const QString& what);
+    // How the desktop opens a file (full path); false when no program opened it.
+    static std::function<bool(const QString&)>& ShellOpen();
+    // The box of a command whose screen this version does not provide.
+    static QString NotProvidedText(const QString& commandName);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -87,6 +94,8 @@ private:
     void keepDesktopMaximized();
     bool itemAvailable(const QString& code, bool throughMenu) const;
     bool run(const QString& name);
+    // What the operator calls a command: its menu caption, else a name for the hidden ones.
+    QString commandTitle(const QString& name) const;
 
     bool m_loginAccepted = false;
     bool m_loggedOff = false;   // after 注消, until the next login

@@ -21,3 +21,8 @@ QString Tfrmbbcx::periodCondition() const
 {
     return DayCondition(dtpDateFr->date());
 }
+
+QString Tfrmbbcx::periodText() const
+{
+    return DayPeriodText(dtpDateFr->date());
+}

@@ -10,4 +10,5 @@ public:
     explicit Tfrmbbcx(QWidget* parent = nullptr);
     QDateEdit* dtpDateFr;
     QString periodCondition() const override;
+    QString periodText() const override;
 };

@@ -14,3 +14,8 @@ QString Tfrmlj_bbcx_nb::periodCondition() const
 {
     return YearCondition(sp_n->value());
 }
+
+QString Tfrmlj_bbcx_nb::periodText() const
+{
+    return YearPeriodText(sp_n->value());
+}

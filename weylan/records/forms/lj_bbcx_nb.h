@@ -8,4 +8,5 @@ public:
     explicit Tfrmlj_bbcx_nb(QWidget* parent = nullptr);
     QSpinBox* sp_n; // 年
     QString periodCondition() const override;
+    QString periodText() const override;
 };

@@ -15,3 +15,8 @@ QString Tfrmbbcx_jbcx::periodCondition() const
 {
     return QuarterCondition(sp_n->value(), sp_y->value());
 }
+
+QString Tfrmbbcx_jbcx::periodText() const
+{
+    return QuarterPeriodText(sp_n->value(), sp_y->value());
+}

@@ -16,3 +16,8 @@ QString Tfmlj_ybcx::periodCondition() const
 {
     return MonthCondition(sp_n->value(), sp_y->value());
 }
+
+QString Tfmlj_ybcx::periodText() const
+{
+    return MonthPeriodText(sp_n->value(), sp_y->value());
+}

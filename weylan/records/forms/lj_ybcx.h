@@ -9,4 +9,5 @@ public:
     QSpinBox* sp_n; // 年
     QSpinBox* sp_y; // 月份
     QString periodCondition() const override;
+    QString periodText() const override;
 };

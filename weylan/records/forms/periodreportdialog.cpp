@@ -53,6 +53,6 @@ void TPeriodReportDialog::RunPeriodReport()
     FillReportScratch(DM->mainConnect, ReportFieldList, PeriodReportStatement(ReportSql, periodCondition()));
     if (OpenQuery(DM->adqreport, ReportScratchSelect(ReportFieldList)))
         return;
-    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this))
+    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this, {{ReportPeriodVariable(), periodText()}}))
         accept();
 }

@@ -19,6 +19,8 @@ public:
     void RunPeriodReport();
     // The period condition of the controls as they are now.
     virtual QString periodCondition() const = 0;
+    // The period as the report prints it ("2024年5月").
+    virtual QString periodText() const = 0;
 
 protected:
     TPeriodReportDialog(const char* formName, const QString& caption, QWidget* parent);

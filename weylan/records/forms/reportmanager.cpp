@@ -90,7 +90,7 @@ void TF_Main::buildCommands(QVBoxLayout* lay)
         {QStringLiteral("No1"), [this] { addReport(); }},     {QStringLiteral("No5"), [this] { deleteReport(); }},
         {QStringLiteral("No2"), [this] { editFields(); }},    {QStringLiteral("No3"), [this] { designReport(); }},
         {QStringLiteral("No4"), [this] { runReport(); }},
-        {QStringLiteral("Help"), [] { TFrmMain::ShellOpen()(QStringLiteral("操作手册.chm")); }},
+        {QStringLiteral("Help"), [] { TFrmMain::OpenStationFile(QStringLiteral("操作手册.chm"), QStringLiteral("帮助文件")); }},
         {QStringLiteral("Exit"), [this] { reject(); }},
     };
     auto make = [this, &handlers](const QString& where, const Command& c, const QString& caption) {

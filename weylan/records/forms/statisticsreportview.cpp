@@ -28,7 +28,7 @@ bool StatisticsReportView::loadOrCreate(const QString& templateFile, Report::Tem
     return true;
 }
 
-bool StatisticsReportView::show(const QString& templateFile, Dataset& rows, QWidget* parent)
+bool StatisticsReportView::show(const QString& templateFile, Dataset& rows, QWidget* parent, const QVariantMap& variables)
 {
     if (!rows.active() || rows.isEmpty()) {
         Msg::showMessage(emptyResultText());
@@ -38,11 +38,11 @@ bool StatisticsReportView::show(const QString& templateFile, Dataset& rows, QWid
     if (!loadOrCreate(templateFile, &t))
         return false;
     Report::DatasetCursor cursor(rows);
-    PreviewWindow w(ReportEngine::prepare(t, cursor), parent);
-    w.setRepreparer([t, &cursor](const Report::PageSetup& page) {
+    PreviewWindow w(ReportEngine::prepare(t, cursor, variables), parent);
+    w.setRepreparer([t, &cursor, variables](const Report::PageSetup& page) {
         Report::Template changed = t;
         changed.page = page;
-        return ReportEngine::prepare(changed, cursor);
+        return ReportEngine::prepare(changed, cursor, variables);
     });
     Modal::exec(w);
     return true;

@@ -2,6 +2,7 @@
 #include "platform/report/reporttemplate.h"
 
 #include <QString>
+#include <QVariantMap>
 
 class Dataset;
 class QWidget;
@@ -13,7 +14,8 @@ class StatisticsReportView {
 public:
     // True when the preview was shown; false when the operator declined the new layout or the
     // result was empty (the calling dialog then stays open).
-    static bool show(const QString& templateFile, Dataset& rows, QWidget* parent);
+    // `variables` are the report's variables (the period of a period report).
+    static bool show(const QString& templateFile, Dataset& rows, QWidget* parent, const QVariantMap& variables = {});
     // The template, or a new empty layout with that file name after the operator's OK. False on
     // Cancel.
     static bool loadOrCreate(const QString& templateFile, Report::Template* out);

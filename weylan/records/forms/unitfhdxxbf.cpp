@@ -240,6 +240,8 @@ void Tfmunitfhdxxbf::showList(const QString& statement, bool newestFirst)
     const int key = m_model->columnOf(kKey);
     for (int c = 0; c < m_model->columnCount(); ++c)
         grid->setColumnHidden(c, m_keyHidden && c == key);
+    // ticket numbers, plates and times are read whole
+    grid->fitColumnsToContents();
     if (m_model->rowCount() > 0)
         grid->setCurrentIndex(m_model->index(0, std::max(0, key == 0 && m_keyHidden ? 1 : 0)));
 }

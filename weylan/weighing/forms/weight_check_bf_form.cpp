@@ -3,6 +3,7 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
 
 #include "weylan/core/unitdm.h"
+#include "weylan/weighing/forms/speechnoticebar.h"
 #include "platform/db/datasetmodel.h"
 
 #include <QCheckBox>
@@ -151,6 +152,7 @@ void Tfmweight_check_bf::buildForm()
     m_canvas->setMinimumSize(kWidth, kHeight);
     m_scroll->setWidget(m_canvas);
     outer->addWidget(m_scroll);
+    outer->addWidget(new SpeechNoticeBar(this));
     buildToolBar();
     buildScalePanel(1, 4);
     buildScalePanel(2, 328);
@@ -264,7 +266,12 @@ void Tfmweight_check_bf::buildButtons()
 void Tfmweight_check_bf::buildTicketPanel()
 {
     auto* p = panel(m_canvas, QStringLiteral("suiPanel2"), QStringLiteral("信息处理"), QRect(4, 202, 900, 368));
-    constexpr int colWidth = 222, top = 22, rowHeight = 26, labelWidth = 62, fieldWidth = 150;
+    constexpr int colWidth = 222, top = 22, rowHeight = 26;
+    // the captions take the width of the widest one, the fields the rest of their column
+    int labelWidth = 0;
+    for (const TicketField& f : kTicketFields)
+        labelWidth = std::max(labelWidth, p->fontMetrics().horizontalAdvance(QString::fromUtf8(f.caption)) + 4);
+    const int fieldWidth = colWidth - 10 - labelWidth;
     int i = 0;
     for (const TicketField& f : kTicketFields) {
         const int x = 6 + (i % 4) * colWidth;

@@ -51,6 +51,10 @@ private slots:
     void logOffDisablesBusinessCommands();
     void childWindowsBlockCloseAndLogin();
     void everyCommandExistsAndHiddenStayHidden();
+    void commandsWithoutScreenSaySo_data();
+    void commandsWithoutScreenSaySo();
+    void everyCommandOpensOrSaysWhy();
+    void helpFileOpensOrIsNamed();
     void desktopPictureAndPicker();
     void pictureOfTheMainWindow();
 
@@ -58,14 +62,20 @@ private:
     std::unique_ptr<CoreFixture> fx;
     // What the main window asked the desktop to open (no test starts a real program).
     QStringList shellOpened;
-    std::function<void(const QString&)> realOpener;
+    bool shellOpenWorks = true;
+    std::function<bool(const QString&)> realOpener;
 };
 
 void TstFrmMain::init()
 {
     fx = std::make_unique<CoreFixture>();
     shellOpened.clear();
-    realOpener = std::exchange(TFrmMain::ShellOpen(), [this](const QString& name) { shellOpened << name; });
+    shellOpenWorks = true;
+    realOpener = std::exchange(TFrmMain::ShellOpen(), [this](const QString& path) {
+        if (shellOpenWorks)
+            shellOpened << path;
+        return shellOpenWorks;
+    });
 }
 
 void TstFrmMain::cleanup()
@@ -283,28 +293,125 @@ void TstFrmMain::everyCommandExistsAndHiddenStayHidden()
     QCOMPARE(main.action("B1")->shortcut(), QKeySequence(Qt::Key_F2));
     QCOMPARE(main.action("A5")->shortcut(), QKeySequence(Qt::Key_F8));
 
-    // The commands without a menu item: those of this layer have their handlers; the others
-    // do nothing until a later screen connects to them.
-    const QStringList builtIn{QStringLiteral("OwnAccount"), QStringLiteral("Help2"), QStringLiteral("DatabaseMaintenance"),
-                              QStringLiteral("OperatorWindow2")};
-    for (const QString& name : TFrmMain::HiddenCommandNames()) {
-        QCOMPARE(main.hasCommand(name), builtIn.contains(name));
-        if (!builtIn.contains(name))
-            QVERIFY2(!main.runCommand(name), qPrintable(name));
-    }
+    // the hidden page-setup button runs the page setup directly
     QStringList ran;
-    main.setCommand(QStringLiteral("Tfmfhdxx"), [&] { ran << QStringLiteral("Tfmfhdxx"); });
     main.setCommand(QStringLiteral("D6"), [&] { ran << QStringLiteral("D6"); });
-    QVERIFY(main.runCommand("Tfmfhdxx"));
-    main.toolButton("tbPageSetup")->trigger(); // the hidden button opens the page setup directly
-    QCOMPARE(ran, (QStringList{QStringLiteral("Tfmfhdxx"), QStringLiteral("D6")}));
-
-    // the help file is opened by its bare name, from the menu and from the second entry
-    QVERIFY(shellOpened.isEmpty());
-    QVERIFY(main.runCommand("E2"));
-    QVERIFY(main.runCommand("Help2"));
-    QCOMPARE(shellOpened, (QStringList{QStringLiteral("操作手册.chm"), QStringLiteral("操作手册.chm")}));
+    main.toolButton("tbPageSetup")->trigger();
+    QCOMPARE(ran, QStringList{QStringLiteral("D6")});
     VERIFY_BOXES(boxes);
+}
+
+void TstFrmMain::commandsWithoutScreenSaySo_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("system parameters") << "D4" << "系统参数设置";
+    QTest::newRow("port setup") << "D3" << "串口通迅设置（详细）";
+    QTest::newRow("port setup, second entry") << "PortSetupDetail2" << "串口通迅设置（详细）";
+    QTest::newRow("voice prompts") << "D11" << "语音提示设置";
+    QTest::newRow("layout designer") << "D8" << "称重记录界面设置";
+    QTest::newRow("weighing screen") << "B1" << "称重业务";
+    QTest::newRow("weighing, second entry") << "Weighing3" << "称重业务";
+    QTest::newRow("packaging screen") << "Tfmfhdxx" << "包装线";
+    QTest::newRow("packaging table") << "ArchiveBoxes" << "包装线";
+}
+
+void TstFrmMain::commandsWithoutScreenSaySo()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, title);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    ScriptedBoxes boxes;
+    boxes.expect(TFrmMain::NotProvidedText(title));
+    TFrmMain main;
+    QVERIFY(main.runCommand(command));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(boxes.shown(), QStringList{QStringLiteral("“%1”的画面在本版本中尚未提供。").arg(title)});
+}
+
+void TstFrmMain::everyCommandOpensOrSaysWhy()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    QVERIFY(main.loginAccepted());
+    // the screens of the other layers, as the program connects them
+    QStringList opened;
+    const QStringList connected{QStringLiteral("B1"), QStringLiteral("C2"), QStringLiteral("C12"), QStringLiteral("B7")};
+    for (const QString& code : connected)
+        main.setCommand(code, [&opened, code] { opened << code; });
+    // commands that open a window of this layer, or close the main one: run elsewhere
+    const QStringList ownWindows{"A1", "A2", "A3", "A5", "D1", "D5", "E4", "OwnAccount", "DatabaseMaintenance",
+                                 "OperatorWindow2"};
+    QStringList silent;
+    for (const QString& name : TFrmMain::MenuCodes() + TFrmMain::HiddenCommandNames()) {
+        if (main.topMenu(name) || ownWindows.contains(name))
+            continue;
+        // items the operator cannot reach (hidden ones, or not granted)
+        if (QAction* a = main.action(name); a && !(a->isVisible() && a->isEnabled()))
+            continue;
+        const int before = int(opened.size());
+        ScriptedBoxes boxes;
+        QVERIFY2(main.runCommand(name), qPrintable(name));
+        const bool said = boxes.shown().size() == 1;
+        if (opened.size() == before + 1 ? !boxes.shown().isEmpty() : !said)
+            silent << name;
+        if (said)
+            QVERIFY2(boxes.requests().constFirst().caption == QStringLiteral("提示"), qPrintable(name));
+    }
+    // only the seven entries that do nothing by design stay silent
+    QCOMPARE(silent, (QStringList{"Idle1", "Idle2", "Idle3", "Idle4", "Idle5", "Idle6", "Idle7"}));
+    // second entries open the screen of their menu item
+    QCOMPARE(opened, (QStringList{"B1", "B7", "C2", "C12", "B1", "B1", "B1", "C2", "C12", "B7"}));
+}
+
+void TstFrmMain::helpFileOpensOrIsNamed()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    const QString help = f.station.path(QStringLiteral("操作手册.chm"));
+    {
+        // F1 and the second entry with no help file: a box names it
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("找不到帮助文件“操作手册.chm”：") + help)
+            .expect(QStringLiteral("找不到帮助文件“操作手册.chm”：") + help);
+        QVERIFY(main.runCommand("E2"));
+        QVERIFY(main.runCommand("Help2"));
+        VERIFY_BOXES(boxes);
+        QVERIFY(shellOpened.isEmpty());
+    }
+    QFile file(help);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        ScriptedBoxes boxes;
+        main.toolButton("tbHelp")->trigger();
+        VERIFY_BOXES(boxes);
+        QCOMPARE(shellOpened, QStringList{help});
+    }
+    {
+        // no program on this machine opens it
+        shellOpenWorks = false;
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("无法打开帮助文件“%1”：本机没有能打开此类文件的程序。").arg(help));
+        QVERIFY(main.runCommand("E2"));
+        VERIFY_BOXES(boxes);
+    }
+    {
+        // the outside report program is not part of a Linux station: it is named, too
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("找不到报表程序“Torvane.exe”：") + f.station.path(QStringLiteral("Torvane.exe")));
+        QVERIFY(main.runCommand("ReportProgram1"));
+        VERIFY_BOXES(boxes);
+    }
 }
 
 void TstFrmMain::desktopPictureAndPicker()

@@ -12,6 +12,7 @@
 #include "weylan/records/lazyticketlistmodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFileDialog>
@@ -29,6 +30,8 @@ private slots:
     void init();
     void cleanup();
     void opensEmptyThenQueriesOnce();
+    void columnsShowTheirWholeValues_data();
+    void columnsShowTheirWholeValues();
     void correctionRecomputesUnderRight105();
     void oneEnterInTheCellStoresAndRecomputes();
     void unsavedCorrectionsAreAskedFor_data();
@@ -166,6 +169,36 @@ void TstRecordScreen::opensEmptyThenQueriesOnce()
     QCOMPARE(open.windowTitle(), QStringLiteral("称重记录完成一次称重数据查询"));
     QVERIFY(!open.command(QStringLiteral("提取已完成的数据")));
     QCOMPARE(CurTable.toLower(), QStringLiteral("dict_czjl_first"));
+}
+
+void TstRecordScreen::columnsShowTheirWholeValues_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("finished") << int(Tfmunitfhdxxbf::Kind::Finished) << "DICT_CZJL";
+    QTest::newRow("open") << int(Tfmunitfhdxxbf::Kind::Open) << "DICT_CZJL_first";
+}
+
+void TstRecordScreen::columnsShowTheirWholeValues()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, table);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10)); // the program's own
+    const QString number = QStringLiteral("202405010000123");
+    QVERIFY(add(table, Ticket(number, "晋A01", "2024-05-01 08:00:00", 30, 10)));
+    Tfmunitfhdxxbf s{static_cast<Tfmunitfhdxxbf::Kind>(kind)};
+    open(s);
+    const int row = rowOf(s, number);
+    QVERIFY(row >= 0);
+    int column = -1;
+    for (int c = 0; c < s.model()->columnCount(); ++c)
+        if (s.model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("磅单号"))
+            column = c;
+    QVERIFY(column >= 0);
+    const QFontMetrics fm = s.grid->fontMetrics();
+    QVERIFY2(s.grid->columnWidth(column) > fm.horizontalAdvance(number),
+             qPrintable(QStringLiteral("%1 px for %2 px").arg(s.grid->columnWidth(column)).arg(fm.horizontalAdvance(number))));
+    QCOMPARE(s.model()->data(s.model()->index(row, column)).toString(), number);
 }
 
 void TstRecordScreen::correctionRecomputesUnderRight105()

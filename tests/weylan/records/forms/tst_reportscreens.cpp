@@ -7,6 +7,9 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/bbsj.h"
+#include "weylan/records/forms/lj_bbcx.h"
+#include "weylan/records/forms/lj_bbcx_nb.h"
+#include "weylan/records/forms/lj_bbcx_ybcx.h"
 #include "weylan/records/forms/lj_ybcx.h"
 #include "weylan/records/forms/reportmanager.h"
 #include "weylan/records/forms/statisticsreportview.h"
@@ -16,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -39,6 +43,8 @@ private slots:
     void conditionWithAQuote();
     void monthReportTotalsEqualTheAggregate();
     void emptyPeriodSaysSo();
+    void periodReportsPrintTheirPeriod_data();
+    void periodReportsPrintTheirPeriod();
     void captionsFollowTheDictionary();
     void pickerFillsTheRow();
     void missingTemplateAsks();
@@ -49,6 +55,7 @@ private slots:
     void modes_data();
     void modes();
     void treeListsTheDefinitionsOfAType();
+    void missingHelpFileIsNamed();
     void designOpensTheTemplateWithTheStatementsFields();
 
 private:
@@ -67,6 +74,25 @@ private:
                                  .arg(done),
                              &error),
                  qPrintable(error));
+    }
+    // Presses 查询 in a period dialog; the preview that comes up is saved as a PDF, and the PDF's
+    // text lines are returned (empty when no preview came up or the PDF cannot be read).
+    QStringList runToPdf(TPeriodReportDialog& dlg)
+    {
+        const QString pdf = fx->station.path(QStringLiteral("period.pdf"));
+        QFile::remove(pdf);
+        ScriptedScreens screens;
+        screens.then([&](QDialog& w) {
+            auto* p = qobject_cast<PreviewWindow*>(&w);
+            QVERIFY(p);
+            QVERIFY(p->savePdf(pdf));
+        });
+        QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        if (screens.shown() != 1 || !text.waitForFinished(30000) || text.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
     // Sets the shared report texts as the manager does for the stored definition `name`.
     ReportDefinition useDefinition(const QString& name)
@@ -170,25 +196,13 @@ void TstReportScreens::monthReportTotalsEqualTheAggregate()
     ticket("A1", "2024-04-30", "23:59:59", "煤", 99999, 1);
     ticket("J1", "2024-06-01", "00:00:00", "砂", 88888, 1);
     useDefinition(QStringLiteral("称重月报表"));
-    const QString pdf = fx->station.path(QStringLiteral("month.pdf"));
     ScriptedBoxes boxes;
-    ScriptedScreens screens;
-    screens.then([&](QDialog& w) {
-        auto* p = qobject_cast<PreviewWindow*>(&w);
-        QVERIFY(p);
-        QVERIFY(p->savePdf(pdf));
-    });
     Tfmlj_ybcx dlg;
     QCOMPARE(dlg.sp_y->value(), 5);
     dlg.sp_n->setValue(2024);
-    QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+    const QStringList lines = runToPdf(dlg);
     VERIFY_BOXES(boxes);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY2(text.waitForFinished(30000) && text.exitCode() == 0, "pdftotext failed");
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     // the totals row stands last before the page footer
     int footer = -1;
     for (int i = 0; i < lines.size(); ++i)
@@ -222,6 +236,65 @@ void TstReportScreens::emptyPeriodSaysSo()
     VERIFY_BOXES(boxes);
     QCOMPARE(screens.shown(), 0);
     QCOMPARE(dlg.result(), int(QDialog::Rejected)); // stays open for another month
+}
+
+void TstReportScreens::periodReportsPrintTheirPeriod_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("period");
+    QTest::newRow("day") << "称重日报表" << "统计期间：2024年5月1日";
+    QTest::newRow("month") << "称重月报表" << "统计期间：2024年5月";
+    QTest::newRow("quarter") << "称重季报表" << "统计期间：2024年第2季度";
+    QTest::newRow("year") << "称重年报表" << "统计期间：2024年";
+}
+
+// The printed period report says which period it covers, beside its print date.
+void TstReportScreens::periodReportsPrintTheirPeriod()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, period);
+    ticket("M1", "2024-05-01", "08:00:00", "煤", 3000, 1000);
+    useDefinition(report);
+    ScriptedBoxes boxes;
+    std::unique_ptr<TPeriodReportDialog> dlg;
+    if (QTest::currentDataTag() == QLatin1String("day")) {
+        auto* d = new Tfrmbbcx;
+        d->dtpDateFr->setDate(QDate(2024, 5, 1));
+        dlg.reset(d);
+    } else if (QTest::currentDataTag() == QLatin1String("month")) {
+        auto* d = new Tfmlj_ybcx;
+        d->sp_n->setValue(2024);
+        d->sp_y->setValue(5);
+        dlg.reset(d);
+    } else if (QTest::currentDataTag() == QLatin1String("quarter")) {
+        auto* d = new Tfrmbbcx_jbcx;
+        d->sp_n->setValue(2024);
+        d->sp_y->setValue(2);
+        dlg.reset(d);
+    } else {
+        auto* d = new Tfrmlj_bbcx_nb;
+        d->sp_n->setValue(2024);
+        dlg.reset(d);
+    }
+    const QStringList lines = runToPdf(*dlg);
+    VERIFY_BOXES(boxes);
+    // the period and the print date share the line under the title
+    QVERIFY2(lines.size() > 2, qPrintable(lines.join('\n')));
+    QVERIFY2(lines[0].contains(report), qPrintable(lines.join('\n')));
+    QVERIFY2(lines[1].contains(period) && lines[1].contains(QStringLiteral("打印日期：2024-05-10")),
+             qPrintable(lines.join('\n')));
+}
+
+void TstReportScreens::missingHelpFileIsNamed()
+{
+    ReportMode = QStringLiteral("2");
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("找不到帮助文件“操作手册.chm”：") + fx->station.path(QStringLiteral("操作手册.chm")));
+    TF_Main m;
+    auto* help = m.findChild<QAction*>(QStringLiteral("mnu_Help"));
+    QVERIFY(help);
+    help->trigger();
+    VERIFY_BOXES(boxes);
 }
 
 void TstReportScreens::failingDefinitionShowsTheDatabaseMessage()
