@@ -3,12 +3,14 @@
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
 #include "platform/base/msg.h"
 #include "platform/base/numtext.h"
 #include "weylan/core/unitdm.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -72,13 +74,24 @@ QString valueText(const QVariant& v)
 }
 
 // The statement of a failed call with the values bound to it: "sql  [values: 'a', 12]".
+// A value bound to a password column is never written; when the statement names a password
+// column anywhere, every value whose column cannot be told is left out as well.
 QString statementWithValues(const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty())
         return sql;
+    const QStringList columns = SqlText::boundColumns(sql);
+    bool namesPassword = false;
+    for (const QString& word : sql.split(QRegularExpression(QStringLiteral("[^\\w]+"))))
+        namesPassword = namesPassword || SqlText::isPasswordColumn(word);
     QStringList shown;
-    for (const QVariant& v : params)
-        shown << valueText(v);
+    for (int i = 0; i < params.size(); ++i) {
+        const QString column = columns.value(i);
+        if (SqlText::isPasswordColumn(column) || (namesPassword && column.isEmpty()))
+            shown << QStringLiteral("<不记录>");
+        else
+            shown << valueText(params[i]);
+    }
     return sql + QStringLiteral("  [values: ") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/msg.h"
 #include "platform/ui/msgboxes.h"
+#include "platform/ui/progressbox.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/frminit.h"
 #include "weylan/core/mdpublic.h"
@@ -35,6 +36,7 @@ int RunWeylan(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Weylan"));
     useChineseFont(app);
     MsgBoxes::install();
+    ProgressBox::install();
     Msg::setApplicationTitle(DefaultCustomerCaption());
 
     DM = new TDM();

@@ -146,7 +146,7 @@ void TfmSysDataBase::Backup()
         Msg::box(QString(), QStringLiteral("数据库备份成功！"), Msg::Ok, Msg::Icon::Information);
     } else {
         WriteErrorLog(error, QStringLiteral("SysDataBase.Backup"), QStringLiteral("数据库备份失败：") + Edit1->text());
-        errorBox(QStringLiteral("数据库备份失败！"));
+        errorBox(QStringLiteral("数据库备份失败！\n") + error); // the operator reads why
     }
     setStatus(lblBackupStatus, QString());
 }
@@ -177,7 +177,7 @@ void TfmSysDataBase::Restore()
         Msg::box(QString(), QStringLiteral("数据库恢复成功！"), Msg::Ok, Msg::Icon::Information);
     } else {
         WriteErrorLog(error, QStringLiteral("SysDataBase.Restore"), QStringLiteral("数据库恢复失败：") + Edit4->text());
-        errorBox(QStringLiteral("数据库恢复失败！"));
+        errorBox(QStringLiteral("数据库恢复失败！\n") + error); // the operator reads why
     }
     setStatus(lblRestoreStatus, QString());
 }

@@ -173,7 +173,7 @@ void TFrmConnect::Restore()
     wait.restore();
     if (!error.isEmpty()) {
         WriteErrorLog(error, QStringLiteral("UnitFrmConnect.Restore"), QStringLiteral("数据库恢复失败：") + catalog);
-        errorBox(QStringLiteral("数据库恢复失败！"));
+        errorBox(QStringLiteral("数据库恢复失败！\n") + error); // the operator reads why
         setStatus(QString());
         return;
     }
