@@ -159,8 +159,6 @@ QString runTool(const QString& program, const QStringList& args, const DbMainten
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
             if (view->cancelRequested())
                 end = End::Cancelled;
-            else if (g_toolTimeLimitMs > 0 && clock.elapsed() > g_toolTimeLimitMs)
-                end = End::OverTime;
             if (end != End::Finished) {
                 loop.quit();
                 return;
@@ -168,6 +166,14 @@ QString runTool(const QString& program, const QStringList& args, const DbMainten
             view->setText(Progress::elapsedText(clock.elapsed() / 1000));
         });
         tick.start();
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            end = End::OverTime;
+            loop.quit();
+        });
+        if (g_toolTimeLimitMs > 0)
+            limit.start(g_toolTimeLimitMs);
         if (p.state() != QProcess::NotRunning)
             loop.exec();
     }
