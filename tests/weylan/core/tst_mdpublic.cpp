@@ -19,6 +19,7 @@ private slots:
     void errorLogShowsBoundValues();
     void errorLogNeverShowsPasswords_data();
     void errorLogNeverShowsPasswords();
+    void refusedRowIsNotQuotedIntoTheLog();
     void selectInfoReusesOneDataset();
     void openQueryErrorKinds();
     void operateLogBindsValues();
@@ -177,6 +178,19 @@ void TstMdPublic::errorLogNeverShowsPasswords()
     const QStringList lines = analysisLines(log);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(sql + shown), qPrintable(lines.first()));
+}
+
+// The server may quote the refused row back ("Failing row contains (...)"): not into the log.
+void TstMdPublic::refusedRowIsNotQuotedIntoTheLog()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QVERIFY(!ExecSQLStr(QStringLiteral("insert into Operator(OpNo,OpName,OpPwd) values(?,?,?)"),
+                        {QVariant(QMetaType(QMetaType::QString)), QStringLiteral("张三"), QStringLiteral("5F3A9C0D")}));
+    const QByteArray log = st.readFile(QStringLiteral("ErrorLog.txt"));
+    QVERIFY2(log.contains("[异常信息]"), log.constData()); // the refusal itself is kept
+    QVERIFY2(!log.contains("5F3A9C0D"), log.constData());
 }
 
 void TstMdPublic::selectInfoReusesOneDataset()
