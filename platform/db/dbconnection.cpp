@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <libpq-fe.h>
 #include <poll.h>
+
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -72,12 +74,19 @@ bool serverAnswers(const std::vector<std::pair<std::string, std::string>>& param
     bool ok = false;
     if (PQstatus(c) != CONNECTION_BAD) {
         PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+        bool silent = false;
         while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
             if (!waitFor(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) {
                 st = PGRES_POLLING_FAILED;
+                silent = true;
                 break;
             }
             st = PQconnectPoll(c);
+        }
+        // a server that refuses the probe in its own words ("too many clients") is working
+        if (st == PGRES_POLLING_FAILED && !silent && std::strstr(PQerrorMessage(c), "FATAL")) {
+            PQfinish(c);
+            return true;
         }
         if (st == PGRES_POLLING_OK && PQsendQuery(c, "select 1")) {
             bool done = false;

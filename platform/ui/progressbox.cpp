@@ -6,8 +6,8 @@
 #include <QProgressDialog>
 
 namespace {
-// A busy bar (the length of a statement is not known), the step's text and 取消; shown when
-// the step has run half a second, so short steps do not flash a box.
+// A busy bar (the length of a statement is not known), the step's text and 取消; shown at once
+// and modal, so nothing else is started while the step runs.
 class Box : public Progress::View {
 public:
     explicit Box(const QString& title)
@@ -15,7 +15,7 @@ public:
     {
         m_dialog.setWindowTitle(title);
         m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setMinimumDuration(500);
+        m_dialog.setMinimumDuration(0);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setValue(0);
@@ -24,7 +24,7 @@ public:
     void setText(const QString& text) override
     {
         m_dialog.setLabelText(m_title + QLatin1Char('\n') + text);
-        m_dialog.setValue(0); // lets the box appear once its delay has passed
+        m_dialog.setValue(0);
     }
     bool cancelRequested() override { return m_dialog.wasCanceled(); }
 

@@ -7,6 +7,8 @@
 #include "tests/testkit/privatepgserver.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QtTest>
 
 #include <condition_variable>
@@ -79,6 +81,7 @@ private slots:
     void everyPathGivesUpOnAFrozenServer_data();
     void everyPathGivesUpOnAFrozenServer();
     void busyServerIsNotCut();
+    void serverAtItsConnectionLimitIsNotTakenForFrozen();
     void pickerGridRecoversAfterARestart();
 
 private:
@@ -256,6 +259,39 @@ void TstServerHealth::busyServerIsNotCut()
     d.open();
     QCOMPARE(d.field(1).asInteger(), qlonglong(7));
     QVERIFY(!c.broken());
+}
+
+// Every connection of the server is taken: the probe is refused in the server's own words,
+// which shows the server working, and the statement is not cut.
+void TstServerHealth::serverAtItsConnectionLimitIsNotTakenForFrozen()
+{
+    DbConnection c(QStringLiteral("full"));
+    c.setConnectionString(srv->connectionString());
+    c.open();
+    QStringList extra;
+    QString refusal;
+    for (int i = 0; i < 80 && refusal.isEmpty(); ++i) {
+        const QString name = QStringLiteral("extra%1").arg(i);
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        d.setHostName(QStringLiteral("127.0.0.1"));
+        d.setPort(srv->port());
+        d.setDatabaseName(QStringLiteral("postgres"));
+        d.setUserName(QStringLiteral("postgres"));
+        extra << name;
+        if (!d.open())
+            refusal = d.lastError().text();
+    }
+    auto closeExtra = qScopeGuard([&extra] {
+        for (const QString& name : extra) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    });
+    QVERIFY2(refusal.contains(QStringLiteral("too many clients")), qPrintable(refusal));
+    Dataset d(&c, QStringLiteral("d"));
+    d.setSql(QStringLiteral("select pg_sleep(%1), 7").arg((DbConnection::SilenceBeforeProbeMs + 3000) / 1000));
+    d.open();
+    QCOMPARE(d.field(1).asInteger(), qlonglong(7));
 }
 
 void TstServerHealth::pickerGridRecoversAfterARestart()
