@@ -15,6 +15,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -407,9 +408,13 @@ std::function<void()> DbConnection::interrupter() const
         if (!raw)
             return {};
         std::shared_ptr<PGcancel> cancel(raw, PQfreeCancel);
+        // The request goes on a connection of its own and waits for the server: never on the
+        // caller's thread (a frozen server would hold it); the request object lives with it.
         return [cancel] {
-            char why[256];
-            PQcancel(cancel.get(), why, int(sizeof why));
+            std::thread([cancel] {
+                char why[256];
+                PQcancel(cancel.get(), why, int(sizeof why));
+            }).detach();
         };
     }
     if (m_kind == DbKind::Sqlite) {

@@ -81,7 +81,8 @@ public:
     // database would store it whole).
     void checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values);
     // A function that stops the statement running on this connection, callable from any thread
-    // while the connection stays open (the statement then fails). Empty when nothing is open.
+    // while the connection stays open (the statement then fails); it returns at once. Empty when
+    // nothing is open.
     std::function<void()> interrupter() const;
     // Runs one statement given as plain text (not prepared: table definitions, statements on
     // catalogs), under the watch. Raises ProviderError as fail() does.

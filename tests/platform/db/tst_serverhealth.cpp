@@ -2,11 +2,14 @@
 // server of the test's own.
 #include "platform/db/captionedtablemodel.h"
 #include "platform/db/dataset.h"
+#include "platform/db/longwork.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 #include "tests/testkit/privatepgserver.h"
+#include "tests/testkit/scriptedprogress.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QtTest>
@@ -83,6 +86,7 @@ private slots:
     void busyServerIsNotCut();
     void serverAtItsConnectionLimitIsNotTakenForFrozen();
     void pickerGridRecoversAfterARestart();
+    void cancelOnAFrozenServerKeepsTheWindowTurning();
 
 private:
     std::unique_ptr<PrivatePgServer> srv;
@@ -312,6 +316,33 @@ void TstServerHealth::pickerGridRecoversAfterARestart()
     // and the next opening connects again
     m.load(QStringLiteral("probe"), cols);
     QCOMPARE(m.columnCount(), 2);
+}
+
+// Long work waits on a server that froze meanwhile; the operator cancels. The cancel request
+// (which the frozen server never answers) must not hold the window's thread: its loop keeps
+// turning and the work ends once the watch gives the server up.
+void TstServerHealth::cancelOnAFrozenServerKeepsTheWindowTurning()
+{
+    DbConnection c(QStringLiteral("longfrozen"));
+    c.setConnectionString(srv->connectionString());
+    c.open();
+    std::unique_ptr<Frozen> frozen;
+    QTimer::singleShot(300, [&] { frozen = std::make_unique<Frozen>(*srv); });
+    ScriptedProgress progress(10); // the operator presses 取消 after about a second
+    QElapsedTimer t;
+    t.start();
+    const bool done = LongWork::run(c, QStringLiteral("正在统计"), [](DbConnection& own, LongWork&) {
+        Dataset d(&own, QStringLiteral("d"));
+        d.setSql(QStringLiteral("select pg_sleep(600)"));
+        d.open();
+    });
+    const qint64 ms = t.elapsed();
+    const qsizetype shown = progress.texts.size();
+    frozen.reset();
+    QVERIFY(!done);
+    QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
+    // the progress kept being shown after the cancel (about ten times a second)
+    QVERIFY2(shown > progress.cancelAfter + 20, qPrintable(QString::number(shown)));
 }
 
 QTEST_GUILESS_MAIN(TstServerHealth)
