@@ -25,6 +25,18 @@ echo keep >"$work/afile"
 "$script" stop "$work/afile" 1 >/dev/null 2>&1 && fail "stop accepted a file"
 [ -f "$work/afile" ] || fail "stop removed a file"
 
+# a data folder the script made (its mark), and one an earlier version made (no mark, but a
+# cluster logging to server.log inside it): both are its own and removed
+mkdir -p "$work/own" "$work/legacy"
+echo "data folder of scripts/pg-test-server; removed by its stop" >"$work/own/weylan-pg-test-server.mark"
+echo 15 >"$work/legacy/PG_VERSION"
+: >"$work/legacy/postgresql.conf"
+: >"$work/legacy/server.log"
+for d in own legacy; do
+  "$script" stop "$work/$d" 1 >/dev/null 2>&1 || fail "stop refused its own folder $d"
+  [ ! -e "$work/$d" ] || fail "stop left its own folder $d"
+done
+
 # a folder that is not there: stop has nothing to do and succeeds
 "$script" stop "$work/absent" 1 >/dev/null 2>&1 || fail "stop of a missing folder failed"
 echo "ok"
