@@ -244,6 +244,7 @@ void TstServerHealth::everyPathGivesUpOnAFrozenServer()
         e = failureOf([&] { call(c); });
         ms = t.elapsed();
     }
+    qInfo("given up after %lld ms", ms);
     QCOMPARE(int(e.failure()), int(DbFailure::Timeout));
     QVERIFY2(e.userMessage().contains(QStringLiteral("数据库服务器没有及时响应")), qPrintable(e.userMessage()));
     // given up within 15 s; the margin covers a loaded machine, not a hang
