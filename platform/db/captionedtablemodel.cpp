@@ -1,5 +1,6 @@
 #include "platform/db/captionedtablemodel.h"
 
+#include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
@@ -10,16 +11,25 @@
 #include <QSqlRecord>
 
 namespace {
-QString failure(const QString& what, const QSqlError& e)
+// Runs `call`; a refusal of the database is raised again with `what` before its text (the
+// operator reads which action failed); a lost or silent server keeps its own sentence.
+template <class F>
+auto said(const QString& what, F call) -> decltype(call())
 {
-    return what + QStringLiteral("：") + e.text();
+    try {
+        return call();
+    } catch (const DbError& e) {
+        if (e.failure() != DbFailure::Refused)
+            throw;
+        throw ProviderError(what + QStringLiteral("：") + e.message(), e.operation(), e.failure(), e.target());
+    }
 }
 
 // The table's real column names (as the database spells them).
 QStringList realColumns(DbConnection* c, const QString& table)
 {
     QStringList out;
-    const QSqlRecord rec = c->db().record(table);
+    const QSqlRecord rec = c->record(table);
     for (int i = 0; i < rec.count(); ++i)
         out << rec.fieldName(i);
     if (out.isEmpty() && c->kind() == DbKind::Postgres && table != table.toLower())
@@ -50,8 +60,9 @@ void CaptionedTableModel::load(const QString& table, const QVector<Column>& colu
     m_dropped.clear();
     m_table = table.trimmed();
     endResetModel();
-    if (!m_conn || !m_conn->connected())
+    if (!m_conn || !m_conn->configured())
         throw DatasetError(QStringLiteral("读取数据失败：数据库连接未打开"));
+    // asking for the columns opens a connection that broke again, like any statement
     const QStringList real = realColumns(m_conn, m_table);
     if (real.isEmpty())
         throw ProviderError(QStringLiteral("读取数据失败：数据表 ") + m_table + QStringLiteral(" 不存在"));
@@ -68,19 +79,16 @@ void CaptionedTableModel::load(const QString& table, const QVector<Column>& colu
     QStringList names;
     for (const Column& c : shown)
         names << c.name;
-    QSqlQuery q(m_conn->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("select ") + names.join(',') + QStringLiteral(" from ") + m_table + tail))
-        throw ProviderError(failure(QStringLiteral("读取数据失败"), q.lastError()));
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw ProviderError(failure(QStringLiteral("读取数据失败"), q.lastError()));
+    Dataset d(m_conn, QStringLiteral("captionedTable"));
+    d.setSql(QStringLiteral("select ") + names.join(',') + QStringLiteral(" from ") + m_table + tail);
+    d.setParams(params);
+    said(QStringLiteral("读取数据失败"), [&d] { d.open(); });
     QVector<Row> rows;
-    while (q.next()) {
+    rows.reserve(d.recordCount());
+    for (int i = 0; i < d.recordCount(); ++i) {
         Row r;
-        for (int i = 0; i < shown.size(); ++i)
-            r.values.append(q.value(i));
+        for (int c = 0; c < shown.size(); ++c)
+            r.values.append(d.value(i, c));
         r.original = r.values;
         rows.append(std::move(r));
     }
@@ -183,7 +191,6 @@ void CaptionedTableModel::saveRow(int row)
     Row& r = m_rows[row];
     if (!r.isNew && !r.dirty)
         return;
-    QSqlQuery q(m_conn->db());
     QVariantList params;
     QString sql;
     if (r.isNew) {
@@ -209,17 +216,14 @@ void CaptionedTableModel::saveRow(int row)
         sql += whereOf(r, params);
     }
     Transaction t(*m_conn);
-    if (!q.prepare(sql))
-        throw ProviderError(failure(QStringLiteral("保存失败"), q.lastError()));
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw ProviderError(failure(QStringLiteral("保存失败"), q.lastError()));
-    if (!r.isNew && q.numRowsAffected() != 1) {
+    Dataset d(m_conn, QStringLiteral("captionedTable"));
+    d.setSql(sql);
+    d.setParams(params);
+    const int affected = said(QStringLiteral("保存失败"), [&d] { return d.execSql(); });
+    if (!r.isNew && affected != 1) {
         t.rollback();
-        throw DatasetError(q.numRowsAffected() == 0
-                               ? QStringLiteral("保存失败：该行已被其他操作修改或删除，请刷新后再试")
-                               : QStringLiteral("保存失败：有多行数据与该行相同，无法确定要修改的行"));
+        throw DatasetError(affected == 0 ? QStringLiteral("保存失败：该行已被其他操作修改或删除，请刷新后再试")
+                                         : QStringLiteral("保存失败：有多行数据与该行相同，无法确定要修改的行"));
     }
     t.commit();
     r.original = r.values;
@@ -235,18 +239,14 @@ void CaptionedTableModel::deleteRow(int row)
         QVariantList params;
         const QString sql = QStringLiteral("delete from ") + m_table + whereOf(m_rows[row], params);
         Transaction t(*m_conn);
-        QSqlQuery q(m_conn->db());
-        if (!q.prepare(sql))
-            throw ProviderError(failure(QStringLiteral("删除失败"), q.lastError()));
-        for (const QVariant& p : params)
-            q.addBindValue(p);
-        if (!q.exec())
-            throw ProviderError(failure(QStringLiteral("删除失败"), q.lastError()));
-        if (q.numRowsAffected() != 1) {
+        Dataset d(m_conn, QStringLiteral("captionedTable"));
+        d.setSql(sql);
+        d.setParams(params);
+        const int affected = said(QStringLiteral("删除失败"), [&d] { return d.execSql(); });
+        if (affected != 1) {
             t.rollback();
-            throw DatasetError(q.numRowsAffected() == 0
-                                   ? QStringLiteral("删除失败：该行已被其他操作修改或删除，请刷新后再试")
-                                   : QStringLiteral("删除失败：有多行数据与该行相同，无法确定要删除的行"));
+            throw DatasetError(affected == 0 ? QStringLiteral("删除失败：该行已被其他操作修改或删除，请刷新后再试")
+                                             : QStringLiteral("删除失败：有多行数据与该行相同，无法确定要删除的行"));
         }
         t.commit();
     }

@@ -3,6 +3,7 @@
 #include "platform/base/numtext.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,6 +105,19 @@ void Dataset::close()
     m_cur = 0;
 }
 
+void Dataset::adopt(Dataset& from)
+{
+    close();
+    m_sql = from.m_sql;
+    m_positional = from.m_positional;
+    m_named = from.m_named;
+    m_fields = std::move(from.m_fields);
+    m_rows = std::move(from.m_rows);
+    m_active = from.m_active;
+    m_cur = 0;
+    from.close();
+}
+
 void Dataset::runStatement(bool select)
 {
     close();
@@ -114,6 +128,17 @@ void Dataset::runStatement(bool select)
         throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"), op);
     // A statement that may write is checked against the open file first.
     m_connection->ready(op);
+    // A text longer than its column is refused before the statement, naming the column.
+    if (op == DbOperation::Save && !m_positional.isEmpty()) {
+        QString table;
+        const QStringList columns = SqlText::writtenColumns(m_sql, &table);
+        QList<QPair<QString, QVariant>> written;
+        for (int i = 0; i < columns.size() && i < m_positional.size(); ++i)
+            if (!columns[i].isEmpty())
+                written.append({columns[i], m_positional[i]});
+        if (!table.isEmpty() && !written.isEmpty())
+            m_connection->checkWidths(table, written);
+    }
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
     QSqlQuery q(m_connection->db());

@@ -51,6 +51,9 @@ public:
     int execSql();
     void close();
     bool active() const { return m_active; }
+    // Takes the statement and the rows `from` holds (read on another connection: long work),
+    // as if this dataset had opened them; `from` is left closed.
+    void adopt(Dataset& from);
 
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }

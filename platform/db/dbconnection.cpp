@@ -3,12 +3,19 @@
 #include "platform/db/answerwatchdog.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/sqlitefile.h"
+#include "platform/db/sqltext.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <cstring>
+#include <thread>
 #include <sqlite3.h>
 
 namespace {
@@ -31,6 +38,77 @@ void execOrThrow(QSqlDatabase& d, const QString& sql)
         throw ProviderError(msg.isEmpty() ? QStringLiteral("数据库打开失败") : msg, DbOperation::Connect,
                             DbFailure::Refused, d.databaseName());
     }
+}
+
+// Asks the server of `params` for an answer on a connection of its own: true when it was
+// reached and answered a trivial statement within `budget`.
+bool serverAnswers(const std::vector<std::pair<std::string, std::string>>& params, std::chrono::milliseconds budget,
+                   const std::atomic<bool>& stop)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + budget;
+    std::vector<const char*> keys, values;
+    for (const auto& p : params) {
+        keys.push_back(p.first.c_str());
+        values.push_back(p.second.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!c)
+        return false;
+    // Waits until the socket is ready for `events`; false at the deadline or when unwanted.
+    auto waitFor = [&](short events) {
+        while (!stop.load()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd p{PQsocket(c), events, 0};
+            const int r = ::poll(&p, 1, int(std::min<long long>(left, 100)));
+            if (r > 0)
+                return true;
+            if (r < 0 && errno != EINTR)
+                return false;
+        }
+        return false;
+    };
+    bool ok = false;
+    if (PQstatus(c) != CONNECTION_BAD) {
+        PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+        bool silent = false;
+        while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+            if (!waitFor(st == PGRES_POLLING_READING ? POLLIN : POLLOUT)) {
+                st = PGRES_POLLING_FAILED;
+                silent = true;
+                break;
+            }
+            st = PQconnectPoll(c);
+        }
+        // a server that refuses the probe in its own words ("too many clients") is working
+        if (st == PGRES_POLLING_FAILED && !silent && std::strstr(PQerrorMessage(c), "FATAL")) {
+            PQfinish(c);
+            return true;
+        }
+        if (st == PGRES_POLLING_OK && PQsendQuery(c, "select 1")) {
+            bool done = false;
+            while (!done && waitFor(POLLIN)) {
+                if (!PQconsumeInput(c))
+                    break;
+                while (!PQisBusy(c)) {
+                    PGresult* r = PQgetResult(c);
+                    if (!r) {
+                        done = true;
+                        break;
+                    }
+                    ok = ok || PQresultStatus(r) == PGRES_TUPLES_OK;
+                    PQclear(r);
+                }
+            }
+            ok = ok && done;
+        }
+    }
+    PQfinish(c);
+    return ok;
 }
 }
 
@@ -56,6 +134,7 @@ bool DbConnection::connected() const
 
 void DbConnection::closeHandle()
 {
+    m_widths.clear();
     if (m_watchdog)
         m_watchdog->disarm();
     m_broken = false;
@@ -171,17 +250,8 @@ void DbConnection::openPostgres(const ConnectionString& cs)
     }
     m_kind = DbKind::Postgres;
     m_target = target;
-    QString error;
-    {
-        Watch w(*this);
-        QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("set statement_timeout = ") + QString::number(StatementTimeoutMs)))
-            error = q.lastError().text();
-    }
-    if (!error.isEmpty() || m_broken) {
-        closeHandle();
-        throw ProviderError(error, DbOperation::Connect, DbFailure::Unreachable, target);
-    }
+    // No statement time-out on the server: a long statement of a busy server is not cut; the
+    // watch tells a frozen server from a busy one instead.
 }
 
 void DbConnection::ready(DbOperation op)
@@ -251,6 +321,121 @@ void DbConnection::fail(const QSqlError& error, DbOperation op)
     throw ProviderError(text, op, failure, m_target);
 }
 
+QSqlRecord DbConnection::record(const QString& table)
+{
+    ready(DbOperation::Read);
+    QSqlRecord r;
+    {
+        Watch w(*this);
+        r = db().record(table);
+    }
+    if (m_broken) // the watch cut a server that stopped answering
+        throw ProviderError(QStringLiteral("读取表结构时服务器没有响应：") + table, DbOperation::Read, DbFailure::Timeout,
+                            m_target);
+    if (r.isEmpty() && m_kind == DbKind::Postgres) {
+        // an empty answer may be a connection that went away, not a missing table
+        PGconn* pg = pgHandle(db());
+        if (!pg || PQstatus(pg) == CONNECTION_BAD) {
+            m_broken = true;
+            throw ProviderError(QStringLiteral("读取表结构时与数据库的连接中断：") + table, DbOperation::Read,
+                                DbFailure::ConnectionLost, m_target);
+        }
+    }
+    return r;
+}
+
+QHash<QString, int> DbConnection::columnWidths(const QString& table)
+{
+    const QString key = table.trimmed().toLower();
+    ready(DbOperation::Read); // a connection opened again forgets what it knew
+    const auto known = m_widths.constFind(key);
+    if (known != m_widths.constEnd())
+        return *known;
+    QHash<QString, int> widths;
+    if (m_kind == DbKind::Sqlite) {
+        // the declared type ("varchar(50)") is the width; the file itself keeps any length
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("PRAGMA table_info(") + SqlText::quote(table.trimmed()) + QLatin1Char(')')))
+            fail(q.lastError(), DbOperation::Read);
+        static const QRegularExpression declared(QStringLiteral("char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        while (q.next()) {
+            const QRegularExpressionMatch m = declared.match(q.value(2).toString());
+            if (m.hasMatch())
+                widths.insert(q.value(1).toString().toLower(), m.captured(1).toInt());
+        }
+    } else {
+        QSqlRecord r = record(table.trimmed());
+        if (r.isEmpty() && m_kind == DbKind::Postgres && table.trimmed() != key)
+            r = record(key); // unquoted names fold to lower case there
+        for (int i = 0; i < r.count(); ++i) {
+            const QSqlField f = r.field(i);
+            if (f.metaType().id() == QMetaType::QString && f.length() > 0)
+                widths.insert(f.name().toLower(), f.length());
+        }
+    }
+    m_widths.insert(key, widths);
+    return widths;
+}
+
+void DbConnection::checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values)
+{
+    QHash<QString, int> widths;
+    for (const auto& v : values) {
+        if (v.first.isEmpty() || v.second.isNull() || v.second.typeId() != QMetaType::QString)
+            continue;
+        if (widths.isEmpty())
+            widths = columnWidths(table);
+        const int width = widths.value(v.first.toLower(), 0);
+        const int length = int(v.second.toString().toUcs4().size());
+        if (width > 0 && length > width)
+            throw DatasetError(QStringLiteral("“%1”的内容太长：最多 %2 个字符，现有 %3 个字符，未保存。")
+                                   .arg(v.first)
+                                   .arg(width)
+                                   .arg(length),
+                               DbOperation::Save);
+    }
+}
+
+std::function<void()> DbConnection::interrupter() const
+{
+    const QSqlDatabase d = db();
+    if (!d.isOpen() || !d.driver())
+        return {};
+    if (m_kind == DbKind::Postgres) {
+        PGconn* pg = pgHandle(d);
+        PGcancel* raw = pg ? PQgetCancel(pg) : nullptr;
+        if (!raw)
+            return {};
+        std::shared_ptr<PGcancel> cancel(raw, PQfreeCancel);
+        // The request goes on a connection of its own and waits for the server: never on the
+        // caller's thread (a frozen server would hold it); the request object lives with it.
+        return [cancel] {
+            std::thread([cancel] {
+                char why[256];
+                PQcancel(cancel.get(), why, int(sizeof why));
+            }).detach();
+        };
+    }
+    if (m_kind == DbKind::Sqlite) {
+        const QVariant v = d.driver()->handle();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+            return {};
+        sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+        return [handle] { sqlite3_interrupt(handle); };
+    }
+    return {};
+}
+
+void DbConnection::execText(const QString& sql, DbOperation op)
+{
+    ready(op);
+    Watch w(*this);
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        fail(q.lastError(), op);
+}
+
 bool DbConnection::endWatch()
 {
     return m_watchdog && m_watchdog->disarm();
@@ -266,7 +451,25 @@ DbConnection::Watch::Watch(DbConnection& c)
         return;
     if (!c.m_watchdog)
         c.m_watchdog = std::make_unique<AnswerWatchdog>();
-    c.m_watchdog->arm(PQsocket(pg), std::chrono::milliseconds(AnswerTimeoutMs));
+    // the probe reaches the same server as the same user, on a connection of its own
+    std::vector<std::pair<std::string, std::string>> params;
+    auto add = [&params](const char* key, const char* value) {
+        if (value && *value)
+            params.emplace_back(key, value);
+    };
+    add("host", PQhost(pg));
+    add("port", PQport(pg));
+    add("dbname", PQdb(pg));
+    add("user", PQuser(pg));
+    add("password", PQpass(pg));
+    params.emplace_back("connect_timeout", std::to_string(ProbeAnswerMs / 1000));
+    params.emplace_back("application_name", "weylan-probe");
+    c.m_watchdog->arm(
+        PQsocket(pg), std::chrono::milliseconds(SilenceBeforeProbeMs),
+        [params](std::chrono::milliseconds budget, const std::atomic<bool>& stop) {
+            return serverAnswers(params, budget, stop);
+        },
+        std::chrono::milliseconds(ProbeAnswerMs));
 }
 
 DbConnection::Watch::~Watch()

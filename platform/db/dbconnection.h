@@ -1,7 +1,12 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QHash>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/db/dberror.h"
@@ -18,18 +23,23 @@ enum class DbKind { None, Sqlite, Postgres };
 // An embedded file is never created by opening it: a missing file is refused.
 //
 // The connection looks after its own health. A server connection uses keep-alives, a socket
-// user time-out, a connect time-out and a statement time-out, and the client cuts off a server
-// that stops answering, so no call waits longer than AnswerTimeoutMs. A connection found broken
-// is opened again at the next access (never inside a transaction: its work went with the old
-// connection, and the caller gets the failure). Before each write outside a transaction an
-// embedded file is checked to still be the file that was opened.
+// user time-out and a connect time-out, and every statement runs under a watch that tells a
+// frozen server from a busy one: once a statement has been silent for SilenceBeforeProbeMs, the
+// server is asked on a second connection; a server that answers is working and the statement
+// goes on (a long report is never cut for its length); one that does not answer within
+// ProbeAnswerMs is cut off, so a frozen server is given up within FrozenBoundMs. A connection
+// found broken is opened again at the next access (never inside a transaction: its work went
+// with the old connection, and the caller gets the failure). Before each write outside a
+// transaction an embedded file is checked to still be the file that was opened.
 class DbConnection {
 public:
-    // Reaching the server (per address of its name), a statement on the server, and the
-    // client's own wait for any answer.
+    // Reaching the server (per address of its name); the silence after which the server is
+    // asked; how long the probe waits for its answer; the longest wait on a frozen server.
     static constexpr int ConnectTimeoutSeconds = 6;
-    static constexpr int StatementTimeoutMs = 12000;
-    static constexpr int AnswerTimeoutMs = 14000;
+    static constexpr int SilenceBeforeProbeMs = 5000;
+    static constexpr int ProbeAnswerMs = 8000;
+    static constexpr int FrozenBoundMs = SilenceBeforeProbeMs + ProbeAnswerMs;
+    static constexpr int AnswerTimeoutMs = 14000; // the socket's user time-out is derived from it
     // After reaching the server took long and failed, the next accesses within this time fail at
     // once with the same error instead of waiting again (a refused connection is tried at once).
     static constexpr int ReconnectHoldMs = 5000;
@@ -57,6 +67,26 @@ public:
     // What is open: the file path, or "host:port/catalog".
     QString target() const { return m_target; }
     QSqlDatabase db() const;
+
+    // The columns of `table` as the database reports them (empty when there is no such table),
+    // asked under the watch like any statement. Raises ProviderError when the connection broke
+    // or the server stopped answering (never an empty answer for a table that exists).
+    QSqlRecord record(const QString& table);
+    // The widths in characters of the text columns of `table` that have one (varchar(n),
+    // char(n)), by lower-case column name; asked once per table while the connection stays open.
+    // Unquoted table names are found on PostgreSQL too. Raises as record() does.
+    QHash<QString, int> columnWidths(const QString& table);
+    // Raises DatasetError naming the column when a text value of `values` (column -> value) is
+    // longer than its column of `table`; before the statement, on both engines (an embedded
+    // database would store it whole).
+    void checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values);
+    // A function that stops the statement running on this connection, callable from any thread
+    // while the connection stays open (the statement then fails); it returns at once. Empty when
+    // nothing is open.
+    std::function<void()> interrupter() const;
+    // Runs one statement given as plain text (not prepared: table definitions, statements on
+    // catalogs), under the watch. Raises ProviderError as fail() does.
+    void execText(const QString& sql, DbOperation op = DbOperation::Other);
 
     // ---- for the statements of the data layer
     // Makes the connection ready for a statement doing `op`: opens it again when it broke or
@@ -100,6 +130,7 @@ private:
     bool m_broken = false;
     bool m_inTransaction = false;
     std::unique_ptr<AnswerWatchdog> m_watchdog;
+    QHash<QString, QHash<QString, int>> m_widths; // by lower-case table name
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
 };

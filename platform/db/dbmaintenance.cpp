@@ -1,12 +1,17 @@
 #include "platform/db/dbmaintenance.h"
 
 #include "platform/base/apppaths.h"
+#include "platform/base/progress.h"
 #include "platform/db/connectionstring.h"
+#include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,7 +29,7 @@
 #include <memory>
 
 namespace {
-int g_toolTimeLimitMs = 30 * 60 * 1000;
+int g_toolTimeLimitMs = 0; // none: the operator watches the step and may cancel it
 
 QString uniqueSuffix()
 {
@@ -123,9 +128,11 @@ QString replaceFile(const QString& tmp, const QString& target)
 }
 
 // ---------------------------------------------------------------- PostgreSQL
-// Runs a tool of the server with the password in its environment; stops it at the time limit.
+// Runs a tool of the server with the password in its environment. The window's thread keeps
+// turning meanwhile: the operator sees the step and may cancel it (the tool is then stopped).
+// A time limit, when one is set, stops it as well.
 QString runTool(const QString& program, const QStringList& args, const DbMaintenance::PgServer& s,
-                const QString& catalog = QString())
+                const QString& title, const QString& catalog = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -140,9 +147,41 @@ QString runTool(const QString& program, const QStringList& args, const DbMainten
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return program + QStringLiteral(" 无法启动：") + p.errorString();
-    if (!p.waitForFinished(g_toolTimeLimitMs)) {
+    enum class End { Finished, Cancelled, OverTime } end = End::Finished;
+    {
+        const std::unique_ptr<Progress::View> view = Progress::open(title);
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer tick;
+        tick.setInterval(100);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (view->cancelRequested())
+                end = End::Cancelled;
+            if (end != End::Finished) {
+                loop.quit();
+                return;
+            }
+            view->setText(Progress::elapsedText(clock.elapsed() / 1000));
+        });
+        tick.start();
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+            end = End::OverTime;
+            loop.quit();
+        });
+        if (g_toolTimeLimitMs > 0)
+            limit.start(g_toolTimeLimitMs);
+        if (p.state() != QProcess::NotRunning)
+            loop.exec();
+    }
+    if (end != End::Finished) {
         p.kill();
         p.waitForFinished(10000);
+        if (end == End::Cancelled)
+            return QStringLiteral("操作已取消（") + program + QStringLiteral(" 已被终止）");
         return program + QStringLiteral(" 在 ") + QString::number(g_toolTimeLimitMs / 1000.0, 'g', 6)
             + QStringLiteral(" 秒内没有完成，已被终止");
     }
@@ -168,23 +207,25 @@ public:
                                                               catalog, s.user, s.password));
         m_conn.open();
     }
-    // Empty on success, else the server's message.
+    // Empty on success, else the server's message. Every statement runs under the
+    // connection's watch: a server that stops answering is given up like anywhere else.
     QString exec(const QString& sql, const QVariantList& params = {})
     {
-        QSqlQuery q(m_conn.db());
-        if (params.isEmpty()) {
-            // statements on catalogs cannot be prepared
-            if (!q.exec(sql))
-                return q.lastError().text();
-        } else {
-            if (!q.prepare(sql))
-                return q.lastError().text();
-            for (int i = 0; i < params.size(); ++i)
-                q.bindValue(i, params[i]);
-            if (!q.exec())
-                return q.lastError().text();
+        m_last = QVariant();
+        try {
+            if (DbError::operationOf(sql) != DbOperation::Read) {
+                m_conn.execText(sql); // statements on catalogs cannot be prepared
+            } else {
+                Dataset d(&m_conn, QStringLiteral("dbmaint"));
+                d.setSql(sql);
+                d.setParams(params);
+                d.open();
+                if (d.recordCount() > 0)
+                    m_last = d.value(0, 0);
+            }
+        } catch (const DbError& e) {
+            return e.failure() == DbFailure::Refused ? e.message() : e.userMessage();
         }
-        m_last = q.next() ? q.value(0) : QVariant();
         return {};
     }
     QVariant last() const { return m_last; }
@@ -229,7 +270,7 @@ int DbMaintenance::toolTimeLimit()
 
 void DbMaintenance::setToolTimeLimit(int ms)
 {
-    g_toolTimeLimitMs = ms > 0 ? ms : 1;
+    g_toolTimeLimitMs = ms > 0 ? ms : 0;
 }
 
 bool DbMaintenance::sameFile(const QString& a, const QString& b)
@@ -365,7 +406,7 @@ QString DbMaintenance::backupPostgres(const PgServer& s, const QString& catalog,
     QStringList args = connectionArgs(s);
     // the catalog goes through the environment: a name there is never read as a connection
     args << QStringLiteral("-Fc") << QStringLiteral("-f") << tmp;
-    error = runTool(QStringLiteral("pg_dump"), args, s, name);
+    error = runTool(QStringLiteral("pg_dump"), args, s, QStringLiteral("正在备份数据库"), name);
     if (error.isEmpty())
         error = replaceFile(tmp, backupFile);
     if (!error.isEmpty())
@@ -399,7 +440,7 @@ QString DbMaintenance::restorePostgres(const PgServer& s, const QString& backupF
         QStringList args = connectionArgs(s);
         args << QStringLiteral("--no-owner") << QStringLiteral("--no-privileges") << QStringLiteral("--exit-on-error")
              << (QStringLiteral("--dbname=") + fresh) << backupFile;
-        error = runTool(QStringLiteral("pg_restore"), args, s);
+        error = runTool(QStringLiteral("pg_restore"), args, s, QStringLiteral("正在恢复数据库"));
         if (error.isEmpty()) {
             Admin check(s, fresh);
             error = check.exec(QStringLiteral("select count(*) from information_schema.tables where lower(table_name)='operator'"));

@@ -6,8 +6,9 @@
 //  - SQLite: the backup is a copy made with SQLite's online backup (consistent while the
 //    database is in use); a restore copies the backup into a fresh file beside the target,
 //    checks it, and only then puts it in the target's place.
-//  - PostgreSQL: pg_dump (custom format) and pg_restore, run as processes with a time limit
-//    (killed when it is exceeded); the password reaches them through their environment, the
+//  - PostgreSQL: pg_dump (custom format) and pg_restore, run as processes while the calling
+//    thread's event loop keeps turning, with a progress view and a cancel button (Progress::open;
+//    a cancelled tool is stopped and the routine fails saying so); the password reaches them through their environment, the
 //    catalog only as a checked plain name. A restore fills a fresh catalog and renames it to
 //    the target only when it succeeded; a failed one drops it again.
 // The files of the databases the station has open ("live" files: the main database file, the
@@ -42,7 +43,8 @@ QString restoreCatalogPrefix(const QString& catalog);
 // same device and inode (hard links).
 bool sameFile(const QString& a, const QString& b);
 
-// How long pg_dump or pg_restore may run before it is stopped (milliseconds).
+// How long pg_dump or pg_restore may run before it is stopped (milliseconds; 0, the default:
+// no limit, the operator cancels).
 int toolTimeLimit();
 void setToolTimeLimit(int ms);
 

@@ -60,6 +60,155 @@ QString SqlText::forUpdate(DbKind kind)
     return kind == DbKind::Postgres ? QStringLiteral(" for update") : QString();
 }
 
+namespace {
+// The statement cut into words, quoted texts and single signs; quoted texts and comments are
+// not words (a `?` inside them is no placeholder).
+QStringList tokens(const QString& sql)
+{
+    QStringList out;
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
+                j += sql[j] == c ? 2 : 1;
+            // a quoted name stays a name; a quoted text is a value
+            out << (c == QLatin1Char('"') ? sql.mid(i + 1, j - i - 1) : QStringLiteral("'"));
+            i = j + 1;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.')) {
+            int j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('.')))
+                ++j;
+            out << sql.mid(i, j - i);
+            i = j;
+        } else if ((c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!')) && i + 1 < n
+                   && (sql[i + 1] == QLatin1Char('=') || sql[i + 1] == QLatin1Char('>'))) {
+            out << sql.mid(i, 2);
+            i += 2;
+        } else {
+            out << QString(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isComparison(const QString& t)
+{
+    static const QStringList ops{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+                                 QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("like")};
+    return ops.contains(t.toLower());
+}
+
+bool isName(const QString& t)
+{
+    return !t.isEmpty() && (t[0].isLetter() || t[0] == QLatin1Char('_'));
+}
+}
+
+QStringList SqlText::boundColumns(const QString& sql)
+{
+    const QStringList t = tokens(sql);
+    QStringList out;
+    // the column list of an insert, and where its values list begins
+    QStringList insertColumns;
+    int valuesAt = -1;
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (t[i].compare(QLatin1String("insert"), Qt::CaseInsensitive) != 0)
+            continue;
+        int j = i + 1;
+        while (j < t.size() && t[j] != QLatin1String("("))
+            ++j;
+        for (++j; j < t.size() && t[j] != QLatin1String(")"); ++j)
+            if (t[j] != QLatin1String(","))
+                insertColumns << t[j];
+        for (; j < t.size(); ++j)
+            if (t[j].compare(QLatin1String("values"), Qt::CaseInsensitive) == 0) {
+                valuesAt = j;
+                break;
+            }
+        break;
+    }
+    int valueIndex = 0; // position in the values list: counted by its commas at depth 1
+    int depth = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        if (valuesAt >= 0 && i > valuesAt) {
+            if (t[i] == QLatin1String("("))
+                ++depth;
+            else if (t[i] == QLatin1String(")"))
+                --depth;
+            else if (t[i] == QLatin1String(",") && depth == 1)
+                ++valueIndex;
+        }
+        if (t[i] != QLatin1String("?"))
+            continue;
+        QString column;
+        if (i >= 2 && isComparison(t[i - 1]) && isName(t[i - 2]))
+            column = t[i - 2];
+        else if (valuesAt >= 0 && i > valuesAt && depth == 1 && valueIndex < insertColumns.size())
+            column = insertColumns[valueIndex];
+        const int dot = column.lastIndexOf(QLatin1Char('.'));
+        out << (dot >= 0 ? column.mid(dot + 1) : column);
+    }
+    return out;
+}
+
+QStringList SqlText::writtenColumns(const QString& sql, QString* table)
+{
+    const QStringList t = tokens(sql);
+    table->clear();
+    if (t.isEmpty())
+        return {};
+    const QString verb = t[0].toLower();
+    QStringList out;
+    if (verb == QLatin1String("insert")) {
+        if (t.size() < 3 || t[1].compare(QLatin1String("into"), Qt::CaseInsensitive) != 0)
+            return {};
+        *table = t[2];
+        const QStringList bound = boundColumns(sql);
+        // an insert's values are all written; one compared in a sub-select is not
+        for (const QString& c : bound)
+            out << c;
+        int i = 0;
+        for (int k = 0; k < t.size(); ++k)
+            if (t[k] == QLatin1String("?")) {
+                if (k >= 1 && isComparison(t[k - 1]))
+                    out[i].clear();
+                ++i;
+            }
+        return out;
+    }
+    if (verb == QLatin1String("update")) {
+        if (t.size() < 2)
+            return {};
+        *table = t[1];
+        bool inWhere = false;
+        for (int k = 0; k < t.size(); ++k) {
+            if (t[k].compare(QLatin1String("where"), Qt::CaseInsensitive) == 0)
+                inWhere = true;
+            if (t[k] != QLatin1String("?"))
+                continue;
+            const bool assigned = !inWhere && k >= 2 && t[k - 1] == QLatin1String("=") && isName(t[k - 2]);
+            QString c = assigned ? t[k - 2] : QString();
+            const int dot = c.lastIndexOf(QLatin1Char('.'));
+            out << (dot >= 0 ? c.mid(dot + 1) : c);
+        }
+        return out;
+    }
+    return {};
+}
+
+bool SqlText::isPasswordColumn(const QString& column)
+{
+    const QString c = column.toLower();
+    return c.contains(QLatin1String("pwd")) || c.contains(QLatin1String("password")) || c.contains(QLatin1String("passwd"))
+        || c.contains(QStringLiteral("口令")) || c.contains(QStringLiteral("密码"));
+}
+
 QString SchemaScript::forDialect(const QString& script, DbKind kind)
 {
     QString s = script;
@@ -101,9 +250,12 @@ QStringList SchemaScript::statements(const QString& script, DbKind kind)
 
 void SchemaScript::exec(DbConnection& c, const QString& sql)
 {
-    QSqlQuery q(c.db());
-    if (!q.exec(sql))
-        throw ProviderError(q.lastError().text() + QStringLiteral("\n") + sql);
+    // under the connection's watch, like every statement
+    try {
+        c.execText(sql, DbError::operationOf(sql));
+    } catch (const ProviderError& e) {
+        throw ProviderError(e.message() + QStringLiteral("\n") + sql, e.operation(), e.failure(), e.target());
+    }
 }
 
 void SchemaScript::run(DbConnection& c, const QString& script)

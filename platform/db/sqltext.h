@@ -27,6 +27,15 @@ QString castText(const QString& expr, DbKind kind);
 // " for update" on PostgreSQL (row lock until the transaction ends); empty on SQLite, where the
 // transaction itself holds the write lock (Transaction begins IMMEDIATE).
 QString forUpdate(DbKind kind);
+// For each `?` placeholder of `sql` in order, the column its value goes to or is compared with
+// ("col = ?", "col like ?", an insert's column list), or an empty text where that cannot be told.
+QStringList boundColumns(const QString& sql);
+// For an insert or update: the table written (into *table) and, for each `?` in order, the
+// column its value is written to (empty for values of a where clause or an expression).
+// An empty list for any other statement.
+QStringList writtenColumns(const QString& sql, QString* table);
+// True when `column` holds a password (its name says so: pwd, password, passwd, 口令, 密码).
+bool isPasswordColumn(const QString& column);
 }
 
 // Runs a schema script: statements separated by ";" at the end of a line, "--" comments.

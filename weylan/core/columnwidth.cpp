@@ -1,25 +1,17 @@
 #include "weylan/core/columnwidth.h"
 
+#include "platform/db/dberror.h"
 #include "weylan/core/unitdm.h"
-
-#include <QSqlField>
-#include <QSqlRecord>
 
 int ColumnWidth(const QString& table, const QString& column, int known)
 {
-    if (!DM || !DM->mainConnect.connected())
+    if (!DM || !DM->mainConnect.configured())
         return known;
-    // the schema names tables unquoted: PostgreSQL keeps them with their ASCII letters in
-    // lower case; field names are found whatever their case
-    QString name = table;
-    if (DM->mainConnect.kind() == DbKind::Postgres)
-        for (QChar& c : name)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = c.toLower();
-    const QSqlRecord r = DM->mainConnect.db().record(name);
-    const int i = r.indexOf(column);
-    if (i < 0)
-        return known;
-    const int width = r.field(i).length();
-    return width > 0 ? width : known;
+    try {
+        // asked under the connection's watch: a server that stops answering is given up
+        const int width = DM->mainConnect.columnWidths(table).value(column.toLower(), 0);
+        return width > 0 ? width : known;
+    } catch (const DbError&) {
+        return known; // the screen still opens; its first statement reports the failure
+    }
 }

@@ -3,12 +3,14 @@
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqltext.h"
 #include "platform/base/msg.h"
 #include "platform/base/numtext.h"
 #include "weylan/core/unitdm.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -72,14 +74,49 @@ QString valueText(const QVariant& v)
 }
 
 // The statement of a failed call with the values bound to it: "sql  [values: 'a', 12]".
+// A value bound to a password column is never written; when the statement names a password
+// column anywhere, every value whose column cannot be told is left out as well.
+bool namesPassword(const QString& sql)
+{
+    for (const QString& word : sql.split(QRegularExpression(QStringLiteral("[^\\w]+"))))
+        if (SqlText::isPasswordColumn(word))
+            return true;
+    return false;
+}
+
 QString statementWithValues(const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty())
         return sql;
+    const QStringList columns = SqlText::boundColumns(sql);
+    const bool password = namesPassword(sql);
     QStringList shown;
-    for (const QVariant& v : params)
-        shown << valueText(v);
+    for (int i = 0; i < params.size(); ++i) {
+        const QString column = columns.value(i);
+        if (SqlText::isPasswordColumn(column) || (password && column.isEmpty()))
+            shown << QStringLiteral("<不记录>");
+        else
+            shown << valueText(params[i]);
+    }
     return sql + QStringLiteral("  [values: ") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The database's message of a failed statement as the log keeps it: for a statement on a
+// password column, without the rows the server quotes back (its DETAIL lines hold the values).
+QString errorText(const QString& sql, const std::exception& e)
+{
+    const QString message = messageOf(e);
+    if (!namesPassword(sql))
+        return message;
+    QStringList kept;
+    for (const QString& line : message.split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("DETAIL")))
+            kept << line;
+    QString text = kept.join(QLatin1Char('\n'));
+    const int detail = text.indexOf(QLatin1String("DETAIL"));
+    if (detail >= 0)
+        text = text.left(detail).trimmed();
+    return text;
 }
 
 bool execOn(Dataset& d, const QString& sql, const QVariantList& params, const QString& label, const QString& analysis)
@@ -92,7 +129,7 @@ bool execOn(Dataset& d, const QString& sql, const QVariantList& params, const QS
         d.execSql();
         return true;
     } catch (const std::exception& e) {
-        WriteErrorLog(messageOf(e), label, analysis + statementWithValues(sql, params));
+        WriteErrorLog(errorText(sql, e), label, analysis + statementWithValues(sql, params));
         return false;
     }
 }
@@ -125,7 +162,7 @@ Dataset* SelectInfo(const QString& sql, const QVariantList& params)
         DM->qryOpen.open();
         return &DM->qryOpen;
     } catch (const std::exception& e) {
-        WriteErrorLog(messageOf(e), QStringLiteral("mdPublic=>SelectInfo"),
+        WriteErrorLog(errorText(sql, e), QStringLiteral("mdPublic=>SelectInfo"),
                       QStringLiteral("公用选择查询函数执行异常：") + statementWithValues(sql, params));
         return nullptr;
     }

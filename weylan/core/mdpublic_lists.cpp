@@ -21,11 +21,11 @@ QHash<QString, QString> tableColumns(const QString& table)
     if (it != cache.constEnd())
         return *it;
     QHash<QString, QString> columns;
-    if (DM->mainConnect.connected()) {
-        // the server keeps unquoted names in lower case
-        QSqlRecord r = DM->mainConnect.db().record(table.trimmed());
+    if (DM->mainConnect.configured()) {
+        // the server keeps unquoted names in lower case; asked under the connection's watch
+        QSqlRecord r = DM->mainConnect.record(table.trimmed());
         if (r.isEmpty())
-            r = DM->mainConnect.db().record(table.trimmed().toLower());
+            r = DM->mainConnect.record(table.trimmed().toLower());
         for (int i = 0; i < r.count(); ++i)
             columns.insert(r.fieldName(i).toLower(), r.fieldName(i));
     }

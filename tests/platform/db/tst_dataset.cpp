@@ -15,6 +15,8 @@ private slots:
     void missingFileIsRefusedNotCreated();
     void transactionRollsBack();
     void connectionStringParsing();
+    void textLongerThanItsColumnIsRefused_data();
+    void textLongerThanItsColumnIsRefused();
 };
 
 void TstDataset::opensTheSchemaAndBindsValues()
@@ -136,6 +138,67 @@ void TstDataset::connectionStringParsing()
                                                                         QStringLiteral("sa"), QStringLiteral("p;w\"d")));
     QCOMPARE(pg.value(QStringLiteral("Password")), QStringLiteral("p;w\"d"));
     QCOMPARE(pg.value(QStringLiteral("Data Source")), QStringLiteral("db1:5433"));
+}
+
+void TstDataset::textLongerThanItsColumnIsRefused_data()
+{
+    // InforCode: Code varchar(4), Name varchar(100); dict_pz: 编号 varchar(30), 皮重 varchar(30)
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("refusedColumn"); // empty: the statement runs
+    const QString five = QStringLiteral("12345");
+    const QString plate31 = QStringLiteral("京") + QString(30, QLatin1Char('A'));
+    QTest::newRow("insert, too long") << QStringLiteral("insert into InforCode(Code, Name) values (?, ?)")
+                                      << QVariantList{five, QStringLiteral("x")} << QStringLiteral("Code");
+    QTest::newRow("insert, exactly the width") << QStringLiteral("insert into InforCode(Code, Name) values (?, ?)")
+                                               << QVariantList{QStringLiteral("1234"), QString(100, QLatin1Char('n'))}
+                                               << QString();
+    QTest::newRow("chinese characters count as one")
+        << QStringLiteral("insert into dict_pz(编号, 皮重) values (?, ?)")
+        << QVariantList{QString(30, QChar(0x4eac)), QStringLiteral("1")} << QString();
+    QTest::newRow("chinese column, too long") << QStringLiteral("insert into dict_pz(编号, 皮重) values (?, ?)")
+                                              << QVariantList{plate31, QStringLiteral("1")} << QStringLiteral("编号");
+    QTest::newRow("update set, too long") << QStringLiteral("update InforCode set Name = ?, Code=? where Code = ?")
+                                          << QVariantList{QStringLiteral("x"), five, QStringLiteral("0302")}
+                                          << QStringLiteral("Code");
+    QTest::newRow("table named in capitals")
+        << QStringLiteral("UPDATE INFORCODE SET NAME=? WHERE CODE=?")
+        << QVariantList{QString(101, QLatin1Char('n')), QStringLiteral("0302")} << QStringLiteral("NAME");
+    // a long value in a where clause only finds nothing
+    QTest::newRow("where value is not written") << QStringLiteral("update InforCode set Name = ? where Code = ?")
+                                                << QVariantList{QStringLiteral("x"), five} << QString();
+}
+
+void TstDataset::textLongerThanItsColumnIsRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, refusedColumn);
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("widths"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    const QString before = db.scalar(QStringLiteral("select count(*) || '/' || coalesce(max(Name), '') from InforCode"))
+        + db.scalar(QStringLiteral("select count(*) from dict_pz"));
+    Dataset d(&c, QStringLiteral("d"));
+    d.setSql(sql);
+    d.setParams(params);
+    if (refusedColumn.isEmpty()) {
+        d.execSql();
+        return;
+    }
+    try {
+        d.execSql();
+        QFAIL("the long value was written");
+    } catch (const DatasetError& e) {
+        // the operator reads which field and how long it may be
+        QVERIFY2(e.userMessage().startsWith(QStringLiteral("保存数据失败。")), qPrintable(e.userMessage()));
+        QVERIFY2(e.message().contains(QStringLiteral("“") + refusedColumn + QStringLiteral("”")), qPrintable(e.message()));
+    }
+    const QString after = db.scalar(QStringLiteral("select count(*) || '/' || coalesce(max(Name), '') from InforCode"))
+        + db.scalar(QStringLiteral("select count(*) from dict_pz"));
+    QCOMPARE(after, before);
 }
 
 QTEST_GUILESS_MAIN(TstDataset)

@@ -3,9 +3,12 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbmaintenance.h"
+#include "platform/db/transaction.h"
+#include "tests/testkit/scriptedprogress.h"
 #include "tests/testkit/testdb.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QTemporaryDir>
@@ -80,6 +83,7 @@ private slots:
     void failedRestoreLeavesNoCatalogBehind_data();
     void failedRestoreLeavesNoCatalogBehind();
     void backupOverTheTimeLimitIsStopped();
+    void backupShowsItsStepAndCanBeCancelled();
 };
 
 void TstDbMaintEngine::catalogNameIsOnlyAName_data()
@@ -206,6 +210,35 @@ void TstDbMaintEngine::backupOverTheTimeLimitIsStopped()
     // and within the limit it works
     QCOMPARE(DbMaintenance::backupPostgres(serverOf(db), db.catalog(), bak), QString());
     QVERIFY(QFile(bak).size() > 0);
+}
+
+// pg_dump waits for a table another session holds locked: the window's thread keeps turning
+// meanwhile (the step is shown) and the operator's cancel stops the tool, leaving no file.
+void TstDbMaintEngine::backupShowsItsStepAndCanBeCancelled()
+{
+    if (!pg())
+        QSKIP("needs the PostgreSQL server (runs as tst_dbmaint_engine_pg)");
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection locker(QStringLiteral("locker"));
+    locker.setConnectionString(db.connectionString());
+    locker.open();
+    Transaction lock(locker);
+    locker.execText(QStringLiteral("lock table operator in access exclusive mode"));
+    // should the cancel not stop the tool, the lock goes after a while and the backup
+    // completes: then the test fails instead of hanging
+    QTimer::singleShot(20000, [&lock] { lock.rollback(); });
+
+    ScriptedProgress progress(10); // about a second
+    QTemporaryDir tmp;
+    const QString bak = tmp.filePath(QStringLiteral("main.bak"));
+    const QString error = DbMaintenance::backupPostgres(serverOf(db), db.catalog(), bak);
+    QVERIFY2(error.startsWith(QStringLiteral("操作已取消")), qPrintable(error));
+    QCOMPARE(progress.titles, QStringList{QStringLiteral("正在备份数据库")});
+    QVERIFY2(progress.texts.size() >= 5 && progress.texts.first().startsWith(QStringLiteral("已用时")),
+             qPrintable(progress.texts.join('|')));
+    QVERIFY(!QFile::exists(bak));
+    QVERIFY(!QFile::exists(bak + QStringLiteral(".part")));
 }
 
 QTEST_GUILESS_MAIN(TstDbMaintEngine)

@@ -17,6 +17,9 @@ private slots:
     void errorLogBlockIsExact();
     void errorLogShowsBoundValues_data();
     void errorLogShowsBoundValues();
+    void errorLogNeverShowsPasswords_data();
+    void errorLogNeverShowsPasswords();
+    void refusedRowIsNotQuotedIntoTheLog();
     void selectInfoReusesOneDataset();
     void openQueryErrorKinds();
     void operateLogBindsValues();
@@ -127,6 +130,67 @@ void TstMdPublic::errorLogShowsBoundValues()
     const QStringList expected{QStringLiteral("公用执行非SELECT类SQL语句函数执行异常") + update + shown,
                                QStringLiteral("公用选择查询函数执行异常：") + select + shown};
     QCOMPARE(analysisLines(st.readFile(QStringLiteral("ErrorLog.txt"))), expected);
+}
+
+void TstMdPublic::errorLogNeverShowsPasswords_data()
+{
+    // the enciphered password "5F3A9C0D" is bound each time; the other values are shown
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("shown");
+    const QString secret = QStringLiteral("5F3A9C0D");
+    QTest::newRow("update") << QStringLiteral("update no_such_table set OpName=?, OpPwd=? where OpNo=?")
+                            << QVariantList{QStringLiteral("张三"), secret, QStringLiteral("0001")}
+                            << QStringLiteral("  [values: '张三', <不记录>, '0001']");
+    QTest::newRow("insert") << QStringLiteral("insert into no_such_table(OpNo,OpName,OpPwd,CreateTime) values(?,?,?,?)")
+                            << QVariantList{QStringLiteral("0001"), QStringLiteral("张三"), secret, QStringLiteral("2026-01-02")}
+                            << QStringLiteral("  [values: '0001', '张三', <不记录>, '2026-01-02']");
+    QTest::newRow("compared") << QStringLiteral("select * from no_such_table where OpNo = ? and opPWD=?")
+                              << QVariantList{QStringLiteral("0001"), secret}
+                              << QStringLiteral("  [values: '0001', <不记录>]");
+    QTest::newRow("chinese column") << QStringLiteral("update no_such_table set 口令 = ? where 代码=?")
+                                    << QVariantList{secret, QStringLiteral("A1")}
+                                    << QStringLiteral("  [values: <不记录>, 'A1']");
+    QTest::newRow("column not told") << QStringLiteral("insert into no_such_table(OpNo, Password) values(?, upper(?))")
+                                     << QVariantList{QStringLiteral("0001"), secret}
+                                     << QStringLiteral("  [values: '0001', <不记录>]");
+    QTest::newRow("in a list") << QStringLiteral("select * from no_such_table where OpPwd in (?, ?)")
+                               << QVariantList{secret, secret} << QStringLiteral("  [values: <不记录>, <不记录>]");
+    QTest::newRow("a '?' inside quotes is no placeholder")
+        << QStringLiteral("update no_such_table set note='why?', OpPwd=? where OpNo=?")
+        << QVariantList{secret, QStringLiteral("0001")} << QStringLiteral("  [values: <不记录>, '0001']");
+}
+
+void TstMdPublic::errorLogNeverShowsPasswords()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, shown);
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    if (sql.startsWith(QLatin1String("select")))
+        QVERIFY(SelectInfo(sql, params) == nullptr);
+    else
+        QVERIFY(!ExecSQLStr(sql, params));
+    const QByteArray log = st.readFile(QStringLiteral("ErrorLog.txt"));
+    QVERIFY2(!log.contains("5F3A9C0D"), log.constData());
+    const QStringList lines = analysisLines(log);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith(sql + shown), qPrintable(lines.first()));
+}
+
+// The server may quote the refused row back ("Failing row contains (...)"): not into the log.
+void TstMdPublic::refusedRowIsNotQuotedIntoTheLog()
+{
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QVERIFY(!ExecSQLStr(QStringLiteral("insert into Operator(OpNo,OpName,OpPwd) values(?,?,?)"),
+                        {QVariant(QMetaType(QMetaType::QString)), QStringLiteral("张三"), QStringLiteral("5F3A9C0D")}));
+    const QByteArray log = st.readFile(QStringLiteral("ErrorLog.txt"));
+    QVERIFY2(log.contains("[异常信息]"), log.constData()); // the refusal itself is kept
+    QVERIFY2(!log.contains("5F3A9C0D"), log.constData());
 }
 
 void TstMdPublic::selectInfoReusesOneDataset()

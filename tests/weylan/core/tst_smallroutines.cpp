@@ -146,12 +146,11 @@ void TstSmallRoutines::columnWidths()
     TestStation st;
     WeylanFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
-    // PostgreSQL reports the declared width (also for a table named in mixed case); the
-    // embedded database reports none, and the width the caller knows stands
-    const bool reported = fx.db().kind() == DbKind::Postgres;
-    QCOMPARE(ColumnWidth(QStringLiteral("Operator"), QStringLiteral("OpName"), 7), reported ? 50 : 7);
-    QCOMPARE(ColumnWidth(QStringLiteral("Act"), QStringLiteral("Popedom"), 7), reported ? 255 : 7);
-    QCOMPARE(ColumnWidth(QStringLiteral("t_meun_t"), QStringLiteral("现用名称"), 7), reported ? 50 : 7);
+    // the declared width on both engines (also for a table named in mixed case): the embedded
+    // database keeps any length, so its declaration is the width the edits and writes keep to
+    QCOMPARE(ColumnWidth(QStringLiteral("Operator"), QStringLiteral("OpName"), 7), 50);
+    QCOMPARE(ColumnWidth(QStringLiteral("Act"), QStringLiteral("Popedom"), 7), 255);
+    QCOMPARE(ColumnWidth(QStringLiteral("t_meun_t"), QStringLiteral("现用名称"), 7), 50);
     // a column or table the database does not have, and no connection
     QCOMPARE(ColumnWidth(QStringLiteral("Operator"), QStringLiteral("NoSuchColumn"), 9), 9);
     QCOMPARE(ColumnWidth(QStringLiteral("no_such_table"), QStringLiteral("x"), 9), 9);

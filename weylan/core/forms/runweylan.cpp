@@ -2,6 +2,7 @@
 
 #include "platform/base/msg.h"
 #include "platform/ui/msgboxes.h"
+#include "platform/ui/progressbox.h"
 #include "platform/ui/qttranslations.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/frminit.h"
@@ -40,6 +41,7 @@ int RunWeylan(int argc, char** argv)
     if (!QtTranslations::install(&noTranslation))
         qWarning().noquote() << noTranslation;
     MsgBoxes::install();
+    ProgressBox::install();
     Msg::setApplicationTitle(DefaultCustomerCaption());
 
     DM = new TDM();

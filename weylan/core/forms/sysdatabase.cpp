@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 using Ui::edit;
@@ -133,7 +134,10 @@ void TfmSysDataBase::Backup()
     setStatus(lblBackupStatus, QStringLiteral("正在备份数据库，请稍候..."));
     QString error;
     const QString file = DbMaintenance::stationFile(Edit2->text());
-    WaitCursor wait;
+    // the server's tools show a progress box with 取消; the file copy shows the hourglass
+    std::optional<WaitCursor> wait;
+    if (!DM || DM->mainConnect.kind() != DbKind::Postgres)
+        wait.emplace();
     if (!DM || !DM->mainConnect.connected())
         error = QStringLiteral("数据库连接未打开");
     else if (DM->mainConnect.kind() == DbKind::Postgres)
@@ -141,12 +145,12 @@ void TfmSysDataBase::Backup()
                                               Edit1->text().trimmed(), file, liveDatabaseFiles());
     else
         error = DbMaintenance::backupSqlite(DbMaintenance::stationFile(Edit1->text()), file, liveDatabaseFiles());
-    wait.restore();
+    wait.reset();
     if (error.isEmpty()) {
         Msg::box(QString(), QStringLiteral("数据库备份成功！"), Msg::Ok, Msg::Icon::Information);
     } else {
         WriteErrorLog(error, QStringLiteral("SysDataBase.Backup"), QStringLiteral("数据库备份失败：") + Edit1->text());
-        errorBox(QStringLiteral("数据库备份失败！"));
+        errorBox(QStringLiteral("数据库备份失败！\n") + error); // the operator reads why
     }
     setStatus(lblBackupStatus, QString());
 }
@@ -164,7 +168,9 @@ void TfmSysDataBase::Restore()
     setStatus(lblRestoreStatus, QStringLiteral("正在恢复数据库，请稍候..."));
     QString error;
     const QString file = DbMaintenance::stationFile(Edit3->text());
-    WaitCursor wait;
+    std::optional<WaitCursor> wait;
+    if (!DM || DM->mainConnect.kind() != DbKind::Postgres)
+        wait.emplace();
     if (!DM || !DM->mainConnect.connected())
         error = QStringLiteral("数据库连接未打开");
     else if (DM->mainConnect.kind() == DbKind::Postgres)
@@ -172,12 +178,12 @@ void TfmSysDataBase::Restore()
                                                Edit4->text().trimmed());
     else
         error = DbMaintenance::restoreSqlite(file, DbMaintenance::stationFile(Edit4->text()), liveDatabaseFiles());
-    wait.restore();
+    wait.reset();
     if (error.isEmpty()) {
         Msg::box(QString(), QStringLiteral("数据库恢复成功！"), Msg::Ok, Msg::Icon::Information);
     } else {
         WriteErrorLog(error, QStringLiteral("SysDataBase.Restore"), QStringLiteral("数据库恢复失败：") + Edit4->text());
-        errorBox(QStringLiteral("数据库恢复失败！"));
+        errorBox(QStringLiteral("数据库恢复失败！\n") + error); // the operator reads why
     }
     setStatus(lblRestoreStatus, QString());
 }

@@ -24,7 +24,9 @@
 namespace {
 void showDbError(const DbError& e)
 {
-    Msg::box(QStringLiteral("提示"), e.message(), Msg::Ok, Msg::Icon::Error);
+    // a refusal says itself; a lost or silent server is said in the data layer's words
+    Msg::box(QStringLiteral("提示"), e.failure() == DbFailure::Refused ? e.message() : e.userMessage(), Msg::Ok,
+             Msg::Icon::Error);
 }
 }
 

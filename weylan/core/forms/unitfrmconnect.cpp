@@ -8,7 +8,6 @@
 #include "platform/db/dberror.h"
 #include "platform/ini/inifile.h"
 #include "platform/ui/entertotab.h"
-#include "platform/ui/waitcursor.h"
 #include "platform/base/msg.h"
 #include "platform/db/dbmaintenance.h"
 #include "weylan/core/mdpublic.h"
@@ -168,12 +167,11 @@ void TFrmConnect::Restore()
     setStatus(QStringLiteral("正在恢复数据库，请稍候..."));
     const DbMaintenance::PgServer server =
         DbMaintenance::pgServer(edtServerName->text(), edtUserName->text().trimmed(), edtPassword->text());
-    WaitCursor wait;
+    // the restore shows a progress box with 取消 while the server's tool runs
     const QString error = DbMaintenance::restorePostgres(server, DbMaintenance::stationFile(Edit3->text()), catalog);
-    wait.restore();
     if (!error.isEmpty()) {
         WriteErrorLog(error, QStringLiteral("UnitFrmConnect.Restore"), QStringLiteral("数据库恢复失败：") + catalog);
-        errorBox(QStringLiteral("数据库恢复失败！"));
+        errorBox(QStringLiteral("数据库恢复失败！\n") + error); // the operator reads why
         setStatus(QString());
         return;
     }

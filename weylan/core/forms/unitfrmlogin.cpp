@@ -217,8 +217,12 @@ void TFrmLogin::confirm()
         try {
             codes = OperatorStore::allowedMenuCodes(CurOpNo);
         } catch (const DbError& e) {
+            // the rights could not be read: say that the database failed, not that the
+            // operator has no rights; the dialog stays open for another try
             WriteErrorLog(e.message(), QStringLiteral("mdPublic=>SelectInfo"),
                           QStringLiteral("公用选择查询函数执行异常：Select * from t_meun_t"));
+            prompt(e.userMessage());
+            return;
         }
         if (codes.isEmpty()) {
             prompt(QStringLiteral("该用户在本系统中不具备操作权限！"));

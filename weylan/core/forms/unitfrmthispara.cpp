@@ -133,7 +133,9 @@ bool TFrmThisPara::Save()
         return false;
     const int port = cmbComm->currentIndex() + 1;
     {
-        // the old station is released and the new one taken together, or neither
+        // the old station is released and the new one taken together, or neither; the station
+        // file is written inside the same transaction, so the database keeps the change only
+        // when LocPara.ini holds it too
         Transaction tx(DM->mainConnect);
         if (change && !ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=0,IPAddress='' where SoftNo=?"),
                                   {number(ThisSoftNo)}))
@@ -141,20 +143,35 @@ bool TFrmThisPara::Save()
         if (!ExecSQLStr(QStringLiteral("update SoftSystem set IsUsing=1,IPAddress=? where SoftNo=?"),
                         {LocalIpAddress(), number(m_softNo)}))
             return false;
-        tx.commit();
+        TIniFile ini(AppPaths::file(QStringLiteral("LocPara.ini")));
+        const QString ts = QStringLiteral("ThisSoft");
+        auto values = [&ts](const QString& no, const QString& name, const QString& type, const QString& unit, int comm) {
+            return QList<TIniFile::Value>{{ts, QStringLiteral("SoftNo"), no},
+                                          {ts, QStringLiteral("SoftName"), name},
+                                          {ts, QStringLiteral("SoftType"), type},
+                                          {ts, QStringLiteral("SoftUnit"), unit},
+                                          {ts, QStringLiteral("SoftComm"), QString::number(comm)}};
+        };
+        if (!ini.WriteStrings(values(m_softNo, cmbSoft->currentText(), m_typeNo, m_unitNo, port))) {
+            tx.rollback();
+            Msg::box(QStringLiteral("提示"),
+                     QStringLiteral("本系统参数保存失败，系统选择未更改。\n") + ini.errorString(), Msg::Ok,
+                     Msg::Icon::Error);
+            return false;
+        }
+        try {
+            tx.commit();
+        } catch (const DbError&) {
+            // the database did not take it: the file goes back to what it held
+            ini.WriteStrings(values(ThisSoftNo, ThisSoftName, ThisSoftType, ThisSoftUnit, ThisSoftComm));
+            throw;
+        }
     }
     ThisSoftNo = m_softNo;
     ThisSoftName = cmbSoft->currentText();
     ThisSoftType = m_typeNo;
     ThisSoftUnit = m_unitNo;
     ThisSoftComm = port;
-    TIniFile ini(AppPaths::file(QStringLiteral("LocPara.ini")));
-    const QString ts = QStringLiteral("ThisSoft");
-    ini.WriteString(ts, QStringLiteral("SoftNo"), ThisSoftNo);
-    ini.WriteString(ts, QStringLiteral("SoftName"), ThisSoftName);
-    ini.WriteString(ts, QStringLiteral("SoftType"), ThisSoftType);
-    ini.WriteString(ts, QStringLiteral("SoftUnit"), ThisSoftUnit);
-    ini.WriteInteger(ts, QStringLiteral("SoftComm"), ThisSoftComm);
     WriteOperateLog(QStringLiteral("0408"),
                     QStringLiteral("本地系统编号：") + ThisSoftNo + QStringLiteral("；端口号：") + QString::number(port));
     accept();

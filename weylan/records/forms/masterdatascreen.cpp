@@ -13,6 +13,7 @@
 #include "weylan/core/forms/unitfind.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
+#include "weylan/core/columnwidth.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/listprint.h"
 
@@ -53,13 +54,12 @@ TMasterDataScreen::TMasterDataScreen(const MasterDescription& description, QWidg
       m_d(description)
 {
     auto* panel = m_panel = new QFormLayout;
-    const QSqlRecord columns = DM->mainConnect.connected() ? DM->mainConnect.db().record(m_d.table) : QSqlRecord();
     for (int i = 0; i < m_d.fields.size(); ++i) {
         const MasterDescription::Field& f = m_d.fields[i];
         auto* e = Ui::edit(this, (f.editName.isEmpty() ? editName(i) : f.editName).toLatin1().constData());
         // at most the input limit, never more than the column holds
         int limit = f.maxLength;
-        const int width = columns.contains(f.column) ? columns.field(f.column).length() : -1;
+        const int width = f.numeric == MasterDescription::Numeric::None ? ColumnWidth(m_d.table, f.column, -1) : -1;
         if (f.numeric == MasterDescription::Numeric::None && width > 0 && (limit == 0 || width < limit))
             limit = width;
         if (limit > 0)

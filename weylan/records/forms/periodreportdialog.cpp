@@ -1,5 +1,7 @@
 #include "weylan/records/forms/periodreportdialog.h"
 
+#include "platform/db/longwork.h"
+
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
 #include "platform/ui/named.h"
@@ -50,8 +52,10 @@ QSpinBox* TPeriodReportDialog::addYear()
 
 void TPeriodReportDialog::RunPeriodReport()
 {
-    FillReportScratch(DM->mainConnect, ReportFieldList, PeriodReportStatement(ReportSql, periodCondition()));
-    if (OpenQuery(DM->adqreport, ReportScratchSelect(ReportFieldList)))
+    // a report over years may take the server long: the operator watches it and may cancel
+    const QString statement = PeriodReportStatement(ReportSql, periodCondition());
+    if (!LongWork::open(DM->adqreport, QStringLiteral("正在统计报表数据"), ReportScratchSelect(ReportFieldList),
+                        [&statement](DbConnection& c) { FillReportScratch(c, ReportFieldList, statement); }))
         return;
     if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this, {{ReportPeriodVariable(), periodText()}}))
         accept();

@@ -6,6 +6,7 @@
 #include "platform/base/msg.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/db/longwork.h"
 #include "platform/report/datasetcursor.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/forms/designer.h"
@@ -193,7 +194,15 @@ void Tfmunitfhdxxbf::moveFinished()
         return;
     int moved = 0;
     try {
-        moved = m_records->moveFinished();
+        // on a connection of its own while the operator watches; a cancel rolls it all back
+        const bool done = LongWork::run(DM->mainConnect, QStringLiteral("正在提取已完成的数据"),
+                                        [this, &moved](DbConnection& c, LongWork&) {
+                                            moved = TicketRecords(c, m_table).moveFinished();
+                                        });
+        if (!done) {
+            Msg::box(QString(), QStringLiteral("提取已取消，数据没有改变。"), Msg::Ok, Msg::Icon::Information);
+            return;
+        }
     } catch (const DbError& e) {
         failed(QStringLiteral("提取失败，数据没有改变："), e);
         return;

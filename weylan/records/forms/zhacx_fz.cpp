@@ -1,5 +1,7 @@
 #include "weylan/records/forms/zhacx_fz.h"
 
+#include "platform/db/longwork.h"
+
 #include "platform/base/msg.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
@@ -21,7 +23,7 @@ QString Tfmzhacx_fz::statement() const
 
 void Tfmzhacx_fz::run()
 {
-    if (OpenQuery(DM->ADOQuery_cx, statement()))
+    if (!LongWork::open(DM->ADOQuery_cx, QStringLiteral("正在统计报表数据"), statement()))
         return;
     if (StatisticsReportView::show(ReportTemplateFile, DM->ADOQuery_cx, this))
         accept();

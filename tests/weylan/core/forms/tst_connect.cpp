@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -57,6 +59,7 @@ private slots:
     void restoreSwitchesToTheRestoredCatalog();
     void restoreChecks();
     void stationDialogFillsAndSaves();
+    void stationSaveKeepsDatabaseAndFileTogether();
     void aboutBoxShowsContacts();
 
 private:
@@ -168,7 +171,7 @@ void TstConnect::restoreSwitchesToTheRestoredCatalog()
     // the catalog in use is not replaced: the station stays where it was
     set(d.Edit3, QStringLiteral("main.bak"));
     set(d.Edit4, f.db.catalog());
-    boxes.expect(QStringLiteral("数据库恢复失败！"));
+    boxes.expectPrefix(QStringLiteral("数据库恢复失败！\n"));
     QTest::mouseClick(d.btnRestore, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QVERIFY(DM->mainConnect.connected());
@@ -264,6 +267,45 @@ void TstConnect::stationDialogFillsAndSaves()
     ThisSoftName.clear();
     ThisSoftType.clear();
     ThisSoftUnit.clear();
+}
+
+void TstConnect::stationSaveKeepsDatabaseAndFileTogether()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    QVERIFY(f.db.exec("insert into SoftSystem(SoftNo,SoftName,UnitNo,TypeNo,IsUsing,IPAddress) values (3,'3号磅房',1,'0003',0,'')"));
+    ThisSoftNo.clear();
+    ThisSoftName.clear();
+    ThisSoftComm = 0;
+    // LocPara.ini cannot be written: a folder stands under its name
+    const QString file = f.station.path(QStringLiteral("LocPara.ini"));
+    const QString aside = file + QStringLiteral(".aside");
+    const bool had = QFile::exists(file);
+    QVERIFY(!had || QFile::rename(file, aside));
+    QVERIFY(QDir().mkdir(file));
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("本系统参数保存失败，系统选择未更改。\n"));
+    bool saved = true;
+    {
+        TFrmThisPara d;
+        const int at = d.cmbSoft->findText(QStringLiteral("3号磅房"));
+        QVERIFY(at >= 0);
+        d.cmbSoft->setCurrentIndex(at);
+        d.SoftChosen(at);
+        d.cmbComm->setCurrentIndex(1);
+        saved = d.Save();
+    }
+    QVERIFY(QDir().rmdir(file));
+    QVERIFY(!had || QFile::rename(aside, file));
+    VERIFY_BOXES(boxes);
+    QVERIFY(!saved);
+    // the failure names the file; the station was not taken in the database either
+    QVERIFY2(boxes.shown().value(0).contains(QStringLiteral("LocPara.ini")), qPrintable(boxes.shown().value(0)));
+    QCOMPARE(f.db.scalar("select IsUsing from SoftSystem where SoftNo=3"), QStringLiteral("0"));
+    QCOMPARE(f.db.count("OperateLog", "TypeNo='0408'"), 0);
+    QVERIFY(ThisSoftNo.isEmpty());
+    QCOMPARE(ThisSoftComm, 0);
+    QCOMPARE(ini(f.station, "ThisSoft", "SoftNo"), QStringLiteral("<none>"));
 }
 
 void TstConnect::aboutBoxShowsContacts()

@@ -137,7 +137,7 @@ void TstDbMaintenance::restoreNeverReplacesTheDatabaseInUse()
     TfmSysDataBase dlg;
     set(dlg.Edit1, ownDatabase());
     set(dlg.Edit2, QStringLiteral("main.bak"));
-    boxes.expect(QStringLiteral("数据库备份成功！")).expect(QStringLiteral("数据库恢复失败！"));
+    boxes.expect(QStringLiteral("数据库备份成功！")).expectPrefix(QStringLiteral("数据库恢复失败！\n"));
     QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
     QVERIFY(f.db.exec("insert into Operator(OpNo,OpName,OpPwd,CreateTime) values ('0099','后来','','')"));
     set(dlg.Edit3, QStringLiteral("main.bak"));
@@ -169,7 +169,7 @@ void TstDbMaintenance::badBackupLeavesTargetUntouched()
     for (const QByteArray& junk : {QByteArray("not a backup at all"), QByteArray()}) {
         f.station.writeFile(QStringLiteral("junk.bak"), junk);
         set(dlg.Edit3, QStringLiteral("junk.bak"));
-        boxes.expect(QStringLiteral("数据库恢复失败！"));
+        boxes.expectPrefix(QStringLiteral("数据库恢复失败！\n"));
         QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
         VERIFY_BOXES(boxes);
         QCOMPARE(scalarIn(target, "select count(*) from Operator"), QStringLiteral("2"));
@@ -271,7 +271,7 @@ void TstDbMaintenance::backupNeverLandsOnALiveDatabase()
     TfmSysDataBase dlg;
     set(dlg.Edit1, source);
     set(dlg.Edit2, target);
-    boxes.expect(QStringLiteral("数据库备份失败！"));
+    boxes.expectPrefix(QStringLiteral("数据库备份失败！\n数据库正在使用中")); // the box says why
     QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QCOMPARE(identity(liveFile), before);
@@ -301,7 +301,7 @@ void TstDbMaintenance::restoreNeverReplacesTheHandoffDatabase()
     set(dlg.Edit3, QStringLiteral("main.bak"));
     set(dlg.Edit4, QStringLiteral("DBAccessStandradWeight/x/../bangdan.db"));
     QVERIFY(QDir().mkpath(f.station.path(QStringLiteral("DBAccessStandradWeight/x"))));
-    boxes.expect(QStringLiteral("数据库备份成功！")).expect(QStringLiteral("数据库恢复失败！"));
+    boxes.expect(QStringLiteral("数据库备份成功！")).expectPrefix(QStringLiteral("数据库恢复失败！\n"));
     QTest::mouseClick(dlg.btnBackup, Qt::LeftButton);
     QTest::mouseClick(dlg.btnRestore, Qt::LeftButton);
     VERIFY_BOXES(boxes);

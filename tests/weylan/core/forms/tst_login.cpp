@@ -55,6 +55,7 @@ private slots:
     void threeAttemptsCountedOverTheRun();
     void administratorHasOneAttempt();
     void operatorWithoutMenuRightsIsRefused();
+    void unreadableRightsSayTheDatabaseFailed();
     void unknownCodeCountsAsWrongPassword();
     void enterLooksTheCodeUpOnLeaving();
     void firstFailedLoginEndsProgram_data();
@@ -178,6 +179,28 @@ void TstLogin::operatorWithoutMenuRightsIsRefused()
     QVERIFY(!l.dlg.Accepted);
     QVERIFY(l.dlg.isVisible()); // the dialog stays open
     QVERIFY(!LoginOk);
+    QCOMPARE(f.db.count("OperateLog"), 0);
+}
+
+void TstLogin::unreadableRightsSayTheDatabaseFailed()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    // the operator is found, then the rights table cannot be read
+    QVERIFY(f.db.exec("alter table t_meun_t rename to t_meun_t_gone"));
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("读取数据失败。"));
+    LoginDialog l;
+    TypeLogin(l.dlg, QStringLiteral("0001"), kPwd);
+    const bool asExpected = boxes.ok();
+    const QStringList shown = boxes.shown();
+    QVERIFY(f.db.exec("alter table t_meun_t_gone rename to t_meun_t"));
+    QVERIFY2(asExpected, qPrintable(boxes.report()));
+    QVERIFY2(!shown.join('\n').contains(kNoRights), qPrintable(shown.join('\n')));
+    QVERIFY(!l.dlg.Accepted);
+    QVERIFY(l.dlg.isVisible()); // another try is possible
+    QVERIFY(!LoginOk);
+    QCOMPARE(FailedLoginCount, 0); // the password was right: no attempt counts
     QCOMPARE(f.db.count("OperateLog"), 0);
 }
 

@@ -2,7 +2,9 @@
 #include "platform/report/forms/previewwindow.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modal.h"
+#include "tests/testkit/scriptedprogress.h"
 #include "tests/testkit/xlsxread.h"
+#include "platform/db/sqltext.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "tests/weylan/records/ticketrows.h"
 #include "weylan/core/forms/zhacx.h"
@@ -45,6 +47,7 @@ private slots:
     void moveOfFinishedTickets();
     void moveThatFailsChangesNothing_data();
     void moveThatFailsChangesNothing();
+    void moveRunsAsLongWorkAndCanBeCancelled();
 
 private:
     qlonglong add(const QString& table, const QVariantMap& values);
@@ -575,6 +578,37 @@ void TstRecordScreen::moveThatFailsChangesNothing()
     VERIFY_BOXES(boxes);
     QCOMPARE(fx->db.count("dict_czjl_first"), 2);
     QCOMPARE(fx->db.count("DICT_CZJL"), 1);
+}
+
+void TstRecordScreen::moveRunsAsLongWorkAndCanBeCancelled()
+{
+    add("dict_czjl_first", Ticket("C1", "晋C1", "2024-05-01 08:00:00", 30, 10));
+    add("dict_czjl_first", Ticket("C2", "晋C2", "2024-05-01 09:00:00", 30, 10));
+    // another station holds the ticket table: the move waits, and the operator cancels it
+    DbConnection other(QStringLiteral("otherStation"));
+    other.setConnectionString(fx->db.connectionString());
+    other.open();
+    auto lock = std::make_unique<Transaction>(other);
+    if (other.kind() == DbKind::Postgres)
+        other.execText(QStringLiteral("lock table dict_czjl_first in exclusive mode"));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("提取已取消，数据没有改变。"));
+    {
+        ScriptedProgress progress(2);
+        s.command(QStringLiteral("提取已完成的数据"))->trigger();
+        QCOMPARE(progress.titles, QStringList{QStringLiteral("正在提取已完成的数据")});
+    }
+    lock.reset();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.count("dict_czjl_first"), 2);
+    QCOMPARE(fx->db.count("DICT_CZJL"), 0);
+    // once the other station lets go, the move goes through
+    boxes.expect(QStringLiteral("处理完成!共提取2条已完成的记录。"), Msg::Yes);
+    s.command(QStringLiteral("提取已完成的数据"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.count("DICT_CZJL"), 2);
 }
 
 QTEST_MAIN(TstRecordScreen)

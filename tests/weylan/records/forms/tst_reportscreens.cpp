@@ -1,6 +1,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/db/sqltext.h"
+#include "tests/testkit/scriptedprogress.h"
 #include "platform/report/forms/previewwindow.h"
 #include "platform/ui/datagrid.h"
 #include "tests/weylan/core/forms/corefixture.h"
@@ -37,6 +38,7 @@ class TstReportScreens : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { UseChineseFont(); }
+    void yearReportCanBeCancelled();
     void init();
     void cleanup();
     void conditionDialogDefaultRun();
@@ -220,6 +222,34 @@ void TstReportScreens::monthReportTotalsEqualTheAggregate()
                                QString::number(agg.field(3).asFloat(), 'f', 2)};
     QCOMPARE(expected[1], QStringLiteral("5"));
     QCOMPARE(totals, expected);
+}
+
+// A report over a year waits for the server as long as it needs; the operator sees the step and
+// may cancel it (the ticket table is held by another session here, so the report cannot end).
+void TstReportScreens::yearReportCanBeCancelled()
+{
+    if (DM->mainConnect.kind() != DbKind::Postgres)
+        QSKIP("readers never wait on the embedded database (the long work's cancel is tested in tst_longwork)");
+    ticket("Y1", "2024-05-01", "08:00:00", "煤", 30000, 10000);
+    useDefinition(QStringLiteral("称重月报表"));
+    DbConnection other(QStringLiteral("otherStation"));
+    other.setConnectionString(fx->db.connectionString());
+    other.open();
+    auto lock = std::make_unique<Transaction>(other);
+    other.execText(QStringLiteral("lock table dict_czjl in access exclusive mode"));
+    ScriptedBoxes boxes;  // no box: a cancelled report says nothing more
+    ScriptedScreens screens; // and shows no preview
+    Tfmlj_ybcx dlg;
+    dlg.sp_n->setValue(2024);
+    {
+        ScriptedProgress progress(2);
+        QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+        QCOMPARE(progress.titles, QStringList{QStringLiteral("正在统计报表数据")});
+    }
+    lock.reset();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 0);
+    QVERIFY(dlg.result() != int(QDialog::Accepted));
 }
 
 void TstReportScreens::emptyPeriodSaysSo()
