@@ -251,7 +251,12 @@ void DbConnection::openPostgres(const ConnectionString& cs)
     m_kind = DbKind::Postgres;
     m_target = target;
     // No statement time-out on the server: a long statement of a busy server is not cut; the
-    // watch tells a frozen server from a busy one instead.
+    // watch tells a frozen server from a busy one instead. A wait for a row another session
+    // holds is not work, though: it ends after LockWaitMs as "busy" (another station may hold
+    // the row for ever), so an operator's save never waits without end.
+    QSqlQuery lock(db());
+    if (!lock.exec(QStringLiteral("set lock_timeout = %1").arg(LockWaitMs)))
+        qWarning().noquote() << "lock_timeout:" << lock.lastError().text();
 }
 
 void DbConnection::ready(DbOperation op)

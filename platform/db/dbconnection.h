@@ -40,6 +40,8 @@ public:
     static constexpr int ProbeAnswerMs = 8000;
     static constexpr int FrozenBoundMs = SilenceBeforeProbeMs + ProbeAnswerMs;
     static constexpr int AnswerTimeoutMs = 14000; // the socket's user time-out is derived from it
+    // The longest wait for a row another session holds (server): then the statement fails "busy".
+    static constexpr int LockWaitMs = 12000;
     // After reaching the server took long and failed, the next accesses within this time fail at
     // once with the same error instead of waiting again (a refused connection is tried at once).
     static constexpr int ReconnectHoldMs = 5000;

@@ -510,7 +510,8 @@ void TstTicketSave::busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice()
     holder.join();
     QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
     QVERIFY2(!o.saved, "the numbering waited a second time and saved");
-    const QString words = m_db->kind() == DbKind::Sqlite ? QStringLiteral("数据库正忙") : QStringLiteral("数据库服务器没有及时响应");
+    // either engine: another program or session holds what the save needs
+    const QString words = QStringLiteral("数据库正忙");
     QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(words), qPrintable(o.message));
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(handoffRows(), 0);
