@@ -56,7 +56,7 @@ private slots:
     void badLineRefusesTheFile();
     void goodFiles_data();
     void goodFiles();
-    void emptyFileImportsNothing();
+    void emptyFileImportsNothing(); // and files that cannot be read
     void deliveryNoteValues();
     void productsUpdateAndReturnableBoxesAudit();
     void recordOnlyAfterACommit();
@@ -238,6 +238,12 @@ void TstTextImport::emptyFileImportsNothing()
         QCOMPARE(out.message, QStringLiteral("文件 in.csv 中没有数据，没有导入。"));
         QCOMPARE(db->count(QStringLiteral("t_black_list_product_t")), 0);
     }
+    // a file that says it is UTF-8 is held to it
+    const PackImport::Outcome bom = import(Member::PickerNotes, "\xEF\xBB\xBF" "DN1,张三\nDN2,\xd5\xc5\n");
+    QVERIFY(!bom.ok);
+    QCOMPARE(bom.encoding, QStringLiteral("UTF-8"));
+    QCOMPARE(bom.findings, QStringList{QStringLiteral("in.csv 第2行 捡货人员：含有无法按UTF-8解码的字节")});
+    QCOMPARE(db->count(QStringLiteral("t_jhry_chd_t")), 0);
     PackImport::Importer imp(*conn, Member::Blacklist, context());
     QCOMPARE(imp.run(QStringLiteral("  ")).message, QStringLiteral("请先选择要导入的文件！"));
     QVERIFY(imp.run(station->path(QStringLiteral("missing.csv"))).message.startsWith(QStringLiteral("无法读取文件 ")));
