@@ -12,7 +12,7 @@ QString handoffScript();
 // in one transaction. Throws ProviderError naming the statement that failed.
 void createMain(DbConnection& c);
 void createHandoff(DbConnection& c);
-// Brings an existing database to this release: creates the tables the database lacks (with
+// Brings an existing database to this release: creates the tables and views the database lacks (with
 // their indexes and seed rows), the indexes it lacks, and the seed rows of the tables marked
 // "-- upgrade key: table(columns)" in the schema whose key is not there yet. Never drops,
 // alters, updates or deletes anything; running it again adds nothing. One transaction: a

@@ -22,6 +22,12 @@ const RE& createTable()
     return re;
 }
 
+const RE& createView()
+{
+    static const RE re(QStringLiteral("^create\\s+view\\s+(\\S+)"), RE::CaseInsensitiveOption);
+    return re;
+}
+
 const RE& createIndex()
 {
     static const RE re(QStringLiteral("^create\\s+(unique\\s+)?index\\s+(\\S+)\\s+on\\s+([^\\s(]+)"), RE::CaseInsensitiveOption);
@@ -116,16 +122,26 @@ QSqlQuery prepared(DbConnection& c, const QString& sql, const QVariantList& para
     return q;
 }
 
-enum class Object { Table, Index };
+enum class Object { Table, View, Index };
 
 bool exists(DbConnection& c, Object what, const QString& name)
 {
     const bool pg = c.kind() == DbKind::Postgres;
-    const QString sql = what == Object::Table
-        ? (pg ? QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and lower(table_name)=lower(?)")
-              : QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)"))
-        : (pg ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and lower(indexname)=lower(?)")
-              : QStringLiteral("select 1 from sqlite_master where type='index' and lower(name)=lower(?)"));
+    QString sql;
+    switch (what) {
+    case Object::Table:
+        sql = pg ? QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() and lower(table_name)=lower(?)")
+                 : QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)");
+        break;
+    case Object::View:
+        sql = pg ? QStringLiteral("select 1 from information_schema.views where table_schema=current_schema() and lower(table_name)=lower(?)")
+                 : QStringLiteral("select 1 from sqlite_master where type='view' and lower(name)=lower(?)");
+        break;
+    case Object::Index:
+        sql = pg ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and lower(indexname)=lower(?)")
+                 : QStringLiteral("select 1 from sqlite_master where type='index' and lower(name)=lower(?)");
+        break;
+    }
     return prepared(c, sql, {name}).next();
 }
 
@@ -169,6 +185,11 @@ QStringList upgrade(DbConnection& c, const QString& script)
                 SchemaScript::exec(c, sql);
                 newTables.insert(m.captured(1).toLower());
                 added << QStringLiteral("table ") + m.captured(1);
+            }
+        } else if (const auto m = createView().match(sql); m.hasMatch()) {
+            if (!exists(c, Object::View, m.captured(1))) {
+                SchemaScript::exec(c, sql);
+                added << QStringLiteral("view ") + m.captured(1);
             }
         } else if (const auto m = createIndex().match(sql); m.hasMatch()) {
             if (!exists(c, Object::Index, m.captured(2))) {

@@ -5,11 +5,16 @@
 #include <iconv.h>
 
 namespace {
-QByteArray convert(const char* to, const char* from, const QByteArray& in)
+// Converts with iconv; an invalid or cut-off byte becomes U+FFFD, or ends the conversion with
+// *bad set when `bad` is given.
+QByteArray convert(const char* to, const char* from, const QByteArray& in, bool* bad = nullptr)
 {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (bad)
+            *bad = true;
         return {};
+    }
     QByteArray out;
     out.resize(in.size() * 4 + 16);
     char* inp = const_cast<char*>(in.constData());
@@ -19,6 +24,10 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in)
     while (inLeft > 0) {
         size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
         if (r == size_t(-1)) {
+            if ((errno == EILSEQ || errno == EINVAL) && bad) {
+                *bad = true;
+                break;
+            }
             if (errno == EILSEQ || errno == EINVAL) {
                 // an invalid byte: keep going with a replacement character
                 ++inp;
@@ -50,6 +59,15 @@ bool TextCodec::isValidUtf8(const QByteArray& bytes)
 QString TextCodec::fromGb18030(const QByteArray& bytes)
 {
     return QString::fromUtf8(convert("UTF-8", "GB18030", bytes));
+}
+
+std::optional<QString> TextCodec::fromGb18030Strict(const QByteArray& bytes)
+{
+    bool bad = false;
+    const QByteArray utf8 = convert("UTF-8", "GB18030", bytes, &bad);
+    if (bad)
+        return std::nullopt;
+    return QString::fromUtf8(utf8);
 }
 
 QByteArray TextCodec::toGb18030(const QString& text)

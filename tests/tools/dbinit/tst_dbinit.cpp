@@ -91,6 +91,8 @@ private slots:
     void upgradeAddsWhatIsMissingAndChangesNothing();
     void failedUpgradeLeavesTheDatabaseAsItWas();
     void upgradeNeverCreatesADatabase();
+    void upgradeBringsThePackagingLineTwice();
+    void packagingKeysIdentifyRows();
 };
 
 void TstDbInit::createsDatabases()
@@ -205,6 +207,115 @@ void TstDbInit::upgradeNeverCreatesADatabase()
     QCOMPARE(run({QStringLiteral("upgrade"), QStringLiteral("main"), missing}, &out), 1);
     QVERIFY(!QFileInfo::exists(missing));
     QCOMPARE(run({QStringLiteral("upgrade"), QStringLiteral("other"), missing}, &out), 2);
+}
+
+// A station of the release before the packaging line: none of its tables, views, switch 5004 or
+// list captions. The upgrade adds them all, keeps the station's rows, and a second run adds
+// nothing.
+void TstDbInit::upgradeBringsThePackagingLineTwice()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    const QStringList views{QStringLiteral("t_view_tscpwc_t"), QStringLiteral("t_view_tscp_t"), QStringLiteral("t_view_hmdtscp_t")};
+    const QStringList tables{
+        QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_base_pd_t"), QStringLiteral("t_dict_tscpwc_t"),
+        QStringLiteral("t_product_list_t"), QStringLiteral("t_agein_emp_t"), QStringLiteral("t_black_list_product_t"),
+        QStringLiteral("t_agein_list_product_t"), QStringLiteral("t_standard_set_t"), QStringLiteral("t_other_product_set_t"),
+        QStringLiteral("t_boxreturn_t"), QStringLiteral("t_boxsweep_t"), QStringLiteral("t_boxcheck_t"),
+        QStringLiteral("t_jhry_chd_t"), QStringLiteral("t_hgyy_t"), QStringLiteral("t_bhgyy_t"), QStringLiteral("t_yzxm_t"),
+        QStringLiteral("t_box_fbzx_t"), QStringLiteral("t_weght_list_t"), QStringLiteral("t_weght_check_t"),
+        QStringLiteral("t_zhcx_t"), QStringLiteral("dict_szcx"), QStringLiteral("t_pd_packing_check_t_his"),
+        QStringLiteral("t_base_pd_t_his"), QStringLiteral("t_box_fbzx_t_his"), QStringLiteral("t_boxsweep_t_his")};
+    const int freshCaptions = db.count(QStringLiteral("dict_sz"));
+    for (const QString& v : views)
+        QVERIFY2(db.exec(QStringLiteral("drop view ") + v), qPrintable(v));
+    for (const QString& t : tables)
+        QVERIFY2(db.exec(QStringLiteral("drop table ") + t), qPrintable(t));
+    QVERIFY(db.exec(QStringLiteral("delete from InforCode where Code='5004'")));
+    QStringList listed;
+    for (const QString& t : tables + views)
+        listed << QLatin1Char('\'') + t + QLatin1Char('\'');
+    QVERIFY(db.exec(QStringLiteral("delete from dict_sz where bm in (") + listed.join(QLatin1Char(',')) + QLatin1Char(')')));
+    // the station's own work on the tables the release keeps
+    QVERIFY(db.exec(QStringLiteral("update InforCode set Infor='2' where Code='5002'")));
+    const QMap<QString, int> before = contents(db);
+
+    QString out;
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    for (const QString& t : tables)
+        QVERIFY2(out.contains(QStringLiteral("added table ") + t + QLatin1Char('\n')), qPrintable(t + QStringLiteral("\n") + out));
+    for (const QString& v : views)
+        QVERIFY2(out.contains(QStringLiteral("added view ") + v), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("added index ux_boxsweep_open")), qPrintable(out));
+    const QMap<QString, int> after = contents(db);
+    QCOMPARE(minus(before, after), QStringList());
+    QCOMPARE(db.count(QStringLiteral("dict_sz")), freshCaptions);
+    QCOMPARE(db.scalar(QStringLiteral("select Infor from InforCode where Code='5004'")), QStringLiteral("1"));
+    QCOMPARE(db.scalar(QStringLiteral("select Infor from InforCode where Code='5002'")), QStringLiteral("2"));
+    // the key column of every packaging list is captioned with its own name
+    for (const auto& [list, key] : {std::pair{"t_view_tscpwc_t", "特殊产品编号"}, {"t_boxreturn_t", "周转箱编号"},
+                                    {"t_pd_packing_check_t", "发货单号"}, {"t_base_pd_t", "产品编号"},
+                                    {"t_agein_emp_t", "序号"}, {"t_hgyy_t", "编码"}})
+        QCOMPARE(db.scalar(QStringLiteral("select jdzwmc from dict_sz where bm='%1' and jdywmc='%2'")
+                               .arg(QString::fromUtf8(list), QString::fromUtf8(key))),
+                 QString::fromUtf8(key));
+    const QMap<QString, int> upgraded = contents(db);
+
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
+    QCOMPARE(contents(db), upgraded);
+}
+
+// The keys the screens and importers address rows by are unique in the database itself; a box
+// has one open pairing at most; the views name each product.
+void TstDbInit::packagingKeysIdentifyRows()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    struct Case {
+        const char* first;
+        const char* duplicate;
+        const char* allowed;
+    };
+    const Case cases[] = {
+        {"insert into t_base_pd_t(产品编号, 产品名称) values ('P1', '北京')", "insert into t_base_pd_t(产品编号, 产品名称) values ('P1', '啊')",
+         "insert into t_base_pd_t(产品编号, 产品名称) values ('P2', '啊')"},
+        {"insert into t_dict_tscpwc_t(特殊产品编号, 准许误差, 误差类型) values ('P1', 5, 'P')",
+         "insert into t_dict_tscpwc_t(特殊产品编号, 准许误差, 误差类型) values ('P1', 2, 'W')",
+         "insert into t_dict_tscpwc_t(特殊产品编号, 准许误差, 误差类型) values ('P2', 2, 'W')"},
+        {"insert into t_standard_set_t(空箱型号, 重量) values ('K1', 0.5)", "insert into t_standard_set_t(空箱型号, 重量) values ('K1', 0.7)",
+         "insert into t_standard_set_t(空箱型号, 重量) values ('K2', 0.7)"},
+        {"insert into t_boxreturn_t(周转箱编号, 重量) values ('B1', 1)", "insert into t_boxreturn_t(周转箱编号, 重量) values ('B1', 2)",
+         "insert into t_boxreturn_t(周转箱编号, 重量) values ('B2', 2)"},
+        {"insert into t_hgyy_t(编码, 合格原因) values ('01', 'a')", "insert into t_hgyy_t(编码, 合格原因) values ('01', 'b')",
+         "insert into t_hgyy_t(编码, 合格原因) values ('02', 'b')"},
+        {"insert into t_bhgyy_t(编码, 不合格原因) values ('01', 'a')", "insert into t_bhgyy_t(编码, 不合格原因) values ('01', 'b')",
+         "insert into t_bhgyy_t(编码, 不合格原因) values ('02', 'b')"},
+        {"insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量) values ('DN1-01', 'P1', 1)",
+         "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量) values ('DN1-01', 'P1', 2)",
+         "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量) values ('DN1-01', 'P2', 2)"},
+        // an open pairing per box; closed ones may repeat
+        {"insert into t_boxsweep_t(周转箱箱号, 标准箱箱号) values ('R1', 'S1')",
+         "insert into t_boxsweep_t(周转箱箱号, 标准箱箱号) values ('R1', 'S2')",
+         "insert into t_boxsweep_t(周转箱箱号, 标准箱箱号, 标志) values ('R1', 'S2', '1')"},
+    };
+    for (const Case& c : cases) {
+        QVERIFY2(db.exec(QString::fromUtf8(c.first)), c.first);
+        QVERIFY2(!db.exec(QString::fromUtf8(c.duplicate)), c.duplicate);
+        QVERIFY2(db.exec(QString::fromUtf8(c.allowed)), c.allowed);
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select 标志 from t_boxsweep_t where 标准箱箱号='S1'")), QStringLiteral("0"));
+    QCOMPARE(db.scalar(QStringLiteral("select 特殊产品名称 from t_view_tscpwc_t where 特殊产品编号='P1'")), QStringLiteral("北京"));
+    QVERIFY(db.exec(QStringLiteral("insert into t_product_list_t(产品编号, 开始时间, 结束时间) values ('P2', '2024-01-01', '2024-12-31')")));
+    QCOMPARE(db.scalar(QStringLiteral("select 特殊产品名称 || '|' || 起始时间 from t_view_tscp_t")), QStringLiteral("啊|2024-01-01"));
+    QVERIFY(db.exec(QStringLiteral("insert into t_agein_list_product_t(帐号, 产品编号) values ('A1', 'P9')")));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from t_view_hmdtscp_t where 产品名称 is null")), QStringLiteral("1"));
+    // archive twins take whole rows
+    QVERIFY(db.exec(QStringLiteral("insert into t_boxsweep_t_his select * from t_boxsweep_t")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_pd_packing_check_t_his select * from t_pd_packing_check_t")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_base_pd_t_his select * from t_base_pd_t")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_box_fbzx_t_his select * from t_box_fbzx_t")));
+    QCOMPARE(db.count(QStringLiteral("t_boxsweep_t_his")), 2);
 }
 
 QTEST_GUILESS_MAIN(TstDbInit)

@@ -120,10 +120,8 @@ void TstSmallRoutines::nameLookups()
     WeylanFixture fx;
     QVERIFY2(fx.ok(), qPrintable(fx.error()));
     auto& db = fx.db();
-    QVERIFY(db.exec(QStringLiteral("create table t_base_pd_t (产品编号 varchar(20), 产品名称 varchar(50))")));
-    QVERIFY(db.exec(QStringLiteral("insert into t_base_pd_t values ('P1', ' 螺栓 ')")));
-    QVERIFY(db.exec(QStringLiteral("create table t_yzxm_t (员工编号 varchar(20), 姓名 varchar(50))")));
-    QVERIFY(db.exec(QStringLiteral("insert into t_yzxm_t values ('E''1', '张三')")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_base_pd_t(产品编号, 产品名称) values ('P1', ' 螺栓 ')")));
+    QVERIFY(db.exec(QStringLiteral("insert into t_yzxm_t(员工编号, 姓名) values ('E''1', '张三')")));
     QCOMPARE(GetProductName(QStringLiteral("P1")), QStringLiteral("螺栓"));
     QCOMPARE(GetProductName(QStringLiteral("P2")), QStringLiteral(" "));
     QCOMPARE(GetEmployeeName(QStringLiteral("E'1")), QStringLiteral("张三"));
@@ -136,6 +134,8 @@ void TstSmallRoutines::nameLookups()
     QVERIFY(db.exec(QStringLiteral("drop table Dictionary")));
     QCOMPARE(GetTypeName(QStringLiteral("0003")), QString());
     QVERIFY(st.readFile(QStringLiteral("ErrorLog.txt")).contains("mdPublic=>SelectInfo"));
+    for (const char* view : {"t_view_tscpwc_t", "t_view_tscp_t", "t_view_hmdtscp_t"})
+        QVERIFY(db.exec(QStringLiteral("drop view ") + QLatin1String(view)));
     QVERIFY(db.exec(QStringLiteral("drop table t_base_pd_t")));
     QCOMPARE(GetProductName(QStringLiteral("P1")), QString());
     VERIFY_BOXES(boxes);

@@ -1,0 +1,381 @@
+#include "weylan/packaging/textimport.h"
+
+#include "platform/base/numtext.h"
+#include "platform/base/textcodec.h"
+#include "platform/db/dataset.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/transaction.h"
+#include "platform/ini/inifile.h"
+#include "weylan/packaging/deliverynote.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace PackImport {
+
+namespace {
+// Findings listed at most (all are counted).
+constexpr int kListedFindings = 200;
+const QChar kKeySeparator(0x1f);
+
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool hasControl(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+bool isDate(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return re.match(s).hasMatch() && QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+std::optional<qlonglong> wholeAtLeastOne(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{1,9}$"));
+    if (!re.match(s).hasMatch())
+        return std::nullopt;
+    const qlonglong v = s.toLongLong();
+    return v >= 1 ? std::optional<qlonglong>(v) : std::nullopt;
+}
+}
+
+struct Importer::Line {
+    int number = 0;          // in the file, from 1
+    QStringList fields;      // trimmed
+    QVariantList values;     // typed, in field order
+    DeliveryNote::Values note;
+};
+
+struct Importer::Lookups {
+    QSet<QString> keys; // keys already in the table
+    std::optional<DeliveryNote::Tables> notes;
+};
+
+QList<QByteArray> splitLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << bytes.mid(start); // the last line counts without a line break
+    return lines;
+}
+
+QStringList splitFields(const QString& line)
+{
+    QStringList out;
+    for (const QString& f : line.split(QLatin1Char(',')))
+        out << trimBlanks(f);
+    return out;
+}
+
+Importer::Importer(DbConnection& c, Member member, const Context& context)
+    : m_conn(c), m_desc(description(member)), m_context(context)
+{
+}
+
+Importer::~Importer()
+{
+    delete m_lookups;
+}
+
+Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* bytes)
+{
+    Outcome out;
+    if (path.trimmed().isEmpty()) {
+        out.message = QStringLiteral("请先选择要导入的文件！");
+        return out;
+    }
+    QFile f(path.trimmed());
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.message = QStringLiteral("无法读取文件 %1：%2").arg(path.trimmed(), f.errorString());
+        return out;
+    }
+    *bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        out.message = QStringLiteral("无法读取文件 %1：%2").arg(path.trimmed(), f.errorString());
+        return out;
+    }
+    QByteArray content = *bytes;
+    const bool bom = content.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        content.remove(0, 3);
+    const QList<QByteArray> raw = splitLines(content);
+    bool utf8 = bom;
+    if (!bom) {
+        utf8 = true;
+        for (const QByteArray& l : raw)
+            if (!TextCodec::isValidUtf8(l)) {
+                utf8 = false;
+                break;
+            }
+    }
+    out.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
+    const QString file = QFileInfo(path.trimmed()).fileName();
+    int number = 0;
+    for (const QByteArray& l : raw) {
+        ++number;
+        if (l.trimmed().isEmpty())
+            continue;
+        ++out.lines;
+        Line line;
+        line.number = number;
+        // "," is never part of a multi-byte character in either encoding: fields are cut as bytes,
+        // so an undecodable byte is named with its field
+        const QList<QByteArray> parts = l.split(',');
+        QStringList decoded;
+        QString badField;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            std::optional<QString> s;
+            if (utf8) {
+                if (TextCodec::isValidUtf8(parts[i]))
+                    s = QString::fromUtf8(parts[i]);
+            } else {
+                s = TextCodec::fromGb18030Strict(parts[i]);
+            }
+            if (!s) {
+                badField = i < m_desc.fields.size() ? m_desc.fields[i].name : QStringLiteral("第%1个字段").arg(i + 1);
+                break;
+            }
+            decoded << *s;
+        }
+        if (!badField.isEmpty()) {
+            out.findings << QStringLiteral("%1 第%2行 %3：含有无法按%4解码的字节").arg(file).arg(number).arg(badField, out.encoding);
+            continue;
+        }
+        QString text = decoded.join(QLatin1Char(','));
+        if (m_desc.dropsQuotes)
+            text.remove(QLatin1Char('"'));
+        out.shown << text;
+        line.fields = splitFields(text);
+        lines->append(line);
+    }
+    return out;
+}
+
+void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& out)
+{
+    const qsizetype count = m_desc.fields.size();
+    QHash<QString, int> seen;
+    auto finding = [&](const Line& l, const QString& field, const QString& what) {
+        out.findings << (field.isEmpty() ? QStringLiteral("%1 第%2行：%3").arg(fileName).arg(l.number).arg(what)
+                                         : QStringLiteral("%1 第%2行 %3：%4").arg(fileName).arg(l.number).arg(field, what));
+    };
+    for (Line& l : lines) {
+        if (l.fields.size() != count) {
+            finding(l, QString(), QStringLiteral("有%1个字段，应为%2个").arg(l.fields.size()).arg(count));
+            continue;
+        }
+        bool good = true;
+        for (qsizetype i = 0; i < count && good; ++i) {
+            const Field& f = m_desc.fields[i];
+            const QString& v = l.fields[i];
+            auto bad = [&](const QString& what) {
+                finding(l, f.name, what);
+                good = false;
+            };
+            if (hasControl(v)) {
+                bad(QStringLiteral("含有控制字符"));
+            } else if (v.isEmpty() && f.required) {
+                bad(QStringLiteral("不能为空"));
+            } else if (f.kind == FieldKind::Text) {
+                if (f.width > 0 && v.size() > f.width)
+                    bad(QStringLiteral("超过%1个字符").arg(f.width));
+                else
+                    l.values << (v.isEmpty() ? f.blank : v);
+            } else if (f.kind == FieldKind::Whole) {
+                if (const auto n = wholeAtLeastOne(v))
+                    l.values << *n;
+                else
+                    bad(QStringLiteral("“%1”不是不小于1的整数").arg(v));
+            } else if (f.kind == FieldKind::Number) {
+                bool ok = false;
+                const double d = NumText::toFloat(v, &ok);
+                if (ok)
+                    l.values << d;
+                else
+                    bad(QStringLiteral("“%1”不是数字").arg(v));
+            } else if (isDate(v)) {
+                l.values << v;
+            } else {
+                bad(QStringLiteral("“%1”不是日期（yyyy-mm-dd）").arg(v));
+            }
+        }
+        if (!good)
+            continue;
+        if (!m_desc.key.isEmpty()) {
+            QStringList parts;
+            for (const QString& k : m_desc.key)
+                for (qsizetype i = 0; i < count; ++i)
+                    if (m_desc.fields[i].name == k)
+                        parts << l.values[i].toString();
+            const QString key = parts.join(kKeySeparator);
+            const QString keyName = m_desc.key.join(QLatin1Char('+'));
+            if (const auto it = seen.constFind(key); it != seen.constEnd()) {
+                finding(l, keyName, QStringLiteral("与第%1行重复").arg(*it));
+                continue;
+            }
+            seen.insert(key, l.number);
+            if (!m_desc.updateExisting && m_lookups->keys.contains(key)) {
+                finding(l, keyName, QStringLiteral("“%1”已在表中").arg(parts.join(QLatin1Char(','))));
+                continue;
+            }
+        }
+        if (m_lookups->notes) {
+            const auto v = DeliveryNote::derive(*m_lookups->notes, l.values[0].toString(), l.values[1].toString(),
+                                                l.values[2].toLongLong(), l.values[4].toDouble(), l.fields[5]);
+            if (!v) {
+                finding(l, QStringLiteral("箱子型号"), QStringLiteral("没有这种箱子型号“%1”").arg(l.fields[5]));
+                continue;
+            }
+            l.note = *v;
+        }
+    }
+}
+
+Outcome Importer::prepare(const QString& path, QList<Line>* lines, QByteArray* bytes)
+{
+    Outcome out = read(path, lines, bytes);
+    if (!out.message.isEmpty())
+        return out;
+    delete m_lookups;
+    m_lookups = new Lookups;
+    if (!m_desc.key.isEmpty()) {
+        Dataset q(&m_conn, QStringLiteral("import"));
+        q.setSql(QStringLiteral("select ") + m_desc.key.join(QLatin1Char(',')) + QStringLiteral(" from ") + m_desc.table);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            QStringList parts;
+            for (int i = 0; i < m_desc.key.size(); ++i)
+                parts << q.field(i).asString();
+            m_lookups->keys.insert(parts.join(kKeySeparator));
+        }
+    }
+    if (m_desc.member == Member::DeliveryNotes)
+        m_lookups->notes = DeliveryNote::load(m_conn);
+    checkLines(*lines, QFileInfo(path.trimmed()).fileName(), out);
+    if (!out.findings.isEmpty()) {
+        const int n = int(out.findings.size());
+        if (n > kListedFindings)
+            out.findings = out.findings.mid(0, kListedFindings) << QStringLiteral("……");
+        out.message = m_desc.countLine.arg(n);
+        return out;
+    }
+    if (lines->isEmpty()) {
+        out.message = QStringLiteral("文件 %1 中没有数据，没有导入。").arg(QFileInfo(path.trimmed()).fileName());
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+Outcome Importer::check(const QString& path)
+{
+    QList<Line> lines;
+    QByteArray bytes;
+    return prepare(path, &lines, &bytes);
+}
+
+Outcome Importer::run(const QString& path)
+{
+    QList<Line> lines;
+    QByteArray bytes;
+    Outcome out = prepare(path, &lines, &bytes);
+    if (!out.ok)
+        return out;
+    write(lines, out);
+    if (m_desc.recordsFile && !m_context.iniFile.isEmpty()) {
+        TIniFile ini(m_context.iniFile);
+        if (!ini.WriteStrings({{QStringLiteral("pdfile"), QStringLiteral("currfilename"), path},
+                               {QStringLiteral("pdfile"), QStringLiteral("maxfilesize"), QString::number(bytes.size())}}))
+            out.warning = ini.errorString();
+    }
+    out.message = QStringLiteral("导入成功！");
+    return out;
+}
+
+void Importer::write(const QList<Line>& lines, Outcome& out)
+{
+    QStringList columns;
+    for (const Field& f : m_desc.fields)
+        columns << f.name;
+    const bool notes = m_desc.member == Member::DeliveryNotes;
+    if (notes)
+        columns << QStringLiteral("单件重量") << QStringLiteral("订单号") << QStringLiteral("箱号") << QStringLiteral("导入时间")
+                << QStringLiteral("特殊产品重量上限") << QStringLiteral("特殊产品重量下限");
+    const QString insert = QStringLiteral("insert into ") + m_desc.table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+        + QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    QString update;
+    if (m_desc.updateExisting) {
+        QStringList sets, where;
+        for (const Field& f : m_desc.fields)
+            (m_desc.key.contains(f.name) ? where : sets) << f.name + QStringLiteral("=?");
+        update = QStringLiteral("update ") + m_desc.table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+            + QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+    }
+    const QString audit = QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values (?,?,?,?,?,?)");
+    Transaction t(m_conn);
+    Dataset q(&m_conn, QStringLiteral("import"));
+    int done = 0;
+    for (const Line& l : lines) {
+        QVariantList values = l.values;
+        if (notes) {
+            values[4] = l.note.total;
+            values << l.note.unitWeight << l.note.orderNo << l.note.boxNo << m_context.today.toString(QStringLiteral("yyyy-MM-dd"))
+                   << l.note.upper << l.note.lower;
+        }
+        bool updated = false;
+        if (m_desc.updateExisting) {
+            QVariantList params;
+            for (qsizetype i = 0; i < m_desc.fields.size(); ++i)
+                if (!m_desc.key.contains(m_desc.fields[i].name))
+                    params << values[i];
+            for (qsizetype i = 0; i < m_desc.fields.size(); ++i)
+                if (m_desc.key.contains(m_desc.fields[i].name))
+                    params << values[i];
+            q.setSql(update);
+            q.setParams(params);
+            updated = q.execSql() > 0;
+        }
+        if (!updated) {
+            q.setSql(insert);
+            q.setParams(values);
+            q.execSql();
+            if (!m_desc.auditType.isEmpty()) {
+                q.setSql(audit);
+                q.setParams({m_context.opNo, m_desc.auditType, m_context.dealTime, m_desc.auditRemark, m_context.softNo, QString()});
+                q.execSql();
+            }
+        }
+        ++out.written;
+        if (m_progress)
+            m_progress(++done, int(lines.size()));
+    }
+    t.commit();
+}
+}
