@@ -64,11 +64,13 @@ void TstWeylanStart::announcesWhatTheLastRunLeftWaiting()
     p.setProcessEnvironment(env);
     p.start(st.path(QStringLiteral("Weylan")), {});
     QVERIFY(p.waitForStarted());
-    // the login then waits for a person: the program is stopped once the row is there
-    bool announced = false;
-    for (int i = 0; i < 600 && !announced && p.state() == QProcess::Running; ++i) {
+    // the login then waits for a person: the program is stopped once the row is there and its
+    // record in the outbox is gone (the delivery removes it after writing the row)
+    bool announced = false, settled = false;
+    for (int i = 0; i < 600 && !settled && p.state() == QProcess::Running; ++i) {
         p.waitForFinished(100);
         announced = handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='202403150000011'")) == 1;
+        settled = announced && main.count(QStringLiteral("announce_outbox")) == 1;
     }
     p.kill();
     p.waitForFinished();
