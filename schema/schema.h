@@ -19,6 +19,8 @@ void createHandoff(DbConnection& c);
 // failure (ProviderError naming the statement) leaves the database as it was. Returns what was
 // added (empty: the database was up to date).
 QStringList upgradeMain(DbConnection& c);
+// The tables of this release the main database lacks (empty: nothing for the upgrade to create).
+QStringList missingMainTables(DbConnection& c);
 QStringList upgradeHandoff(DbConnection& c);
 // Creates a new embedded database file (refuses to overwrite an existing one).
 void createSqliteFile(const QString& file, bool handoff);

@@ -220,6 +220,15 @@ QStringList Schema::upgradeMain(DbConnection& c)
     return upgrade(c, mainScript());
 }
 
+QStringList Schema::missingMainTables(DbConnection& c)
+{
+    QStringList missing;
+    for (const QString& sql : SchemaScript::statements(mainScript(), c.kind()))
+        if (const auto m = createTable().match(sql); m.hasMatch() && !exists(c, Object::Table, m.captured(1)))
+            missing << m.captured(1);
+    return missing;
+}
+
 QStringList Schema::upgradeHandoff(DbConnection& c)
 {
     return upgrade(c, handoffScript());

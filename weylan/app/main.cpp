@@ -5,7 +5,10 @@
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/forms/reportcommands.h"
 #include "weylan/records/masterdata.h"
+#include "platform/base/msg.h"
 #include "platform/speech/espeakspeaker.h"
+#include "schema/schema.h"
+#include "weylan/core/unitdm.h"
 #include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/weighing/announcementoutbox.h"
@@ -18,6 +21,25 @@
 #include <memory>
 
 namespace {
+// A station database of an earlier release lacks what this release writes (saves would fail):
+// the operator is told once at start what to run.
+void WarnOfMissingTables()
+{
+    QStringList missing;
+    try {
+        missing = Schema::missingMainTables(DM->mainConnect);
+    } catch (const std::exception&) {
+        return; // the database's own failure shows where it is used
+    }
+    if (missing.isEmpty())
+        return;
+    Msg::box(QStringLiteral("信息提示"),
+             QStringLiteral("数据库缺少本版本需要的数据表：%1。\n请退出程序后运行“weylan-dbinit upgrade”升级数据库"
+                            "（只添加缺少的表和数据，不删除、不修改已有数据）；升级之前称重数据可能无法保存。")
+                 .arg(missing.join(QStringLiteral("、"))),
+             Msg::Ok, Msg::Icon::Warning);
+}
+
 // The commands of the main window whose screens live in the other layers. Each is set with
 // TFrmMain::setCommand(name, handler), name being the menu code ("B1") or the name of a command
 // without a menu item (TFrmMain::HiddenCommandNames()); a modal screen is opened as
@@ -49,8 +71,10 @@ int main(int argc, char** argv)
     Screens().mainWindow = [createMain, &main] {
         // weighings the last run could not announce to the video companion (a crash, a locked
         // or missing hand-off file) are announced before anything else
-        if (DbConnected)
+        if (DbConnected) {
+            WarnOfMissingTables();
             DeliverStationAnnouncements();
+        }
         if (!createMain())
             return false;
         connectCommands(*main);

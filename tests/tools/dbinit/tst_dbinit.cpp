@@ -1,6 +1,7 @@
 // The database initialiser: embedded files and a PostgreSQL catalog from the schema.
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
+#include "schema/schema.h"
 #include "tests/testkit/testdb.h"
 
 #include <QMap>
@@ -153,9 +154,15 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
                             "insert into DICT_CZJL_first(磅单号, 车号) values ('202403150000011', '京A1')"})
         QVERIFY2(db.exec(QString::fromUtf8(sql)), sql);
     const QMap<QString, int> before = contents(db);
+    // what the program tells at start: the tables the upgrade would create
+    DbConnection station(QStringLiteral("station"));
+    station.setConnectionString(db.connectionString());
+    station.open();
+    QCOMPARE(Schema::missingMainTables(station), QStringList{QStringLiteral("announce_outbox")});
 
     QString out;
     QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QCOMPARE(Schema::missingMainTables(station), QStringList());
     for (const QString& added : {QStringLiteral("added table announce_outbox"), QStringLiteral("added index ix_announce_outbox_station"),
                                  QStringLiteral("added 1 seed row(s) of InforCode"), QStringLiteral("added 1 seed row(s) of dict_sz")})
         QVERIFY2(out.contains(added), qPrintable(out));
