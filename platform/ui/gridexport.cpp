@@ -287,19 +287,26 @@ QString GridExport::csvCell(const QVariant& v)
     if (isNumeric(v))
         return cellText(v);
     QString t = cellText(v);
-    // a text that would start a formula or turn into a number or a date is kept as text by a
-    // leading apostrophe, and quoted
+    // A text a spreadsheet would run as a formula or read as a number or a date is written as a
+    // formula that is nothing but that text as a string constant (="020261212000003"): the
+    // spreadsheet shows the text as it was, and nothing in it can run (its quotes are doubled,
+    // so it cannot leave the constant). Spreadsheets take string constants of up to 255
+    // characters; a longer one is kept as text by a leading apostrophe instead.
     static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
-    if (!t.isEmpty() && (kFormulaStarts.contains(t.front()) || looksLikeNumberOrDate(t)))
-        return csvQuoted(QLatin1Char('\'') + t, true);
+    if (!t.isEmpty() && (kFormulaStarts.contains(t.front()) || looksLikeNumberOrDate(t))) {
+        if (t.size() > 255)
+            return csvQuoted(QLatin1Char('\'') + t, true);
+        return csvQuoted(QStringLiteral("=\"") + QString(t).replace('"', QStringLiteral("\"\"")) + QLatin1Char('"'), true);
+    }
     return csvQuoted(t, false);
 }
 
 QString GridExport::csvNote()
 {
     return QStringLiteral("csv 文件：以 =、+、-、@、制表符或回车开头的文字，以及表格软件会当作数字或日期的文字"
-                          "（如单号 020261212000003、0012、1/2），前面加一个单引号 ' 写出，"
-                          "打开后不被当作公式执行，也不丢失前导零和位数。");
+                          "（如单号 020261212000003、0012、1/2），写成只含这段文字的公式 =\"…\"，"
+                          "表格软件打开后显示原来的文字，不会执行其中的公式，也不丢失前导零和位数"
+                          "（超过 255 个字的文字前面加一个单引号 '）。");
 }
 
 QString GridExport::dialogFilter()

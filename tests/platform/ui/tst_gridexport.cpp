@@ -6,6 +6,8 @@
 #include "tests/testkit/xlsxread.h"
 
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -30,6 +32,8 @@ private slots:
     void fullFileSystemKeepsTheEarlierFile_data();
     void fullFileSystemKeepsTheEarlierFile();
     void selectedRowsInOrder();
+    void spreadsheetOpensTextsAsTheyWere_data();
+    void spreadsheetOpensTextsAsTheyWere();
 
 private:
     static std::unique_ptr<QStandardItemModel> grid()
@@ -147,18 +151,18 @@ void TstGridExport::csvKeepsTextsAsText_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("field");
-    QTest::newRow("ticket number, leading zero") << QVariant("020261212000003") << "\"'020261212000003\"";
-    QTest::newRow("18 digits") << QVariant("123456789012345678") << "\"'123456789012345678\"";
-    QTest::newRow("code 0012") << QVariant("0012") << "\"'0012\"";
-    QTest::newRow("1/2 is no date") << QVariant("1/2") << "\"'1/2\"";
-    QTest::newRow("date text") << QVariant("2026-12-12 08:00:00") << "\"'2026-12-12 08:00:00\"";
-    QTest::newRow("formula") << QVariant("=1+2") << "\"'=1+2\"";
-    QTest::newRow("plus") << QVariant("+1+2") << "\"'+1+2\"";
-    QTest::newRow("minus") << QVariant("-2+3 扣杂") << "\"'-2+3 扣杂\"";
-    QTest::newRow("at") << QVariant("@SUM(A1)") << "\"'@SUM(A1)\"";
-    QTest::newRow("tab") << QVariant("\t=1") << "\"'\t=1\"";
-    QTest::newRow("carriage return") << QVariant("\r=1") << "\"'\r=1\"";
-    QTest::newRow("formula with quotes") << QVariant("=\"a\",1") << "\"'=\"\"a\"\",1\"";
+    QTest::newRow("ticket number, leading zero") << QVariant("020261212000003") << "\"=\"\"020261212000003\"\"\"";
+    QTest::newRow("18 digits") << QVariant("123456789012345678") << "\"=\"\"123456789012345678\"\"\"";
+    QTest::newRow("code 0012") << QVariant("0012") << "\"=\"\"0012\"\"\"";
+    QTest::newRow("1/2 is no date") << QVariant("1/2") << "\"=\"\"1/2\"\"\"";
+    QTest::newRow("date text") << QVariant("2026-12-12 08:00:00") << "\"=\"\"2026-12-12 08:00:00\"\"\"";
+    QTest::newRow("formula") << QVariant("=1+2") << "\"=\"\"=1+2\"\"\"";
+    QTest::newRow("plus") << QVariant("+1+2") << "\"=\"\"+1+2\"\"\"";
+    QTest::newRow("minus") << QVariant("-2+3 扣杂") << "\"=\"\"-2+3 扣杂\"\"\"";
+    QTest::newRow("at") << QVariant("@SUM(A1)") << "\"=\"\"@SUM(A1)\"\"\"";
+    QTest::newRow("tab") << QVariant("\t=1") << "\"=\"\"\t=1\"\"\"";
+    QTest::newRow("carriage return") << QVariant("\r=1") << "\"=\"\"\r=1\"\"\"";
+    QTest::newRow("formula with quotes") << QVariant("=\"a\",1") << "\"=\"\"=\"\"\"\"a\"\"\"\",1\"\"\"";
     QTest::newRow("plate") << QVariant("苏A12345") << "苏A12345";
     QTest::newRow("remark with comma") << QVariant("煤, 块") << "\"煤, 块\"";
     QTest::newRow("formula inside") << QVariant("见=1") << "见=1";
@@ -167,6 +171,8 @@ void TstGridExport::csvKeepsTextsAsText_data()
     QTest::newRow("whole number") << QVariant(qlonglong(20261212000003)) << "20261212000003";
     QTest::newRow("empty number") << QVariant(QMetaType::fromType<double>()) << "";
     QTest::newRow("empty text") << QVariant(QString()) << "";
+    const QString longFormula = QStringLiteral("=") + QString(300, QLatin1Char('1'));
+    QTest::newRow("over 255 characters") << QVariant(longFormula) << QStringLiteral("\"'") + longFormula + QStringLiteral("\"");
 }
 
 void TstGridExport::csvKeepsTextsAsText()
@@ -353,6 +359,53 @@ void TstGridExport::selectedRowsInOrder()
     g.setCurrentIndex(m->index(1, 0));
     g.clearSelection();
     QCOMPARE(g.selectedRowNumbers(), QList<int>({1}));
+}
+
+void TstGridExport::spreadsheetOpensTextsAsTheyWere_data()
+{
+    QTest::addColumn<int>("format");
+    // the text import a spreadsheet offers for a csv: comma, double quotes, UTF-8
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("csv") << int(GridExport::Format::Csv) << "CSV:44,34,76,1";
+    QTest::newRow("htm") << int(GridExport::Format::Htm) << "calc_HTML_WebQuery";
+}
+
+// A real spreadsheet program opens the csv and the htm: ticket numbers, codes, digit strings and
+// remarks that look like formulas or dates come back as the texts they were (nothing is run),
+// and numbers as numbers.
+void TstGridExport::spreadsheetOpensTextsAsTheyWere()
+{
+    QFETCH(int, format);
+    QFETCH(QString, filter);
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        QSKIP("no spreadsheet program (soffice) is installed");
+    const QStringList texts = {QStringLiteral("020261212000003"), QStringLiteral("123456789012345678"), QStringLiteral("0012"),
+                               QStringLiteral("1/2"), QStringLiteral("2026-12-12"), QStringLiteral("=1+2"),
+                               QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), QStringLiteral("+1+2"), QStringLiteral("-2+3 扣杂"),
+                               QStringLiteral("@SUM(A1)"), QStringLiteral("苏A12345"), QStringLiteral("煤, 块 \"特\"")};
+    QStandardItemModel m(int(texts.size()), 2);
+    m.setHorizontalHeaderLabels({QStringLiteral("文字"), QStringLiteral("净重")});
+    for (int r = 0; r < texts.size(); ++r) {
+        m.setData(m.index(r, 0), texts[r]);
+        m.setData(m.index(r, 1), 32040.5 + r);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(format == int(GridExport::Format::Csv) ? QStringLiteral("out.csv") : QStringLiteral("out.htm"));
+    QCOMPARE(GridExport::write(m, file, GridExport::Format(format)), QString());
+    QProcess p;
+    p.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter, QStringLiteral("--convert-to"),
+                     QStringLiteral("xlsx"), QStringLiteral("--outdir"), dir.filePath(QStringLiteral("opened")), file});
+    QVERIFY(p.waitForFinished(150000));
+    QString error;
+    const QVector<QStringList> rows = ReadXlsxSheet(dir.filePath(QStringLiteral("opened/out.xlsx")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error + QString::fromUtf8(p.readAllStandardError())));
+    QCOMPARE(rows.size(), texts.size() + 1);
+    for (int r = 0; r < texts.size(); ++r) {
+        QCOMPARE(rows[r + 1].value(0), texts[r]);
+        QCOMPARE(rows[r + 1].value(1).toDouble(), 32040.5 + r);
+    }
 }
 
 QTEST_MAIN(TstGridExport)

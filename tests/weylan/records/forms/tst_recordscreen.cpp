@@ -456,8 +456,8 @@ void TstRecordScreen::exportsXlsxCsvAndHtm()
     QCOMPARE(text.trimmed().split('\n').size(), 4);
     // a ticket number with a leading zero and a remark like a formula open as they are; empty
     // 件数, 单价 and 金额 stay empty (a server hands them over as typed empty numbers)
-    QVERIFY2(text.contains(QStringLiteral("\"'020240501000003\"")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("\"'=1+2\"")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"=\"\"020240501000003\"\"\"")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"=\"\"=1+2\"\"\"")), qPrintable(text));
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     const QStringList head = lines[0].mid(1).split(','); // after the byte-order mark
     QStringList third;
