@@ -9,7 +9,6 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "platform/db/datasetmodel.h"
-#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/photoimport.h"
 #include "weylan/weighing/ticketreset.h"
 #include "weylan/weighing/weighingoptions.h"
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -37,14 +37,6 @@ Dataset& readQuery()
     if (!DM)
         throw DatasetError(QStringLiteral("数据库连接未打开"));
     return DM->adqRead;
-}
-
-// Runs a device hook under the handler guard: a port that cannot be opened is reported and the
-// screen goes on with its next step.
-void runHook(const std::function<void(Tfmweight_check_bf&)>& hook, Tfmweight_check_bf& screen)
-{
-    if (hook)
-        Msg::guard([&] { hook(screen); });
 }
 
 // The hourglass while the screen is being created.
@@ -71,8 +63,9 @@ const char* const kUnitLabels[] = {"dw_maozhong", "dw_jinzhong", "dw_baozhuang",
                                    "dw_hwzl", "lb_dw1", "lb_dw2"};
 }
 
-Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
+Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent)
     : QDialog(parent),
+      m_devices(devices),
       ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3"))
 {
     buildForm();
@@ -89,16 +82,10 @@ Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
     };
     onClick(QStringLiteral("ToolButton1"), [this] { close(); });
     onClick(QStringLiteral("ToolButton5"), [this] { ToolButton5Click(); });
-    onClick(QStringLiteral("ToolButton11"), [] {
-        if (WeighingHooks().queryDialog)
-            WeighingHooks().queryDialog();
-    });
+    onClick(QStringLiteral("ToolButton11"), [this] { ToolButton11Click(); });
     onClick(QStringLiteral("ToolButton12"), [this] { ToolButton12Click(); });
     onClick(QStringLiteral("ToolButton14"), [this] { ToolButton14Click(); });
-    onClick(QStringLiteral("ToolButton21"), [] {
-        if (WeighingHooks().storedTareScreen)
-            WeighingHooks().storedTareScreen();
-    });
+    onClick(QStringLiteral("ToolButton21"), [this] { ToolButton21Click(); });
     onClick(QStringLiteral("rb_zklb"), [this] { control<QToolButton>(QStringLiteral("ToolButton12"))->click(); });
     onClick(QStringLiteral("rb_all"), [this] { applyFilter(TicketList::Filter::All); });
     onClick(QStringLiteral("rb_one"), [this] { applyFilter(TicketList::Filter::One); });
@@ -144,7 +131,14 @@ void Tfmweight_check_bf::FormCreate()
             dmFrm->LoadPortConfig();
     });
     Msg::guard([this] { FillLookupCombos(); });
-    runHook(WeighingHooks().openScalePorts, *this);
+    // a port that cannot be opened is reported and the creation goes on
+    Msg::guard([this] {
+        const QPointer<QLineEdit> displays[] = {m_edit14, m_edit17};
+        m_devices.openScalePorts([displays](int scale, const QString& reading) {
+            if (QLineEdit* e = scale == 2 ? displays[1] : displays[0])
+                e->setText(reading);
+        });
+    });
     // 6. plate prefixes and shifts
     fillPrefixAndShiftLists();
     // 7. the operator
@@ -190,6 +184,11 @@ void Tfmweight_check_bf::openList(const TicketList::Query& q)
 {
     if (DM)
         TicketList::open(DM->qryOpenDs, TicketList::kTable, q);
+    showListRows();
+}
+
+void Tfmweight_check_bf::showListRows()
+{
     m_gridModel->reload();
     m_grid->resizeColumnsToContents();
 }
@@ -309,15 +308,13 @@ void Tfmweight_check_bf::FormShow()
     m_state.InfraredState2 = QStringLiteral("1");
     // 2. a new ticket
     Msg::guard([this] { ToolButton5Click(); });
-    // 3. automatic weighing armed
-    runHook(WeighingHooks().armAutoWeighing, *this);
-    // 4. device switches of this station
+    // 3. device switches of this station
     loadDeviceSwitches();
-    // 5. card readers and control boxes
-    runHook(WeighingHooks().openDevicePorts, *this);
-    // 6. voice prompts
+    // 4. card readers and control boxes
+    Msg::guard([this] { m_devices.openDevicePorts(); });
+    // 5. voice prompts
     loadVoiceTexts();
-    // 7. photo pages, device timer
+    // 6. photo pages, device timer
     control(QStringLiteral("Button111"))->hide();
     control(QStringLiteral("Button112"))->hide();
     m_timer4->start();
@@ -352,5 +349,5 @@ void Tfmweight_check_bf::loadVoiceTexts()
 
 void Tfmweight_check_bf::stopPorts()
 {
-    runHook(WeighingHooks().stopPorts, *this);
+    Msg::guard([this] { m_devices.stopPorts(); });
 }

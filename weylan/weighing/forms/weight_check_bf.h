@@ -11,6 +11,7 @@
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/vehicleidentification.h"
 #include "weylan/weighing/weighingcalc.h"
+#include "weylan/weighing/weighingdevices.h"
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
@@ -31,12 +32,13 @@ class QToolButton;
 // The weighing screen: the station's working screen (form fmweight_check_bf, caption
 // "称重管理系统"). Creating it loads options, rights, lists and the default layout and opens the
 // scale ports; showing it resets the ticket, loads device switches and voice prompts and starts
-// the devices; closing it stops the ports. Controls carry the names the rest of the system uses
+// the devices; closing it stops the ports. It reaches the scales, the lane devices and the
+// speaker only through the WeighingDevices it is given, which outlive it. Controls carry the names the rest of the system uses
 // (db_maozhong, Edit14, suiDBGrid2 ...), so they are reached with findChild or control().
 class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfmweight_check_bf(QWidget* parent = nullptr);
+    explicit Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent = nullptr);
     ~Tfmweight_check_bf() override;
 
     WeighingState& state() { return m_state; }
@@ -98,11 +100,15 @@ public:
     void ToolButton22Click(); // 图像浏览
     void showPhotoPage(int page); // "<" 1, ">" 2
     void gridCellClicked(int row);
+    void ToolButton11Click(); // 查找: the query-condition dialog on the list
     void ToolButton12Click(); // 筛选: today's list, then the column chooser
+    void ToolButton21Click(); // 皮重查询设置: the stored-tare screen
     void ToolButton14Click(); // 大屏: show or hide the scale displays
     // Re-opens the record grid with a list condition.
     void openList(const TicketList::Query& q);
     void RefreshTodayList();
+    // The grid shows what the shared list dataset holds now (after a dialog reopened it).
+    void showListRows();
 
     // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
     // while a delivery keeps failing) and shows in the status bar while any wait.
@@ -164,6 +170,7 @@ private:
     void weightsTyped();
     QString gridValue(int row, const QString& caption) const;
 
+    WeighingDevices& m_devices;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen

@@ -7,7 +7,10 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "platform/db/datasetmodel.h"
-#include "weylan/weighing/forms/deviceseam.h"
+#include "platform/ui/modal.h"
+#include "weylan/core/forms/unitbrush.h"
+#include "weylan/core/forms/zhacx.h"
+#include "weylan/weighing/forms/unitpizong.h"
 #include "weylan/weighing/ticketreset.h"
 #include "weylan/weighing/weighingoptions.h"
 
@@ -83,13 +86,30 @@ void Tfmweight_check_bf::ToolButton5Click()
     control(QStringLiteral("db_biahao"))->setFocus();
 }
 
+void Tfmweight_check_bf::ToolButton11Click()
+{
+    // the dialog reads the list context the screen's list set and reopens the list's rows
+    {
+        Tfmzhacx dialog(this);
+        Modal::exec(dialog);
+    }
+    showListRows();
+}
+
 void Tfmweight_check_bf::ToolButton12Click()
 {
     RefreshTodayList();
-    if (WeighingHooks().columnChooser) {
-        WeighingHooks().columnChooser();
-        m_gridModel->reload();
+    {
+        Tfmbrush chooser(this);
+        Modal::exec(chooser);
     }
+    showListRows();
+}
+
+void Tfmweight_check_bf::ToolButton21Click()
+{
+    Tfmunitpizong f(this);
+    Modal::exec(f);
 }
 
 void Tfmweight_check_bf::ToolButton14Click()

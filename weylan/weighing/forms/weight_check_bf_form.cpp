@@ -152,7 +152,7 @@ void Tfmweight_check_bf::buildForm()
     m_canvas->setMinimumSize(kWidth, kHeight);
     m_scroll->setWidget(m_canvas);
     outer->addWidget(m_scroll);
-    outer->addWidget(new SpeechNoticeBar(this));
+    outer->addWidget(new SpeechNoticeBar(m_devices, this));
     buildToolBar();
     buildScalePanel(1, 4);
     buildScalePanel(2, 328);

@@ -8,7 +8,6 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/ticketnumber.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/ticketsave.h"
@@ -359,25 +358,20 @@ void Tfmweight_check_bf::showCalcResult(const WeighingCalc::Result& r)
 bool Tfmweight_check_bf::take(int kind, const QString& scale)
 {
     // a scale whose port is not read has no weight to give
-    if (WeighingHooks().scaleProblem) {
-        const QString problem = WeighingHooks().scaleProblem(*this, scale.toInt());
-        if (!problem.isEmpty()) {
-            Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!"), Msg::Ok,
-                     Msg::Icon::Warning);
-            return false;
-        }
+    const QString problem = m_devices.scaleProblem(scale.toInt());
+    if (!problem.isEmpty()) {
+        Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!"), Msg::Ok,
+                 Msg::Icon::Warning);
+        return false;
     }
-    QString reading = (scale == QLatin1String("2") ? m_edit17 : m_edit14)->text();
     // only a reading the indicator gave in its last windows, never an older one still on display
-    if (WeighingHooks().scaleReading) {
-        const std::optional<QString> fresh = WeighingHooks().scaleReading(*this, scale.toInt());
-        if (!fresh) {
-            Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!"), Msg::Ok,
-                     Msg::Icon::Warning);
-            return false;
-        }
-        reading = *fresh;
+    const std::optional<QString> fresh = m_devices.scaleReading(scale.toInt());
+    if (!fresh) {
+        Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!"), Msg::Ok,
+                 Msg::Icon::Warning);
+        return false;
     }
+    const QString reading = *fresh;
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
@@ -481,7 +475,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     req.weightUnitText = m_state.WeightUnitText;
 
     DbConnection& c = mainConnection();
-    const TicketSave::Outcome o = TicketSave(c, &DM->LocConnect, WeighingHooks().speaker).save(req);
+    const TicketSave::Outcome o = TicketSave(c, &DM->LocConnect, m_devices.speaker()).save(req);
     if (outcome)
         *outcome = o;
     if (!o.saved) {
@@ -501,8 +495,6 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     paintTakeMarks(QString());
     setFieldText(QStringLiteral("db_jhdh"), QString());
     setFieldText(QStringLiteral("db_ranwuhao"), QString());
-    if (WeighingHooks().reopenBarriers)
-        Msg::guard([this] { WeighingHooks().reopenBarriers(*this); });
     Msg::guard([this] { FillLookupCombos(); });
     return true;
 }
