@@ -30,6 +30,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QGroupBox>
 
 namespace {
 Dataset& readQuery()
@@ -59,41 +60,34 @@ private:
     bool m_on = true;
 };
 
-const char* const kUnitLabels[] = {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl", "dw_yangben",
-                                   "dw_hwzl", "lb_dw1", "lb_dw2"};
 }
 
 Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent)
     : QDialog(parent),
-      m_devices(devices),
-      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3"))
+      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3")),
+      m_devices(devices)
 {
     buildForm();
 
     connect(m_timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, [this] {
-        if (auto* b = control<QPushButton>(QStringLiteral("rb_qzl")))
-            b->setFocus();
+        m_ui.rb_qzl->setFocus();
     });
-    auto onClick = [this](const QString& name, auto handler) {
-        if (auto* b = control<QAbstractButton>(name))
-            connect(b, &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
-    };
-    onClick(QStringLiteral("ToolButton1"), [this] { close(); });
-    onClick(QStringLiteral("ToolButton5"), [this] { ToolButton5Click(); });
-    onClick(QStringLiteral("ToolButton11"), [this] { ToolButton11Click(); });
-    onClick(QStringLiteral("ToolButton12"), [this] { ToolButton12Click(); });
-    onClick(QStringLiteral("ToolButton14"), [this] { ToolButton14Click(); });
-    onClick(QStringLiteral("ToolButton21"), [this] { ToolButton21Click(); });
-    onClick(QStringLiteral("rb_zklb"), [this] { control<QToolButton>(QStringLiteral("ToolButton12"))->click(); });
-    onClick(QStringLiteral("rb_all"), [this] { applyFilter(TicketList::Filter::All); });
-    onClick(QStringLiteral("rb_one"), [this] { applyFilter(TicketList::Filter::One); });
-    onClick(QStringLiteral("rb_two2"), [this] { applyFilter(TicketList::Filter::Two); });
-    onClick(QStringLiteral("rb_xh"), [this] { applyFilter(TicketList::Filter::BySerial); });
-    onClick(QStringLiteral("rb_sj"), [this] { applyFilter(TicketList::Filter::ByTime); });
-    onClick(QStringLiteral("rb_ch"), [this] { applyFilter(TicketList::Filter::ByPlate); });
-    onClick(QStringLiteral("chk_px"), [this] { reapplySortOrder(); });
+    onClick("ToolButton1", [this] { close(); });
+    onClick("ToolButton5", [this] { ToolButton5Click(); });
+    onClick("ToolButton11", [this] { ToolButton11Click(); });
+    onClick("ToolButton12", [this] { ToolButton12Click(); });
+    onClick("ToolButton14", [this] { ToolButton14Click(); });
+    onClick("ToolButton21", [this] { ToolButton21Click(); });
+    onClick("rb_zklb", [this] { m_ui.ToolButton12->click(); });
+    onClick("rb_all", [this] { applyFilter(TicketList::Filter::All); });
+    onClick("rb_one", [this] { applyFilter(TicketList::Filter::One); });
+    onClick("rb_two2", [this] { applyFilter(TicketList::Filter::Two); });
+    onClick("rb_xh", [this] { applyFilter(TicketList::Filter::BySerial); });
+    onClick("rb_sj", [this] { applyFilter(TicketList::Filter::ByTime); });
+    onClick("rb_ch", [this] { applyFilter(TicketList::Filter::ByPlate); });
+    onClick("chk_px", [this] { reapplySortOrder(); });
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popupMenu1->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
@@ -142,7 +136,7 @@ void Tfmweight_check_bf::FormCreate()
     // 6. plate prefixes and shifts
     fillPrefixAndShiftLists();
     // 7. the operator
-    control<QLineEdit>(QStringLiteral("Edit39"))->setText(CurOpName);
+    m_ui.Edit39->setText(CurOpName);
     // 8. options
     loadOptions();
     // 9. rights
@@ -161,9 +155,9 @@ void Tfmweight_check_bf::FormCreate()
 
 void Tfmweight_check_bf::assignScaleMenus()
 {
-    QWidget* gross = control(QStringLiteral("lb_maozhong"));
-    QWidget* tare = control(QStringLiteral("lb_pizhong"));
-    QWidget* take = control(QStringLiteral("rb_qzl"));
+    QWidget* gross = m_ui.lb_maozhong;
+    QWidget* tare = m_ui.lb_pizhong;
+    QWidget* take = m_ui.rb_qzl;
     if (ScaleMode == QLatin1String("2")) {
         m_popupMenus[gross] = m_pmMz;
         m_popupMenus[tare] = m_pmPz;
@@ -196,15 +190,15 @@ void Tfmweight_check_bf::showListRows()
 void Tfmweight_check_bf::fillPrefixAndShiftLists()
 {
     const struct {
-        const char* combo;
+        QComboBox* box;
         const char* sql;
         const char* field;
     } lists[] = {
-        {"db_biahao", "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
-        {"db_banchi", "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
+        {m_ui.db_biahao, "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
+        {m_ui.db_banchi, "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
     };
     for (const auto& l : lists) {
-        auto* box = control<QComboBox>(QString::fromLatin1(l.combo));
+        QComboBox* box = l.box;
         const QString kept = box->currentText();
         box->clear();
         if (Dataset* d = SelectInfo(QString::fromUtf8(l.sql))) {
@@ -249,7 +243,7 @@ void Tfmweight_check_bf::loadOptions()
     option("0302", [&](const QString& v, bool) { s.CustomerName = v; });
     option("0401", [&](const QString& v, bool) { s.TicketTemplate = AppPaths::file(QStringLiteral("Report/") + v + QStringLiteral(".rmf")); });
     option("5110", [&](const QString& v, bool) {
-        control<QCheckBox>(QStringLiteral("chk_print"))->setChecked(v == QLatin1String("1"));
+        m_ui.chk_print->setChecked(v == QLatin1String("1"));
     });
 }
 
@@ -257,17 +251,16 @@ void Tfmweight_check_bf::applyCreationRights()
 {
     Dataset& d = readQuery();
     const bool typeWeights = HasFunctionRight(d, QStringLiteral("101"), CurOpNo);
-    control<QLineEdit>(QStringLiteral("db_maozhong"))->setReadOnly(!typeWeights);
-    control<QLineEdit>(QStringLiteral("db_pizhong"))->setReadOnly(!typeWeights);
+    m_ui.db_maozhong->setReadOnly(!typeWeights);
+    m_ui.db_pizhong->setReadOnly(!typeWeights);
     const bool editPrice = HasFunctionRight(d, QStringLiteral("104"), CurOpNo);
-    control<QLineEdit>(QStringLiteral("db_danjia"))->setReadOnly(!editPrice);
+    m_ui.db_danjia->setReadOnly(!editPrice);
 }
 
 void Tfmweight_check_bf::applyUnits()
 {
-    for (const char* name : kUnitLabels)
-        if (auto* l = control<QLabel>(QString::fromLatin1(name)))
-            l->setText(m_state.WeightUnitText);
+    for (QLabel* l : m_ui.unitLabels)
+        l->setText(m_state.WeightUnitText);
 }
 
 void Tfmweight_check_bf::FillLookupCombos()
@@ -315,8 +308,8 @@ void Tfmweight_check_bf::FormShow()
     // 5. voice prompts
     loadVoiceTexts();
     // 6. photo pages, device timer
-    control(QStringLiteral("Button111"))->hide();
-    control(QStringLiteral("Button112"))->hide();
+    m_ui.Button111->hide();
+    m_ui.Button112->hide();
     m_timer4->start();
 }
 

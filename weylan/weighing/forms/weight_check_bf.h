@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
+#include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/db/dataset.h"
@@ -22,6 +24,10 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
 class QMenu;
 class QScrollArea;
 class QTableView;
@@ -34,7 +40,8 @@ class QToolButton;
 // scale ports; showing it resets the ticket, loads device switches and voice prompts and starts
 // the devices; closing it stops the ports. It reaches the scales, the lane devices and the
 // speaker only through the WeighingDevices it is given, which outlive it. Controls carry the names the rest of the system uses
-// (db_maozhong, Edit14, suiDBGrid2 ...), so they are reached with findChild or control().
+// (db_maozhong, Edit14, suiDBGrid2 ...): tests and the layout store find them by name; the
+// screen's own code reaches them through typed members found once when the form is built.
 class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +51,7 @@ public:
     WeighingState& state() { return m_state; }
     const WeighingState& state() const { return m_state; }
 
-    // A control by its name (nullptr when there is none).
+    // A control by its name (nullptr when there is none): for tests and the layout store.
     template <class T = QWidget>
     T* control(const QString& name) const { return findChild<T*>(name); }
     // The scale displays: the reading of scale 1 and scale 2.
@@ -127,6 +134,19 @@ protected:
 private:
     // weight_check_bf_form.cpp: the controls and their default places.
     void buildForm();
+    // Finds the controls the code works on (a missing one stops the program at creation).
+    void bindControls();
+    // A control wired by its name while the screen is built (a missing one stops the program).
+    template <class T>
+    T* wired(const char* name) const
+    {
+        T* w = findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("weighing screen: no control %s", name);
+        return w;
+    }
+    // Runs `handler` under the handler guard when the button `name` is clicked.
+    void onClick(const char* name, std::function<void()> handler);
     void buildToolBar();
     void buildScalePanel(int scale, int x);
     void buildTicketPanel();
@@ -171,6 +191,24 @@ private:
     QString gridValue(int row, const QString& caption) const;
 
     WeighingDevices& m_devices;
+    // The controls the screen's code works on, by their names in the form.
+    struct Controls {
+        QPushButton* rb_qzl = nullptr;
+        QToolButton *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton12 = nullptr;
+        QLineEdit *Edit39 = nullptr, *db_maozhong = nullptr, *db_pizhong = nullptr, *db_danjia = nullptr;
+        QLineEdit *db_jhdh = nullptr, *db_djzl = nullptr;
+        std::array<QLineEdit*, 6> weightFields{}; // 毛重, 皮重, 包装物重, 另扣, 净重, 结算重量
+        QComboBox *db_biahao = nullptr, *db_banchi = nullptr, *db_pinming = nullptr;
+        QLabel *lb_maozhong = nullptr, *lb_pizhong = nullptr;
+        QLabel *Image4 = nullptr, *Image5 = nullptr; // the take marks of scale 1 and 2
+        std::array<QLabel*, 8> photos{};             // Image6 .. Image13
+        QList<QLabel*> unitLabels;                   // the weight unit beside the weights
+        QCheckBox *chk_print = nullptr, *chk_px = nullptr, *CheckBox1 = nullptr;
+        QRadioButton *rb_xh = nullptr, *rb_sj = nullptr, *rb_ch = nullptr;
+        QPushButton *Button111 = nullptr, *Button112 = nullptr;
+        QGroupBox *suiPanel5 = nullptr, *suiPanel6 = nullptr;
+        QTextEdit* re_edit = nullptr;
+    } m_ui;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
