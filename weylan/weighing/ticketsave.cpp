@@ -117,7 +117,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 if (w->finished)
                     out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
                 AdvanceTicketCycleIn(q);
-                AnnouncementOutbox::record(q, m_station, number + r.phase);
+                AnnouncementOutbox::record(q, m_station, Handoff::sn(number, r.phase));
                 return true;
             });
         } else {
@@ -143,7 +143,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
             if (w->finished)
                 out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
             AdvanceTicketCycleIn(q);
-            AnnouncementOutbox::record(q, m_station, out.ticketNo + r.phase);
+            AnnouncementOutbox::record(q, m_station, Handoff::sn(out.ticketNo, r.phase));
             tx.commit();
             out.key = openKey;
         }

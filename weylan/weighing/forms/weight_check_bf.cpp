@@ -111,8 +111,8 @@ void Tfmweight_check_bf::FormCreate()
     WaitCursor wait;
     // 1. the ticket workflow starts afresh (the scale side clears its receive states when it
     //    opens the ports)
-    m_state.TakeState = QStringLiteral("3");
-    m_state.WeighingPhase = QStringLiteral("1");
+    m_state.TakeState = TakeStep::Created;
+    m_state.WeighingPhase = WeighPhase::First;
     // 2. scale-choice menus
     assignScaleMenus();
     // 3. today's tickets, newest first
@@ -296,7 +296,7 @@ void Tfmweight_check_bf::FormShow()
     // 1. lane devices
     m_state.BarrierState1 = QStringLiteral("0");
     m_state.BarrierState2 = QStringLiteral("0");
-    m_state.CurrentScaleNo = QStringLiteral("0");
+    m_state.CurrentScaleNo = ScaleNo::None;
     m_state.InfraredState1 = QStringLiteral("1");
     m_state.InfraredState2 = QStringLiteral("1");
     // 2. a new ticket

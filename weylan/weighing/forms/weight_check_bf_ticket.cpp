@@ -273,7 +273,7 @@ void Tfmweight_check_bf::IdentifyVehicle()
     DbConnection& c = mainConnection();
     const VehicleIdentification::Outcome o = VehicleIdentification::identify(
         c, m_state.WeighingMode, plate, m_ui.CheckBox1->isChecked());
-    m_state.WeighingPhase = o.phase;
+    m_state.WeighingPhase = phaseOf(o.phase);
     if (o.loadKey) {
         TicketFields t = ticket();
         QString number;
@@ -379,8 +379,8 @@ bool Tfmweight_check_bf::take(int kind, const QString& scale)
                                                   : WeighingCalc::TakeWeight(t, plan, scale, reading, o);
     const bool refused = !r.ok && reading.trimmed().isEmpty();
     if (!refused) {
-        m_state.TakeState = QStringLiteral("1");
-        m_state.CurrentScaleNo = scale;
+        m_state.TakeState = TakeStep::Taken;
+        m_state.CurrentScaleNo = scaleOf(scale);
         paintTakeMarks(scale);
         showTicket(t);
         keepPlanPreview(plan);
@@ -458,13 +458,13 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         showCalcResult(recalc);
         return false;
     }
-    req.phase = m_state.WeighingPhase;
+    req.phase = stateText(m_state.WeighingPhase);
     req.openTicketKey = fieldText(QStringLiteral("Edit41"));
-    req.scaleNo = m_state.CurrentScaleNo;
+    req.scaleNo = stateText(m_state.CurrentScaleNo);
     req.infraredOn = InfraredOn == QLatin1String("1");
     req.infraredState1 = m_state.InfraredState1;
     req.infraredState2 = m_state.InfraredState2;
-    const QString row = VoicePrompt::rowForPhase(m_state.WeighingPhase);
+    const QString row = VoicePrompt::rowForPhase(stateText(m_state.WeighingPhase));
     if (!row.isEmpty())
         req.voicePrompt = VoiceTexts[size_t(row.toInt())];
     req.operatorName = fieldText(QStringLiteral("Edit39"));
@@ -490,7 +490,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     ToolButton5Click();
     m_identifiedPlate.clear();
     setFieldText(QStringLiteral("db_by10"), m_state.LastTicketNo);
-    m_state.TakeState = QStringLiteral("2");
+    m_state.TakeState = TakeStep::Saved;
     paintTakeMarks(QString());
     setFieldText(QStringLiteral("db_jhdh"), QString());
     setFieldText(QStringLiteral("db_ranwuhao"), QString());

@@ -113,7 +113,7 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
 
     // first weighing: the loaded truck
     typePlate(s, QStringLiteral("京A12345"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(field(s, "db_by10"), QStringLiteral("20240315000001"));
     st.indicatorShows(1, 32040);
     QCOMPARE(s.Edit14()->text(), QStringLiteral("32040"));
@@ -136,12 +136,12 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
     QCOMPARE(field(s, "db_maozhong"), QString());
     QCOMPARE(field(s, "db_by10"), QStringLiteral("20240315000001"));
     QCOMPARE(s.state().LastTicketNo, QStringLiteral("20240315000001"));
-    QCOMPARE(s.state().TakeState, QStringLiteral("2"));
+    QCOMPARE(s.state().TakeState, TakeStep::Saved);
 
     // second weighing: the truck comes back empty
     st.clock.set(QDateTime(screentest::kToday, QTime(10, 5, 0)));
     typePlate(s, QStringLiteral("京A12345"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("2"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::Second);
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), QStringLiteral("20240315000001"));
     QCOMPARE(field(s, "db_maozhong"), QStringLiteral("32040"));
     QCOMPARE(field(s, "db_beizu"), QStringLiteral("第一车"));
@@ -165,7 +165,7 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
 
     // the same truck again: its ticket is finished, a new one starts
     typePlate(s, QStringLiteral("京A12345"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(field(s, "db_by10"), QStringLiteral("20240315000002"));
     QCOMPARE(field(s, "db_maozhong"), QString());
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), QString());
@@ -195,7 +195,7 @@ void TstWeighingTicket::failedSaveKeepsTheTicket()
         VERIFY_BOXES(boxes);
     }
     typePlate(s, QStringLiteral("苏E66666"));
-    QCOMPARE(s.state().WeighingPhase, second ? QStringLiteral("2") : QStringLiteral("1"));
+    QCOMPARE(s.state().WeighingPhase, second ? WeighPhase::Second : WeighPhase::First);
     st.indicatorShows(1, 12000);
     click(s, "rb_qzl");
     s.setFieldText(QStringLiteral("db_beizu"), QStringLiteral("磅房'备注%--"));
@@ -224,7 +224,7 @@ void TstWeighingTicket::failedSaveKeepsTheTicket()
     QCOMPARE(s.fieldText(QStringLiteral("Edit41")), key);
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), open);
     QCOMPARE(field(s, "db_by10"), number);
-    QCOMPARE(s.state().TakeState, QStringLiteral("1"));
+    QCOMPARE(s.state().TakeState, TakeStep::Taken);
     QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), rows);
     QCOMPARE(st.db.scalar(QStringLiteral("select 是否完成 from DICT_CZJL_first")), finished);
     QCOMPARE(st.handoffRows(), handoffRows);
@@ -265,7 +265,7 @@ void TstWeighingTicket::textsReachTheDatabaseUnchanged()
         QCOMPARE(st.db.scalar(QStringLiteral("select %1 from DICT_CZJL_first").arg(QString::fromUtf8(column))), text);
     // back for the second weighing: the open ticket is found by the same plate and shows the texts
     typePlate(s, plate);
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("2"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::Second);
     QCOMPARE(s.fieldText(QStringLiteral("db_beizu")), text);
     QCOMPARE(s.fieldText(QStringLiteral("db_pinming")), text);
     QCOMPARE(s.fieldText(QStringLiteral("db_by1")), text);
@@ -392,7 +392,7 @@ void TstWeighingTicket::scaleNotReadRefusesTheTake()
     click(s, "rb_qzl");
     VERIFY_BOXES(boxes);
     QCOMPARE(field(s, "db_maozhong"), QString());
-    QCOMPARE(s.state().TakeState, QStringLiteral("3"));
+    QCOMPARE(s.state().TakeState, TakeStep::Created);
 }
 
 void TstWeighingTicket::oldReadingIsNotTaken_data()
@@ -486,7 +486,7 @@ void TstWeighingTicket::storedTare()
         s.control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
         typePlate(s, QStringLiteral("晋K8888"));
         QCOMPARE(field(s, "db_pizhong"), QStringLiteral("15000"));
-        QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+        QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     }
 }
 

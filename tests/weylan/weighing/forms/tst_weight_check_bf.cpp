@@ -155,8 +155,8 @@ void TstWeightCheckBf::controlsCarryTheirNames()
     QVERIFY(s.control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
     QCOMPARE(s.Edit14()->text(), QString()); // no weight before the indicator gave one
     QVERIFY(s.Edit14()->isReadOnly());
-    QCOMPARE(s.state().TakeState, QStringLiteral("3"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.state().TakeState, TakeStep::Created);
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(s.control<QLineEdit>(QStringLiteral("Edit39"))->text(), QStringLiteral("张三"));
     VERIFY_BOXES(boxes);
 }
@@ -477,7 +477,7 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     VoiceTexts[2] = QStringLiteral("上次的提示");
     ScriptedBoxes boxes;
     Tfmweight_check_bf s(st.devices());
-    s.state().CurrentScaleNo = QStringLiteral("2");
+    s.state().CurrentScaleNo = ScaleNo::Two;
     s.state().InfraredState1 = QStringLiteral("0");
     s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
     s.setFieldText(QStringLiteral("Edit42"), QStringLiteral("20240315000001"));
@@ -495,7 +495,7 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     QCOMPARE(VoiceTexts[3], QStringLiteral("毛重#"));
     QCOMPARE(VoiceTexts[2], QStringLiteral("上次的提示"));
     QCOMPARE(VoiceTexts[1], QStringLiteral("刷卡成功，请上磅"));
-    QCOMPARE(s.state().CurrentScaleNo, QStringLiteral("0"));
+    QCOMPARE(s.state().CurrentScaleNo, ScaleNo::None);
     QCOMPARE(s.state().InfraredState1, QStringLiteral("1"));
     QCOMPARE(s.state().BarrierState1, QStringLiteral("0"));
     // the reset for a new ticket (keep option missing: ticked, so the weights go)
@@ -649,7 +649,7 @@ void TstWeightCheckBf::waitingAnnouncementsAreShownUntilDelivered()
     QVERIFY(timer->isActive());
     QCOMPARE(bar->currentMessage(), QString());
 
-    s.state().WeighingPhase = QStringLiteral("1");
+    s.state().WeighingPhase = WeighPhase::First;
     s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
     s.setFieldText(QStringLiteral("db_maozhong"), QStringLiteral("32000"));
     TicketSave::Outcome saved;
