@@ -209,6 +209,8 @@ private:
         QGroupBox *suiPanel5 = nullptr, *suiPanel6 = nullptr;
         QTextEdit* re_edit = nullptr;
     } m_ui;
+    // The text fields (edits, combo boxes, memos) by their names: fieldText and setFieldText.
+    QHash<QString, QWidget*> m_fields;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen

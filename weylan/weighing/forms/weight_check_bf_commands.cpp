@@ -40,7 +40,7 @@ Dataset& readQuery()
 
 QString Tfmweight_check_bf::fieldText(const QString& name) const
 {
-    QWidget* w = control(name);
+    QWidget* w = m_fields.value(name);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
@@ -52,7 +52,7 @@ QString Tfmweight_check_bf::fieldText(const QString& name) const
 
 void Tfmweight_check_bf::setFieldText(const QString& name, const QString& text)
 {
-    QWidget* w = control(name);
+    QWidget* w = m_fields.value(name);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w))

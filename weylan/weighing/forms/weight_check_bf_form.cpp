@@ -183,6 +183,12 @@ void Tfmweight_check_bf::bindControls()
     c.suiPanel5 = wired<QGroupBox>("suiPanel5");
     c.suiPanel6 = wired<QGroupBox>("suiPanel6");
     c.re_edit = wired<QTextEdit>("re_edit");
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !m_fields.contains(name)
+            && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w)))
+            m_fields.insert(name, w);
+    }
 }
 
 void Tfmweight_check_bf::buildForm()
@@ -211,7 +217,6 @@ void Tfmweight_check_bf::buildForm()
     buildPhotoPanels();
     buildGridArea();
     buildMenus();
-    bindControls();
 
     m_panel4 = panel(m_canvas, QStringLiteral("suiPanel4"), QStringLiteral("提示信息"), QRect(440, 360, 400, 80));
     label(m_panel4, QStringLiteral("lb_ts"), QStringLiteral("请稍等，软件正在进行有关的信息处理  ······  "), QRect(16, 32, 370, 24));
@@ -234,6 +239,7 @@ void Tfmweight_check_bf::buildForm()
     m_timer3->setInterval(1000);
     m_timer4 = named(new QTimer(this), QStringLiteral("Timer4"));
     m_timer4->setInterval(3000);
+    bindControls();
 }
 
 void Tfmweight_check_bf::buildToolBar()
