@@ -331,7 +331,7 @@ void Tfmweight_check_bf::loadVoiceTexts()
     for (int n = 1; n <= 5; ++n) {
         Msg::guard([n] {
             Dataset& d = readQuery();
-            if (OpenQuery(d, QStringLiteral("select * from dict_yysz where 语音使用顺序号=?"), {QString::number(n)}))
+            if (!QueryOpened(d, QStringLiteral("select * from dict_yysz where 语音使用顺序号=?"), {QString::number(n)}))
                 return;
             if (!d.isEmpty())
                 VoiceTexts[size_t(n)] = d.fieldByName(QStringLiteral("语音文本")).asString();

@@ -88,7 +88,7 @@ void Tfmweight_check_bf::bt_jhdhClick()
     setFieldText(QStringLiteral("ed_rwh"), task);
     setFieldText(QStringLiteral("db_ranwuhao"), task);
     Dataset& d = DM->adqRead;
-    if (OpenQuery(d, QStringLiteral("select * from dict_jhgl where 任务号=?"), {task}))
+    if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 任务号=?"), {task}))
         return;
     if (!d.isEmpty()) {
         auto v = [&](const char* column) { return d.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
@@ -115,7 +115,7 @@ void Tfmweight_check_bf::db_jhdhEnter()
 {
     const QString planNo = fieldText(QStringLiteral("db_jhdh")).trimmed();
     Dataset& d = DM->adqRead;
-    if (OpenQuery(d, QStringLiteral("select * from dict_jhgl where 计划单号=?"), {planNo}))
+    if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 计划单号=?"), {planNo}))
         return;
     if (!d.isEmpty()) {
         const double qty = d.fieldByName(QStringLiteral("计划数量")).asFloat();
