@@ -1,5 +1,6 @@
 #include "vistrel/core/handofftable.h"
 
+#include "platform/base/handoff.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -16,7 +17,7 @@ QList<HandoffRow> HandoffTable::firstRows(int limit)
 {
     connect();
     Dataset rs(m_connection, QStringLiteral("rsSnapshot"));
-    rs.setSql(QStringLiteral("select id, SN from tab_curbangdan order by id limit ?"));
+    rs.setSql(QStringLiteral("select id, SN from ") + Handoff::kTable + QStringLiteral(" order by id limit ?"));
     rs.addParam(qMax(1, limit));
     rs.open();
     QList<HandoffRow> rows;
@@ -35,7 +36,8 @@ bool HandoffTable::remove(qlonglong id)
 {
     connect();
     Dataset rs(m_connection, QStringLiteral("rsSnapshot"));
-    rs.setSql(QStringLiteral("delete from tab_curbangdan where id = ? and id <> (select min(id) from tab_curbangdan)"));
+    rs.setSql(QStringLiteral("delete from ") + Handoff::kTable + QStringLiteral(" where id = ? and id <> (select min(id) from ")
+               + Handoff::kTable + QStringLiteral(")"));
     rs.addParam(id);
     return rs.execSql() > 0;
 }

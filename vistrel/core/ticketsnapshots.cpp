@@ -1,5 +1,6 @@
 #include "vistrel/core/ticketsnapshots.h"
 
+#include "platform/base/handoff.h"
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
@@ -33,10 +34,7 @@ TicketSnapshots::TicketSnapshots(DbConnection* handoff, SaveFn save, NoticeFn no
 
 QString TicketSnapshots::snapshotPath(const QString& sn, const QDateTime& time, int ch)
 {
-    // Plain concatenation: nothing in the SN is taken for a placeholder.
-    return AppPaths::programDir() + QStringLiteral("Photo/") + sn + QLatin1Char('_')
-        + time.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('_') + QString::number(ch)
-        + QStringLiteral(".jpg");
+    return AppPaths::programDir() + Handoff::kPhotoFolder + QLatin1Char('/') + Handoff::snapshotFileName(sn, time, ch);
 }
 
 QString TicketSnapshots::unsafeSnReason(const QString& sn)

@@ -12,7 +12,7 @@
 #include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/weighing/announcementoutbox.h"
-#include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/weighingdevices.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
 #include "weylan/weighing/forms/openweighing.h"
@@ -43,10 +43,14 @@ void WarnOfMissingTables()
 // The commands of the main window whose screens live in the other layers. Each is set with
 // TFrmMain::setCommand(name, handler), name being the menu code ("B1") or the name of a command
 // without a menu item (TFrmMain::HiddenCommandNames()); a modal screen is opened as
-//   main.setCommand("B1", [&main] { Tfmweight_check_bf f(&main); Modal::exec(f); });
-void connectCommands(TFrmMain& main)
+//   main.setCommand("C16", [&main] { Tfmunitpizong f(&main); Modal::exec(f); });
+void connectCommands(TFrmMain& main, Speaker& speaker)
 {
-    main.setCommand(QStringLiteral("B1"), [] { OpenWeighingScreen(); });
+    // the weighing screen on the station's own ports, one set per opening, and the one speaker
+    main.setCommand(QStringLiteral("B1"), [&speaker] {
+        StationWeighingDevices devices(&speaker);
+        OpenWeighingScreen(devices);
+    });
     main.setCommand(QStringLiteral("C16"), [&main] {
         Tfmunitpizong f(&main);
         Modal::exec(f);
@@ -65,10 +69,9 @@ int main(int argc, char** argv)
     std::unique_ptr<TFrmMain> main;
     // the one speaker of the program: the weighing screen's save prompts
     EspeakSpeaker speaker;
-    WeighingHooks().speaker = &speaker;
     UseCoreStartupScreens(main);
     const auto createMain = Screens().mainWindow;
-    Screens().mainWindow = [createMain, &main] {
+    Screens().mainWindow = [createMain, &main, &speaker] {
         // weighings the last run could not announce to the video companion (a crash, a locked
         // or missing hand-off file) are announced before anything else
         if (DbConnected) {
@@ -77,11 +80,10 @@ int main(int argc, char** argv)
         }
         if (!createMain())
             return false;
-        connectCommands(*main);
+        connectCommands(*main, speaker);
         return true;
     };
     const int rc = RunWeylan(argc, argv);
-    WeighingHooks().speaker = nullptr;
     // a window still standing here outlived the application object: left to the process end
     (void)main.release();
     return rc;

@@ -55,6 +55,15 @@ Dataset* SelectInfo(const QString& sql, const QVariantList& params = {});
 // with its message; an error reported by the database passes up to the handler guard.
 bool OpenQuery(Dataset& q, const QString& sql, const QVariantList& params = {});
 bool ExecQuery(Dataset& q, const QString& sql, const QVariantList& params = {});
+// The same two, saying what they return: true when the statement ran (for new code).
+[[nodiscard]] inline bool QueryOpened(Dataset& q, const QString& sql, const QVariantList& params = {})
+{
+    return !OpenQuery(q, sql, params);
+}
+[[nodiscard]] inline bool QueryExecuted(Dataset& q, const QString& sql, const QVariantList& params = {})
+{
+    return !ExecQuery(q, sql, params);
+}
 
 // Appends one block to ErrorLog.txt beside the program. True when written.
 bool WriteErrorLog(const std::optional<QString>& errorMessage, const QString& routine, const QString& analysis);

@@ -26,33 +26,40 @@ QList<Field> fieldsOf(const QStringList& columns, const QMap<QString, int>& limi
     return out;
 }
 
-MasterDescription head(const QString& cls, const QString& form, const QString& caption, const QString& table,
-                       const QString& key, const QString& name, const QString& right, const QString& menu,
-                       const QStringList& further, const QMap<QString, int>& limits)
+// What every screen of the family names: its form, table, key and name columns, rights and
+// menu command, and the columns after the name (with their length limits).
+struct Screen {
+    QString formClass, formName, caption, table, keyColumn, nameColumn, rightCode, menuCode;
+    QStringList further{};
+    QMap<QString, int> limits{};
+};
+
+MasterDescription head(const Screen& s)
 {
-    MasterDescription d;
-    d.formClass = cls;
-    d.formName = form;
-    d.caption = caption;
-    d.table = table;
-    d.keyColumn = key;
-    d.nameColumn = name;
-    d.rightCode = right;
-    d.menuCode = menu;
-    d.fields = fieldsOf(QStringList{key, name} + further, limits);
-    d.codeMessage = key + QStringLiteral("不能为空，请输入!");
-    d.nameMessage = name + QStringLiteral("不能为空，请输入!");
-    d.enterOrder = QStringList{key, name} + further;
-    d.addEmpties = d.deleteEmpties = kAll;
-    return d;
+    const QStringList columns = QStringList{s.keyColumn, s.nameColumn} + s.further;
+    return MasterDescription{
+        .formClass = s.formClass,
+        .formName = s.formName,
+        .caption = s.caption,
+        .table = s.table,
+        .keyColumn = s.keyColumn,
+        .nameColumn = s.nameColumn,
+        .rightCode = s.rightCode,
+        .menuCode = s.menuCode,
+        .fields = fieldsOf(columns, s.limits),
+        .codeMessage = s.keyColumn + QStringLiteral("不能为空，请输入!"),
+        .nameMessage = s.nameColumn + QStringLiteral("不能为空，请输入!"),
+        .deleteEmpties = kAll,
+        .addEmpties = kAll,
+        .enterOrder = columns,
+    };
 }
 
 // The firm screens: key, name and the nine further columns.
-MasterDescription firm(const QString& cls, const QString& form, const QString& caption, const QString& table,
-                       const QString& key, const QString& name, const QString& right, const QString& menu,
-                       const QMap<QString, int>& limits)
+MasterDescription firm(Screen s)
 {
-    return head(cls, form, caption, table, key, name, right, menu, kNine, limits);
+    s.further = kNine;
+    return head(s);
 }
 
 QList<MasterDescription> build()
@@ -65,61 +72,114 @@ QList<MasterDescription> build()
     };
     QList<MasterDescription> all;
 
-    MasterDescription ssjc = head(QStringLiteral("Tssjcsz"), QStringLiteral("ssjcsz"), QStringLiteral("省市简称设置"),
-                                  QStringLiteral("Dict_SSJC"), QStringLiteral("省市名称"), QStringLiteral("省市简称"),
-                                  QStringLiteral("115"), QStringLiteral("C17"), {}, {});
+    MasterDescription ssjc = head({
+        .formClass = QStringLiteral("Tssjcsz"),
+        .formName = QStringLiteral("ssjcsz"),
+        .caption = QStringLiteral("省市简称设置"),
+        .table = QStringLiteral("Dict_SSJC"),
+        .keyColumn = QStringLiteral("省市名称"),
+        .nameColumn = QStringLiteral("省市简称"),
+        .rightCode = QStringLiteral("115"),
+        .menuCode = QStringLiteral("C17"),
+    });
     ssjc.checks = {Check::Code, Check::Name, Check::Duplicate};
     ssjc.confirmSuffix = QStringLiteral("”省市名称吗？");
     ssjc.quotedImport = true;
     all << ssjc;
 
-    MasterDescription dw = firm(QStringLiteral("Tfmghdw"), QStringLiteral("fmghdw"), QStringLiteral("供货单位设置"),
-                                QStringLiteral("Dict_DWName"), QStringLiteral("编码"), QStringLiteral("供货单位"),
-                                QStringLiteral("117"), QStringLiteral("C1"), {});
+    MasterDescription dw = firm({
+        .formClass = QStringLiteral("Tfmghdw"),
+        .formName = QStringLiteral("fmghdw"),
+        .caption = QStringLiteral("供货单位设置"),
+        .table = QStringLiteral("Dict_DWName"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("供货单位"),
+        .rightCode = QStringLiteral("117"),
+        .menuCode = QStringLiteral("C1"),
+    });
     dw.checks = {Check::Code, Check::Name, Check::Duplicate};
     dw.confirmSuffix = QStringLiteral("”供货单位吗？");
     dw.audited = true;
     all << dw;
 
-    MasterDescription wh = firm(QStringLiteral("Tfmhwdw"), QStringLiteral("fmhwdw"), QStringLiteral("货运单位设置"),
-                                QStringLiteral("Dict_WHName"), QStringLiteral("编码"), QStringLiteral("运货单位"),
-                                QStringLiteral("119"), QStringLiteral("C2"), {});
+    MasterDescription wh = firm({
+        .formClass = QStringLiteral("Tfmhwdw"),
+        .formName = QStringLiteral("fmhwdw"),
+        .caption = QStringLiteral("货运单位设置"),
+        .table = QStringLiteral("Dict_WHName"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("运货单位"),
+        .rightCode = QStringLiteral("119"),
+        .menuCode = QStringLiteral("C2"),
+    });
     wh.checks = dw.checks;
     wh.confirmSuffix = QStringLiteral("”运货单位吗？");
     wh.audited = true;
     all << wh;
 
     const QStringList codeNameKey{QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key")};
-    MasterDescription dls = firm(QStringLiteral("Tfmunithydw"), QStringLiteral("fmunithydw"), QStringLiteral("代理单位设置"),
-                                 QStringLiteral("Dict_DLSName"), QStringLiteral("单位编码"), QStringLiteral("单位名称"),
-                                 QStringLiteral("121"), QStringLiteral("C3"), withCode(tenEach, QStringLiteral("单位编码")));
+    MasterDescription dls = firm({
+        .formClass = QStringLiteral("Tfmunithydw"),
+        .formName = QStringLiteral("fmunithydw"),
+        .caption = QStringLiteral("代理单位设置"),
+        .table = QStringLiteral("Dict_DLSName"),
+        .keyColumn = QStringLiteral("单位编码"),
+        .nameColumn = QStringLiteral("单位名称"),
+        .rightCode = QStringLiteral("121"),
+        .menuCode = QStringLiteral("C3"),
+        .limits = withCode(tenEach, QStringLiteral("单位编码")),
+    });
     dls.checks = {Check::Code, Check::Name, Check::Duplicate, Check::Mnemonic};
     dls.confirmShowsName = true;
     dls.confirmSuffix = QStringLiteral("”单位名称吗？");
     dls.deleteEmpties = codeNameKey;
     all << dls;
 
-    MasterDescription th = firm(QStringLiteral("Tfmunitthdw"), QStringLiteral("fmunitthdw"), QStringLiteral("收货单位设置"),
-                                QStringLiteral("Dict_THName"), QStringLiteral("单位编码"), QStringLiteral("提货单位"),
-                                QStringLiteral("123"), QStringLiteral("C4"), withCode(tenEach, QStringLiteral("单位编码")));
+    MasterDescription th = firm({
+        .formClass = QStringLiteral("Tfmunitthdw"),
+        .formName = QStringLiteral("fmunitthdw"),
+        .caption = QStringLiteral("收货单位设置"),
+        .table = QStringLiteral("Dict_THName"),
+        .keyColumn = QStringLiteral("单位编码"),
+        .nameColumn = QStringLiteral("提货单位"),
+        .rightCode = QStringLiteral("123"),
+        .menuCode = QStringLiteral("C4"),
+        .limits = withCode(tenEach, QStringLiteral("单位编码")),
+    });
     th.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
     th.confirmShowsName = true;
     th.confirmSuffix = QStringLiteral("”单位名称吗？");
     th.deleteEmpties = codeNameKey;
     all << th;
 
-    MasterDescription ywlx = head(QStringLiteral("Tfmunithwmc"), QStringLiteral("fmunithwmc"), QStringLiteral("业务类别设置"),
-                                  QStringLiteral("DICT_YWLX"), QStringLiteral("编码"), QStringLiteral("业务类别"),
-                                  QStringLiteral("129"), QStringLiteral("C7"), {QStringLiteral("助记符")},
-                                  {{QStringLiteral("编码"), 10}});
+    MasterDescription ywlx = head({
+        .formClass = QStringLiteral("Tfmunithwmc"),
+        .formName = QStringLiteral("fmunithwmc"),
+        .caption = QStringLiteral("业务类别设置"),
+        .table = QStringLiteral("DICT_YWLX"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("业务类别"),
+        .rightCode = QStringLiteral("129"),
+        .menuCode = QStringLiteral("C7"),
+        .further = {QStringLiteral("助记符")},
+        .limits = {{QStringLiteral("编码"), 10}},
+    });
     ywlx.checks = {Check::Code, Check::Name, Check::Duplicate};
     ywlx.confirmSuffix = QStringLiteral("”记录吗？");
 
     const QMap<QString, int> codeAndRemark{{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}};
-    MasterDescription hw = head(QStringLiteral("Tfmunitywlx"), QStringLiteral("fmunitywlx"), QStringLiteral("货物名称设置"),
-                                QStringLiteral("Dict_HWName"), QStringLiteral("编码"), QStringLiteral("品名"),
-                                QStringLiteral("125"), QStringLiteral("C6"),
-                                {QStringLiteral("助记符"), QStringLiteral("单件重量"), QStringLiteral("备注")}, codeAndRemark);
+    MasterDescription hw = head({
+        .formClass = QStringLiteral("Tfmunitywlx"),
+        .formName = QStringLiteral("fmunitywlx"),
+        .caption = QStringLiteral("货物名称设置"),
+        .table = QStringLiteral("Dict_HWName"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("品名"),
+        .rightCode = QStringLiteral("125"),
+        .menuCode = QStringLiteral("C6"),
+        .further = {QStringLiteral("助记符"), QStringLiteral("单件重量"), QStringLiteral("备注")},
+        .limits = codeAndRemark,
+    });
     hw.fields[3].editName = QStringLiteral("suiEdit6");
     hw.fields[4].editName = QStringLiteral("suiEdit5");
     hw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::PieceWeight, Check::Duplicate};
@@ -129,10 +189,18 @@ QList<MasterDescription> build()
     hw.addEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符")};
     all << hw << ywlx;
 
-    MasterDescription cw = head(QStringLiteral("Tfmunithwxx"), QStringLiteral("fmunithwxx"), QStringLiteral("信息设置"),
-                                QStringLiteral("Dict_CWName"), QStringLiteral("编码"), QStringLiteral("货位"),
-                                QStringLiteral("131"), QStringLiteral("C9"),
-                                {QStringLiteral("金额"), QStringLiteral("助记符"), QStringLiteral("备注")}, codeAndRemark);
+    MasterDescription cw = head({
+        .formClass = QStringLiteral("Tfmunithwxx"),
+        .formName = QStringLiteral("fmunithwxx"),
+        .caption = QStringLiteral("信息设置"),
+        .table = QStringLiteral("Dict_CWName"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("货位"),
+        .rightCode = QStringLiteral("131"),
+        .menuCode = QStringLiteral("C9"),
+        .further = {QStringLiteral("金额"), QStringLiteral("助记符"), QStringLiteral("备注")},
+        .limits = codeAndRemark,
+    });
     cw.fields[0].label = QStringLiteral("卡号：");
     cw.fields[1].label = QStringLiteral("姓名：");
     cw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
@@ -141,34 +209,64 @@ QList<MasterDescription> build()
     cw.confirmSuffix = QStringLiteral("”记录吗？");
     all << cw;
 
-    MasterDescription cm = firm(QStringLiteral("Tfmunitcmxx"), QStringLiteral("fmunitcmxx"), QStringLiteral("船名信息设置"),
-                                QStringLiteral("Dict_CMName"), QStringLiteral("编码"), QStringLiteral("原皮重"),
-                                QStringLiteral("127"), QStringLiteral("C10"), withCode(tenEach, QStringLiteral("编码")));
+    MasterDescription cm = firm({
+        .formClass = QStringLiteral("Tfmunitcmxx"),
+        .formName = QStringLiteral("fmunitcmxx"),
+        .caption = QStringLiteral("船名信息设置"),
+        .table = QStringLiteral("Dict_CMName"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("原皮重"),
+        .rightCode = QStringLiteral("127"),
+        .menuCode = QStringLiteral("C10"),
+        .limits = withCode(tenEach, QStringLiteral("编码")),
+    });
     cm.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
     cm.confirmSuffix = QStringLiteral("”记录？");
     cm.deleteEmpties = codeNameKey;
     cm.addEmpties = codeNameKey + QStringList{QStringLiteral("助记符")};
     all << cm;
 
-    auto person = [&](const QString& cls, const QString& form, const QString& caption, const QString& table,
-                      const QString& key, const QString& name, const QString& right, const QString& menu,
-                      const QStringList& further) {
-        MasterDescription p = head(cls, form, caption, table, key, name, right, menu, further,
-                                   {{key, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}});
+    // the people screens: key, name and their own further columns
+    auto person = [&](Screen s) {
+        s.limits = {{s.keyColumn, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}};
+        MasterDescription p = head(s);
         p.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
         p.confirmSuffix = QStringLiteral("”记录吗？");
         return p;
     };
-    all << person(QStringLiteral("Tfmunitjsy"), QStringLiteral("fmunitjsy"), QStringLiteral("驾驶员信息设置"),
-                  QStringLiteral("Dict_Car"), QStringLiteral("车号"), QStringLiteral("执行标准"), QStringLiteral("135"),
-                  QStringLiteral("C12"),
-                  {QStringLiteral("助记符"), QStringLiteral("身份证"), QStringLiteral("电话"), QStringLiteral("备注")});
-    all << person(QStringLiteral("Tfmunitfhry"), QStringLiteral("fmunitfhry"), QStringLiteral("发货人信息设置"),
-                  QStringLiteral("Dict_FHRY"), QStringLiteral("车号"), QStringLiteral("发货人"), QStringLiteral("133"),
-                  QStringLiteral("C13"), {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")});
-    all << person(QStringLiteral("Tfmunitshry"), QStringLiteral("fmunitshry"), QStringLiteral("收货人信息设置"),
-                  QStringLiteral("Dict_shry"), QStringLiteral("编码"), QStringLiteral("执行标准"), QStringLiteral("137"),
-                  QStringLiteral("C14"), {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")});
+    all << person({
+        .formClass = QStringLiteral("Tfmunitjsy"),
+        .formName = QStringLiteral("fmunitjsy"),
+        .caption = QStringLiteral("驾驶员信息设置"),
+        .table = QStringLiteral("Dict_Car"),
+        .keyColumn = QStringLiteral("车号"),
+        .nameColumn = QStringLiteral("执行标准"),
+        .rightCode = QStringLiteral("135"),
+        .menuCode = QStringLiteral("C12"),
+        .further = {QStringLiteral("助记符"), QStringLiteral("身份证"), QStringLiteral("电话"), QStringLiteral("备注")},
+    });
+    all << person({
+        .formClass = QStringLiteral("Tfmunitfhry"),
+        .formName = QStringLiteral("fmunitfhry"),
+        .caption = QStringLiteral("发货人信息设置"),
+        .table = QStringLiteral("Dict_FHRY"),
+        .keyColumn = QStringLiteral("车号"),
+        .nameColumn = QStringLiteral("发货人"),
+        .rightCode = QStringLiteral("133"),
+        .menuCode = QStringLiteral("C13"),
+        .further = {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")},
+    });
+    all << person({
+        .formClass = QStringLiteral("Tfmunitshry"),
+        .formName = QStringLiteral("fmunitshry"),
+        .caption = QStringLiteral("收货人信息设置"),
+        .table = QStringLiteral("Dict_shry"),
+        .keyColumn = QStringLiteral("编码"),
+        .nameColumn = QStringLiteral("执行标准"),
+        .rightCode = QStringLiteral("137"),
+        .menuCode = QStringLiteral("C14"),
+        .further = {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")},
+    });
     return all;
 }
 

@@ -30,11 +30,11 @@ struct MasterDescription {
     QString rightCode;  // function right of the edit commands
     QString menuCode;   // main-window command that opens the screen
     QList<Field> fields; // panel order; [0] the key (code edit), [1] the name
-    QList<Check> checks;
+    QList<Check> checks{};
     QString codeMessage;     // "编码不能为空，请输入!"
     QString nameMessage;
     bool confirmShowsName = false; // the delete question quotes the name edit (else the code edit)
-    QString confirmSuffix;   // "”供货单位吗？"
+    QString confirmSuffix{}; // "”供货单位吗？"
     QStringList deleteEmpties; // columns emptied after a delete ("*" every field)
     QStringList addEmpties;    // columns emptied by 添加 ("*" every field)
     QStringList enterOrder;    // columns; Enter in the last one saves

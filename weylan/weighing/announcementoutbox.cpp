@@ -1,5 +1,6 @@
 #include "weylan/weighing/announcementoutbox.h"
 
+#include "platform/base/handoff.h"
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
@@ -87,7 +88,7 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
         try {
             m_handoff->open();
             Dataset h(m_handoff, QStringLiteral("AnnouncementHandoff"));
-            exec(h, QStringLiteral("insert into tab_curbangdan(SN) values(?)"), {sn});
+            exec(h, QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)"), {sn});
             ++d.delivered;
         } catch (const DbError& e) {
             d.problem = QStringLiteral("视频抓拍通知写入失败（") + sn + QStringLiteral("）：") + e.userMessage();

@@ -1,5 +1,6 @@
 #include "weylan/weighing/photoimport.h"
 
+#include "platform/base/handoff.h"
 #include "platform/base/apppaths.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -62,18 +63,15 @@ QString PhotoImport::SnapshotName::column() const
 
 std::optional<PhotoImport::SnapshotName> PhotoImport::parse(const QString& fileName)
 {
-    // SN is everything before the first "_": the ticket number, then the phase
-    static const QRegularExpression re(QStringLiteral("^([^_]+)([12])_\\d{14}_([0-3])\\.jpg$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(fileName);
-    if (!m.hasMatch())
+    const std::optional<Handoff::Snapshot> s = Handoff::parseSnapshotFileName(fileName);
+    if (!s)
         return std::nullopt;
-    return SnapshotName{m.captured(1), m.captured(2).toInt(), m.captured(3).toInt()};
+    return SnapshotName{s->ticketNo, s->phase, s->channel};
 }
 
 PhotoImport::Folders PhotoImport::stationFolders()
 {
-    return {AppPaths::file(QStringLiteral("Photo")), AppPaths::file(QStringLiteral("photobf")),
+    return {AppPaths::file(Handoff::kPhotoFolder), AppPaths::file(QStringLiteral("photobf")),
             AppPaths::file(QStringLiteral("photobf/bad"))};
 }
 

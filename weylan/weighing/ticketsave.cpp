@@ -1,5 +1,6 @@
 #include "weylan/weighing/ticketsave.h"
 
+#include "platform/base/handoff.h"
 #include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
@@ -116,7 +117,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 if (w->finished)
                     out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
                 AdvanceTicketCycleIn(q);
-                AnnouncementOutbox::record(q, m_station, number + r.phase);
+                AnnouncementOutbox::record(q, m_station, Handoff::sn(number, r.phase));
                 return true;
             });
         } else {
@@ -142,7 +143,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
             if (w->finished)
                 out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
             AdvanceTicketCycleIn(q);
-            AnnouncementOutbox::record(q, m_station, out.ticketNo + r.phase);
+            AnnouncementOutbox::record(q, m_station, Handoff::sn(out.ticketNo, r.phase));
             tx.commit();
             out.key = openKey;
         }
@@ -163,7 +164,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
 
     // Announce the weighing to the video companion (SN: the number written and the phase),
     // with any announcement still waiting from before.
-    const QString sn = out.ticketNo + r.phase;
+    const QString sn = Handoff::sn(out.ticketNo, r.phase);
     const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver();
     out.announcementsWaiting = d.waiting;
     if (d.problem.isEmpty())

@@ -12,21 +12,9 @@ struct TjlNodeStruct;
 // The weighing screen's six serial ports (Comm1 to Comm6) and its two scale readers, wired:
 // each chunk of port 1 or 2 goes through the indicator frame reading to the scale's display,
 // the stability count and the after-window hook; chunks of ports 3 to 6 come out of
-// deviceData() for the card readers and control boxes.
-//
-// How the weighing screen uses it:
-//   creation:  m_ports = new WeighingPorts(this);              // StationConfig, real ports
-//              m_ports->setDisplay(1, <Edit14 setter>);  (2: Edit17)
-//              m_ports->setAfterWindow([this](int scale) { /* lamps, automatic weighing */ });
-//              m_ports->ClearReceiveStates();                  // first step of creation
-//              ... dmFrm->LoadPortConfig(); hidden panel := ScalePorts::PortPanelOf(...) ...
-//              m_ports->OpenScalePorts();                      // port 1; port 2 in two-scale mode
-//   showing:   (device switches read into CardReader1On ... ControlBox2On)
-//              m_ports->OpenDevicePorts();                     // ports 3 to 6
-//   devices:   connect(m_ports, &WeighingPorts::deviceData, this, [](int port, QByteArray chunk) {...});
-//              m_ports->Comm(5)->write(bytes);  m_ports->Comm(3)->purge();
-//   closing:   m_ports->StopAll();                             // close query and close
-//   "保存参数": ScalePorts::SavePortPanels(panel1, panel2);
+// deviceData() for the card readers and control boxes. The weighing screen reaches it through
+// StationWeighingDevices (weighingdevices.h): the scale ports open while the screen is created,
+// the device ports while it is shown, and all stop when it closes.
 // The displayed reading is ScaleFrameOf(scale).Reading (also the display edit's text).
 // A port that cannot be opened shows its message in the error box and stays closed; the
 // other ports and the rest of the screen's set-up go on. Nothing here throws.

@@ -2,17 +2,43 @@
 #include <QString>
 #include <array>
 
-// The weighing screen's working state: texts held in memory from the screen's creation to its
+// The ticket on the weighing screen: the first weighing of a new ticket or the second weighing
+// of an open one.
+enum class WeighPhase { First = 1, Second = 2 };
+// Where the take of the ticket on the screen stands.
+enum class TakeStep { Taken = 1, Saved = 2, Created = 3 };
+// The scale (or lane side) the vehicle's weight was taken from; None before a take.
+enum class ScaleNo { None = 0, One = 1, Two = 2 };
+
+// The texts the rules, the tickets and the voice prompts use for these ("1", "2", "3", "0").
+template <class E>
+QString stateText(E e)
+{
+    return QString::number(int(e));
+}
+// The phase a rule gives as text: "2" the second weighing, anything else the first.
+inline WeighPhase phaseOf(const QString& text)
+{
+    return text.trimmed() == QLatin1String("2") ? WeighPhase::Second : WeighPhase::First;
+}
+// Scale "1" or "2" as a command names it; anything else is no scale.
+inline ScaleNo scaleOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("1") ? ScaleNo::One : t == QLatin1String("2") ? ScaleNo::Two : ScaleNo::None;
+}
+
+// The weighing screen's working state: values held in memory from the screen's creation to its
 // close. The device side, the ticket workflow and the save all read and write these values on
 // the screen that owns them (Tfmweight_check_bf::state()).
 struct WeighingState {
     // ---- ticket workflow
-    QString WeighingPhase = QStringLiteral("1"); // "1" first weighing, "2" second weighing
+    WeighPhase WeighingPhase = WeighPhase::First;
     QString TicketNo, LastTicketNo;
     QString WeighingMode;                        // "1" one weighing with a stored tare, "2" two weighings
-    QString TakeState = QStringLiteral("3");     // "3" created, "1" weight taken, "2" saved
+    TakeStep TakeState = TakeStep::Created;
     // ---- lane devices
-    QString CurrentScaleNo = QStringLiteral("0"); // "0", "1", "2": the scale or lane side of the vehicle
+    ScaleNo CurrentScaleNo = ScaleNo::None;
     QString InfraredState1 = QStringLiteral("1"), InfraredState2 = QStringLiteral("1"); // "1" valid
     QString BarrierState1 = QStringLiteral("0"), BarrierState2 = QStringLiteral("0");
     // ---- plan preview

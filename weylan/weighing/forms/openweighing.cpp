@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QScreen>
 
-void OpenWeighingScreen()
+void OpenWeighingScreen(WeighingDevices& devices)
 {
-    Tfmweight_check_bf screen(QApplication::activeWindow());
+    Tfmweight_check_bf screen(devices, QApplication::activeWindow());
     // the whole work area, also where no window manager maximises it; a small screen scrolls
     if (const QScreen* s = QGuiApplication::primaryScreen())
         screen.setGeometry(s->availableGeometry());

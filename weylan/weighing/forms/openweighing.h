@@ -1,5 +1,7 @@
 #pragma once
 
-// The main window's command for the weighing screen: creates it, shows it maximised and modal,
-// and frees it when it closes.
-void OpenWeighingScreen();
+class WeighingDevices;
+
+// The main window's command for the weighing screen: creates it on `devices`, shows it
+// maximised and modal, and frees it when it closes.
+void OpenWeighingScreen(WeighingDevices& devices);

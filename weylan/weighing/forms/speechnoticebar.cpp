@@ -1,13 +1,13 @@
 #include "weylan/weighing/forms/speechnoticebar.h"
 
 #include "platform/speech/speaker.h"
-#include "weylan/weighing/forms/deviceseam.h"
+#include "weylan/weighing/weighingdevices.h"
 
 #include <QLabel>
 #include <QTimer>
 
-SpeechNoticeBar::SpeechNoticeBar(QWidget* parent)
-    : QStatusBar(parent), m_label(new QLabel(this)), m_timer(new QTimer(this))
+SpeechNoticeBar::SpeechNoticeBar(const WeighingDevices& devices, QWidget* parent)
+    : QStatusBar(parent), m_devices(devices), m_label(new QLabel(this)), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(false);
@@ -29,7 +29,7 @@ void SpeechNoticeBar::check()
 {
     if (!m_label->text().isEmpty())
         return;
-    const Speaker* speaker = WeighingHooks().speaker;
+    const Speaker* speaker = m_devices.speaker();
     const QString problem = speaker ? speaker->problem() : QString();
     if (problem.isEmpty())
         return;

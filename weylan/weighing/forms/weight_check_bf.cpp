@@ -9,7 +9,6 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "platform/db/datasetmodel.h"
-#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/photoimport.h"
 #include "weylan/weighing/ticketreset.h"
 #include "weylan/weighing/weighingoptions.h"
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -30,6 +30,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QGroupBox>
 
 namespace {
 Dataset& readQuery()
@@ -37,14 +38,6 @@ Dataset& readQuery()
     if (!DM)
         throw DatasetError(QStringLiteral("数据库连接未打开"));
     return DM->adqRead;
-}
-
-// Runs a device hook under the handler guard: a port that cannot be opened is reported and the
-// screen goes on with its next step.
-void runHook(const std::function<void(Tfmweight_check_bf&)>& hook, Tfmweight_check_bf& screen)
-{
-    if (hook)
-        Msg::guard([&] { hook(screen); });
 }
 
 // The hourglass while the screen is being created.
@@ -67,46 +60,34 @@ private:
     bool m_on = true;
 };
 
-const char* const kUnitLabels[] = {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl", "dw_yangben",
-                                   "dw_hwzl", "lb_dw1", "lb_dw2"};
 }
 
-Tfmweight_check_bf::Tfmweight_check_bf(QWidget* parent)
+Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent)
     : QDialog(parent),
-      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3"))
+      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3")),
+      m_devices(devices)
 {
     buildForm();
 
     connect(m_timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, [this] {
-        if (auto* b = control<QPushButton>(QStringLiteral("rb_qzl")))
-            b->setFocus();
+        m_ui.rb_qzl->setFocus();
     });
-    auto onClick = [this](const QString& name, auto handler) {
-        if (auto* b = control<QAbstractButton>(name))
-            connect(b, &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
-    };
-    onClick(QStringLiteral("ToolButton1"), [this] { close(); });
-    onClick(QStringLiteral("ToolButton5"), [this] { ToolButton5Click(); });
-    onClick(QStringLiteral("ToolButton11"), [] {
-        if (WeighingHooks().queryDialog)
-            WeighingHooks().queryDialog();
-    });
-    onClick(QStringLiteral("ToolButton12"), [this] { ToolButton12Click(); });
-    onClick(QStringLiteral("ToolButton14"), [this] { ToolButton14Click(); });
-    onClick(QStringLiteral("ToolButton21"), [] {
-        if (WeighingHooks().storedTareScreen)
-            WeighingHooks().storedTareScreen();
-    });
-    onClick(QStringLiteral("rb_zklb"), [this] { control<QToolButton>(QStringLiteral("ToolButton12"))->click(); });
-    onClick(QStringLiteral("rb_all"), [this] { applyFilter(TicketList::Filter::All); });
-    onClick(QStringLiteral("rb_one"), [this] { applyFilter(TicketList::Filter::One); });
-    onClick(QStringLiteral("rb_two2"), [this] { applyFilter(TicketList::Filter::Two); });
-    onClick(QStringLiteral("rb_xh"), [this] { applyFilter(TicketList::Filter::BySerial); });
-    onClick(QStringLiteral("rb_sj"), [this] { applyFilter(TicketList::Filter::ByTime); });
-    onClick(QStringLiteral("rb_ch"), [this] { applyFilter(TicketList::Filter::ByPlate); });
-    onClick(QStringLiteral("chk_px"), [this] { reapplySortOrder(); });
+    onClick("ToolButton1", [this] { close(); });
+    onClick("ToolButton5", [this] { ToolButton5Click(); });
+    onClick("ToolButton11", [this] { ToolButton11Click(); });
+    onClick("ToolButton12", [this] { ToolButton12Click(); });
+    onClick("ToolButton14", [this] { ToolButton14Click(); });
+    onClick("ToolButton21", [this] { ToolButton21Click(); });
+    onClick("rb_zklb", [this] { m_ui.ToolButton12->click(); });
+    onClick("rb_all", [this] { applyFilter(TicketList::Filter::All); });
+    onClick("rb_one", [this] { applyFilter(TicketList::Filter::One); });
+    onClick("rb_two2", [this] { applyFilter(TicketList::Filter::Two); });
+    onClick("rb_xh", [this] { applyFilter(TicketList::Filter::BySerial); });
+    onClick("rb_sj", [this] { applyFilter(TicketList::Filter::ByTime); });
+    onClick("rb_ch", [this] { applyFilter(TicketList::Filter::ByPlate); });
+    onClick("chk_px", [this] { reapplySortOrder(); });
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_popupMenu1->popup(m_grid->viewport()->mapToGlobal(pos)); });
     connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
@@ -130,8 +111,8 @@ void Tfmweight_check_bf::FormCreate()
     WaitCursor wait;
     // 1. the ticket workflow starts afresh (the scale side clears its receive states when it
     //    opens the ports)
-    m_state.TakeState = QStringLiteral("3");
-    m_state.WeighingPhase = QStringLiteral("1");
+    m_state.TakeState = TakeStep::Created;
+    m_state.WeighingPhase = WeighPhase::First;
     // 2. scale-choice menus
     assignScaleMenus();
     // 3. today's tickets, newest first
@@ -144,11 +125,18 @@ void Tfmweight_check_bf::FormCreate()
             dmFrm->LoadPortConfig();
     });
     Msg::guard([this] { FillLookupCombos(); });
-    runHook(WeighingHooks().openScalePorts, *this);
+    // a port that cannot be opened is reported and the creation goes on
+    Msg::guard([this] {
+        const QPointer<QLineEdit> displays[] = {m_edit14, m_edit17};
+        m_devices.openScalePorts([displays](int scale, const QString& reading) {
+            if (QLineEdit* e = scale == 2 ? displays[1] : displays[0])
+                e->setText(reading);
+        });
+    });
     // 6. plate prefixes and shifts
     fillPrefixAndShiftLists();
     // 7. the operator
-    control<QLineEdit>(QStringLiteral("Edit39"))->setText(CurOpName);
+    m_ui.Edit39->setText(CurOpName);
     // 8. options
     loadOptions();
     // 9. rights
@@ -167,9 +155,9 @@ void Tfmweight_check_bf::FormCreate()
 
 void Tfmweight_check_bf::assignScaleMenus()
 {
-    QWidget* gross = control(QStringLiteral("lb_maozhong"));
-    QWidget* tare = control(QStringLiteral("lb_pizhong"));
-    QWidget* take = control(QStringLiteral("rb_qzl"));
+    QWidget* gross = m_ui.lb_maozhong;
+    QWidget* tare = m_ui.lb_pizhong;
+    QWidget* take = m_ui.rb_qzl;
     if (ScaleMode == QLatin1String("2")) {
         m_popupMenus[gross] = m_pmMz;
         m_popupMenus[tare] = m_pmPz;
@@ -190,6 +178,11 @@ void Tfmweight_check_bf::openList(const TicketList::Query& q)
 {
     if (DM)
         TicketList::open(DM->qryOpenDs, TicketList::kTable, q);
+    showListRows();
+}
+
+void Tfmweight_check_bf::showListRows()
+{
     m_gridModel->reload();
     m_grid->resizeColumnsToContents();
 }
@@ -197,15 +190,15 @@ void Tfmweight_check_bf::openList(const TicketList::Query& q)
 void Tfmweight_check_bf::fillPrefixAndShiftLists()
 {
     const struct {
-        const char* combo;
+        QComboBox* box;
         const char* sql;
         const char* field;
     } lists[] = {
-        {"db_biahao", "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
-        {"db_banchi", "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
+        {m_ui.db_biahao, "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
+        {m_ui.db_banchi, "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
     };
     for (const auto& l : lists) {
-        auto* box = control<QComboBox>(QString::fromLatin1(l.combo));
+        QComboBox* box = l.box;
         const QString kept = box->currentText();
         box->clear();
         if (Dataset* d = SelectInfo(QString::fromUtf8(l.sql))) {
@@ -250,7 +243,7 @@ void Tfmweight_check_bf::loadOptions()
     option("0302", [&](const QString& v, bool) { s.CustomerName = v; });
     option("0401", [&](const QString& v, bool) { s.TicketTemplate = AppPaths::file(QStringLiteral("Report/") + v + QStringLiteral(".rmf")); });
     option("5110", [&](const QString& v, bool) {
-        control<QCheckBox>(QStringLiteral("chk_print"))->setChecked(v == QLatin1String("1"));
+        m_ui.chk_print->setChecked(v == QLatin1String("1"));
     });
 }
 
@@ -258,17 +251,16 @@ void Tfmweight_check_bf::applyCreationRights()
 {
     Dataset& d = readQuery();
     const bool typeWeights = HasFunctionRight(d, QStringLiteral("101"), CurOpNo);
-    control<QLineEdit>(QStringLiteral("db_maozhong"))->setReadOnly(!typeWeights);
-    control<QLineEdit>(QStringLiteral("db_pizhong"))->setReadOnly(!typeWeights);
+    m_ui.db_maozhong->setReadOnly(!typeWeights);
+    m_ui.db_pizhong->setReadOnly(!typeWeights);
     const bool editPrice = HasFunctionRight(d, QStringLiteral("104"), CurOpNo);
-    control<QLineEdit>(QStringLiteral("db_danjia"))->setReadOnly(!editPrice);
+    m_ui.db_danjia->setReadOnly(!editPrice);
 }
 
 void Tfmweight_check_bf::applyUnits()
 {
-    for (const char* name : kUnitLabels)
-        if (auto* l = control<QLabel>(QString::fromLatin1(name)))
-            l->setText(m_state.WeightUnitText);
+    for (QLabel* l : m_ui.unitLabels)
+        l->setText(m_state.WeightUnitText);
 }
 
 void Tfmweight_check_bf::FillLookupCombos()
@@ -304,22 +296,20 @@ void Tfmweight_check_bf::FormShow()
     // 1. lane devices
     m_state.BarrierState1 = QStringLiteral("0");
     m_state.BarrierState2 = QStringLiteral("0");
-    m_state.CurrentScaleNo = QStringLiteral("0");
+    m_state.CurrentScaleNo = ScaleNo::None;
     m_state.InfraredState1 = QStringLiteral("1");
     m_state.InfraredState2 = QStringLiteral("1");
     // 2. a new ticket
     Msg::guard([this] { ToolButton5Click(); });
-    // 3. automatic weighing armed
-    runHook(WeighingHooks().armAutoWeighing, *this);
-    // 4. device switches of this station
+    // 3. device switches of this station
     loadDeviceSwitches();
-    // 5. card readers and control boxes
-    runHook(WeighingHooks().openDevicePorts, *this);
-    // 6. voice prompts
+    // 4. card readers and control boxes
+    Msg::guard([this] { m_devices.openDevicePorts(); });
+    // 5. voice prompts
     loadVoiceTexts();
-    // 7. photo pages, device timer
-    control(QStringLiteral("Button111"))->hide();
-    control(QStringLiteral("Button112"))->hide();
+    // 6. photo pages, device timer
+    m_ui.Button111->hide();
+    m_ui.Button112->hide();
     m_timer4->start();
 }
 
@@ -341,7 +331,7 @@ void Tfmweight_check_bf::loadVoiceTexts()
     for (int n = 1; n <= 5; ++n) {
         Msg::guard([n] {
             Dataset& d = readQuery();
-            if (OpenQuery(d, QStringLiteral("select * from dict_yysz where 语音使用顺序号=?"), {QString::number(n)}))
+            if (!QueryOpened(d, QStringLiteral("select * from dict_yysz where 语音使用顺序号=?"), {QString::number(n)}))
                 return;
             if (!d.isEmpty())
                 VoiceTexts[size_t(n)] = d.fieldByName(QStringLiteral("语音文本")).asString();
@@ -352,5 +342,5 @@ void Tfmweight_check_bf::loadVoiceTexts()
 
 void Tfmweight_check_bf::stopPorts()
 {
-    runHook(WeighingHooks().stopPorts, *this);
+    Msg::guard([this] { m_devices.stopPorts(); });
 }

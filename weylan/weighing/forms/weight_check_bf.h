@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
+#include <array>
+#include <functional>
 #include <memory>
 
 #include "platform/db/dataset.h"
@@ -11,6 +13,7 @@
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/vehicleidentification.h"
 #include "weylan/weighing/weighingcalc.h"
+#include "weylan/weighing/weighingdevices.h"
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
@@ -21,6 +24,10 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QCheckBox;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
 class QMenu;
 class QScrollArea;
 class QTableView;
@@ -31,18 +38,20 @@ class QToolButton;
 // The weighing screen: the station's working screen (form fmweight_check_bf, caption
 // "称重管理系统"). Creating it loads options, rights, lists and the default layout and opens the
 // scale ports; showing it resets the ticket, loads device switches and voice prompts and starts
-// the devices; closing it stops the ports. Controls carry the names the rest of the system uses
-// (db_maozhong, Edit14, suiDBGrid2 ...), so they are reached with findChild or control().
+// the devices; closing it stops the ports. It reaches the scales, the lane devices and the
+// speaker only through the WeighingDevices it is given, which outlive it. Controls carry the names the rest of the system uses
+// (db_maozhong, Edit14, suiDBGrid2 ...): tests and the layout store find them by name; the
+// screen's own code reaches them through typed members found once when the form is built.
 class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfmweight_check_bf(QWidget* parent = nullptr);
+    explicit Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent = nullptr);
     ~Tfmweight_check_bf() override;
 
     WeighingState& state() { return m_state; }
     const WeighingState& state() const { return m_state; }
 
-    // A control by its name (nullptr when there is none).
+    // A control by its name (nullptr when there is none): for tests and the layout store.
     template <class T = QWidget>
     T* control(const QString& name) const { return findChild<T*>(name); }
     // The scale displays: the reading of scale 1 and scale 2.
@@ -98,11 +107,15 @@ public:
     void ToolButton22Click(); // 图像浏览
     void showPhotoPage(int page); // "<" 1, ">" 2
     void gridCellClicked(int row);
+    void ToolButton11Click(); // 查找: the query-condition dialog on the list
     void ToolButton12Click(); // 筛选: today's list, then the column chooser
+    void ToolButton21Click(); // 皮重查询设置: the stored-tare screen
     void ToolButton14Click(); // 大屏: show or hide the scale displays
     // Re-opens the record grid with a list condition.
     void openList(const TicketList::Query& q);
     void RefreshTodayList();
+    // The grid shows what the shared list dataset holds now (after a dialog reopened it).
+    void showListRows();
 
     // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
     // while a delivery keeps failing) and shows in the status bar while any wait.
@@ -121,6 +134,19 @@ protected:
 private:
     // weight_check_bf_form.cpp: the controls and their default places.
     void buildForm();
+    // Finds the controls the code works on (a missing one stops the program at creation).
+    void bindControls();
+    // A control wired by its name while the screen is built (a missing one stops the program).
+    template <class T>
+    T* wired(const char* name) const
+    {
+        T* w = findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("weighing screen: no control %s", name);
+        return w;
+    }
+    // Runs `handler` under the handler guard when the button `name` is clicked.
+    void onClick(const char* name, std::function<void()> handler);
     void buildToolBar();
     void buildScalePanel(int scale, int x);
     void buildTicketPanel();
@@ -164,6 +190,27 @@ private:
     void weightsTyped();
     QString gridValue(int row, const QString& caption) const;
 
+    WeighingDevices& m_devices;
+    // The controls the screen's code works on, by their names in the form.
+    struct Controls {
+        QPushButton* rb_qzl = nullptr;
+        QToolButton *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton12 = nullptr;
+        QLineEdit *Edit39 = nullptr, *db_maozhong = nullptr, *db_pizhong = nullptr, *db_danjia = nullptr;
+        QLineEdit *db_jhdh = nullptr, *db_djzl = nullptr;
+        std::array<QLineEdit*, 6> weightFields{}; // 毛重, 皮重, 包装物重, 另扣, 净重, 结算重量
+        QComboBox *db_biahao = nullptr, *db_banchi = nullptr, *db_pinming = nullptr;
+        QLabel *lb_maozhong = nullptr, *lb_pizhong = nullptr;
+        QLabel *Image4 = nullptr, *Image5 = nullptr; // the take marks of scale 1 and 2
+        std::array<QLabel*, 8> photos{};             // Image6 .. Image13
+        QList<QLabel*> unitLabels;                   // the weight unit beside the weights
+        QCheckBox *chk_print = nullptr, *chk_px = nullptr, *CheckBox1 = nullptr;
+        QRadioButton *rb_xh = nullptr, *rb_sj = nullptr, *rb_ch = nullptr;
+        QPushButton *Button111 = nullptr, *Button112 = nullptr;
+        QGroupBox *suiPanel5 = nullptr, *suiPanel6 = nullptr;
+        QTextEdit* re_edit = nullptr;
+    } m_ui;
+    // The text fields (edits, combo boxes, memos) by their names: fieldText and setFieldText.
+    QHash<QString, QWidget*> m_fields;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen

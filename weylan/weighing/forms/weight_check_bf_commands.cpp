@@ -7,7 +7,10 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "platform/db/datasetmodel.h"
-#include "weylan/weighing/forms/deviceseam.h"
+#include "platform/ui/modal.h"
+#include "weylan/core/forms/unitbrush.h"
+#include "weylan/core/forms/zhacx.h"
+#include "weylan/weighing/forms/unitpizong.h"
 #include "weylan/weighing/ticketreset.h"
 #include "weylan/weighing/weighingoptions.h"
 
@@ -18,6 +21,10 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace {
 Dataset& readQuery()
@@ -27,14 +34,13 @@ Dataset& readQuery()
     return DM->adqRead;
 }
 
-const char* const kSixWeightFields[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
 }
 
 // ---------------------------------------------------------------- commands
 
 QString Tfmweight_check_bf::fieldText(const QString& name) const
 {
-    QWidget* w = control(name);
+    QWidget* w = m_fields.value(name);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
@@ -46,7 +52,7 @@ QString Tfmweight_check_bf::fieldText(const QString& name) const
 
 void Tfmweight_check_bf::setFieldText(const QString& name, const QString& text)
 {
-    QWidget* w = control(name);
+    QWidget* w = m_fields.value(name);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w))
@@ -71,25 +77,41 @@ void Tfmweight_check_bf::ToolButton5Click()
     // 3. rights: 101 first, the delete button by 107, then 105 decides the weight fields
     Dataset& d = readQuery();
     auto setWeightsWritable = [this](bool writable) {
-        for (const char* f : kSixWeightFields)
-            control<QLineEdit>(QString::fromLatin1(f))->setReadOnly(!writable);
+        for (QLineEdit* e : m_ui.weightFields)
+            e->setReadOnly(!writable);
     };
     setWeightsWritable(HasFunctionRight(d, QStringLiteral("101"), CurOpNo));
     // 删除 serves right 107 (any selected ticket) and right 108 (unfinished ones only)
-    control(QStringLiteral("ToolButton6"))
-        ->setVisible(HasFunctionRight(d, QStringLiteral("107"), CurOpNo) || HasFunctionRight(d, QStringLiteral("108"), CurOpNo));
+    m_ui.ToolButton6->setVisible(HasFunctionRight(d, QStringLiteral("107"), CurOpNo) || HasFunctionRight(d, QStringLiteral("108"), CurOpNo));
     setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
     // 4. the plate first
-    control(QStringLiteral("db_biahao"))->setFocus();
+    m_ui.db_biahao->setFocus();
+}
+
+void Tfmweight_check_bf::ToolButton11Click()
+{
+    // the dialog reads the list context the screen's list set and reopens the list's rows
+    {
+        Tfmzhacx dialog(this);
+        Modal::exec(dialog);
+    }
+    showListRows();
 }
 
 void Tfmweight_check_bf::ToolButton12Click()
 {
     RefreshTodayList();
-    if (WeighingHooks().columnChooser) {
-        WeighingHooks().columnChooser();
-        m_gridModel->reload();
+    {
+        Tfmbrush chooser(this);
+        Modal::exec(chooser);
     }
+    showListRows();
+}
+
+void Tfmweight_check_bf::ToolButton21Click()
+{
+    Tfmunitpizong f(this);
+    Modal::exec(f);
 }
 
 void Tfmweight_check_bf::ToolButton14Click()
@@ -104,16 +126,16 @@ void Tfmweight_check_bf::ToolButton14Click()
 
 void Tfmweight_check_bf::applyFilter(TicketList::Filter f)
 {
-    openList(TicketList::filtered(f, control<QCheckBox>(QStringLiteral("chk_px"))->isChecked(), Clock::dateText()));
+    openList(TicketList::filtered(f, m_ui.chk_px->isChecked(), Clock::dateText()));
 }
 
 void Tfmweight_check_bf::reapplySortOrder()
 {
-    if (control<QRadioButton>(QStringLiteral("rb_xh"))->isChecked())
+    if (m_ui.rb_xh->isChecked())
         applyFilter(TicketList::Filter::BySerial);
-    else if (control<QRadioButton>(QStringLiteral("rb_sj"))->isChecked())
+    else if (m_ui.rb_sj->isChecked())
         applyFilter(TicketList::Filter::ByTime);
-    else if (control<QRadioButton>(QStringLiteral("rb_ch"))->isChecked())
+    else if (m_ui.rb_ch->isChecked())
         applyFilter(TicketList::Filter::ByPlate);
 }
 
@@ -124,7 +146,7 @@ bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
     if (ticketEvent(watched, event))
         return true;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w != m_panel7 && w != m_panel13 && w != control(QStringLiteral("suiPanel5")) && w != control(QStringLiteral("suiPanel6")))
+    if (w && w != m_panel7 && w != m_panel13 && w != m_ui.suiPanel5 && w != m_ui.suiPanel6)
         return QDialog::eventFilter(watched, event); // only the panels are dragged
     if (!w)
         return QDialog::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 // resize, hide and re-caption any of them by name; until then these places are the layout.
 #include "weylan/weighing/forms/weight_check_bf.h"
 
+#include "platform/base/msg.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/speechnoticebar.h"
 #include "platform/db/datasetmodel.h"
@@ -136,6 +137,60 @@ const TicketField kTicketFields[] = {
 };
 }
 
+void Tfmweight_check_bf::onClick(const char* name, std::function<void()> handler)
+{
+    connect(wired<QAbstractButton>(name), &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
+}
+
+void Tfmweight_check_bf::bindControls()
+{
+    Controls& c = m_ui;
+    c.rb_qzl = wired<QPushButton>("rb_qzl");
+    c.ToolButton6 = wired<QToolButton>("ToolButton6");
+    c.ToolButton7 = wired<QToolButton>("ToolButton7");
+    c.ToolButton12 = wired<QToolButton>("ToolButton12");
+    c.Edit39 = wired<QLineEdit>("Edit39");
+    c.db_maozhong = wired<QLineEdit>("db_maozhong");
+    c.db_pizhong = wired<QLineEdit>("db_pizhong");
+    c.db_danjia = wired<QLineEdit>("db_danjia");
+    c.db_jhdh = wired<QLineEdit>("db_jhdh");
+    c.db_djzl = wired<QLineEdit>("db_djzl");
+    const char* const weights[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
+    for (size_t i = 0; i < c.weightFields.size(); ++i)
+        c.weightFields[i] = wired<QLineEdit>(weights[i]);
+    c.db_biahao = wired<QComboBox>("db_biahao");
+    c.db_banchi = wired<QComboBox>("db_banchi");
+    c.db_pinming = wired<QComboBox>("db_pinming");
+    c.lb_maozhong = wired<QLabel>("lb_maozhong");
+    c.lb_pizhong = wired<QLabel>("lb_pizhong");
+    c.Image4 = wired<QLabel>("Image4");
+    c.Image5 = wired<QLabel>("Image5");
+    for (size_t i = 0; i < c.photos.size(); ++i)
+        c.photos[i] = wired<QLabel>(QStringLiteral("Image%1").arg(6 + i).toLatin1().constData());
+    // the unit labels the form has (some layouts leave some out)
+    for (const char* name : {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl", "dw_yangben", "dw_hwzl",
+                             "lb_dw1", "lb_dw2"})
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
+            c.unitLabels << l;
+    c.chk_print = wired<QCheckBox>("chk_print");
+    c.chk_px = wired<QCheckBox>("chk_px");
+    c.CheckBox1 = wired<QCheckBox>("CheckBox1");
+    c.rb_xh = wired<QRadioButton>("rb_xh");
+    c.rb_sj = wired<QRadioButton>("rb_sj");
+    c.rb_ch = wired<QRadioButton>("rb_ch");
+    c.Button111 = wired<QPushButton>("Button111");
+    c.Button112 = wired<QPushButton>("Button112");
+    c.suiPanel5 = wired<QGroupBox>("suiPanel5");
+    c.suiPanel6 = wired<QGroupBox>("suiPanel6");
+    c.re_edit = wired<QTextEdit>("re_edit");
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !m_fields.contains(name)
+            && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w)))
+            m_fields.insert(name, w);
+    }
+}
+
 void Tfmweight_check_bf::buildForm()
 {
     setObjectName(QStringLiteral("fmweight_check_bf"));
@@ -152,7 +207,7 @@ void Tfmweight_check_bf::buildForm()
     m_canvas->setMinimumSize(kWidth, kHeight);
     m_scroll->setWidget(m_canvas);
     outer->addWidget(m_scroll);
-    outer->addWidget(new SpeechNoticeBar(this));
+    outer->addWidget(new SpeechNoticeBar(m_devices, this));
     buildToolBar();
     buildScalePanel(1, 4);
     buildScalePanel(2, 328);
@@ -184,6 +239,7 @@ void Tfmweight_check_bf::buildForm()
     m_timer3->setInterval(1000);
     m_timer4 = named(new QTimer(this), QStringLiteral("Timer4"));
     m_timer4->setInterval(3000);
+    bindControls();
 }
 
 void Tfmweight_check_bf::buildToolBar()
@@ -211,7 +267,7 @@ void Tfmweight_check_bf::buildToolBar()
         lay->addWidget(t);
     }
     lay->addStretch(1);
-    control<QToolButton>(QStringLiteral("ToolButton7"))->hide();
+    wired<QToolButton>("ToolButton7")->hide();
 }
 
 void Tfmweight_check_bf::buildScalePanel(int scale, int x)

@@ -15,6 +15,14 @@
 #include "weylan/weighing/storedtares.h"
 
 #include <QTextEdit>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 // ---------------------------------------------------------------- stored tares, look-ups
 
@@ -29,9 +37,9 @@ void Tfmweight_check_bf::ToolButton3Click()
     if (!res.message.isEmpty()) {
         Msg::box(QStringLiteral("提示"), res.message, Msg::Ok, Msg::Icon::Warning);
         if (res.focus == QStringLiteral("车号"))
-            control(QStringLiteral("db_biahao"))->setFocus();
+            m_ui.db_biahao->setFocus();
         else if (res.focus == QStringLiteral("皮重"))
-            control(QStringLiteral("db_pizhong"))->setFocus();
+            m_ui.db_pizhong->setFocus();
         return;
     }
     ToolButton5Click();
@@ -80,7 +88,7 @@ void Tfmweight_check_bf::bt_jhdhClick()
     setFieldText(QStringLiteral("ed_rwh"), task);
     setFieldText(QStringLiteral("db_ranwuhao"), task);
     Dataset& d = DM->adqRead;
-    if (OpenQuery(d, QStringLiteral("select * from dict_jhgl where 任务号=?"), {task}))
+    if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 任务号=?"), {task}))
         return;
     if (!d.isEmpty()) {
         auto v = [&](const char* column) { return d.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
@@ -107,12 +115,12 @@ void Tfmweight_check_bf::db_jhdhEnter()
 {
     const QString planNo = fieldText(QStringLiteral("db_jhdh")).trimmed();
     Dataset& d = DM->adqRead;
-    if (OpenQuery(d, QStringLiteral("select * from dict_jhgl where 计划单号=?"), {planNo}))
+    if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 计划单号=?"), {planNo}))
         return;
     if (!d.isEmpty()) {
         const double qty = d.fieldByName(QStringLiteral("计划数量")).asFloat();
         const double done = d.fieldByName(QStringLiteral("完成数量")).asFloat();
-        auto* text = control<QTextEdit>(QStringLiteral("re_edit"));
+        QTextEdit* text = m_ui.re_edit;
         text->append(QStringLiteral("计划单信息:"));
         text->append(QStringLiteral("计划单号:") + planNo);
         text->append(QStringLiteral("计划数量:") + NumText::shortest(qty));
@@ -133,7 +141,10 @@ void Tfmweight_check_bf::ToolButton7Click()
         return;
     }
     Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, Msg::Icon::Warning);
-    control(r.focus == QLatin1String("单件重量") ? QStringLiteral("db_djzl") : QStringLiteral("db_pinming"))->setFocus();
+    if (r.focus == QLatin1String("单件重量"))
+        m_ui.db_djzl->setFocus();
+    else
+        m_ui.db_pinming->setFocus();
 }
 
 void Tfmweight_check_bf::rb_qxClick()

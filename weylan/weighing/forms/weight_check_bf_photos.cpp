@@ -14,6 +14,14 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
 
 void Tfmweight_check_bf::ImportPhotos()
 {
@@ -36,7 +44,7 @@ void Tfmweight_check_bf::ImportPhotos()
 void Tfmweight_check_bf::showPictures(const TicketPictures::Pictures& p)
 {
     for (int i = 0; i < 8; ++i) {
-        auto* image = control<QLabel>(QStringLiteral("Image%1").arg(6 + i));
+        QLabel* image = m_ui.photos[size_t(i)];
         const QByteArray& bytes = p[size_t(i)];
         if (bytes.isEmpty()) {
             image->clear();
@@ -85,20 +93,20 @@ void Tfmweight_check_bf::ToolButton20Click()
 
 void Tfmweight_check_bf::ToolButton22Click()
 {
-    QWidget* first = control(QStringLiteral("suiPanel5"));
-    QWidget* second = control(QStringLiteral("suiPanel6"));
+    QWidget* first = m_ui.suiPanel5;
+    QWidget* second = m_ui.suiPanel6;
     second->hide();
     const bool showing = first->isVisible();
     first->setVisible(!showing);
-    control(QStringLiteral("Button111"))->setVisible(!showing);
-    control(QStringLiteral("Button112"))->setVisible(!showing);
+    m_ui.Button111->setVisible(!showing);
+    m_ui.Button112->setVisible(!showing);
     if (!showing)
-        for (int i = 6; i <= 13; ++i)
-            control(QStringLiteral("Image%1").arg(i))->show();
+        for (QLabel* image : m_ui.photos)
+            image->show();
 }
 
 void Tfmweight_check_bf::showPhotoPage(int page)
 {
-    control(QStringLiteral("suiPanel5"))->setVisible(page == 1);
-    control(QStringLiteral("suiPanel6"))->setVisible(page == 2);
+    m_ui.suiPanel5->setVisible(page == 1);
+    m_ui.suiPanel6->setVisible(page == 2);
 }

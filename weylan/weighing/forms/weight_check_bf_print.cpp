@@ -10,21 +10,25 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QToolButton>
 
 // The print, preview, design and delete commands of the screen: a print always follows a
 // save that succeeded and prints the number that save wrote.
 
 void Tfmweight_check_bf::wirePrintCommands()
 {
-    auto onClick = [this](const QString& name, auto handler) {
-        if (auto* b = control<QAbstractButton>(name))
-            connect(b, &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
-    };
-    onClick(QStringLiteral("ToolButton9"), [this] { PrintCommand(); });
-    onClick(QStringLiteral("rb_qr"), [this] { ConfirmCommand(); });
-    onClick(QStringLiteral("ToolButton15"), [this] { TicketPrintCommands::PreviewTicket(m_state.LastTicketNo, this); });
-    onClick(QStringLiteral("ToolButton19"), [this] { TicketPrintCommands::DesignTicketTemplate(QString(), this); });
-    onClick(QStringLiteral("ToolButton6"), [this] { DeleteCommand(); });
+    onClick("ToolButton9", [this] { PrintCommand(); });
+    onClick("rb_qr", [this] { ConfirmCommand(); });
+    onClick("ToolButton15", [this] { TicketPrintCommands::PreviewTicket(m_state.LastTicketNo, this); });
+    onClick("ToolButton19", [this] { TicketPrintCommands::DesignTicketTemplate(QString(), this); });
+    onClick("ToolButton6", [this] { DeleteCommand(); });
     for (QAction* a : m_popupMenu1->actions()) {
         const QString item = a->text();
         connect(a, &QAction::triggered, this, [this, item] {
@@ -57,8 +61,7 @@ void Tfmweight_check_bf::ConfirmCommand()
 {
     TicketSave::Outcome o;
     SaveTicket(&o);
-    auto* print = control<QCheckBox>(QStringLiteral("chk_print"));
-    TicketPrintCommands::ConfirmSavedTicket(o, print && print->isChecked(), this);
+    TicketPrintCommands::ConfirmSavedTicket(o, m_ui.chk_print->isChecked(), this);
 }
 
 QStringList Tfmweight_check_bf::selectedKeys() const

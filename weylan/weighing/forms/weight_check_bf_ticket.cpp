@@ -8,7 +8,6 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/ticketnumber.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/ticketsave.h"
@@ -25,6 +24,10 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTextEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 namespace {
 
@@ -132,29 +135,25 @@ void Tfmweight_check_bf::clearTicketFields()
 
 void Tfmweight_check_bf::wireTicketCommands()
 {
-    auto onClick = [this](const QString& name, auto handler) {
-        if (auto* b = control<QAbstractButton>(name))
-            connect(b, &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
-    };
-    onClick(QStringLiteral("ToolButton8"), [this] { SaveTicket(); });
-    onClick(QStringLiteral("ToolButton3"), [this] { ToolButton3Click(); });
-    onClick(QStringLiteral("rb_tq"), [this] { rb_tqClick(); });
-    onClick(QStringLiteral("bt_jhdh"), [this] { bt_jhdhClick(); });
-    onClick(QStringLiteral("rb_qx"), [this] { rb_qxClick(); });
-    onClick(QStringLiteral("ToolButton20"), [this] { ToolButton20Click(); });
-    onClick(QStringLiteral("ToolButton22"), [this] { ToolButton22Click(); });
-    onClick(QStringLiteral("Button111"), [this] { showPhotoPage(1); });
-    onClick(QStringLiteral("Button112"), [this] { showPhotoPage(2); });
+    onClick("ToolButton8", [this] { SaveTicket(); });
+    onClick("ToolButton3", [this] { ToolButton3Click(); });
+    onClick("rb_tq", [this] { rb_tqClick(); });
+    onClick("bt_jhdh", [this] { bt_jhdhClick(); });
+    onClick("rb_qx", [this] { rb_qxClick(); });
+    onClick("ToolButton20", [this] { ToolButton20Click(); });
+    onClick("ToolButton22", [this] { ToolButton22Click(); });
+    onClick("Button111", [this] { showPhotoPage(1); });
+    onClick("Button112", [this] { showPhotoPage(2); });
     // 取重量 and the weight labels: scale 1 at once with one scale, the scale menu with two
-    onClick(QStringLiteral("rb_qzl"), [this] {
-        QWidget* b = control(QStringLiteral("rb_qzl"));
+    onClick("rb_qzl", [this] {
+        QWidget* b = m_ui.rb_qzl;
         if (ScaleMode == QLatin1String("2"))
             m_pmQz->popup(b->mapToGlobal(QPoint(0, b->height())));
         else
             TakeWeight(QStringLiteral("1"));
     });
-    for (const char* label : {"lb_maozhong", "lb_pizhong"})
-        control(QString::fromLatin1(label))->installEventFilter(this);
+    for (QWidget* label : {m_ui.lb_maozhong, m_ui.lb_pizhong})
+        label->installEventFilter(this);
     const struct {
         QMenu* menu;
         int kind;
@@ -169,15 +168,15 @@ void Tfmweight_check_bf::wireTicketCommands()
     // the plate: Enter identifies and moves on to 毛重; leaving identifies a plate not yet identified
     // (the combo box has the focus and hands keys to its line edit directly; a test types into
     // the line edit itself)
-    auto* plate = control<QComboBox>(QStringLiteral("db_biahao"));
+    QComboBox* plate = m_ui.db_biahao;
     plate->installEventFilter(this);
     plate->lineEdit()->installEventFilter(this);
-    control<QLineEdit>(QStringLiteral("db_jhdh"))->installEventFilter(this);
+    m_ui.db_jhdh->installEventFilter(this);
     for (const char* f : kNumericFields)
-        control(QString::fromLatin1(f))->installEventFilter(this);
+        wired<QWidget>(f)->installEventFilter(this);
     // typed weights, deductions, the price and the plan number recompute the ticket
     for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_danjia", "db_hwsl", "db_jhdh"})
-        connect(control<QLineEdit>(QString::fromLatin1(f)), &QLineEdit::textEdited, this,
+        connect(wired<QLineEdit>(f), &QLineEdit::textEdited, this,
                 [this, f] {
                     if (QLatin1String(f) == QLatin1String("db_danjia")) {
                         const QString p = fieldText(QStringLiteral("db_danjia")).trimmed();
@@ -195,7 +194,7 @@ void Tfmweight_check_bf::wireTicketCommands()
                        {"db_djzl", WeighingCalc::PiecesFromPieceWeight, false},
                        {"db_hwzl", WeighingCalc::PiecesFromGoodsWeight, true}};
     for (const auto& p : pieceFields)
-        connect(control<QLineEdit>(QString::fromLatin1(p.field)), &QLineEdit::textEdited, this, [this, p] {
+        connect(wired<QLineEdit>(p.field), &QLineEdit::textEdited, this, [this, p] {
             TicketFields t = ticket();
             p.rule(t, calcOptions());
             showTicket(t);
@@ -203,26 +202,25 @@ void Tfmweight_check_bf::wireTicketCommands()
                 weightsTyped();
         });
     // the piece weight is written in the weight format once typed (not while it is being typed)
-    connect(control<QLineEdit>(QStringLiteral("db_djzl")), &QLineEdit::editingFinished, this, [this] {
+    connect(m_ui.db_djzl, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const QString typed = fieldText(QStringLiteral("db_djzl")).trimmed();
         const double v = NumText::toFloat(typed, &ok);
         if (ok && v > 0)
             setFieldText(QStringLiteral("db_djzl"), WeighingCalc::weightText(v, calcOptions().weightDecimals));
     });
-    onClick(QStringLiteral("ToolButton7"), [this] { ToolButton7Click(); });
+    onClick("ToolButton7", [this] { ToolButton7Click(); });
     // CheckBox1 and chk_print share the mode switch
-    for (const char* box : {"CheckBox1", "chk_print"})
-        connect(control<QCheckBox>(QString::fromLatin1(box)), &QCheckBox::clicked, this, [this] {
-            m_state.WeighingMode = control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
+    for (QCheckBox* box : {m_ui.CheckBox1, m_ui.chk_print})
+        connect(box, &QCheckBox::clicked, this, [this] {
+            m_state.WeighingMode = m_ui.CheckBox1->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
         });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { Msg::guard([&] { gridCellClicked(i.row()); }); });
 }
 
 bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
 {
-    const bool plateEdit = watched == control<QComboBox>(QStringLiteral("db_biahao"))->lineEdit()
-                           || watched == control<QComboBox>(QStringLiteral("db_biahao"));
+    const bool plateEdit = watched == m_ui.db_biahao->lineEdit() || watched == m_ui.db_biahao;
     const QString name = plateEdit ? QStringLiteral("db_biahao") : watched->objectName();
     if (event->type() == QEvent::MouseButtonPress && (name == QLatin1String("lb_maozhong") || name == QLatin1String("lb_pizhong"))) {
         auto* w = static_cast<QWidget*>(watched);
@@ -274,8 +272,8 @@ void Tfmweight_check_bf::IdentifyVehicle()
     m_identifiedPlate = plate;
     DbConnection& c = mainConnection();
     const VehicleIdentification::Outcome o = VehicleIdentification::identify(
-        c, m_state.WeighingMode, plate, control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
-    m_state.WeighingPhase = o.phase;
+        c, m_state.WeighingMode, plate, m_ui.CheckBox1->isChecked());
+    m_state.WeighingPhase = phaseOf(o.phase);
     if (o.loadKey) {
         TicketFields t = ticket();
         QString number;
@@ -315,7 +313,7 @@ void Tfmweight_check_bf::IdentifyVehicle()
     m_state.LastTicketNo = m_state.TicketNo;
     if (!o.message.isEmpty())
         Msg::box(QStringLiteral("提示"), o.message, Msg::Ok, Msg::Icon::Information);
-    if (QWidget* gross = control(QStringLiteral("db_maozhong")); gross->isVisible())
+    if (QWidget* gross = m_ui.db_maozhong; gross->isVisible())
         gross->setFocus();
 }
 
@@ -359,25 +357,20 @@ void Tfmweight_check_bf::showCalcResult(const WeighingCalc::Result& r)
 bool Tfmweight_check_bf::take(int kind, const QString& scale)
 {
     // a scale whose port is not read has no weight to give
-    if (WeighingHooks().scaleProblem) {
-        const QString problem = WeighingHooks().scaleProblem(*this, scale.toInt());
-        if (!problem.isEmpty()) {
-            Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!"), Msg::Ok,
-                     Msg::Icon::Warning);
-            return false;
-        }
+    const QString problem = m_devices.scaleProblem(scale.toInt());
+    if (!problem.isEmpty()) {
+        Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!"), Msg::Ok,
+                 Msg::Icon::Warning);
+        return false;
     }
-    QString reading = (scale == QLatin1String("2") ? m_edit17 : m_edit14)->text();
     // only a reading the indicator gave in its last windows, never an older one still on display
-    if (WeighingHooks().scaleReading) {
-        const std::optional<QString> fresh = WeighingHooks().scaleReading(*this, scale.toInt());
-        if (!fresh) {
-            Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!"), Msg::Ok,
-                     Msg::Icon::Warning);
-            return false;
-        }
-        reading = *fresh;
+    const std::optional<QString> fresh = m_devices.scaleReading(scale.toInt());
+    if (!fresh) {
+        Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!"), Msg::Ok,
+                 Msg::Icon::Warning);
+        return false;
     }
+    const QString reading = *fresh;
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
@@ -386,8 +379,8 @@ bool Tfmweight_check_bf::take(int kind, const QString& scale)
                                                   : WeighingCalc::TakeWeight(t, plan, scale, reading, o);
     const bool refused = !r.ok && reading.trimmed().isEmpty();
     if (!refused) {
-        m_state.TakeState = QStringLiteral("1");
-        m_state.CurrentScaleNo = scale;
+        m_state.TakeState = TakeStep::Taken;
+        m_state.CurrentScaleNo = scaleOf(scale);
         paintTakeMarks(scale);
         showTicket(t);
         keepPlanPreview(plan);
@@ -441,8 +434,8 @@ void Tfmweight_check_bf::paintTakeMarks(const QString& scale)
             l->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour));
     };
     const QString neutral = palette().color(QPalette::HighlightedText).name();
-    paint(control<QLabel>(QStringLiteral("Image4")), scale == QLatin1String("1") ? QStringLiteral("red") : neutral);
-    paint(control<QLabel>(QStringLiteral("Image5")), scale == QLatin1String("2") ? QStringLiteral("red") : neutral);
+    paint(m_ui.Image4, scale == QLatin1String("1") ? QStringLiteral("red") : neutral);
+    paint(m_ui.Image5, scale == QLatin1String("2") ? QStringLiteral("red") : neutral);
 }
 
 // ---------------------------------------------------------------- the save
@@ -454,7 +447,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     if (WeighingCalc::isEmptyTicket(req.ticket)) {
         // nothing to weigh: no number is used, nothing is written or photographed
         Msg::box(QStringLiteral("提示"), WeighingCalc::kEmptyTicket, Msg::Ok, Msg::Icon::Warning);
-        control(QStringLiteral("db_biahao"))->setFocus();
+        m_ui.db_biahao->setFocus();
         return false;
     }
     // the save writes the amounts as recomputed from the weights; the screen keeps what it shows
@@ -465,13 +458,13 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         showCalcResult(recalc);
         return false;
     }
-    req.phase = m_state.WeighingPhase;
+    req.phase = stateText(m_state.WeighingPhase);
     req.openTicketKey = fieldText(QStringLiteral("Edit41"));
-    req.scaleNo = m_state.CurrentScaleNo;
+    req.scaleNo = stateText(m_state.CurrentScaleNo);
     req.infraredOn = InfraredOn == QLatin1String("1");
     req.infraredState1 = m_state.InfraredState1;
     req.infraredState2 = m_state.InfraredState2;
-    const QString row = VoicePrompt::rowForPhase(m_state.WeighingPhase);
+    const QString row = VoicePrompt::rowForPhase(stateText(m_state.WeighingPhase));
     if (!row.isEmpty())
         req.voicePrompt = VoiceTexts[size_t(row.toInt())];
     req.operatorName = fieldText(QStringLiteral("Edit39"));
@@ -481,7 +474,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     req.weightUnitText = m_state.WeightUnitText;
 
     DbConnection& c = mainConnection();
-    const TicketSave::Outcome o = TicketSave(c, &DM->LocConnect, WeighingHooks().speaker).save(req);
+    const TicketSave::Outcome o = TicketSave(c, &DM->LocConnect, m_devices.speaker()).save(req);
     if (outcome)
         *outcome = o;
     if (!o.saved) {
@@ -497,12 +490,10 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     ToolButton5Click();
     m_identifiedPlate.clear();
     setFieldText(QStringLiteral("db_by10"), m_state.LastTicketNo);
-    m_state.TakeState = QStringLiteral("2");
+    m_state.TakeState = TakeStep::Saved;
     paintTakeMarks(QString());
     setFieldText(QStringLiteral("db_jhdh"), QString());
     setFieldText(QStringLiteral("db_ranwuhao"), QString());
-    if (WeighingHooks().reopenBarriers)
-        Msg::guard([this] { WeighingHooks().reopenBarriers(*this); });
     Msg::guard([this] { FillLookupCombos(); });
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A station for the weighing screen's tests: a temporary station folder, a fresh main database
 // and hand-off database, the data module on them, a logged-in operator, a pinned clock, a
-// recording speaker, and hooks that count what the screen asks of the device side. With
-// useFakePorts() the screen reads its scales through fake serial channels instead.
+// recording speaker, and fake devices that count what the screen asks of the device side. With
+// useFakePorts() the screen reads its scales through the station's own devices on fake serial
+// channels instead.
 #include "platform/db/datasetmodel.h"
 #include "platform/speech/recordingspeaker.h"
 #include "tests/testkit/boxes.h"
@@ -13,14 +14,17 @@
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/forms/weight_check_bf.h"
 #include "weylan/weighing/scaleframe.h"
+#include "weylan/weighing/weighingdevices.h"
 #include "weylan/weighing/weighingports.h"
 
 #include <QtTest>
 #include <array>
+#include <memory>
+#include <vector>
 #include <optional>
+#include <stdexcept>
 
 namespace screentest {
 inline const QDate kToday(2024, 3, 15);
@@ -34,6 +38,27 @@ inline QString gridValue(const DatasetModel* m, int row, const QString& caption)
     return QStringLiteral("<no column %1>").arg(caption);
 }
 
+// Devices that count what the screen asks of them. No scale is read: a take finds no current
+// reading unless the test gives one.
+struct FakeDevices final : WeighingDevices {
+    int scalePortsOpened = 0, devicePortsOpened = 0, portsStopped = 0;
+    QString failScalePorts;                     // openScalePorts throws this message
+    std::array<std::optional<QString>, 3> reading{};
+    Speaker* speakerOf = nullptr;
+
+    void openScalePorts(Display) override
+    {
+        ++scalePortsOpened;
+        if (!failScalePorts.isEmpty())
+            throw std::runtime_error(failScalePorts.toStdString());
+    }
+    void openDevicePorts() override { ++devicePortsOpened; }
+    void stopPorts() override { ++portsStopped; }
+    QString scaleProblem(int) const override { return {}; }
+    std::optional<QString> scaleReading(int scale) const override { return reading.at(size_t(scale)); }
+    Speaker* speaker() const override { return speakerOf; }
+};
+
 struct Station {
     TestStation folder;
     TestDatabase db;
@@ -41,7 +66,9 @@ struct Station {
     TDM dm;
     PinnedClock clock{QDateTime(kToday, QTime(9, 30, 0))};
     RecordingSpeaker speaker;
-    int scalePortsOpened = 0, devicePortsOpened = 0, autoArmed = 0, portsStopped = 0;
+    FakeDevices fakeDevices;
+    bool stationDevices = false;                                 // useStationDevices()
+    std::vector<std::unique_ptr<StationWeighingDevices>> opened; // one set per screen, as the program does
     std::array<FakeSerialChannel*, 7> fake{};
 
     Station()
@@ -59,28 +86,34 @@ struct Station {
         ScaleFrame1 = ScaleFrameState();
         ScaleFrame2 = ScaleFrameState();
         db.exec(QStringLiteral("delete from t_meun_gn_t where 操作员代码='0101'"));
-        WeighingHooks() = {};
-        WeighingHooks().openScalePorts = [this](Tfmweight_check_bf&) { ++scalePortsOpened; };
-        WeighingHooks().openDevicePorts = [this](Tfmweight_check_bf&) { ++devicePortsOpened; };
-        WeighingHooks().armAutoWeighing = [this](Tfmweight_check_bf&) { ++autoArmed; };
-        WeighingHooks().stopPorts = [this](Tfmweight_check_bf&) { ++portsStopped; };
-        WeighingHooks().speaker = &speaker;
+        fakeDevices.speakerOf = &speaker;
     }
     ~Station()
     {
-        WeighingHooks() = {};
+        opened.clear();
         WeighingPorts::setDefaultFactory({});
         StationConfig = TjlNodeStruct();
         DM = nullptr;
     }
     bool ok() const { return db.ok() && handoff.ok(); }
+    // The devices of the next screen: the fakes, or after useStationDevices() a new set of the
+    // program's own devices (the ports of StationConfig, made by WeighingPorts' default
+    // factory) with the recording speaker.
+    WeighingDevices& devices()
+    {
+        if (!stationDevices)
+            return fakeDevices;
+        opened.push_back(std::make_unique<StationWeighingDevices>(&speaker));
+        return *opened.back();
+    }
+    void useStationDevices() { stationDevices = true; }
     QString error() const { return db.error() + handoff.error(); }
 
     // The program's own device side, with fake channels: scale 1 (and 2) send STX-framed ASCII
     // weights without decimals. `failOpen` makes port 1 refuse to open.
     void useFakePorts(const QString& failOpen = QString())
     {
-        RestoreDefaultWeighingHooks();
+        useStationDevices();
         StationConfig = TjlNodeStruct();
         for (int n = 1; n <= 2; ++n) {
             TjlPortStruct& p = StationConfig.Ports[size_t(n)];

@@ -106,14 +106,14 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
     WeighingStation st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s));
     QCOMPARE(s.Edit14()->text(), QString()); // nothing read yet
 
     // first weighing: the loaded truck
     typePlate(s, QStringLiteral("京A12345"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(field(s, "db_by10"), QStringLiteral("20240315000001"));
     st.indicatorShows(1, 32040);
     QCOMPARE(s.Edit14()->text(), QStringLiteral("32040"));
@@ -136,12 +136,12 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
     QCOMPARE(field(s, "db_maozhong"), QString());
     QCOMPARE(field(s, "db_by10"), QStringLiteral("20240315000001"));
     QCOMPARE(s.state().LastTicketNo, QStringLiteral("20240315000001"));
-    QCOMPARE(s.state().TakeState, QStringLiteral("2"));
+    QCOMPARE(s.state().TakeState, TakeStep::Saved);
 
     // second weighing: the truck comes back empty
     st.clock.set(QDateTime(screentest::kToday, QTime(10, 5, 0)));
     typePlate(s, QStringLiteral("京A12345"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("2"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::Second);
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), QStringLiteral("20240315000001"));
     QCOMPARE(field(s, "db_maozhong"), QStringLiteral("32040"));
     QCOMPARE(field(s, "db_beizu"), QStringLiteral("第一车"));
@@ -165,7 +165,7 @@ void TstWeighingTicket::twoWeighingsOfOneTruck()
 
     // the same truck again: its ticket is finished, a new one starts
     typePlate(s, QStringLiteral("京A12345"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(field(s, "db_by10"), QStringLiteral("20240315000002"));
     QCOMPARE(field(s, "db_maozhong"), QString());
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), QString());
@@ -185,7 +185,7 @@ void TstWeighingTicket::failedSaveKeepsTheTicket()
     WeighingStation st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     if (second) {
         typePlate(s, QStringLiteral("苏E66666"));
@@ -195,7 +195,7 @@ void TstWeighingTicket::failedSaveKeepsTheTicket()
         VERIFY_BOXES(boxes);
     }
     typePlate(s, QStringLiteral("苏E66666"));
-    QCOMPARE(s.state().WeighingPhase, second ? QStringLiteral("2") : QStringLiteral("1"));
+    QCOMPARE(s.state().WeighingPhase, second ? WeighPhase::Second : WeighPhase::First);
     st.indicatorShows(1, 12000);
     click(s, "rb_qzl");
     s.setFieldText(QStringLiteral("db_beizu"), QStringLiteral("磅房'备注%--"));
@@ -224,7 +224,7 @@ void TstWeighingTicket::failedSaveKeepsTheTicket()
     QCOMPARE(s.fieldText(QStringLiteral("Edit41")), key);
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), open);
     QCOMPARE(field(s, "db_by10"), number);
-    QCOMPARE(s.state().TakeState, QStringLiteral("1"));
+    QCOMPARE(s.state().TakeState, TakeStep::Taken);
     QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), rows);
     QCOMPARE(st.db.scalar(QStringLiteral("select 是否完成 from DICT_CZJL_first")), finished);
     QCOMPARE(st.handoffRows(), handoffRows);
@@ -248,7 +248,7 @@ void TstWeighingTicket::textsReachTheDatabaseUnchanged()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     const QString plate = QStringLiteral("冀B") + text;
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     typePlate(s, plate);
     s.setFieldText(QStringLiteral("db_beizu"), text);
@@ -265,7 +265,7 @@ void TstWeighingTicket::textsReachTheDatabaseUnchanged()
         QCOMPARE(st.db.scalar(QStringLiteral("select %1 from DICT_CZJL_first").arg(QString::fromUtf8(column))), text);
     // back for the second weighing: the open ticket is found by the same plate and shows the texts
     typePlate(s, plate);
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("2"));
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::Second);
     QCOMPARE(s.fieldText(QStringLiteral("db_beizu")), text);
     QCOMPARE(s.fieldText(QStringLiteral("db_pinming")), text);
     QCOMPARE(s.fieldText(QStringLiteral("db_by1")), text);
@@ -301,7 +301,7 @@ void TstWeighingTicket::photoImportFillsThePictureBoxes()
     QVERIFY(QDir(st.folder.dir()).mkpath(QStringLiteral("Photo")));
     QVERIFY(QDir(st.folder.dir()).mkpath(QStringLiteral("photobf")));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     typePlate(s, QStringLiteral("鲁C12345"));
     st.indicatorShows(1, 30000);
@@ -343,7 +343,7 @@ void TstWeighingTicket::photoFolderThatCannotBeWrittenIsToldOnce()
     st.folder.writeFile(QStringLiteral("photobf"), "a file where the folder should be");
     st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("鲁C12345"), QStringLiteral("否"));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     const QString name = QStringLiteral("Photo/202403150000011_20240315093001_0.jpg");
     st.folder.writeFile(name, QByteArray("\xFF\xD8\xFF\xE0 snapshot \xFF\xD9", 16));
@@ -378,7 +378,7 @@ void TstWeighingTicket::scaleNotReadRefusesTheTake()
     ScriptedBoxes boxes;
     if (!opens)
         boxes.expect(cannotOpen);
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     if (opens) {
         st.indicatorShows(1, 32040);
@@ -392,7 +392,7 @@ void TstWeighingTicket::scaleNotReadRefusesTheTake()
     click(s, "rb_qzl");
     VERIFY_BOXES(boxes);
     QCOMPARE(field(s, "db_maozhong"), QString());
-    QCOMPARE(s.state().TakeState, QStringLiteral("3"));
+    QCOMPARE(s.state().TakeState, TakeStep::Created);
 }
 
 void TstWeighingTicket::oldReadingIsNotTaken_data()
@@ -415,7 +415,7 @@ void TstWeighingTicket::oldReadingIsNotTaken()
     WeighingStation st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     typePlate(s, QStringLiteral("京A12345"));
     st.indicatorShows(1, 32040);
@@ -466,7 +466,7 @@ void TstWeighingTicket::storedTare()
     if (!stored.isEmpty())
         QVERIFY(st.db.exec(QStringLiteral("insert into dict_pz(编号, 皮重, 记录时间) values ('晋K8888', '%1', '2024-03-01')").arg(stored)));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     typePlate(s, QStringLiteral("晋K8888"));
     s.setFieldText(QStringLiteral("db_pizhong"), QStringLiteral("15000"));
@@ -486,7 +486,7 @@ void TstWeighingTicket::storedTare()
         s.control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
         typePlate(s, QStringLiteral("晋K8888"));
         QCOMPARE(field(s, "db_pizhong"), QStringLiteral("15000"));
-        QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+        QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     }
 }
 
@@ -523,7 +523,7 @@ void TstWeighingTicket::planPickAndClear()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     st.addPlan(50000, 45000);
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
     // the settlement weight 6000 brings the plan past its quantity
@@ -566,7 +566,7 @@ void TstWeighingTicket::planStaysWithItsOwnTicket()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     st.addPlan(50000, 40000);
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     weighTruck(st, s, QStringLiteral("京A12345"), 22000, QStringLiteral("16000"));
     pickPlan(s);
@@ -603,7 +603,7 @@ void TstWeighingTicket::emptyTicketIsNotSaved()
     st.option(QStringLiteral("0415"), QStringLiteral("2"));
     st.option(QStringLiteral("0416"), QStringLiteral("1001"));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     const int handoffRows = st.handoffRows();
     boxes.expect(QStringLiteral("没有车号，也没有重量，磅单未保存!"));
@@ -629,7 +629,7 @@ void TstWeighingTicket::piecesAndPlanNumberAreComputedAsTyped()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     QVERIFY(st.db.exec(QStringLiteral("insert into Dict_HWName(编码, 品名, 单件重量) values ('01', '螺栓', 0)")));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     typePlate(s, QStringLiteral("京A12345"));
     auto typeInto = [&](const char* name, const QString& text) {
@@ -679,7 +679,7 @@ void TstWeighingTicket::typedWeightsAreNumbers()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     st.grant(QStringLiteral("105"));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     typePlate(s, QStringLiteral("京A12345"));
     auto* gross = s.control<QLineEdit>(QStringLiteral("db_maozhong"));
@@ -703,7 +703,7 @@ void TstWeighingTicket::startsTheCompanionInTheStationFolder()
     WeighingStation st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     boxes.expect(QStringLiteral("找不到视频程序：") + st.folder.path(QStringLiteral("Vistrel")));
     click(s, "ToolButton20");
@@ -722,7 +722,7 @@ void TstWeighingTicket::fitsA1366x768Screen()
     WeighingStation st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     // a maximised window on 1366×768 less the desktop's panel
     s.resize(1366, 728);
     s.show();
@@ -756,7 +756,7 @@ void TstWeighingTicket::printFollowsTheSave()
         return true;
     });
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     // 打印 saves the ticket, then prints the number that save wrote
     typePlate(s, QStringLiteral("京A12345"));
@@ -788,7 +788,7 @@ void TstWeighingTicket::deleteUnderRight108()
     st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("苏A1"), QStringLiteral("是"));
     st.ticket(QStringLiteral("20240315000002"), QStringLiteral("2024-03-15"), QStringLiteral("苏A2"), QStringLiteral("否"));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     QVERIFY(s.control<QWidget>(QStringLiteral("ToolButton6"))->isVisible()); // 108 alone reaches 删除
     auto* grid = s.findChild<QTableView*>(QStringLiteral("suiDBGrid2"));

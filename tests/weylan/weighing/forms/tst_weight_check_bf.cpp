@@ -3,10 +3,12 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
+#include "tests/weylan/core/forms/corefixture.h"
+#include "weylan/core/forms/unitbrush.h"
+#include "weylan/core/forms/zhacx.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "platform/db/datasetmodel.h"
-#include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/weighing/forms/openweighing.h"
 #include "weylan/weighing/forms/weight_check_bf.h"
 #include "weylan/weighing/weighingports.h"
@@ -21,8 +23,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -45,7 +49,7 @@ struct Station : screentest::Station {
     {
         if (!ok())
             return;
-        RestoreDefaultWeighingHooks();
+        useStationDevices();
         StationConfig = TjlNodeStruct();
         for (int n = 1; n <= 6; ++n) {
             TjlPortStruct& p = StationConfig.Ports[size_t(n)];
@@ -86,6 +90,8 @@ private slots:
     void rightsAtCreationAndShow_data();
     void rightsAtCreationAndShow();
     void todaysTicketsAndFilters();
+    void findOpensTheConditionDialogOnTheList();
+    void columnChooserOnTodaysList();
     void plateAndShiftLists();
     void showingLoadsSwitchesAndVoices();
     void failingScalePortDoesNotStopCreation();
@@ -102,7 +108,7 @@ void TstWeightCheckBf::controlsCarryTheirNames()
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
     ScriptedBoxes boxes;
     ScaleMode = QStringLiteral("2");
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     QCOMPARE(s.objectName(), QStringLiteral("fmweight_check_bf"));
     QCOMPARE(s.windowTitle(), QStringLiteral("称重管理系统"));
     QStringList names;
@@ -149,8 +155,8 @@ void TstWeightCheckBf::controlsCarryTheirNames()
     QVERIFY(s.control<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked());
     QCOMPARE(s.Edit14()->text(), QString()); // no weight before the indicator gave one
     QVERIFY(s.Edit14()->isReadOnly());
-    QCOMPARE(s.state().TakeState, QStringLiteral("3"));
-    QCOMPARE(s.state().WeighingPhase, QStringLiteral("1"));
+    QCOMPARE(s.state().TakeState, TakeStep::Created);
+    QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(s.control<QLineEdit>(QStringLiteral("Edit39"))->text(), QStringLiteral("张三"));
     VERIFY_BOXES(boxes);
 }
@@ -170,7 +176,7 @@ void TstWeightCheckBf::oneAndTwoScales()
     ScriptedBoxes boxes;
     ScaleMode = mode;
     const bool two = mode == QLatin1String("2");
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     QVERIFY(st.open(1));
     QCOMPARE(st.open(2), two); // scale 2 reads only in two-scale mode
     QCOMPARE(s.control(QStringLiteral("suiPanel13"))->isHidden(), !two);
@@ -233,7 +239,7 @@ void TstWeightCheckBf::optionsAtCreation()
     st.option(code, stored);
     ScriptedBoxes boxes;
     ScaleMode = QStringLiteral("2");
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     const WeighingState& ws = s.state();
     if (what == QLatin1String("units")) {
         QCOMPARE(ws.WeightUnitText, expected);
@@ -290,7 +296,7 @@ void TstWeightCheckBf::rightsAtCreationAndShow()
     for (const QString& r : rights)
         st.grant(r);
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     QCOMPARE(readOnly(s, "db_maozhong"), !weightsTypedAtCreation);
     QCOMPARE(readOnly(s, "db_pizhong"), !weightsTypedAtCreation);
     QCOMPARE(readOnly(s, "db_danjia"), !priceTyped);
@@ -311,7 +317,7 @@ void TstWeightCheckBf::todaysTicketsAndFilters()
     st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("京B2"), QStringLiteral("否"));
     st.ticket(QStringLiteral("20240315000002"), QStringLiteral("2024-03-15"), QStringLiteral("京A1"), QStringLiteral("是"));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     const DatasetModel* m = s.gridModel();
     QCOMPARE(CurTable, QStringLiteral("DICT_CZJL_first"));
     QCOMPARE(CurOrderField, QStringLiteral("流水号"));
@@ -337,10 +343,101 @@ void TstWeightCheckBf::todaysTicketsAndFilters()
     QCOMPARE(CurOrderSuffix, QStringLiteral("  ASC"));
     QCOMPARE(gridValue(m, 0, QStringLiteral("车号")), QStringLiteral("京A1"));
     QCOMPARE(m->rowCount(), 2);
-    // 展开列表 goes back to today's list, newest first
+    // 展开列表 goes back to today's list, newest first (the column chooser it opens is cancelled)
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { QCOMPARE(d.objectName(), QStringLiteral("fmbrush")); });
     click("rb_zklb");
+    QCOMPARE(screens.shown(), 1);
     QCOMPARE(CurOrderSuffix, QStringLiteral("  DESC"));
     QCOMPARE(gridValue(m, 0, QStringLiteral("磅单号")), QStringLiteral("20240315000002"));
+    VERIFY_BOXES(boxes);
+}
+
+namespace {
+// Yesterday's unfinished ticket and today's two, one finished.
+void threeTickets(const Station& st)
+{
+    st.ticket(QStringLiteral("20240314000009"), QStringLiteral("2024-03-14"), QStringLiteral("京C9"), QStringLiteral("否"));
+    st.ticket(QStringLiteral("20240315000001"), QStringLiteral("2024-03-15"), QStringLiteral("京B2"), QStringLiteral("否"));
+    st.ticket(QStringLiteral("20240315000002"), QStringLiteral("2024-03-15"), QStringLiteral("京A1"), QStringLiteral("是"));
+}
+
+QStringList headers(const DatasetModel* m)
+{
+    QStringList h;
+    for (int c = 0; c < m->columnCount(); ++c)
+        h << m->headerData(c, Qt::Horizontal).toString();
+    return h;
+}
+}
+
+void TstWeightCheckBf::findOpensTheConditionDialogOnTheList()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    threeTickets(st);
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) {
+        auto* q = qobject_cast<Tfmzhacx*>(&d);
+        QVERIFY(q);
+        q->spt_mwc->setChecked(true); // 没完成, weighed today (the dialog's first time range)
+        QTest::mouseClick(q->BitBtn2, Qt::LeftButton);
+    });
+    s.control<QToolButton>(QStringLiteral("ToolButton11"))->click();
+    QCOMPARE(screens.shown(), 1);
+    QVERIFY(screens.unexpected().isEmpty());
+    // the screen's grid shows what the dialog found over the screen's own table
+    const DatasetModel* m = s.gridModel();
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(gridValue(m, 0, QStringLiteral("车号")), QStringLiteral("京B2"));
+    QCOMPARE(QueryActive, QStringLiteral("1"));
+    QVERIFY(LastQuerySql.contains(QStringLiteral("DICT_CZJL_first")));
+
+    // 取消 leaves the list as it is
+    screens.then([](QDialog&) {});
+    s.control<QToolButton>(QStringLiteral("ToolButton11"))->click();
+    QCOMPARE(screens.shown(), 2);
+    QCOMPARE(m->rowCount(), 1);
+    VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::columnChooserOnTodaysList()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    threeTickets(st);
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    const DatasetModel* m = s.gridModel();
+    s.control<QAbstractButton>(QStringLiteral("rb_ch"))->click(); // the list sorted by plate
+    QVERIFY(headers(m).contains(QStringLiteral("车号")));
+    ScriptedScreens screens;
+    QString listedTable;
+    screens.then([&](QDialog& d) {
+        auto* b = qobject_cast<Tfmbrush*>(&d);
+        QVERIFY(b);
+        // opened on today's list, newest first
+        listedTable = CurTable;
+        QCOMPARE(CurOrderField, QStringLiteral("流水号"));
+        QCOMPARE(CurOrderSuffix, QStringLiteral("  DESC"));
+        int plate = -1;
+        for (int r = 0; r < b->grid->rowCount(); ++r)
+            if (b->grid->item(r, 1)->text() == QStringLiteral("车号"))
+                plate = r;
+        QVERIFY(plate >= 0);
+        b->grid->selectRow(plate);
+        b->toggleCurrent(); // 车号 hidden
+        QTest::mouseClick(b->btnOk, Qt::LeftButton);
+    });
+    s.control<QToolButton>(QStringLiteral("ToolButton12"))->click();
+    QCOMPARE(screens.shown(), 1);
+    QVERIFY(screens.unexpected().isEmpty());
+    QCOMPARE(listedTable, QStringLiteral("DICT_CZJL_first"));
+    // the grid has the chosen columns at once
+    QVERIFY(!headers(m).contains(QStringLiteral("车号")));
+    QVERIFY(headers(m).contains(QStringLiteral("磅单号")));
     VERIFY_BOXES(boxes);
 }
 
@@ -349,7 +446,7 @@ void TstWeightCheckBf::plateAndShiftLists()
     Station st;
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     auto* plates = s.control<QComboBox>(QStringLiteral("db_biahao"));
     QCOMPARE(plates->count(), 31);
     QVERIFY(plates->findText(QStringLiteral("京")) >= 0);
@@ -361,7 +458,7 @@ void TstWeightCheckBf::plateAndShiftLists()
 
     // a list whose table fails stays empty and the screen still opens
     QVERIFY(st.db.exec(QStringLiteral("drop table Dict_BanCi")));
-    Tfmweight_check_bf s2;
+    Tfmweight_check_bf s2(st.devices());
     QCOMPARE(s2.control<QComboBox>(QStringLiteral("db_banchi"))->count(), 0);
     QCOMPARE(s2.control<QComboBox>(QStringLiteral("db_biahao"))->count(), 31);
     VERIFY_BOXES(boxes);
@@ -379,8 +476,8 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     QVERIFY(st.db.exec(QStringLiteral("delete from dict_yysz where 语音使用顺序号='2'")));
     VoiceTexts[2] = QStringLiteral("上次的提示");
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
-    s.state().CurrentScaleNo = QStringLiteral("2");
+    Tfmweight_check_bf s(st.devices());
+    s.state().CurrentScaleNo = ScaleNo::Two;
     s.state().InfraredState1 = QStringLiteral("0");
     s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
     s.setFieldText(QStringLiteral("Edit42"), QStringLiteral("20240315000001"));
@@ -398,7 +495,7 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     QCOMPARE(VoiceTexts[3], QStringLiteral("毛重#"));
     QCOMPARE(VoiceTexts[2], QStringLiteral("上次的提示"));
     QCOMPARE(VoiceTexts[1], QStringLiteral("刷卡成功，请上磅"));
-    QCOMPARE(s.state().CurrentScaleNo, QStringLiteral("0"));
+    QCOMPARE(s.state().CurrentScaleNo, ScaleNo::None);
     QCOMPARE(s.state().InfraredState1, QStringLiteral("1"));
     QCOMPARE(s.state().BarrierState1, QStringLiteral("0"));
     // the reset for a new ticket (keep option missing: ticked, so the weights go)
@@ -416,12 +513,11 @@ void TstWeightCheckBf::failingScalePortDoesNotStopCreation()
     Station st;
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
     st.option(QStringLiteral("0403"), QStringLiteral("2"));
-    WeighingHooks().openScalePorts = [](Tfmweight_check_bf&) {
-        throw std::runtime_error("打开串口出错\r\n此串口不存在或被占用");
-    };
+    st.stationDevices = false;
+    st.fakeDevices.failScalePorts = QStringLiteral("打开串口出错\r\n此串口不存在或被占用");
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("打开串口出错\r\n此串口不存在或被占用"));
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     VERIFY_BOXES(boxes);
     // the rest of the creation ran
     QCOMPARE(s.control<QLabel>(QStringLiteral("lb_dw1"))->text(), QStringLiteral("吨"));
@@ -447,7 +543,7 @@ void TstWeightCheckBf::closeQuestion()
     Station st;
     QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
     ScriptedBoxes boxes;
-    auto s = std::make_unique<Tfmweight_check_bf>();
+    auto s = std::make_unique<Tfmweight_check_bf>(st.devices());
     s->show();
     s->setFieldText(QStringLiteral("db_biahao"), plate);
     if (answer)
@@ -490,7 +586,7 @@ void TstWeightCheckBf::openedModallyAndFreed()
         if (modal)
             modal->close();
     });
-    OpenWeighingScreen();
+    OpenWeighingScreen(st.devices());
     QVERIFY(wasModal);
     QVERIFY(wasMaximised);
     // freed when it closed
@@ -507,7 +603,7 @@ void TstWeightCheckBf::readsTheScalesThroughItsPorts()
     StationConfig.Ports[1].Decimal = 0;
     ScriptedBoxes boxes;
     {
-        Tfmweight_check_bf s;
+        Tfmweight_check_bf s(st.devices());
         s.show();
         QVERIFY(st.open(1));
         QVERIFY(st.open(2));
@@ -546,14 +642,14 @@ void TstWeightCheckBf::waitingAnnouncementsAreShownUntilDelivered()
                            .arg(AnnouncementOutbox::thisStation())));
     const QString file = st.handoff.file();
     QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     auto* bar = s.control<QStatusBar>(QStringLiteral("AnnounceStatus"));
     auto* timer = s.findChild<QTimer*>(QStringLiteral("AnnounceTimer"));
     QVERIFY(bar && timer);
     QVERIFY(timer->isActive());
     QCOMPARE(bar->currentMessage(), QString());
 
-    s.state().WeighingPhase = QStringLiteral("1");
+    s.state().WeighingPhase = WeighPhase::First;
     s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
     s.setFieldText(QStringLiteral("db_maozhong"), QStringLiteral("32000"));
     TicketSave::Outcome saved;

@@ -53,7 +53,7 @@ void TstWeightCheckBfLook::ticketCaptionsShowWhole()
     screentest::Station st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     auto* panel = s.control<QGroupBox>(QStringLiteral("suiPanel2"));
     QVERIFY(panel);
     const QList<QWidget*> controls = panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -82,9 +82,9 @@ void TstWeightCheckBfLook::voicePromptsUnavailableSaidOnce()
     screentest::Station st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     SilentSpeaker speaker;
-    WeighingHooks().speaker = &speaker;
+    st.fakeDevices.speakerOf = &speaker;
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     auto* bar = s.findChild<SpeechNoticeBar*>(QStringLiteral("StatusBar1"));
     QVERIFY(bar);
@@ -102,7 +102,7 @@ void TstWeightCheckBfLook::voicePromptsUnavailableSaidOnce()
     QCOMPARE(bar->notice(), SpeechNoticeBar::noticeText(QStringLiteral("没有声音设备")));
     QCOMPARE(bar->findChildren<QLabel*>(QStringLiteral("lb_speech")).size(), 1);
     VERIFY_BOXES(boxes);
-    WeighingHooks().speaker = &st.speaker;
+    st.fakeDevices.speakerOf = &st.speaker;
 }
 
 void TstWeightCheckBfLook::workingVoicePromptsSayNothing()
@@ -110,13 +110,13 @@ void TstWeightCheckBfLook::workingVoicePromptsSayNothing()
     screentest::Station st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
     ScriptedBoxes boxes;
-    Tfmweight_check_bf s;
+    Tfmweight_check_bf s(st.devices());
     s.show();
     auto* bar = s.findChild<SpeechNoticeBar*>(QStringLiteral("StatusBar1"));
     QVERIFY(bar);
     bar->check();
     QCOMPARE(bar->notice(), QString());
-    WeighingHooks().speaker = nullptr; // a program without a speaker
+    st.fakeDevices.speakerOf = nullptr; // a program without a speaker
     bar->check();
     QCOMPARE(bar->notice(), QString());
     VERIFY_BOXES(boxes);

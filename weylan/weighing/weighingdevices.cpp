@@ -1,0 +1,52 @@
+#include "weylan/weighing/weighingdevices.h"
+
+#include "weylan/weighing/scalereader.h"
+#include "weylan/weighing/weighingports.h"
+
+StationWeighingDevices::StationWeighingDevices(Speaker* speaker)
+    : m_speaker(speaker)
+{
+}
+
+StationWeighingDevices::~StationWeighingDevices()
+{
+    if (m_ports)
+        m_ports->StopAll();
+}
+
+void StationWeighingDevices::openScalePorts(Display show)
+{
+    if (!m_ports)
+        m_ports = std::make_unique<WeighingPorts>();
+    for (int scale = 1; scale <= 2; ++scale)
+        m_ports->setDisplay(scale, [show, scale](const QString& reading) {
+            if (show)
+                show(scale, reading);
+        });
+    m_ports->ClearReceiveStates();
+    m_ports->OpenScalePorts();
+}
+
+void StationWeighingDevices::openDevicePorts()
+{
+    if (m_ports)
+        m_ports->OpenDevicePorts();
+}
+
+void StationWeighingDevices::stopPorts()
+{
+    if (m_ports)
+        m_ports->StopAll();
+}
+
+QString StationWeighingDevices::scaleProblem(int scale) const
+{
+    const ScaleReader* r = m_ports ? m_ports->reader(scale) : nullptr;
+    return r ? r->problem() : QStringLiteral("串口没有打开");
+}
+
+std::optional<QString> StationWeighingDevices::scaleReading(int scale) const
+{
+    const ScaleReader* r = m_ports ? m_ports->reader(scale) : nullptr;
+    return r ? r->freshReading() : std::nullopt;
+}

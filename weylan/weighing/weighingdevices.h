@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Speaker;
+class WeighingPorts;
+
+// What the weighing screen asks of the station's devices. The program hands the screen the
+// station's own devices (StationWeighingDevices); tests hand in fakes. A call that cannot do its
+// work may throw: the screen shows the message and goes on with its next step.
+class WeighingDevices {
+public:
+    // Where a scale's reading is shown (scale 1 or 2, the reading as the indicator gave it).
+    using Display = std::function<void(int scale, const QString& reading)>;
+
+    virtual ~WeighingDevices() = default;
+
+    // While the screen is created: opens scale 1's port, and scale 2's in two-scale mode; every
+    // reading goes to `show`.
+    virtual void openScalePorts(Display show) = 0;
+    // While the screen is shown: opens the card-reader and control-box ports that are switched on.
+    virtual void openDevicePorts() = 0;
+    // When the screen closes: stops all the ports (harmless on stopped ports).
+    virtual void stopPorts() = 0;
+    // Why scale 1 or 2 gives no weight to take ("" while it is read): its port did not open,
+    // was lost, or sends no readable weight.
+    virtual QString scaleProblem(int scale) const = 0;
+    // The current reading of scale 1 or 2 for a take: nothing when the indicator has given no
+    // readable weight for two windows (the display may still show an older one).
+    virtual std::optional<QString> scaleReading(int scale) const = 0;
+    // The program's speaker for the save prompts (nullptr: nothing is spoken).
+    virtual Speaker* speaker() const = 0;
+};
+
+// The station's own devices: the six serial ports of the station record with the two scale
+// readers (made when the scale ports first open, closed by stopPorts and freed with this
+// object), and the program's speaker.
+class StationWeighingDevices final : public WeighingDevices {
+public:
+    explicit StationWeighingDevices(Speaker* speaker);
+    ~StationWeighingDevices() override;
+
+    void openScalePorts(Display show) override;
+    void openDevicePorts() override;
+    void stopPorts() override;
+    QString scaleProblem(int scale) const override;
+    std::optional<QString> scaleReading(int scale) const override;
+    Speaker* speaker() const override { return m_speaker; }
+
+private:
+    Speaker* m_speaker;
+    std::unique_ptr<WeighingPorts> m_ports;
+};
