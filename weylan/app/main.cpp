@@ -12,6 +12,7 @@
 #include "weylan/weighing/forms/deviceseam.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
+#include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
 #include "weylan/weighing/forms/unitpizong.h"
 
@@ -34,6 +35,7 @@ void connectCommands(TFrmMain& main)
     main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
     main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
     main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
+    ConnectSettingsCommands(main, WeighingHooks().speaker);
     ConnectReportCommands(main);
 }
 }
