@@ -305,7 +305,6 @@ void TstFrmMain::commandsWithoutScreenSaySo_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("title");
-    QTest::newRow("system parameters") << "D4" << "系统参数设置";
     QTest::newRow("port setup") << "D3" << "串口通迅设置（详细）";
     QTest::newRow("port setup, second entry") << "PortSetupDetail2" << "串口通迅设置（详细）";
     QTest::newRow("layout designer") << "D8" << "称重记录界面设置";

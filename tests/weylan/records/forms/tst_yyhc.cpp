@@ -34,7 +34,7 @@ private slots:
     void duplicateNumberIsRefused();
     void failedStoreIsNotReportedSaved();
     void speechTest();
-    void mainWindowOpensIt();
+    void mainWindowOpensThem();
 
 private:
     int gridRowOf(Tfmyyhc& s, const QString& number)
@@ -199,7 +199,7 @@ void TstYyhc::speechTest()
     }
 }
 
-void TstYyhc::mainWindowOpensIt()
+void TstYyhc::mainWindowOpensThem()
 {
     RecordingSpeaker speaker;
     ScriptedScreens screens;
@@ -216,6 +216,8 @@ void TstYyhc::mainWindowOpensIt()
         }
         d.reject();
     });
+    QString parameters;
+    screens.then([&](QDialog& d) { parameters = d.windowTitle(); });
     TFrmMain main;
     ConnectSettingsCommands(main, &speaker);
     ScriptedBoxes boxes;
@@ -223,6 +225,11 @@ void TstYyhc::mainWindowOpensIt()
     VERIFY_BOXES(boxes);
     QVERIFY(opened);
     QCOMPARE(speaker.spoken(), QStringList{QStringLiteral("试听")});
+    // 系统参数设置 opens the parameter screen
+    QVERIFY(main.runCommand(QStringLiteral("D4")));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(parameters, QStringLiteral("系统参数设置"));
+    QVERIFY(screens.allUsed());
 }
 
 QTEST_MAIN(TstYyhc)
