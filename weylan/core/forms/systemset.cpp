@@ -8,11 +8,19 @@
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/forms/unitfrmconnect.h"
+#include "weylan/core/startup.h"
+#include "platform/base/apppaths.h"
+#include "platform/db/connectionstring.h"
+#include "platform/ini/inifile.h"
 #include "weylan/core/unitdm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -376,4 +384,50 @@ void TfmSystemSet::saveMenu()
     reloadMenus();
     if (m_main)
         m_main->ApplyRights();
+}
+
+void TfmSystemSet::disconnectDatabase()
+{
+    DM->mainConnect.close();
+    DbConnected = false;
+}
+
+void TfmSystemSet::findDatabase()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), Edit8->text(),
+                                                      QStringLiteral("磅单文件(*.*);;excel文件(*.csv);;txt文件(*.txt)"));
+    Edit8->setText(file);
+}
+
+void TfmSystemSet::saveDatabasePath()
+{
+    if (DM->mainConnect.connected()) {
+        Msg::box(QStringLiteral("提示"), QStringLiteral("请先断开数据库联结！"), Msg::Ok);
+        return;
+    }
+    const QString path = QDir::fromNativeSeparators(Edit8->text().trimmed());
+    QString connection;
+    if (DbType == QLatin1String("1")) {
+        connection = MainConnectionString(QString());
+    } else {
+        const QString file = path.isEmpty()              ? AppPaths::file(QStringLiteral("LocDB/LocDB.db"))
+                             : QFileInfo(path).isAbsolute() ? path
+                                                            : AppPaths::file(path);
+        connection = ConnectionString::sqlite(file);
+    }
+    // the path is kept only once the station can work with it: a wrong path never reaches the
+    // next start
+    if (ConnectDB(connection)) {
+        DbConnected = true;
+        TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
+        if (!loc.WriteString(QStringLiteral("DB"), QStringLiteral("path"), path))
+            failed(QStringLiteral("数据库已联结，但路径没有保存：") + loc.errorString());
+        return;
+    }
+    if (Msg::box(QStringLiteral("询问"), QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"), Msg::Yes | Msg::No,
+                 Msg::Icon::Question)
+        == Msg::Yes) {
+        TFrmConnect f(this);
+        Modal::exec(f);
+    }
 }

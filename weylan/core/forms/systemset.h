@@ -46,7 +46,7 @@ public:
     QPushButton* btnSaveMenu;
     // 数据库处理设置
     QLineEdit* Edit8;
-    QPushButton *btnBackup;
+    QPushButton *btnDisconnect, *btnFind, *btnSavePath, *btnBackup;
 
     // The radio group of an option (its buttons in value order).
     QList<QRadioButton*> choiceButtons(const QString& code) const { return m_choices.value(code); }
@@ -58,6 +58,9 @@ public:
     void saveField();
     void clickMenu(int row);
     void saveMenu();
+    void disconnectDatabase();
+    void findDatabase();
+    void saveDatabasePath();
 
 private:
     QWidget* basicPage();

@@ -4,6 +4,7 @@
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +30,7 @@ private slots:
     void missingCustomerRow();
     void fieldCaptionRename();
     void menuRenameReachesTheMainWindow();
+    void databasePath();
 
 private:
     QString infor(const QString& code)
@@ -179,6 +181,14 @@ void TstSystemSetScreen::fieldCaptionRename()
     // a list opened afterwards takes the caption
     QVERIFY(LoadFieldCaptions(QStringLiteral("DICT_CZJL")));
     QCOMPARE(FieldCaptions.value(int(FieldNames.indexOf(QStringLiteral("车号")))), QStringLiteral("车牌'号"));
+    // the other tables of the dictionary are offered by their display names
+    const int suppliers = s.cmbbm->findText(QStringLiteral("供货单位"));
+    QVERIFY(suppliers >= 0);
+    QVERIFY(s.cmbbm->findText(QStringLiteral("语音提示")) >= 0);
+    QVERIFY(s.cmbbm->findText(QStringLiteral("未完成称重数据")) >= 0);
+    s.chooseFieldTable(suppliers);
+    QCOMPARE(s.cmb2->currentText(), QStringLiteral("Dict_DWName"));
+    QVERIFY(rowOf(s.gridFields, QStringLiteral("助记符")) >= 0);
 }
 
 void TstSystemSetScreen::menuRenameReachesTheMainWindow()
@@ -207,6 +217,45 @@ void TstSystemSetScreen::menuRenameReachesTheMainWindow()
     confirm(s);
     QCOMPARE(main.statusPanel(0), QStringLiteral("用户:新名"));
     QVERIFY(main.windowTitle().startsWith(QStringLiteral("新名")));
+}
+
+// The embedded database's path: refused while connected; a path that cannot be opened is not
+// kept; a good one is connected and kept for the next start.
+void TstSystemSetScreen::databasePath()
+{
+    if (fx->db.kind() != DbKind::Sqlite)
+        QSKIP("the path names an embedded database file");
+    ScriptedScreens screens; // the connection dialog is not opened when the question is answered No
+    TfmSystemSet s(nullptr);
+    s.show();
+    const TIniFile loc(fx->station.path(QStringLiteral("LocPara.ini")));
+    s.Edit8->setText(fx->db.file());
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("请先断开数据库联结！"));
+        QTest::mouseClick(s.btnSavePath, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("path"), QStringLiteral("<none>")), QStringLiteral("<none>"));
+    }
+    QTest::mouseClick(s.btnDisconnect, Qt::LeftButton);
+    QVERIFY(!DM->mainConnect.connected() && !DbConnected);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("无法连接中心数据库，您确定检查数据库的连接配置吗？"), Msg::No);
+        s.Edit8->setText(fx->station.path(QStringLiteral("LocDB/没有这个.db")));
+        QTest::mouseClick(s.btnSavePath, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QVERIFY(!DbConnected);
+        QVERIFY(!QFileInfo::exists(fx->station.path(QStringLiteral("LocDB/没有这个.db"))));
+        QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("path"), QStringLiteral("<none>")), QStringLiteral("<none>"));
+    }
+    ScriptedBoxes boxes;
+    s.Edit8->setText(fx->db.file());
+    QTest::mouseClick(s.btnSavePath, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(DbConnected && DM->mainConnect.connected());
+    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("path"), QString()), fx->db.file());
+    QCOMPARE(screens.shown(), 0);
 }
 
 QTEST_MAIN(TstSystemSetScreen)
