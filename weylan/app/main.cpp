@@ -14,6 +14,7 @@
 #include "weylan/records/forms/unitjhgl.h"
 #include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
+#include "weylan/weighing/forms/portsetupcommands.h"
 #include "weylan/weighing/forms/unitpizong.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ void connectCommands(TFrmMain& main)
     main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
     main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
     ConnectSettingsCommands(main, WeighingHooks().speaker);
+    ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
 }
 }

@@ -20,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QComboBox* editableList(QWidget* parent, const char* name, const QStringList& items)
-{
-    auto* c = Ui::named<QComboBox>(parent, name);
-    c->setEditable(true);
-    c->addItems(items);
-    return c;
-}
-
 QStringList zeroToFive()
 {
     return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
@@ -84,12 +76,12 @@ QWidget* TfmSystemSet::basicPage()
     auto* lay = new QVBoxLayout(page);
     auto* form = new QFormLayout;
     edtUser = Ui::edit(this, "edtUser");
-    ed_bdlj = editableList(this, "ed_bdlj", {QStringLiteral("过称单"), QStringLiteral("过称单(横条式)"),
+    ed_bdlj = Ui::editableList(this, "ed_bdlj", {QStringLiteral("过称单"), QStringLiteral("过称单(横条式)"),
                                              QStringLiteral("过称单(横式两栏多行)"), QStringLiteral("过称单(竖式三联)")});
     ed_jld = Ui::edit(this, "ed_jld");
     ed_ph = Ui::edit(this, "ed_ph");
-    cm_xs = editableList(this, "cm_xs", zeroToFive());
-    cm_cs = editableList(this, "cm_cs", zeroToFive());
+    cm_xs = Ui::editableList(this, "cm_xs", zeroToFive());
+    cm_cs = Ui::editableList(this, "cm_cs", zeroToFive());
     sd_cs = spin(this, "sd_cs");
     form->addRow(QStringLiteral("单位名称："), edtUser);
     form->addRow(QStringLiteral("磅单类型及名称："), ed_bdlj);
@@ -199,7 +191,7 @@ QWidget* TfmSystemSet::pricePage()
     for (QRadioButton* b : method)
         gl->addWidget(b);
     lay->addWidget(g);
-    cm_djxs = editableList(this, "cm_djxs", zeroToFive());
+    cm_djxs = Ui::editableList(this, "cm_djxs", zeroToFive());
     Edit1 = Ui::edit(this, "Edit1");
     Edit2 = Ui::edit(this, "Edit2");
     auto* form = new QFormLayout;
