@@ -1,4 +1,5 @@
 #pragma once
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <utility>
@@ -16,6 +17,15 @@ W* named(QWidget* parent, const char* name, Args&&... args)
 inline QLineEdit* edit(QWidget* parent, const char* name)
 {
     return named<QLineEdit>(parent, name);
+}
+
+// An editable list offering `items`.
+inline QComboBox* editableList(QWidget* parent, const char* name, const QStringList& items)
+{
+    auto* c = named<QComboBox>(parent, name);
+    c->setEditable(true);
+    c->addItems(items);
+    return c;
 }
 
 inline QPushButton* button(QWidget* parent, const char* name, const QString& caption)

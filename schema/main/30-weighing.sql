@@ -184,7 +184,7 @@ create table Dict_BanCi (
 -- ---------------------------------------------------------------- seed rows
 
 -- Shown columns and captions of the ticket lists (a caption is used as a column alias: no blanks).
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_CZJL_first', '流水号', '流水号', '001', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_CZJL_first', '流水号', '流水号', '001', '√', '', '未完成称重数据', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_CZJL_first', '磅单号', '磅单号', '002', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_CZJL_first', '称重日期', '称重日期', '003', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_CZJL_first', '称重时间1', '称重时间1', '004', '√', '', '', '');
@@ -336,6 +336,11 @@ insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('2
 insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('3', '第一次称重保存', '毛重#，净重@，皮重*，称重完毕，请下磅');
 insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('4', '第二次称重保存', '毛重#，净重@，皮重*，称重完毕，请下磅');
 insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('5', '2号读卡器刷卡', '刷卡成功，请上磅');
+-- the list of the voice-prompt screen
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_yysz', '流水号', '流水号', '01', '√', '', '语音提示', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_yysz', '语音使用顺序号', '语音使用顺序号', '02', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_yysz', '使用点', '使用点', '03', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_yysz', '语音文本', '语音文本', '04', '√', '', '', '');
 
 insert into Dict_SSJC(省市名称, 省市简称) values ('北京', '京');
 insert into Dict_SSJC(省市名称, 省市简称) values ('天津', '津');

@@ -163,7 +163,7 @@ insert into DICT_YWLX(编码, 业务类别, 助记符) values ('01', '采购', '
 insert into DICT_YWLX(编码, 业务类别, 助记符) values ('02', '销售', 'xs');
 
 -- Captions of the master tables: every column shown; the key column keeps its own name.
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '编码', '编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '编码', '编码', '01', '√', '', '供货单位', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '供货单位', '供货单位', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '地址', '地址', '04', '√', '', '', '');
@@ -174,7 +174,7 @@ insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWNa
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '帐号', '帐号', '09', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '税号', '税号', '10', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DWName', '备注', '备注', '11', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '编码', '编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '编码', '编码', '01', '√', '', '货运单位', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '运货单位', '运货单位', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '地址', '地址', '04', '√', '', '', '');
@@ -185,7 +185,7 @@ insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHNa
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '帐号', '帐号', '09', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '税号', '税号', '10', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_WHName', '备注', '备注', '11', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '单位编码', '单位编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '单位编码', '单位编码', '01', '√', '', '代理单位', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '单位名称', '单位名称', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '地址', '地址', '04', '√', '', '', '');
@@ -196,7 +196,7 @@ insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSN
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '帐号', '帐号', '09', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '税号', '税号', '10', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_DLSName', '备注', '备注', '11', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '单位编码', '单位编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '单位编码', '单位编码', '01', '√', '', '收货单位', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '提货单位', '提货单位', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '地址', '地址', '04', '√', '', '', '');
@@ -207,7 +207,7 @@ insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THNa
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '帐号', '帐号', '09', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '税号', '税号', '10', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_THName', '备注', '备注', '11', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '编码', '编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '编码', '编码', '01', '√', '', '船名信息', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '原皮重', '原皮重', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '地址', '地址', '04', '√', '', '', '');
@@ -218,36 +218,36 @@ insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMNa
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '帐号', '帐号', '09', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '税号', '税号', '10', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CMName', '备注', '备注', '11', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '车号', '车号', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '车号', '车号', '01', '√', '', '驾驶员信息', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '执行标准', '执行标准', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '身份证', '身份证', '04', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '电话', '电话', '05', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_Car', '备注', '备注', '06', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_FHRY', '车号', '车号', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_FHRY', '车号', '车号', '01', '√', '', '发货人信息', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_FHRY', '发货人', '发货人', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_FHRY', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_FHRY', '电话', '电话', '04', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_FHRY', '备注', '备注', '05', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_shry', '编码', '编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_shry', '编码', '编码', '01', '√', '', '收货人信息', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_shry', '执行标准', '执行标准', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_shry', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_shry', '电话', '电话', '04', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_shry', '备注', '备注', '05', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_YWLX', '编码', '编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_YWLX', '编码', '编码', '01', '√', '', '业务类别', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_YWLX', '业务类别', '业务类别', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('DICT_YWLX', '助记符', '助记符', '03', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_HWName', '编码', '编码', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_HWName', '编码', '编码', '01', '√', '', '货物名称', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_HWName', '品名', '品名', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_HWName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_HWName', '备注', '备注', '04', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_HWName', '单件重量', '单件重量', '05', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CWName', '编码', '卡号', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CWName', '编码', '卡号', '01', '√', '', '货位信息', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CWName', '货位', '姓名', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CWName', '助记符', '助记符', '03', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CWName', '备注', '备注', '04', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_CWName', '金额', '金额', '05', '√', '', '', '');
-insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_SSJC', '省市名称', '省市名称', '01', '√', '', '', '');
+insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_SSJC', '省市名称', '省市名称', '01', '√', '', '省市简称', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_SSJC', '省市简称', '省市简称', '02', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('dict_gg', '序号', '序号', '01', '√', '', '', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('dict_gg', '规格', '规格', '02', '√', '', '', '');

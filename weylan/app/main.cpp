@@ -15,7 +15,9 @@
 #include "weylan/weighing/weighingdevices.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
+#include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
+#include "weylan/weighing/forms/portsetupcommands.h"
 #include "weylan/weighing/forms/unitpizong.h"
 
 #include <memory>
@@ -60,6 +62,8 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
     main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
     main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
+    ConnectSettingsCommands(main, WeighingHooks().speaker);
+    ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
 }
 }

@@ -147,6 +147,8 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
     for (const char* sql : {"drop table announce_outbox",
                             "delete from InforCode where Code='0416'",
                             "delete from dict_sz where bm='DICT_CZJL_first' and jdywmc='车号'",
+                            // the voice-prompt list of this release
+                            "delete from dict_sz where bm='Dict_yysz'",
                             // the station's own work
                             "update InforCode set Infor='2' where Code='0415'",
                             "update dict_sz set jdzwmc='车牌' where bm='DICT_CZJL_first' and jdywmc='品名'",
@@ -164,15 +166,16 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
     QCOMPARE(run(upgradeArgs(db), &out), 0);
     QCOMPARE(Schema::missingMainTables(station), QStringList());
     for (const QString& added : {QStringLiteral("added table announce_outbox"), QStringLiteral("added index ix_announce_outbox_station"),
-                                 QStringLiteral("added 1 seed row(s) of InforCode"), QStringLiteral("added 1 seed row(s) of dict_sz")})
+                                 QStringLiteral("added 1 seed row(s) of InforCode"), QStringLiteral("added 5 seed row(s) of dict_sz")})
         QVERIFY2(out.contains(added), qPrintable(out));
     const QMap<QString, int> after = contents(db);
     QCOMPARE(minus(before, after), QStringList()); // nothing dropped or changed
     QStringList newRows = minus(after, before);
-    QCOMPARE(newRows.size(), 2);
-    newRows.sort();
-    QVERIFY2(newRows[0].startsWith(QStringLiteral("dict_sz|")) && newRows[0].contains(QStringLiteral("|DICT_CZJL_first|车号|")), qPrintable(newRows[0]));
-    QVERIFY2(newRows[1].startsWith(QStringLiteral("inforcode|0416|")), qPrintable(newRows[1]));
+    QCOMPARE(newRows.size(), 6);
+    const QString rows = newRows.join(QLatin1Char('\n'));
+    QCOMPARE(newRows.filter(QRegularExpression(QStringLiteral("^dict_sz\\|.*\\|DICT_CZJL_first\\|车号\\|"))).size(), 1);
+    QVERIFY2(newRows.filter(QRegularExpression(QStringLiteral("^dict_sz\\|.*\\|Dict_yysz\\|"))).size() == 4, qPrintable(rows));
+    QVERIFY2(newRows.filter(QRegularExpression(QStringLiteral("^inforcode\\|0416\\|"))).size() == 1, qPrintable(rows));
     // the table works as this release uses it
     QVERIFY(db.exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403150000011', 'h:/s/')")));
     QCOMPARE(db.count(QStringLiteral("announce_outbox")), 1);

@@ -305,10 +305,8 @@ void TstFrmMain::commandsWithoutScreenSaySo_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("title");
-    QTest::newRow("system parameters") << "D4" << "系统参数设置";
     QTest::newRow("port setup") << "D3" << "串口通迅设置（详细）";
     QTest::newRow("port setup, second entry") << "PortSetupDetail2" << "串口通迅设置（详细）";
-    QTest::newRow("voice prompts") << "D11" << "语音提示设置";
     QTest::newRow("layout designer") << "D8" << "称重记录界面设置";
     QTest::newRow("weighing screen") << "B1" << "称重业务";
     QTest::newRow("weighing, second entry") << "Weighing3" << "称重业务";

@@ -1,0 +1,301 @@
+#include "platform/base/apppaths.h"
+#include "platform/db/dbconnection.h"
+#include "platform/ini/inifile.h"
+#include "tests/testkit/station.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/systemset.h"
+#include "weylan/weighing/ticketnumber.h"
+
+#include <QtTest>
+
+#include <latch>
+#include <thread>
+
+// The system options: what each control shows for a stored and a missing row, what a save
+// writes (each control kind, choices only when chosen, the counter and the cycle only when
+// changed), the range checks, a failed store, two stations, and the station files.
+class TstSystemSet : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void shownForStoredAndMissingRows_data();
+    void shownForStoredAndMissingRows();
+    void saveWritesEachKind_data();
+    void saveWritesEachKind();
+    void customerName();
+    void rangesStopTheSave_data();
+    void rangesStopTheSave();
+    void failedStoreWritesNothing();
+    void counterNeverRolledBack();
+    void stationFiles();
+
+private:
+    QString infor(const QString& code)
+    {
+        return m_db->scalar(QStringLiteral("select Infor from InforCode where Code='%1'").arg(code));
+    }
+    // The values a screen opened now would save unchanged.
+    SystemSet::Values unchanged()
+    {
+        const QMap<QString, QString> stored = SystemSet::ReadOptions(*m_conn);
+        SystemSet::Values v;
+        v.customerName = v.customerNameAtStart = stored.value(SystemSet::kCustomerCode);
+        for (const SystemSet::Option& o : SystemSet::options())
+            v.options.insert(o.code, SystemSet::shownValue(o, stored));
+        v.counterAtOpen = v.options.value(SystemSet::kCounterCode).value_or(QString());
+        v.cycle = v.cycleAtOpen = SystemSet::ReadCycle(*m_conn).value_or(SystemSet::Cycle{});
+        return v;
+    }
+    QMap<QString, QString> allRows()
+    {
+        return SystemSet::ReadOptions(*m_conn);
+    }
+    std::unique_ptr<TestStation> m_station;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DbConnection> m_conn;
+};
+
+void TstSystemSet::init()
+{
+    m_station = std::make_unique<TestStation>();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_conn = std::make_unique<DbConnection>(QStringLiteral("systemset1"));
+    m_conn->setConnectionString(m_db->connectionString());
+    m_conn->open();
+}
+
+void TstSystemSet::cleanup()
+{
+    m_conn.reset();
+    m_db.reset();
+    m_station.reset();
+}
+
+void TstSystemSet::shownForStoredAndMissingRows_data()
+{
+    // the code table: what a control shows without its row
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("whenMissing");
+    const char* table[][2] = {
+        {"0401", "过称单"}, {"0402", "01"}, {"0403", "1"}, {"0810", "1"}, {"0404", "2"}, {"0405", "1#"},
+        {"0406", "2"},      {"0407", "5"},  {"0408", "1"}, {"0409", "1"}, {"0410", "1"}, {"0411", "2"},
+        {"0412", "1"},      {"0413", "1"},  {"0414", "3"}, {"0415", ""},  {"0416", "1001"}, {"0417", "0"},
+        {"0418", "0"},      {"5002", "1"},  {"5005", "1"}, {"5007", ""},  {"5008", ""},  {"5009", "1"},
+        {"5010", "1"},      {"5110", "1"},  {"6001", "2"}, {"6002", "8"}, {"5100", "1"}, {"5101", "2"},
+        {"5102", "5"},      {"5103", "10"}, {"5104", "2"}, {"5105", "1"}, {"5106", "1"}, {"5107", "1"},
+        {"5108", "1"}};
+    for (const auto& row : table)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromUtf8(row[1]);
+}
+
+void TstSystemSet::shownForStoredAndMissingRows()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, whenMissing);
+    const SystemSet::Option* o = SystemSet::option(code);
+    QVERIFY(o);
+    // every option the screen shows has its seed row
+    QCOMPARE(m_db->count(QStringLiteral("InforCode"), QStringLiteral("Code='%1'").arg(code)), 1);
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='x''%' where Code='%1'").arg(code)));
+    QCOMPARE(SystemSet::shownValue(*o, allRows()), QStringLiteral("x'%"));
+    QVERIFY(m_db->exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code)));
+    QCOMPARE(SystemSet::shownValue(*o, allRows()), whenMissing);
+    if (code == QLatin1String("0401")) {
+        QVERIFY(m_db->exec(QStringLiteral("insert into InforCode(Code, Name, Infor) values ('0401', 'n', '')")));
+        QCOMPARE(SystemSet::shownValue(*o, allRows()), QStringLiteral("过称单"));
+    }
+}
+
+void TstSystemSet::saveWritesEachKind_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("value");   // "<none>": no button chosen
+    QTest::addColumn<QString>("stored");  // after the save
+    QTest::newRow("text") << "0401" << "过称单'(横条式) 100%" << "过称单'(横条式) 100%";
+    QTest::newRow("check off") << "0408" << "2" << "2";
+    QTest::newRow("check, serial port") << "0417" << "1" << "1";
+    QTest::newRow("two buttons, second") << "0403" << "2" << "2";
+    QTest::newRow("choice chosen") << "0410" << "4" << "4";
+    QTest::newRow("choice not chosen") << "0413" << "<none>" << "1";     // rounding off: 到角 stays
+    QTest::newRow("number rule not chosen") << "0415" << "<none>" << "1"; // manual numbers
+    QTest::newRow("weighing mode") << "5105" << "2" << "2";
+    QTest::newRow("decimals") << "0404" << "3" << "3";
+    QTest::newRow("seconds at the limit") << "5102" << "60" << "60";
+    QTest::newRow("counter changed") << "0416" << "2000" << "2000";
+    QTest::newRow("counter unchanged") << "0416" << "1001" << "1001";
+}
+
+void TstSystemSet::saveWritesEachKind()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    SystemSet::Values v = unchanged();
+    v.options[code] = value == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(value);
+    const QMap<QString, QString> before = allRows();
+    const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
+    QVERIFY2(o.ok, qPrintable(o.message));
+    QCOMPARE(infor(code), stored);
+    QMap<QString, QString> after = allRows();
+    after.insert(code, before.value(code));
+    QCOMPARE(after, before); // nothing else changed
+}
+
+void TstSystemSet::customerName()
+{
+    // unchanged: not written, even when another station renamed it meanwhile
+    SystemSet::Values v = unchanged();
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='别站改的' where Code='0302'")));
+    QVERIFY(SystemSet::SaveOptions(*m_conn, v).ok);
+    QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("别站改的"));
+    v.customerName = QStringLiteral("新'站 100%");
+    QVERIFY(SystemSet::SaveOptions(*m_conn, v).ok);
+    QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("新'站 100%"));
+    // a missing row is made
+    QVERIFY(m_db->exec(QStringLiteral("delete from InforCode where Code='0302'")));
+    v.customerName = QStringLiteral("第三");
+    QVERIFY(SystemSet::SaveOptions(*m_conn, v).ok);
+    QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("第三"));
+    // an empty name at start and on screen writes nothing
+    QVERIFY(m_db->exec(QStringLiteral("delete from InforCode where Code='0302'")));
+    v.customerName = v.customerNameAtStart = QString();
+    QVERIFY(SystemSet::SaveOptions(*m_conn, v).ok);
+    QCOMPARE(m_db->count(QStringLiteral("InforCode"), QStringLiteral("Code='0302'")), 0);
+}
+
+void TstSystemSet::rangesStopTheSave_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString dec = QStringLiteral("“小数位数”必须是0到5之间的整数，请重新输入！");
+    const QString price = QStringLiteral("“单价小数位数”必须是0到5之间的整数，请重新输入！");
+    const QString times = QStringLiteral("“完整称重操作的称重次数”只能是1或2，请重新输入！");
+    const QString secs = QStringLiteral("“自动稳定时间”必须是0到60之间的秒数，请重新输入！");
+    QTest::newRow("decimals 6") << "0404" << "6" << dec;
+    QTest::newRow("decimals -1") << "0404" << "-1" << dec;
+    QTest::newRow("decimals text") << "0404" << "2位" << dec;
+    QTest::newRow("decimals empty") << "0404" << "" << dec;
+    QTest::newRow("price decimals 9") << "0411" << "9" << price;
+    QTest::newRow("weighings 0") << "0406" << "0" << times;
+    QTest::newRow("weighings 3") << "0406" << "3" << times;
+    QTest::newRow("seconds 61") << "5102" << "61" << secs;
+    QTest::newRow("seconds text") << "5102" << "五" << secs;
+}
+
+void TstSystemSet::rangesStopTheSave()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    SystemSet::Values v = unchanged();
+    v.options[code] = value;
+    v.options[QStringLiteral("0401")] = QStringLiteral("别的");
+    v.customerName = QStringLiteral("别的");
+    const QMap<QString, QString> before = allRows();
+    const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.message, message);
+    QCOMPARE(o.code, code);
+    QCOMPARE(allRows(), before);
+}
+
+void TstSystemSet::failedStoreWritesNothing()
+{
+    if (m_db->kind() == DbKind::Postgres) {
+        QVERIFY(m_db->exec(QStringLiteral(
+            "create function deny_0410() returns trigger as $$ begin if new.Code = '0410' then raise exception "
+            "'option locked'; end if; return new; end $$ language plpgsql")));
+        QVERIFY(m_db->exec(QStringLiteral(
+            "create trigger deny_0410 before update on InforCode for each row execute function deny_0410()")));
+    } else {
+        QVERIFY(m_db->exec(QStringLiteral("create trigger deny_0410 before update on InforCode when new.Code = '0410' "
+                                          "begin select raise(abort, 'option locked'); end")));
+    }
+    SystemSet::Values v = unchanged();
+    v.options[QStringLiteral("0401")] = QStringLiteral("改了");
+    v.options[QStringLiteral("0410")] = QStringLiteral("3");
+    v.options[QStringLiteral("5105")] = QStringLiteral("2");
+    const QMap<QString, QString> before = allRows();
+    const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
+    QVERIFY(!o.ok);
+    QVERIFY2(o.message.startsWith(QStringLiteral("系统参数保存失败（0410），没有保存任何参数：")), qPrintable(o.message));
+    QVERIFY2(o.message.contains(QStringLiteral("option locked")), qPrintable(o.message));
+    QCOMPARE(allRows(), before);
+}
+
+// One station numbers tickets by the counter rule while another has the parameter screen open
+// and saves it: no number is issued twice.
+void TstSystemSet::counterNeverRolledBack()
+{
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='2' where Code='0415'")));
+    const SystemSet::Values opened = unchanged(); // the screen opens: counter 1001
+    DbConnection other(QStringLiteral("systemset2"));
+    other.setConnectionString(m_db->connectionString());
+    other.open();
+    const QDate today(2024, 5, 1);
+    QStringList numbers;
+    std::latch start(2);
+    std::thread weighing([&] {
+        DbConnection c(QStringLiteral("systemset3"));
+        c.setConnectionString(m_db->connectionString());
+        c.open();
+        start.arrive_and_wait();
+        for (int i = 0; i < 20; ++i)
+            numbers << AllocateTicketNumber(c, today);
+    });
+    start.arrive_and_wait();
+    QStringList failures;
+    for (int i = 0; i < 20; ++i) {
+        const SystemSet::Outcome o = SystemSet::SaveOptions(other, opened);
+        if (!o.ok)
+            failures << o.message;
+    }
+    weighing.join();
+    QCOMPARE(failures, QStringList());
+    for (int i = 0; i < 5; ++i)
+        numbers << AllocateTicketNumber(*m_conn, today);
+    QCOMPARE(numbers.size(), 25);
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 25);
+    QCOMPARE(numbers.last(), QStringLiteral("1026")); // 1002 .. 1026
+}
+
+void TstSystemSet::stationFiles()
+{
+    AppPaths::setProgramDir(m_station->dir());
+    m_station->writeText(QStringLiteral("LocPara.ini"), QStringLiteral("[DB]\r\npath=LocDB/x.db\r\nkh=1\r\nother=keep\r\n"));
+    m_station->writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nDecimal=2\r\nPort=COM1\r\n"));
+    SystemSet::StationFiles f = SystemSet::ReadStationFiles();
+    QCOMPARE(f.path, QStringLiteral("LocDB/x.db"));
+    QVERIFY(f.cardReader1 && !f.controlBox1);
+    f.cardReader1 = false;
+    f.controlBox1 = true;
+    f.printPrompt = true;
+    ControlBox1On = CardReader1On = QStringLiteral("0");
+    QCOMPARE(SystemSet::SaveStationFiles(f, QStringLiteral("3")), QString());
+    const TIniFile loc(m_station->path(QStringLiteral("LocPara.ini")));
+    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("kh"), QString()), QStringLiteral("0"));
+    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("kzx1"), QString()), QStringLiteral("1"));
+    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("showprint"), QString()), QStringLiteral("1"));
+    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("other"), QString()), QStringLiteral("keep"));
+    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("dbtype"), QString()), QStringLiteral("2"));
+    const TIniFile config(m_station->path(QStringLiteral("ConfigFile.ini")));
+    QCOMPARE(config.ReadString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), QString()), QStringLiteral("3"));
+    QCOMPARE(config.ReadString(QStringLiteral("SysSet"), QStringLiteral("Port"), QString()), QStringLiteral("COM1"));
+    // a weighing screen opened afterwards in this run uses control box 1
+    QCOMPARE(ControlBox1On, QStringLiteral("1"));
+    QCOMPARE(CardReader1On, QStringLiteral("0"));
+    // a file that cannot be written: named, and the shared texts stay
+    QFile::remove(m_station->path(QStringLiteral("LocPara.ini")));
+    QVERIFY(QDir().mkpath(m_station->path(QStringLiteral("LocPara.ini"))));
+    f.controlBox1 = false;
+    const QString error = SystemSet::SaveStationFiles(f, std::nullopt);
+    QVERIFY2(error.contains(QStringLiteral("LocPara.ini")), qPrintable(error));
+    QCOMPARE(ControlBox1On, QStringLiteral("1"));
+}
+
+QTEST_GUILESS_MAIN(TstSystemSet)
+#include "tst_systemset.moc"

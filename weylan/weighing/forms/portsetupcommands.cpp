@@ -1,0 +1,13 @@
+#include "weylan/weighing/forms/portsetupcommands.h"
+
+#include "platform/ui/modal.h"
+#include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/weighing/forms/comsetupfrm_easy.h"
+
+void ConnectPortSetupCommands(TFrmMain& main)
+{
+    main.setCommand(QStringLiteral("D2"), [&main] {
+        Tcomsetupfrm_easy f(&main);
+        Modal::exec(f);
+    });
+}

@@ -1,0 +1,103 @@
+#include "weylan/weighing/simplesetup.h"
+
+#include "platform/base/apppaths.h"
+#include "platform/ini/inifile.h"
+#include "weylan/core/dmpas.h"
+#include "weylan/core/mdpublic.h"
+
+namespace IndicatorPresets {
+const QStringList& simpleModels()
+{
+    static const QStringList models = {
+        QStringLiteral("耀华3YH-T3（DB2，1（T），2（G））"), QStringLiteral("耀华3190"),
+        QStringLiteral("耀华3190A1A9D9"),                      QStringLiteral("耀华3190A9（D9）"),
+        QStringLiteral("耀华3190D2+"),                         QStringLiteral("耀华3190D6（DB15，7（T），8（G））")};
+    return models;
+}
+
+QString fileOf(const QString& model)
+{
+    return AppPaths::file(QStringLiteral("PortParams/") + model + QStringLiteral(".Pam"));
+}
+
+void import(const QString& model, const QStringList& offered, const QString& protocol, TjlPortStruct& block)
+{
+    // a name that is not offered never names a file (it could name any path)
+    const TIniFile ini(offered.contains(model) ? fileOf(model) : QString());
+    const QString s = QStringLiteral("PortParams");
+    auto byte = [&](const char* key, int def) {
+        return std::uint8_t(ini.ReadInteger(s, QString::fromLatin1(key), def) & 0xFF);
+    };
+    block.TimeOut = ini.ReadString(s, QStringLiteral("TimeOut"), QStringLiteral("1"));
+    block.ReceiveNumber = byte("ReceiveNumber", 4);
+    block.StartTag = byte("StartTag", 27);
+    block.SpaceNumber = byte("SpaceNumber", 3);
+    block.ValidNumber = byte("ValidNumber", 8);
+    block.StoreFormat = byte("StoreFormat", 0);
+    block.Serial = ini.ReadInteger(s, QStringLiteral("Serial"), 0) != 0;
+    block.Protocl = ini.ReadString(s, QStringLiteral("Protocl"), protocol);
+}
+}
+
+namespace {
+QString configFile()
+{
+    return AppPaths::file(QStringLiteral("ConfigFile.ini"));
+}
+const QString kDb = QStringLiteral("DB");
+}
+
+SimpleSetup SimpleSetup::read(bool* typeFound)
+{
+    if (dmFrm)
+        dmFrm->LoadPortConfig();
+    const TIniFile ini(configFile());
+    SimpleSetup s;
+    s.port1 = StationConfig.Ports[1].Port;
+    s.port2 = StationConfig.Ports[2].Port;
+    s.model1 = ini.ReadString(kDb, QStringLiteral("meter1"), QString());
+    s.model2 = ini.ReadString(kDb, QStringLiteral("meter2"), QString());
+    const QString type = ini.ReadString(kDb, QStringLiteral("type"), QString()).trimmed();
+    if (typeFound)
+        *typeFound = type == QLatin1String("1") || type == QLatin1String("2");
+    s.use1 = true;
+    s.use2 = type == QLatin1String("2");
+    return s;
+}
+
+QString SimpleSetup::save() const
+{
+    const bool two = use1 && use2;
+    const QString p1 = port1.trimmed(), p2 = port2.trimmed();
+    if (two && !p1.isEmpty() && p1.compare(p2, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("主,副设备的串口号不能相同，请为两台秤选择不同的串口！");
+    if (!dmFrm)
+        return QStringLiteral("参数没有保存：串口设置没有载入。");
+    // the blocks are changed on a copy: a failed write leaves the running setup as it was
+    const TjlNodeStruct before = StationConfig;
+    if (use1)
+        IndicatorPresets::import(model1, IndicatorPresets::simpleModels(), QStringLiteral("4800,None,8,1"),
+                                 StationConfig.Ports[1]);
+    if (use2)
+        IndicatorPresets::import(model2, IndicatorPresets::simpleModels(), QStringLiteral("4800,Even,7,1"),
+                                 StationConfig.Ports[2]);
+    StationConfig.Ports[1].Port = p1;
+    StationConfig.Ports[2].Port = p2;
+    QString error;
+    if (!dmFrm->SavePortConfig(&error)) {
+        StationConfig = before;
+        return error;
+    }
+    const QString type = two ? QStringLiteral("2") : QStringLiteral("1");
+    TIniFile config(configFile());
+    if (!config.WriteStrings({{kDb, QStringLiteral("type"), type},
+                              {kDb, QStringLiteral("meter1"), model1},
+                              {kDb, QStringLiteral("meter2"), two ? model2 : QString()}}))
+        return config.errorString();
+    // the next start takes the mode from LocPara.ini
+    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
+    if (!loc.WriteString(kDb, QStringLiteral("type"), type))
+        return loc.errorString();
+    ScaleMode = type;
+    return QString();
+}
