@@ -62,7 +62,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     main.setCommand(QStringLiteral("B3"), [] { OpenOpenRecords(); });
     main.setCommand(QStringLiteral("B4"), [] { OpenFinishedRecords(); });
     main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
-    ConnectSettingsCommands(main, WeighingHooks().speaker);
+    ConnectSettingsCommands(main, &speaker);
     ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
 }
