@@ -12,7 +12,14 @@ LazyTicketListModel::LazyTicketListModel(DbConnection* connection, QObject* pare
 void LazyTicketListModel::open(const QString& statement, const QString& keyCaption, const QStringList& realNames,
                                bool newestFirst)
 {
+    open(statement, QString(), keyCaption, realNames, newestFirst);
+}
+
+void LazyTicketListModel::open(const QString& statement, const QString& timeCaption, const QString& keyCaption,
+                               const QStringList& realNames, bool newestFirst)
+{
     m_statement = statement.trimmed();
+    m_timeCaption = timeCaption;
     m_keyCaption = keyCaption;
     m_realNames = realNames;
     m_newestFirst = newestFirst;
@@ -24,7 +31,9 @@ void LazyTicketListModel::reload()
     m_first = true;
     m_end = m_statement.isEmpty();
     m_lastKey.clear();
+    m_lastTime.clear();
     m_keyColumn = -1;
+    m_timeColumn = -1;
     reset({}, {});
     if (m_end)
         return;
@@ -46,28 +55,49 @@ QString LazyTicketListModel::orderedStatement() const
 {
     if (m_statement.isEmpty())
         return QString();
-    return QStringLiteral("select * from (") + m_statement + QStringLiteral(") q order by ")
-           + SqlText::identifier(m_keyCaption) + (m_newestFirst ? QStringLiteral(" desc") : QString());
+    return QStringLiteral("select * from (") + m_statement + QStringLiteral(") q") + orderBy();
+}
+
+QString LazyTicketListModel::orderBy() const
+{
+    const QString dir = m_newestFirst ? QStringLiteral(" desc") : QString();
+    QString s = QStringLiteral(" order by ");
+    if (!m_timeCaption.isEmpty())
+        s += SqlText::identifier(m_timeCaption) + dir + QStringLiteral(", ");
+    return s + SqlText::identifier(m_keyCaption) + dir;
 }
 
 void LazyTicketListModel::readPage()
 {
     const QString key = SqlText::identifier(m_keyCaption);
+    const QString after = m_newestFirst ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     QString sql = QStringLiteral("select * from (") + m_statement + QStringLiteral(") q");
+    QVariantList params;
+    if (!m_first) {
+        if (m_timeCaption.isEmpty()) {
+            sql += QStringLiteral(" where ") + key + after;
+        } else {
+            // (time, key) after the last pair, written so that the time's index bounds the scan
+            const QString time = SqlText::identifier(m_timeCaption);
+            sql += QStringLiteral(" where ") + time + (m_newestFirst ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"))
+                   + QStringLiteral(" and (") + time + after + QStringLiteral(" or ") + key + after + ')';
+            params << m_lastTime << m_lastTime;
+        }
+        params << m_lastKey;
+    }
+    sql += orderBy() + QStringLiteral(" limit ?");
+    params << m_pageSize;
     Dataset page(m_connection, QStringLiteral("qryListPage"));
-    if (!m_first)
-        sql += QStringLiteral(" where ") + key + (m_newestFirst ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
-    sql += QStringLiteral(" order by ") + key + (m_newestFirst ? QStringLiteral(" desc") : QString())
-           + QStringLiteral(" limit ?");
     page.setSql(sql);
-    if (!m_first)
-        page.addParam(m_lastKey);
-    page.addParam(m_pageSize);
+    page.setParams(params);
     page.open();
     if (m_first) {
         m_keyColumn = page.fieldIndex(m_keyCaption);
         if (m_keyColumn < 0)
             throw DatasetError(QStringLiteral("列表没有流水号列：") + m_keyCaption, DbOperation::Read);
+        m_timeColumn = m_timeCaption.isEmpty() ? -1 : page.fieldIndex(m_timeCaption);
+        if (!m_timeCaption.isEmpty() && m_timeColumn < 0)
+            throw DatasetError(QStringLiteral("列表没有时间列：") + m_timeCaption, DbOperation::Read);
         reset(page.fieldNames(), m_realNames);
         m_first = false;
     }
@@ -81,8 +111,11 @@ void LazyTicketListModel::readPage()
             row.append(page.value(r, c));
         rows.append(std::move(row));
     }
-    if (n > 0)
+    if (n > 0) {
         m_lastKey = page.value(n - 1, m_keyColumn);
+        if (m_timeColumn >= 0)
+            m_lastTime = page.value(n - 1, m_timeColumn);
+    }
     m_end = n < m_pageSize;
     appendRows(std::move(rows));
 }

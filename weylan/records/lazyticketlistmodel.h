@@ -8,6 +8,12 @@ class DbConnection;
 // builds it) whose select list carries the ticket key 流水号 under some caption. Each page is
 // one short statement over it, ordered by the key and continuing after the last key read:
 //   select * from (<statement>) q where <key> > ? order by <key> limit ?
+// A list filtered by a time range is ordered by that time and then the key, continuing after
+// the last pair read, so the index on (time, key) serves every page and the first page of a
+// month is as quick as that of a day:
+//   select * from (<statement>) q where <time> >= ? and (<time> > ? or <key> > ?)
+//     order by <time>, <key> limit ?
+// The time must never be null in such a list (the time range itself excludes null).
 // Every page is read whole and its statement finished before the rows are shown, so nothing
 // keeps a read transaction or a lock while the operator looks at the list, and rows written
 // meanwhile by others are neither repeated nor skipped. How many rows the list holds is known
@@ -24,6 +30,9 @@ public:
     // columns, in order. DbError when the database refuses the statement (the list is empty then).
     void open(const QString& statement, const QString& keyCaption, const QStringList& realNames,
               bool newestFirst = false);
+    // The same, ordered by the column captioned `timeCaption` first and the key next.
+    void open(const QString& statement, const QString& timeCaption, const QString& keyCaption,
+              const QStringList& realNames, bool newestFirst = false);
     // Reads the list again from its first page (after writes).
     void reload();
     // An empty list with no statement.
@@ -48,15 +57,19 @@ signals:
 
 private:
     void readPage();
+    QString orderBy() const;
 
     DbConnection* m_connection;
     QString m_statement;
     QString m_keyCaption;
+    QString m_timeCaption; // empty: ordered by the key alone
     QStringList m_realNames;
     bool m_newestFirst = false;
     bool m_end = true;
     bool m_first = true;
     QVariant m_lastKey;
+    QVariant m_lastTime;
     int m_keyColumn = -1;
+    int m_timeColumn = -1;
     int m_pageSize = kPageSize;
 };

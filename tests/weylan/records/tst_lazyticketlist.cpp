@@ -19,6 +19,8 @@ private slots:
     void readsPagesInKeyOrderToTheEnd_data();
     void readsPagesInKeyOrderToTheEnd();
     void ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped();
+    void timeRangeReadInTimeThenKeyOrder_data();
+    void timeRangeReadInTimeThenKeyOrder();
     void conditionWithAQuote();
     void everyRowForExportAndReport();
     void refusedStatementsLeaveAnEmptyList();
@@ -154,6 +156,84 @@ void TstLazyTicketList::ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped()
     QVERIFY(!k.contains(unread));
     QVERIFY(k.contains(read));
     QCOMPARE(k.mid(k.size() - 5), added);
+}
+
+void TstLazyTicketList::timeRangeReadInTimeThenKeyOrder_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("newestFirst");
+    for (const char* t : {"称重时间1", "称重时间2"}) {
+        QTest::newRow(QByteArray(t).append(" oldest first").constData()) << QString::fromUtf8(t) << false;
+        QTest::newRow(QByteArray(t).append(" newest first").constData()) << QString::fromUtf8(t) << true;
+    }
+}
+
+void TstLazyTicketList::timeRangeReadInTimeThenKeyOrder()
+{
+    QFETCH(QString, time);
+    QFETCH(bool, newestFirst);
+    // 600 tickets whose times run against their keys in blocks and repeat (up to 9 tickets share
+    // a second), so page ends fall inside runs of equal times; a day around them lies outside
+    QString error;
+    QVERIFY2(m_db->exec(QStringLiteral("with recursive s(i) as (select 1 union all select i + 1 from s where i < 600) "
+                                       "insert into DICT_CZJL(磅单号, 车号, 称重日期, 称重时间1, 称重时间2, 是否完成) "
+                                       "select 'T' || i, '晋A' || (i % 7), '2024-05-01', "
+                                       "'2024-05-0' || (1 + i % 3) || ' 08:' || substr('' || ((70 - i % 67) % 60 + 100), 2) || ':00', "
+                                       "'2024-05-0' || (1 + i % 3) || ' 09:' || substr('' || ((i * 7) % 11 + 100), 2) || ':00', "
+                                       "'是' from s"),
+                        &error),
+             qPrintable(error));
+    // a row written meanwhile with null times lies outside every range
+    InsertTicket(*m_other, QStringLiteral("DICT_CZJL"), {{QStringLiteral("磅单号"), QStringLiteral("N0")}});
+    TicketQuery q;
+    q.table = QStringLiteral("DICT_CZJL");
+    q.names = QStringList{QStringLiteral("流水号"), QStringLiteral("磅单号"), time};
+    q.captions = QStringList{QStringLiteral("单号"), QStringLiteral("磅单号"), QStringLiteral("时间")};
+    const QDateTime from(QDate(2024, 5, 2), QTime(0, 0)), to(QDate(2024, 5, 2), QTime(23, 59, 59));
+    q.range1 = time == QStringLiteral("称重时间1");
+    q.range2 = !q.range1;
+    (q.range1 ? q.from1 : q.from2) = from;
+    (q.range1 ? q.to1 : q.to2) = to;
+    QCOMPARE(TicketQueryPagingColumn(q), time);
+    LazyTicketListModel m(m_list.get());
+    m.setPageSize(7);
+    m.open(BuildTicketQuery(q), QStringLiteral("时间"), QStringLiteral("单号"), q.names, newestFirst);
+    QCOMPARE(m.rowCount(), 7);
+    readToEnd(m);
+    QList<qlonglong> expected;
+    QSqlQuery x(m_other->db());
+    const QString dir = newestFirst ? QStringLiteral(" desc") : QString();
+    QVERIFY(x.exec(QStringLiteral("select 流水号 from DICT_CZJL where %1 >= '2024-05-02 00:00:00' and %1 <= '2024-05-02 "
+                                  "23:59:59' order by %1%2, 流水号%2")
+                       .arg(time, dir)));
+    while (x.next())
+        expected << x.value(0).toLongLong();
+    QCOMPARE(expected.size(), 200);
+    QCOMPARE(keys(m), expected);
+    // the whole list for a report, in the same order
+    QVERIFY2(x.exec(m.orderedStatement()), qPrintable(x.lastError().text()));
+    QList<qlonglong> all;
+    while (x.next())
+        all << x.value(0).toLongLong();
+    QCOMPARE(all, expected);
+
+    // the first page's statement is served by the (time, key) index: no sort of the range
+    const QString firstPage = m.orderedStatement() + QStringLiteral(" limit 256");
+    QString plan;
+    if (m_db->kind() == DbKind::Sqlite) {
+        QVERIFY(x.exec(QStringLiteral("explain query plan ") + firstPage));
+        while (x.next())
+            plan += x.value(3).toString() + '\n';
+        QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+    } else {
+        // on a table this small the server would rather read it all: leave it only the index
+        QVERIFY(x.exec(QStringLiteral("set enable_seqscan = off")));
+        QVERIFY(x.exec(QStringLiteral("set enable_bitmapscan = off")));
+        QVERIFY(x.exec(QStringLiteral("explain ") + firstPage));
+        while (x.next())
+            plan += x.value(0).toString() + '\n';
+        QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
+    }
 }
 
 void TstLazyTicketList::conditionWithAQuote()
