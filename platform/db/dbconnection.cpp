@@ -54,8 +54,21 @@ bool DbConnection::connected() const
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
+QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
+{
+    if (const auto it = m_kept.constFind(sql); it != m_kept.constEnd())
+        return **it;
+    auto q = std::make_shared<QSqlQuery>(db());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql))
+        fail(q->lastError(), op);
+    return *m_kept.insert(sql, std::move(q)).value();
+}
+
 void DbConnection::closeHandle()
 {
+    // kept statements belong to the handle that goes away
+    m_kept.clear();
     if (m_watchdog)
         m_watchdog->disarm();
     m_broken = false;

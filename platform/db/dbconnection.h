@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QHash>
 #include <chrono>
 #include <memory>
 
@@ -8,6 +9,7 @@
 
 class AnswerWatchdog;
 class QSqlError;
+class QSqlQuery;
 
 // The databases the programs reach.
 enum class DbKind { None, Sqlite, Postgres };
@@ -70,6 +72,11 @@ public:
     // A statement found the connection broken; the next access outside a transaction reopens it.
     bool broken() const { return m_broken; }
     void setInTransaction(bool on) { m_inTransaction = on; }
+    // The statement `sql` prepared once for this connection and kept: running the same text
+    // again skips preparing it (on a server, a round trip each way). Kept statements are dropped
+    // when the connection closes or is opened again. Only for statements of fixed text (values
+    // bound), so the kept set stays small. Raises like fail() when the statement is refused.
+    QSqlQuery& keptStatement(const QString& sql, DbOperation op);
 
     // Watches one statement on a server database while it lives (hold it across prepare,
     // execution, fetching and the end of the query).
@@ -102,4 +109,5 @@ private:
     std::unique_ptr<AnswerWatchdog> m_watchdog;
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
 };
