@@ -4,6 +4,38 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 
+namespace {
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+}
+
+int LazyTicketListModel::topLevelWhere(const QString& sql)
+{
+    int depth = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // to the closing quote (a doubled quote stays inside)
+            for (++i; i < sql.size(); ++i)
+                if (sql[i] == c && !(i + 1 < sql.size() && sql[i + 1] == c))
+                    break;
+                else if (sql[i] == c)
+                    ++i;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && sql.mid(i, 5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
+                 && (i == 0 || !wordChar(sql[i - 1])) && (i + 5 >= sql.size() || !wordChar(sql[i + 5])))
+            return i;
+    }
+    return -1;
+}
+
 LazyTicketListModel::LazyTicketListModel(DbConnection* connection, QObject* parent)
     : TicketListModel(parent), m_connection(connection)
 {
@@ -77,10 +109,20 @@ void LazyTicketListModel::readPage()
         if (m_timeCaption.isEmpty()) {
             sql += QStringLiteral(" where ") + key + after;
         } else {
-            // (time, key) after the last pair, written so that the time's index bounds the scan
-            const QString time = SqlText::identifier(m_timeCaption);
-            sql += QStringLiteral(" where ") + time + (m_newestFirst ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"))
-                   + QStringLiteral(" and (") + time + after + QStringLiteral(" or ") + key + after + ')';
+            // (time, key) after the last pair, written so that the time's index bounds the scan;
+            // an embedded database bounds it by the first bound it meets, so the page's bound goes
+            // before the list's own condition
+            const int w = topLevelWhere(m_statement);
+            const bool inside = w >= 0;
+            const QString time = inside ? realName(m_timeColumn) : SqlText::identifier(m_timeCaption);
+            const QString keyAfter = inside ? realName(m_keyColumn) + after : key + after;
+            const QString bound = time + (m_newestFirst ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"))
+                                  + QStringLiteral(" and (") + time + after + QStringLiteral(" or ") + keyAfter + ')';
+            if (inside)
+                sql = QStringLiteral("select * from (") + m_statement.left(w) + QStringLiteral("where ") + bound
+                      + QStringLiteral(" and (") + m_statement.mid(w + 5) + QStringLiteral(")) q");
+            else
+                sql += QStringLiteral(" where ") + bound;
             params << m_lastTime << m_lastTime;
         }
         params << m_lastKey;

@@ -11,8 +11,10 @@ class DbConnection;
 // A list filtered by a time range is ordered by that time and then the key, continuing after
 // the last pair read, so the index on (time, key) serves every page and the first page of a
 // month is as quick as that of a day:
-//   select * from (<statement>) q where <time> >= ? and (<time> > ? or <key> > ?)
+//   select * from (select ... where <time> >= ? and (<time> > ? or <key> > ?) and (<condition>)) q
 //     order by <time>, <key> limit ?
+// (the page's bound comes before the list's own condition: an embedded database bounds its
+// index scan by the first bound it meets).
 // The time must never be null in such a list (the time range itself excludes null).
 // Every page is read whole and its statement finished before the rows are shown, so nothing
 // keeps a read transaction or a lock while the operator looks at the list, and rows written
@@ -46,6 +48,8 @@ public:
     bool complete() const { return m_end; }
 
     void setPageSize(int rows) { m_pageSize = rows > 0 ? rows : kPageSize; }
+    // Where the statement's own WHERE keyword starts (outside quotes and parentheses), or -1.
+    static int topLevelWhere(const QString& sql);
 
     bool canFetchMore(const QModelIndex& parent) const override;
     // Reads the next page; a refused page ends the list and is reported through fetchFailed

@@ -22,6 +22,8 @@ private slots:
     void timeRangeReadInTimeThenKeyOrder_data();
     void timeRangeReadInTimeThenKeyOrder();
     void conditionWithAQuote();
+    void statementsOwnWhere_data();
+    void statementsOwnWhere();
     void everyRowForExportAndReport();
     void refusedStatementsLeaveAnEmptyList();
     void refusedPageEndsTheListWithItsMessage();
@@ -234,6 +236,26 @@ void TstLazyTicketList::timeRangeReadInTimeThenKeyOrder()
             plan += x.value(0).toString() + '\n';
         QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
     }
+}
+
+void TstLazyTicketList::statementsOwnWhere_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("at");
+    QTest::newRow("plain") << QStringLiteral("select a from t where b=1") << 16;
+    QTest::newRow("upper case, tab") << QStringLiteral("select a from t\tWHERE b=1") << 16;
+    QTest::newRow("none") << QStringLiteral("select a from t") << -1;
+    QTest::newRow("in a caption") << QStringLiteral("select a as \"where \"\"x\"\" \" from t where b=1") << 34;
+    QTest::newRow("in a value") << QStringLiteral("select a from t where b='where'") << 16;
+    QTest::newRow("value only") << QStringLiteral("select 'it''s where' from t") << -1;
+    QTest::newRow("part of a name") << QStringLiteral("select nowhere, where_ from t where1") << -1;
+    QTest::newRow("in a subquery") << QStringLiteral("select (select x from u where y=1) from t where b=1") << 42;
+}
+
+void TstLazyTicketList::statementsOwnWhere()
+{
+    QFETCH(QString, sql);
+    QTEST(LazyTicketListModel::topLevelWhere(sql), "at");
 }
 
 void TstLazyTicketList::conditionWithAQuote()

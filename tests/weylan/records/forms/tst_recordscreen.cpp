@@ -36,6 +36,7 @@ private slots:
     void right106AloneKeepsTheWeights();
     void deletesTheSelectedRows();
     void longListReadsAsTheGridScrolls();
+    void queriedListReadsInTimeOrder();
     void exportsXlsxCsvAndHtm();
     void photosShowJpegElseBitmap();
     void gridReportPreviewsOrAsks();
@@ -374,6 +375,38 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     s.command(QStringLiteral("打印预览"))->trigger();
     QCOMPARE(screens.shown(), 1);
     QCOMPARE(DM->qryOpenDs.recordCount(), 300);
+}
+
+// A list bounded by the dialog's time range comes in the order of that time (ties by key), page
+// after page and again after a write; 刷新 shows the whole table newest key first.
+void TstRecordScreen::queriedListReadsInTimeOrder()
+{
+    // weighed in the reverse order of their keys, two by two in the same second
+    for (int i = 0; i < 300; ++i)
+        add("DICT_CZJL", Ticket(QStringLiteral("R%1").arg(i), "晋R1",
+                                QDateTime(QDate(2024, 5, 1), QTime(17, 0)).addSecs(-(i / 2)).toString("yyyy-MM-dd HH:mm:ss"), 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R298"));
+    QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    s.command(QStringLiteral("末项"))->trigger();
+    QCOMPARE(s.model()->rowCount(), 300);
+    QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("R1"));
+    // a delete reads the same list again, in the same order
+    s.grid->setCurrentIndex(s.model()->index(0, 1));
+    s.grid->selectRow(0);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
+        s.command(QStringLiteral("删除"))->trigger();
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R296"));
+    s.command(QStringLiteral("刷新"))->trigger();
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R297"));
 }
 
 void TstRecordScreen::exportsXlsxCsvAndHtm()
