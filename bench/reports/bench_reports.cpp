@@ -47,21 +47,26 @@ void exec(DbConnection& c, const QString& sql)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// Tickets spread over the days of 2024, five goods, made by the database itself.
+// Tickets spread over the days of 2024, five goods, made by the database itself (on a server in
+// slices, each ending within the connection's answer time).
 void generate(DbConnection& c, int n)
 {
     const bool pg = c.kind() == DbKind::Postgres;
-    const QString series = pg ? QStringLiteral("select i from generate_series(1,%1) as s(i)").arg(n)
-                              : QStringLiteral("with recursive s(i) as (select 1 union all select i+1 from s where i<%1) "
-                                               "select i from s").arg(n);
-    const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
-                           : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
-    exec(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
-                           "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
-                           "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
-                           "20000 + (i % 997) * 10.5, 8000 + (i % 89) * 3.25, 12000 + (i % 997) * 10.5 - (i % 89) * 3.25, '是' "
-                           "from (select i, %1 as d from (%2) as g) as t")
-                .arg(day, series));
+    const int slice = pg ? 200000 : n;
+    for (int first = 1; first <= n; first += slice) {
+        const int last = std::min(n, first + slice - 1);
+        const QString series = pg ? QStringLiteral("select i from generate_series(%1,%2) as s(i)").arg(first).arg(last)
+                                  : QStringLiteral("with recursive s(i) as (select %1 union all select i+1 from s where i<%2) "
+                                                   "select i from s").arg(first).arg(last);
+        const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
+                               : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
+        exec(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
+                               "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
+                               "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
+                               "20000 + (i % 997) * 10.5, 8000 + (i % 89) * 3.25, 12000 + (i % 997) * 10.5 - (i % 89) * 3.25, '是' "
+                               "from (select i, %1 as d from (%2) as g) as t")
+                    .arg(day, series));
+    }
     if (pg)
         exec(c, QStringLiteral("analyze DICT_CZJL"));
 }
