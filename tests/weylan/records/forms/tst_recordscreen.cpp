@@ -50,6 +50,8 @@ private:
     // handler leaves the conditions as they are).
     void open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> conditions = {});
     int rowOf(Tfmunitfhdxxbf& s, const QString& number);
+    // 删除 of the list's first row, answering its success box; false when the box differs.
+    static bool deleteFirstRow(Tfmunitfhdxxbf& s);
     // 修改 on the first row; the gross of that row, current.
     static QModelIndex startCorrection(Tfmunitfhdxxbf& s);
     // Types `text` into the cell's editor as an operator does, then Enter when asked.
@@ -101,6 +103,18 @@ void TstRecordScreen::open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> con
     s.show();
     QTRY_COMPARE_WITH_TIMEOUT(screens.shown(), 1, 10000);
     QVERIFY(screens.unexpected().isEmpty());
+}
+
+bool TstRecordScreen::deleteFirstRow(Tfmunitfhdxxbf& s)
+{
+    s.grid->setCurrentIndex(s.model()->index(0, 1));
+    s.grid->selectRow(0);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
+    s.command(QStringLiteral("删除"))->trigger();
+    if (!boxes.ok())
+        qWarning("%s", qPrintable(boxes.report()));
+    return boxes.ok();
 }
 
 int TstRecordScreen::rowOf(Tfmunitfhdxxbf& s, const QString& number)
@@ -349,14 +363,7 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("L299"));
     // another station weighs meanwhile; a delete reads the list again from its first page
     QVERIFY(add("DICT_CZJL", Ticket("L300", "晋L2", "2024-05-01 17:00:00", 30, 10)));
-    s.grid->setCurrentIndex(s.model()->index(0, 1));
-    s.grid->selectRow(0);
-    {
-        ScriptedBoxes boxes;
-        boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
-        s.command(QStringLiteral("删除"))->trigger();
-        VERIFY_BOXES(boxes);
-    }
+    QVERIFY(deleteFirstRow(s));
     QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("L1"));
     // scrolled to its end, the grid asks for the next page
@@ -394,14 +401,7 @@ void TstRecordScreen::queriedListReadsInTimeOrder()
     QCOMPARE(s.model()->rowCount(), 300);
     QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("R1"));
     // a delete reads the same list again, in the same order
-    s.grid->setCurrentIndex(s.model()->index(0, 1));
-    s.grid->selectRow(0);
-    {
-        ScriptedBoxes boxes;
-        boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
-        s.command(QStringLiteral("删除"))->trigger();
-        VERIFY_BOXES(boxes);
-    }
+    QVERIFY(deleteFirstRow(s));
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
     QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R296"));
     s.command(QStringLiteral("刷新"))->trigger();
