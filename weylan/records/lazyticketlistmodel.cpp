@@ -77,6 +77,27 @@ void LazyTicketListModel::reload()
     }
 }
 
+void LazyTicketListModel::openLike(const LazyTicketListModel& other)
+{
+    m_pageSize = other.m_pageSize;
+    open(other.m_statement, other.m_timeCaption, other.m_keyCaption, other.m_realNames, other.m_newestFirst);
+}
+
+void LazyTicketListModel::forgetReadRows()
+{
+    reset(captions(), m_realNames);
+}
+
+int LazyTicketListModel::countAll() const
+{
+    if (m_statement.isEmpty())
+        return 0;
+    Dataset d(m_connection, QStringLiteral("qryListCount"));
+    d.setSql(QStringLiteral("select count(*) from (") + m_statement + QStringLiteral(") q"));
+    d.open();
+    return int(d.field(0).asInteger());
+}
+
 void LazyTicketListModel::clear()
 {
     m_statement.clear();
@@ -179,14 +200,20 @@ void LazyTicketListModel::fetchMore(const QModelIndex& parent)
     }
 }
 
+void LazyTicketListModel::fetchNext()
+{
+    if (m_end)
+        return;
+    try {
+        readPage();
+    } catch (const DbError&) {
+        m_end = true;
+        throw;
+    }
+}
+
 void LazyTicketListModel::fetchAll()
 {
-    while (!m_end) {
-        try {
-            readPage();
-        } catch (const DbError&) {
-            m_end = true;
-            throw;
-        }
-    }
+    while (!m_end)
+        fetchNext();
 }

@@ -41,11 +41,19 @@ public:
     void clear();
     // Reads every page still unread (exports, the last row). DbError when a page is refused.
     void fetchAll();
+    // Reads the next page, if any. DbError when it is refused (the list ends there).
+    void fetchNext();
     // The whole list as one statement, in the list's order (for a report over all its rows);
     // empty when the list has no statement.
     QString orderedStatement() const;
     // True once the last row has been read.
     bool complete() const { return m_end; }
+    // The list of `other` (statement, order, columns), read afresh from its first page here.
+    void openLike(const LazyTicketListModel& other);
+    // Forgets the rows read so far but keeps the place: the next page follows the last row read.
+    void forgetReadRows();
+    // How many rows the list's statement gives now (one count). DbError when refused.
+    int countAll() const;
 
     void setPageSize(int rows) { m_pageSize = rows > 0 ? rows : kPageSize; }
     // Where the statement's own WHERE keyword starts (outside quotes and parentheses), or -1.

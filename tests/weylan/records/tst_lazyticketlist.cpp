@@ -4,6 +4,7 @@
 #include "tests/weylan/records/ticketrows.h"
 #include "weylan/core/ticketquery.h"
 #include "weylan/records/lazyticketlistmodel.h"
+#include "weylan/records/listexportmodel.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -25,6 +26,7 @@ private slots:
     void statementsOwnWhere_data();
     void statementsOwnWhere();
     void everyRowForExportAndReport();
+    void exportWalksTheListHoldingOnePage();
     void refusedStatementsLeaveAnEmptyList();
     void refusedPageEndsTheListWithItsMessage();
 
@@ -304,6 +306,33 @@ void TstLazyTicketList::everyRowForExportAndReport()
         ++rows;
     }
     QCOMPARE(rows, 1000);
+}
+
+void TstLazyTicketList::exportWalksTheListHoldingOnePage()
+{
+    fill(1000);
+    LazyTicketListModel m(m_list.get());
+    m.setPageSize(7);
+    m.open(statement(), kKeyCaption, kReal, true);
+    ListExportModel rows(m_list.get(), m);
+    QCOMPARE(rows.rowCount(), 1000);
+    QCOMPARE(rows.columnCount(), 3);
+    QCOMPARE(rows.headerData(2, Qt::Horizontal).toString(), QStringLiteral("车牌"));
+    QStringList numbers;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        numbers << rows.data(rows.index(r, 1)).toString();
+    // every row once, in the list's order, one page held at a time; the screen's list stays as read
+    QCOMPARE(numbers.first(), QStringLiteral("T1000"));
+    QCOMPARE(numbers.last(), QStringLiteral("T1"));
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 1000);
+    QVERIFY(rows.mostRowsHeld() <= 7);
+    QCOMPARE(m.rowCount(), 7);
+    // a page the database refuses stops the export with the database's error
+    ListExportModel again(m_list.get(), m);
+    QSqlQuery x(m_other->db());
+    QVERIFY2(x.exec(QStringLiteral("alter table DICT_CZJL rename to DICT_CZJL_gone")), qPrintable(x.lastError().text()));
+    QCOMPARE(again.data(again.index(6, 1)).toString(), QStringLiteral("T994"));
+    QVERIFY_THROWS_EXCEPTION(DbError, again.data(again.index(7, 1)));
 }
 
 void TstLazyTicketList::refusedStatementsLeaveAnEmptyList()

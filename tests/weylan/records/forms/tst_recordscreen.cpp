@@ -10,6 +10,7 @@
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/lazyticketlistmodel.h"
+#include "weylan/records/listexportmodel.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -397,6 +398,19 @@ void TstRecordScreen::queriedListReadsInTimeOrder()
     QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R298"));
     QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    // the export writes the whole list in its order without reading it into the grid
+    {
+        QTemporaryDir dir;
+        const ListExportModel rows(&DM->mainConnect, *s.model());
+        QVERIFY(!s.grid->exportTo(dir.filePath("all.csv"), 3, &rows).isEmpty());
+        QFile csv(dir.filePath("all.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 1 + 300);
+        QVERIFY(lines[1].contains(QStringLiteral("R298")));
+        QVERIFY(lines.last().contains(QStringLiteral(",R1,")) || lines.last().contains(QStringLiteral("R1\r")));
+        QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    }
     s.command(QStringLiteral("末项"))->trigger();
     QCOMPARE(s.model()->rowCount(), 300);
     QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("R1"));
