@@ -67,14 +67,7 @@ void LazyTicketListModel::reload()
     m_keyColumn = -1;
     m_timeColumn = -1;
     reset({}, {});
-    if (m_end)
-        return;
-    try {
-        readPage();
-    } catch (const DbError&) {
-        m_end = true;
-        throw;
-    }
+    fetchNext();
 }
 
 void LazyTicketListModel::openLike(const LazyTicketListModel& other)
