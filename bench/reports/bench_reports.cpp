@@ -1,7 +1,8 @@
 // A month report (the default month definition: scratch table filled through its statement,
 // read back, prepared with its template and written as PDF) over a large ticket table, against
-// the bare aggregate statement of the same month, measured in the same run on the same
-// database. Prints the ratios.
+// the bare aggregate over the month's date range on the date index, measured in the same run on
+// the same database: before (the month selected by its first seven characters, which no index
+// serves) and after (the month as a date range). Prints the ratios.
 //   bench_reports [tickets] [repeats]
 // SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
 // ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
@@ -46,21 +47,26 @@ void exec(DbConnection& c, const QString& sql)
         throw std::runtime_error(q.lastError().text().toStdString());
 }
 
-// Tickets spread over the days of 2024, five goods, made by the database itself.
+// Tickets spread over the days of 2024, five goods, made by the database itself (on a server in
+// slices, each ending within the connection's answer time).
 void generate(DbConnection& c, int n)
 {
     const bool pg = c.kind() == DbKind::Postgres;
-    const QString series = pg ? QStringLiteral("select i from generate_series(1,%1) as s(i)").arg(n)
-                              : QStringLiteral("with recursive s(i) as (select 1 union all select i+1 from s where i<%1) "
-                                               "select i from s").arg(n);
-    const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
-                           : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
-    exec(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
-                           "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
-                           "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
-                           "20000 + (i % 997) * 10.5, 8000 + (i % 89) * 3.25, 12000 + (i % 997) * 10.5 - (i % 89) * 3.25, '是' "
-                           "from (select i, %1 as d from (%2) as g) as t")
-                .arg(day, series));
+    const int slice = pg ? 200000 : n;
+    for (int first = 1; first <= n; first += slice) {
+        const int last = std::min(n, first + slice - 1);
+        const QString series = pg ? QStringLiteral("select i from generate_series(%1,%2) as s(i)").arg(first).arg(last)
+                                  : QStringLiteral("with recursive s(i) as (select %1 union all select i+1 from s where i<%2) "
+                                                   "select i from s").arg(first).arg(last);
+        const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
+                               : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
+        exec(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
+                               "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
+                               "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
+                               "20000 + (i % 997) * 10.5, 8000 + (i % 89) * 3.25, 12000 + (i % 997) * 10.5 - (i % 89) * 3.25, '是' "
+                               "from (select i, %1 as d from (%2) as g) as t")
+                    .arg(day, series));
+    }
     if (pg)
         exec(c, QStringLiteral("analyze DICT_CZJL"));
 }
@@ -93,41 +99,44 @@ void run(DbKind kind, int n, int repeats)
     }
     QTemporaryDir tmp;
     int reportRows = 0;
-    auto report = [&] {
-        FillReportScratch(c, fields, PeriodReportStatement(sql, MonthCondition(2024, 5)));
-        Dataset rows(&c, QStringLiteral("rows"));
-        rows.setSql(ReportScratchSelect(fields));
-        rows.open();
-        reportRows = rows.recordCount();
-        Report::DatasetCursor cursor(rows);
-        const Report::PreparedReport r = ReportEngine::prepare(t, cursor);
-        if (!ReportEngine::writePdf(r, tmp.filePath(QStringLiteral("month.pdf")), &error))
-            throw std::runtime_error(error.toStdString());
-    };
-    auto bare = [&](const QString& where) {
-        return [&c, where] {
-            QSqlQuery q(c.db());
-            q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("select count(车号),sum(毛重),sum(皮重),sum(净重),品名 from DICT_CZJL where ") + where
-                        + QStringLiteral(" group by 品名")))
-                throw std::runtime_error(q.lastError().text().toStdString());
-            while (q.next())
-                for (int i = 0; i < 5; ++i)
-                    (void)q.value(i);
+    // before: the month as it was selected (its first seven characters); after: MonthCondition
+    const QString before = QStringLiteral("substr(称重日期,1,7)='2024-05'");
+    const QString after = MonthCondition(2024, 5);
+    auto report = [&](const QString& condition) {
+        return [&, condition] {
+            FillReportScratch(c, fields, PeriodReportStatement(sql, condition));
+            Dataset rows(&c, QStringLiteral("rows"));
+            rows.setSql(ReportScratchSelect(fields));
+            rows.open();
+            reportRows = rows.recordCount();
+            Report::DatasetCursor cursor(rows);
+            const Report::PreparedReport r = ReportEngine::prepare(t, cursor);
+            if (!ReportEngine::writePdf(r, tmp.filePath(QStringLiteral("month.pdf")), &error))
+                throw std::runtime_error(error.toStdString());
         };
     };
-    const auto sameTest = bare(QStringLiteral("substr(称重日期,1,7)='2024-05'"));
-    const auto range = bare(QStringLiteral("称重日期 >= '2024-05-01' and 称重日期 <= '2024-05-31'"));
-    // warm-up: caches filled for all three alike
-    report();
-    sameTest();
-    range();
-    const double tReport = medianMs(repeats, report);
-    const double tSame = medianMs(repeats, sameTest);
-    const double tRange = medianMs(repeats, range);
-    out << "  month report (fill, read, prepare, PDF; " << reportRows << " rows): " << tReport << " ms\n"
-        << "  bare aggregate, same month test substr(称重日期,1,7): " << tSame << " ms   ratio " << tReport / tSame << "\n"
-        << "  bare aggregate, date range on the date index:      " << tRange << " ms   ratio " << tReport / tRange << "\n";
+    // baseline: the bare aggregate over the month's date range on the date index
+    const auto bare = [&c] {
+        QSqlQuery q(c.db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("select count(车号),sum(毛重),sum(皮重),sum(净重),品名 from DICT_CZJL "
+                                   "where 称重日期 >= '2024-05-01' and 称重日期 < '2024-06-01' group by 品名")))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        while (q.next())
+            for (int i = 0; i < 5; ++i)
+                (void)q.value(i);
+    };
+    // warm-up: caches filled for all alike
+    report(before)();
+    report(after)();
+    bare();
+    const double tBefore = medianMs(repeats, report(before));
+    const double tAfter = medianMs(repeats, report(after));
+    const double tBare = medianMs(repeats, bare);
+    out << "  bare aggregate over the month's date range: " << tBare << " ms\n"
+        << "  month report (fill, read, prepare, PDF; " << reportRows << " rows)\n"
+        << "    before, month test substr(称重日期,1,7): " << tBefore << " ms = " << tBefore / tBare << " x bare\n"
+        << "    after, month as a date range:           " << tAfter << " ms = " << tAfter / tBare << " x bare\n";
     c.close();
 }
 }

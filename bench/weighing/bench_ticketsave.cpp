@@ -1,7 +1,9 @@
 // Cost of the whole ticket save (number, insert, plan progress, hand-off row, audit row) against
 // the bare insert of the same ticket row, measured in the same run on the embedded database and,
-// when WEYLAN_TEST_PG names a reachable server ("host=...;port=...;user=..."), on PostgreSQL.
-//   bench_ticketsave [tickets]
+// when WEYLAN_TEST_PG names a reachable server ("host=...;port=...;user=..."), on PostgreSQL,
+// into a ticket table that already holds `stored` tickets.
+//   bench_ticketsave [saves] [stored]        (defaults 300 and 1000000)
+#include "bench/common/ticketfill.h"
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
@@ -48,8 +50,12 @@ TicketSave::Request request(int i)
     return r;
 }
 
-void run(const QString& label, DbConnection& main, DbConnection& handoff, int n)
+void run(const QString& label, DbConnection& main, DbConnection& handoff, int n, int stored)
 {
+    QElapsedTimer fill;
+    fill.start();
+    FillTickets(main, TicketSave::kTable, stored);
+    out << label << QStringLiteral(": %1 tickets stored in %2 s\n").arg(stored).arg(fill.elapsed() / 1000.0);
     Dataset plan(&main, QStringLiteral("plan"));
     plan.setSql(QStringLiteral("insert into dict_jhgl(任务号,计划数量,完成数量) values('T1',1e12,0)"));
     plan.execSql();
@@ -95,6 +101,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 300;
+    const int stored = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 1000000;
     QTemporaryDir dir;
     AppPaths::setProgramDir(dir.path());
     out << "tickets: " << n << "\n";
@@ -110,7 +117,7 @@ int main(int argc, char** argv)
         DbConnection main(QStringLiteral("sqlite"));
         main.setConnectionString(ConnectionString::sqlite(file));
         main.open();
-        run(QStringLiteral("SQLite    "), main, handoff, n);
+        run(QStringLiteral("SQLite    "), main, handoff, n, stored);
     }
 
     const ConnectionString pg = ConnectionString::parse(qEnvironmentVariable("WEYLAN_TEST_PG"));
@@ -135,7 +142,7 @@ int main(int argc, char** argv)
         main.setConnectionString(ConnectionString::postgres(server, catalog, user, QString()));
         main.open();
         Schema::createMain(main);
-        run(QStringLiteral("PostgreSQL"), main, handoff, n);
+        run(QStringLiteral("PostgreSQL"), main, handoff, n, stored);
         main.close();
     } catch (const DbError& e) {
         out << "PostgreSQL: failed: " << e.message() << "\n";

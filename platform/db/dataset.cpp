@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
+#include <optional>
 
 QString Field::asString() const
 {
@@ -141,10 +143,16 @@ void Dataset::runStatement(bool select)
     }
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
-    QSqlQuery q(m_connection->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(m_sql))
-        m_connection->fail(q.lastError(), op);
+    std::optional<QSqlQuery> own;
+    if (!m_keepPrepared) {
+        own.emplace(m_connection->db());
+        own->setForwardOnly(true);
+        if (!own->prepare(m_sql))
+            m_connection->fail(own->lastError(), op);
+    }
+    QSqlQuery& q = own ? *own : m_connection->keptStatement(m_sql, op);
+    // a kept statement is reset however this ends, so it holds no lock or cursor between runs
+    const std::unique_ptr<QSqlQuery, void (*)(QSqlQuery*)> reset(own ? nullptr : &q, [](QSqlQuery* k) { k->finish(); });
     for (int i = 0; i < m_positional.size(); ++i)
         q.bindValue(i, m_positional[i]);
     for (const auto& p : m_named)

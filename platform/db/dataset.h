@@ -43,6 +43,9 @@ public:
     // Value for `:name`.
     void setParam(const QString& name, const QVariant& value);
     void setParams(const QVariantList& values);
+    // The statements of this dataset are prepared once per connection and kept (see
+    // DbConnection::keptStatement): for the fixed statements run on every weighing.
+    void setKeepPrepared(bool on) { m_keepPrepared = on; }
 
     // Runs the statement and keeps its rows; the current row is the first.
     // DatasetError: no open connection or no statement. ProviderError: the database refused it.
@@ -90,4 +93,5 @@ private:
     QVector<QVector<QVariant>> m_rows;
     int m_cur = 0;
     int m_lastAffected = 0;
+    bool m_keepPrepared = false;
 };

@@ -132,9 +132,27 @@ bool DbConnection::connected() const
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
+QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
+{
+    if (const auto it = m_kept.constFind(sql); it != m_kept.constEnd())
+        return **it;
+    auto q = std::make_shared<QSqlQuery>(db());
+    q->setForwardOnly(true);
+    bool prepared = false;
+    {
+        Watch w(*this); // preparing asks the server
+        prepared = q->prepare(sql);
+    }
+    if (!prepared)
+        fail(q->lastError(), op);
+    return *m_kept.insert(sql, std::move(q)).value();
+}
+
 void DbConnection::closeHandle()
 {
     m_widths.clear();
+    // kept statements belong to the handle that goes away
+    m_kept.clear();
     if (m_watchdog)
         m_watchdog->disarm();
     m_broken = false;

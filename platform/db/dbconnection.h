@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QVariant>
 #include <QString>
+#include <QHash>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 
 class AnswerWatchdog;
 class QSqlError;
+class QSqlQuery;
 
 // The databases the programs reach.
 enum class DbKind { None, Sqlite, Postgres };
@@ -102,6 +104,11 @@ public:
     // A statement found the connection broken; the next access outside a transaction reopens it.
     bool broken() const { return m_broken; }
     void setInTransaction(bool on) { m_inTransaction = on; }
+    // The statement `sql` prepared once for this connection and kept: running the same text
+    // again skips preparing it (on a server, a round trip each way). Kept statements are dropped
+    // when the connection closes or is opened again. Only for statements of fixed text (values
+    // bound), so the kept set stays small. Raises like fail() when the statement is refused.
+    QSqlQuery& keptStatement(const QString& sql, DbOperation op);
 
     // Watches one statement on a server database while it lives (hold it across prepare,
     // execution, fetching and the end of the query).
@@ -135,4 +142,5 @@ private:
     QHash<QString, QHash<QString, int>> m_widths; // by lower-case table name
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
 };

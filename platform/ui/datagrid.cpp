@@ -52,16 +52,17 @@ void DataGrid::fitColumnsToContents(int maxWidth)
             setColumnWidth(c, maxWidth);
 }
 
-QString DataGrid::exportTo(const QString& fileName, int filterIndex)
+QString DataGrid::exportTo(const QString& fileName, int filterIndex, const QAbstractItemModel* source)
 {
     if (!model())
         return QString();
     // a model that reads its rows as the grid scrolls reads the rest first: every row is written
-    while (model()->canFetchMore(QModelIndex()))
-        model()->fetchMore(QModelIndex());
+    if (!source)
+        while (model()->canFetchMore(QModelIndex()))
+            model()->fetchMore(QModelIndex());
     const GridExport::Format f = GridExport::formatOfFilter(QString::number(filterIndex));
     const QString name = GridExport::withExtension(fileName, f);
-    const QString error = GridExport::write(*model(), name, f);
+    const QString error = GridExport::write(source ? *source : *model(), name, f);
     if (!error.isEmpty()) {
         Msg::box(QStringLiteral("提示"), QStringLiteral("导出失败：") + error, Msg::Ok, Msg::Icon::Error);
         return QString();
@@ -69,7 +70,7 @@ QString DataGrid::exportTo(const QString& fileName, int filterIndex)
     return name;
 }
 
-bool DataGrid::exportWithDialog()
+bool DataGrid::exportWithDialog(const QAbstractItemModel* source)
 {
     QFileDialog d(this, QStringLiteral("导出"));
     d.setObjectName(QStringLiteral("SaveDialog1"));
@@ -87,5 +88,5 @@ bool DataGrid::exportWithDialog()
         return false;
     const QStringList filters = GridExport::dialogFilter().split(QStringLiteral(";;"));
     const int index = int(filters.indexOf(d.selectedNameFilter())) + 1;
-    return !exportTo(d.selectedFiles().constFirst(), index > 0 ? index : 1).isEmpty();
+    return !exportTo(d.selectedFiles().constFirst(), index > 0 ? index : 1, source).isEmpty();
 }

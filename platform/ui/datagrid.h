@@ -20,9 +20,11 @@ public:
 
     // 导出: the save dialog with the five formats; the extension is appended when missing.
     // Cancel does nothing; a failed write is shown. True when a file was written.
-    bool exportWithDialog();
+    // `source` (when given) is written in place of the grid's model: the same columns, read by
+    // the export row by row (a long list that is not held whole).
+    bool exportWithDialog(const QAbstractItemModel* source = nullptr);
     // Writes every row to `fileName` in the format of filter index `filterIndex` (1 xlsx, 2 txt,
     // 3 csv, 4 htm, 5 rtf); the file name actually written, or an empty text after a failure
     // (shown to the operator).
-    QString exportTo(const QString& fileName, int filterIndex);
+    QString exportTo(const QString& fileName, int filterIndex, const QAbstractItemModel* source = nullptr);
 };

@@ -80,8 +80,10 @@ create table DICT_CZJL_first (
 create index ix_czjl_first_plate on DICT_CZJL_first(车号);
 create index ix_czjl_first_date on DICT_CZJL_first(称重日期);
 create index ix_czjl_first_ticket on DICT_CZJL_first(磅单号);
--- the query-condition dialog selects by the time of the first weighing
-create index ix_czjl_first_time1 on DICT_CZJL_first(称重时间1);
+-- the query-condition dialog selects by the time of a weighing; lists bounded by a time range
+-- are read page by page in (time, key) order
+create index ix_czjl_first_time1_key on DICT_CZJL_first(称重时间1, 流水号);
+create index ix_czjl_first_time2_key on DICT_CZJL_first(称重时间2, 流水号);
 
 create table DICT_CZJL (
   流水号 {AUTOID},
@@ -160,7 +162,10 @@ create table DICT_CZJL (
 create index ix_czjl_plate on DICT_CZJL(车号);
 create index ix_czjl_date on DICT_CZJL(称重日期);
 create index ix_czjl_ticket on DICT_CZJL(磅单号);
-create index ix_czjl_time1 on DICT_CZJL(称重时间1);
+-- the query-condition dialog selects by the time of a weighing; lists bounded by a time range
+-- are read page by page in (time, key) order
+create index ix_czjl_time1_key on DICT_CZJL(称重时间1, 流水号);
+create index ix_czjl_time2_key on DICT_CZJL(称重时间2, 流水号);
 
 -- Voice prompts of the weighing screen: rows 1 to 5 ("#" gross, "@" net, "*" tare).
 create table dict_yysz (

@@ -65,6 +65,16 @@ QString TicketQueryConditions(const TicketQuery& q)
     return s;
 }
 
+QString TicketQueryPagingColumn(const TicketQuery& q)
+{
+    if (!q.range1 && !q.range2)
+        return {};
+    for (const TicketQuery::Row& r : q.rows)
+        if (r.visible && r.on && r.orJoin && !r.text.trimmed().isEmpty())
+            return {};
+    return q.range1 ? QStringLiteral("称重时间1") : QStringLiteral("称重时间2");
+}
+
 const QList<TicketQueryRowSpec>& TicketQueryRows()
 {
     static const QList<TicketQueryRowSpec> rows{

@@ -38,6 +38,11 @@ QString BuildTicketQuery(const TicketQuery& q);
 // report's own statement.
 QString TicketQueryConditions(const TicketQuery& q);
 
+// The time column whose range bounds every row of the statement ("称重时间1" or "称重时间2"), so
+// its list may be paged by (time, 流水号) on the time's index; empty when no range bounds every
+// row (no range, or a row joined with "或" that lets rows outside the range in).
+QString TicketQueryPagingColumn(const TicketQuery& q);
+
 // The condition rows of the dialog, in order: column compared, and whether a picked value is
 // cut at the first "/".
 struct TicketQueryRowSpec {

@@ -4,6 +4,38 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 
+namespace {
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+}
+
+int LazyTicketListModel::topLevelWhere(const QString& sql)
+{
+    int depth = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // to the closing quote (a doubled quote stays inside)
+            for (++i; i < sql.size(); ++i)
+                if (sql[i] == c && !(i + 1 < sql.size() && sql[i + 1] == c))
+                    break;
+                else if (sql[i] == c)
+                    ++i;
+            continue;
+        }
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && sql.mid(i, 5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
+                 && (i == 0 || !wordChar(sql[i - 1])) && (i + 5 >= sql.size() || !wordChar(sql[i + 5])))
+            return i;
+    }
+    return -1;
+}
+
 LazyTicketListModel::LazyTicketListModel(DbConnection* connection, QObject* parent)
     : TicketListModel(parent), m_connection(connection)
 {
@@ -12,7 +44,14 @@ LazyTicketListModel::LazyTicketListModel(DbConnection* connection, QObject* pare
 void LazyTicketListModel::open(const QString& statement, const QString& keyCaption, const QStringList& realNames,
                                bool newestFirst)
 {
+    open(statement, QString(), keyCaption, realNames, newestFirst);
+}
+
+void LazyTicketListModel::open(const QString& statement, const QString& timeCaption, const QString& keyCaption,
+                               const QStringList& realNames, bool newestFirst)
+{
     m_statement = statement.trimmed();
+    m_timeCaption = timeCaption;
     m_keyCaption = keyCaption;
     m_realNames = realNames;
     m_newestFirst = newestFirst;
@@ -24,16 +63,32 @@ void LazyTicketListModel::reload()
     m_first = true;
     m_end = m_statement.isEmpty();
     m_lastKey.clear();
+    m_lastTime.clear();
     m_keyColumn = -1;
+    m_timeColumn = -1;
     reset({}, {});
-    if (m_end)
-        return;
-    try {
-        readPage();
-    } catch (const DbError&) {
-        m_end = true;
-        throw;
-    }
+    fetchNext();
+}
+
+void LazyTicketListModel::openLike(const LazyTicketListModel& other)
+{
+    m_pageSize = other.m_pageSize;
+    open(other.m_statement, other.m_timeCaption, other.m_keyCaption, other.m_realNames, other.m_newestFirst);
+}
+
+void LazyTicketListModel::forgetReadRows()
+{
+    reset(captions(), m_realNames);
+}
+
+int LazyTicketListModel::countAll() const
+{
+    if (m_statement.isEmpty())
+        return 0;
+    Dataset d(m_connection, QStringLiteral("qryListCount"));
+    d.setSql(QStringLiteral("select count(*) from (") + m_statement + QStringLiteral(") q"));
+    d.open();
+    return int(d.field(0).asInteger());
 }
 
 void LazyTicketListModel::clear()
@@ -46,28 +101,59 @@ QString LazyTicketListModel::orderedStatement() const
 {
     if (m_statement.isEmpty())
         return QString();
-    return QStringLiteral("select * from (") + m_statement + QStringLiteral(") q order by ")
-           + SqlText::identifier(m_keyCaption) + (m_newestFirst ? QStringLiteral(" desc") : QString());
+    return QStringLiteral("select * from (") + m_statement + QStringLiteral(") q") + orderBy();
+}
+
+QString LazyTicketListModel::orderBy() const
+{
+    const QString dir = m_newestFirst ? QStringLiteral(" desc") : QString();
+    QString s = QStringLiteral(" order by ");
+    if (!m_timeCaption.isEmpty())
+        s += SqlText::identifier(m_timeCaption) + dir + QStringLiteral(", ");
+    return s + SqlText::identifier(m_keyCaption) + dir;
 }
 
 void LazyTicketListModel::readPage()
 {
     const QString key = SqlText::identifier(m_keyCaption);
+    const QString after = m_newestFirst ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     QString sql = QStringLiteral("select * from (") + m_statement + QStringLiteral(") q");
+    QVariantList params;
+    if (!m_first) {
+        if (m_timeCaption.isEmpty()) {
+            sql += QStringLiteral(" where ") + key + after;
+        } else {
+            // (time, key) after the last pair, written so that the time's index bounds the scan;
+            // an embedded database bounds it by the first bound it meets, so the page's bound goes
+            // before the list's own condition
+            const int w = topLevelWhere(m_statement);
+            const bool inside = w >= 0;
+            const QString time = inside ? realName(m_timeColumn) : SqlText::identifier(m_timeCaption);
+            const QString keyAfter = inside ? realName(m_keyColumn) + after : key + after;
+            const QString bound = time + (m_newestFirst ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"))
+                                  + QStringLiteral(" and (") + time + after + QStringLiteral(" or ") + keyAfter + ')';
+            if (inside)
+                sql = QStringLiteral("select * from (") + m_statement.left(w) + QStringLiteral("where ") + bound
+                      + QStringLiteral(" and (") + m_statement.mid(w + 5) + QStringLiteral(")) q");
+            else
+                sql += QStringLiteral(" where ") + bound;
+            params << m_lastTime << m_lastTime;
+        }
+        params << m_lastKey;
+    }
+    sql += orderBy() + QStringLiteral(" limit ?");
+    params << m_pageSize;
     Dataset page(m_connection, QStringLiteral("qryListPage"));
-    if (!m_first)
-        sql += QStringLiteral(" where ") + key + (m_newestFirst ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
-    sql += QStringLiteral(" order by ") + key + (m_newestFirst ? QStringLiteral(" desc") : QString())
-           + QStringLiteral(" limit ?");
     page.setSql(sql);
-    if (!m_first)
-        page.addParam(m_lastKey);
-    page.addParam(m_pageSize);
+    page.setParams(params);
     page.open();
     if (m_first) {
         m_keyColumn = page.fieldIndex(m_keyCaption);
         if (m_keyColumn < 0)
             throw DatasetError(QStringLiteral("列表没有流水号列：") + m_keyCaption, DbOperation::Read);
+        m_timeColumn = m_timeCaption.isEmpty() ? -1 : page.fieldIndex(m_timeCaption);
+        if (!m_timeCaption.isEmpty() && m_timeColumn < 0)
+            throw DatasetError(QStringLiteral("列表没有时间列：") + m_timeCaption, DbOperation::Read);
         reset(page.fieldNames(), m_realNames);
         m_first = false;
     }
@@ -81,8 +167,11 @@ void LazyTicketListModel::readPage()
             row.append(page.value(r, c));
         rows.append(std::move(row));
     }
-    if (n > 0)
+    if (n > 0) {
         m_lastKey = page.value(n - 1, m_keyColumn);
+        if (m_timeColumn >= 0)
+            m_lastTime = page.value(n - 1, m_timeColumn);
+    }
     m_end = n < m_pageSize;
     appendRows(std::move(rows));
 }
@@ -104,14 +193,20 @@ void LazyTicketListModel::fetchMore(const QModelIndex& parent)
     }
 }
 
+void LazyTicketListModel::fetchNext()
+{
+    if (m_end)
+        return;
+    try {
+        readPage();
+    } catch (const DbError&) {
+        m_end = true;
+        throw;
+    }
+}
+
 void LazyTicketListModel::fetchAll()
 {
-    while (!m_end) {
-        try {
-            readPage();
-        } catch (const DbError&) {
-            m_end = true;
-            throw;
-        }
-    }
+    while (!m_end)
+        fetchNext();
 }

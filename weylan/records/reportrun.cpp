@@ -15,14 +15,17 @@ int find(const QString& s, const char* pattern)
     return m.hasMatch() ? int(m.capturedStart()) : -1;
 }
 
-QString month(int year, int m)
-{
-    return QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
-}
+// a period that is no date (month 13, year 0) holds no ticket
+const QString kNoDay = QStringLiteral("1=0");
 
-QString dateHead(int length)
+// The days from `first` up to, not including, `end`, as a range the date index serves.
+QString dateRange(const QDate& first, const QDate& end)
 {
-    return QStringLiteral("substr(称重日期,1,%1)").arg(length);
+    QString c = QStringLiteral("称重日期>=") + SqlText::quote(first.toString(QStringLiteral("yyyy-MM-dd")));
+    // past year 9999 the text would no longer sort after the range: no upper end is needed there
+    if (end.year() <= 9999)
+        c += QStringLiteral(" and 称重日期<") + SqlText::quote(end.toString(QStringLiteral("yyyy-MM-dd")));
+    return c;
 }
 }
 
@@ -54,22 +57,22 @@ QString DayCondition(const QDate& day)
 
 QString MonthCondition(int year, int m)
 {
-    return dateHead(7) + '=' + SqlText::quote(month(year, m));
+    const QDate first(year, m, 1);
+    return first.isValid() ? dateRange(first, first.addMonths(1)) : kNoDay;
 }
 
 QString QuarterCondition(int year, int quarter)
 {
     if (quarter < 1 || quarter > 4)
         return {};
-    QStringList months;
-    for (int i = 1; i <= 3; ++i)
-        months << SqlText::quote(month(year, (quarter - 1) * 3 + i));
-    return dateHead(7) + QStringLiteral(" in (") + months.join(',') + ')';
+    const QDate first(year, (quarter - 1) * 3 + 1, 1);
+    return first.isValid() ? dateRange(first, first.addMonths(3)) : kNoDay;
 }
 
 QString YearCondition(int year)
 {
-    return dateHead(4) + '=' + SqlText::quote(QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
+    const QDate first(year, 1, 1);
+    return first.isValid() ? dateRange(first, first.addYears(1)) : kNoDay;
 }
 
 QString ReportPeriodVariable()

@@ -14,7 +14,9 @@ class DbConnection;
 // statement as it is.
 QString SpliceReportCondition(const QString& statement, const QString& condition);
 
-// The period conditions on the ticket date 称重日期 ("yyyy-MM-dd" text).
+// The period conditions on the ticket date 称重日期 ("yyyy-MM-dd" text): a day by equality, a
+// month, quarter or year as the range from its first day up to the first day after it, so the
+// date index serves them. A month or year that is no date gives a condition no ticket meets.
 QString DayCondition(const QDate& day);
 QString MonthCondition(int year, int month);
 // Empty for a quarter outside 1..4 (every ticket).

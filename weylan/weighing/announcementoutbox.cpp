@@ -65,6 +65,7 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
     QList<QPair<qlonglong, QString>> rows;
     try {
         Dataset q(&m_main, QStringLiteral("AnnouncementOutbox"));
+        q.setKeepPrepared(true);
         q.setSql(QStringLiteral("select id, SN from ") + kTable + QStringLiteral(" where Station=? order by id"));
         q.setParams({m_station});
         q.open();
@@ -88,6 +89,7 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
         try {
             m_handoff->open();
             Dataset h(m_handoff, QStringLiteral("AnnouncementHandoff"));
+            h.setKeepPrepared(true);
             exec(h, QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)"), {sn});
             ++d.delivered;
         } catch (const DbError& e) {
@@ -97,6 +99,7 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
         }
         try {
             Dataset q(&m_main, QStringLiteral("AnnouncementOutbox"));
+            q.setKeepPrepared(true);
             exec(q, QStringLiteral("delete from ") + kTable + QStringLiteral(" where id=?"), {id});
             --d.waiting;
         } catch (const DbError& e) {

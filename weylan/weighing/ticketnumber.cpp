@@ -98,6 +98,7 @@ QString inTransaction(DbConnection& c, const Body& body)
 {
     for (int attempt = 1;; ++attempt) {
         Dataset q(&c, QStringLiteral("TicketNumbering"));
+        q.setKeepPrepared(true); // run on every weighing
         bool retryable = true;
         try {
             Transaction t(c);

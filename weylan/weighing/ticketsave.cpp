@@ -102,15 +102,25 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         m_speaker->speak(out.spoken);
     }
 
+    // the audit row of this save, written with the ticket
+    bool numeric = false;
+    const qlonglong station = r.stationNo.trimmed().toLongLong(&numeric);
+    auto audit = [&](Dataset& q, const QString& ticketNo) {
+        exec(q, QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
+             {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
+              ctx.today, QStringLiteral("磅单号：") + ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
+              numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
+    };
     try {
+        // the same few statements run on every weighing: prepared once per connection
         Dataset q(&m_main, QStringLiteral("TicketSave"));
+        q.setKeepPrepared(true);
         if (first) {
             out.ticketNo = AllocateTicketNumber(m_main, Clock::today(), [&](const QString& number) {
                 const TicketRow::Values v = TicketRow::insertValues(r.ticket, ctx, number, &error);
-                exec(q, TicketRow::insertSql(kTable, v), TicketRow::params(v));
                 q.close();
-                q.setSql(QStringLiteral("select max(流水号) from ") + kTable + QStringLiteral(" where 磅单号=?"));
-                q.setParams({number});
+                q.setSql(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"));
+                q.setParams(TicketRow::params(v));
                 q.open();
                 out.key = q.field(0).asInteger();
                 q.close();
@@ -118,6 +128,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                     out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
                 AdvanceTicketCycleIn(q);
                 AnnouncementOutbox::record(q, m_station, Handoff::sn(number, r.phase));
+                audit(q, number);
                 return true;
             });
         } else {
@@ -144,6 +155,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
             AdvanceTicketCycleIn(q);
             AnnouncementOutbox::record(q, m_station, Handoff::sn(out.ticketNo, r.phase));
+            audit(q, out.ticketNo);
             tx.commit();
             out.key = openKey;
         }
@@ -172,16 +184,5 @@ TicketSave::Outcome TicketSave::save(const Request& r)
     else
         out.handoffError = d.problem;
 
-    try {
-        bool numeric = false;
-        const qlonglong station = r.stationNo.trimmed().toLongLong(&numeric);
-        Dataset a(&m_main, QStringLiteral("TicketSaveAudit"));
-        exec(a, QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
-             {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
-              ctx.today, QStringLiteral("磅单号：") + out.ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
-              numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
-    } catch (const DbError& e) {
-        WriteErrorLog(e.message(), kRoutine, QStringLiteral("审计记录写入失败，磅单号：") + out.ticketNo);
-    }
     return out;
 }

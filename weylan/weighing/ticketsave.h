@@ -13,9 +13,10 @@ class Speaker;
 // lock is taken); then in one transaction on the main database the number of a new ticket, the
 // insert (first weighing) or the update of the open ticket by its 流水号 (second weighing), the
 // date-sequence advance, the ticket cycle, when the ticket is finished by this save its net
-// weight added once to the plan of its own 任务号, and the announcement to the video companion
-// (ticket number + phase) recorded; after the commit the announcement is delivered to the
-// hand-off database with any still waiting (AnnouncementOutbox), then the audit row.
+// weight added once to the plan of its own 任务号, the announcement to the video companion
+// (ticket number + phase) recorded, and the audit row; after the commit the announcement is
+// delivered to the hand-off database with any still waiting (AnnouncementOutbox). The new row's
+// 流水号 comes back from its insert; the statements are prepared once per connection.
 //
 // A failure returns saved == false with a message (what failed in words, then the database's
 // text): nothing of the ticket is written, no announcement, and the caller keeps every typed

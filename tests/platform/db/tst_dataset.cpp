@@ -14,6 +14,7 @@ private slots:
     void errorKinds();
     void missingFileIsRefusedNotCreated();
     void transactionRollsBack();
+    void keptStatementsArePreparedOnce();
     void connectionStringParsing();
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
@@ -122,6 +123,63 @@ void TstDataset::transactionRollsBack()
         t.commit();
     }
     QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitNo = 77")), 1);
+}
+
+void TstDataset::keptStatementsArePreparedOnce()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("c5"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    Dataset k(&c, QStringLiteral("kept"));
+    k.setKeepPrepared(true);
+    const bool pg = c.kind() == DbKind::Postgres;
+    // the statements the server holds prepared for `c`, by name
+    auto preparedOnServer = [&c] {
+        Dataset p(&c, QStringLiteral("p"));
+        p.setSql(QStringLiteral("select name from pg_prepared_statements where statement not like '%pg_prepared%' order by name"));
+        p.open();
+        QStringList names;
+        for (; !p.eof(); p.next())
+            names << p.field(0).asString();
+        return names;
+    };
+    for (int round = 0; round < 2; ++round) {
+        QStringList first;
+        // each run binds its own values to the kept statement
+        for (int i = 1; i <= 3; ++i) {
+            k.setSql(QStringLiteral("insert into Units(UnitNo, UnitName) values (?, ?)"));
+            k.setParams({900 + round * 10 + i, QStringLiteral("单位%1").arg(900 + round * 10 + i)});
+            QCOMPARE(k.execSql(), 1);
+            if (pg && i == 1) {
+                first = preparedOnServer();
+                QCOMPARE(first.size(), 1);
+            }
+        }
+        for (int i : {2, 3, 1}) {
+            k.setSql(QStringLiteral("select UnitName from Units where UnitNo=?"));
+            k.addParam(900 + round * 10 + i);
+            k.open();
+            QCOMPARE(k.recordCount(), 1);
+            QCOMPARE(k.field(0).asString(), QStringLiteral("单位%1").arg(900 + round * 10 + i));
+        }
+        if (pg) {
+            // the insert kept its first preparation; the select was prepared once
+            const QStringList now = preparedOnServer();
+            QCOMPARE(now.size(), 2);
+            QVERIFY(now.contains(first.first()));
+        }
+        // a refused statement is not kept and leaves the kept ones working
+        k.setSql(QStringLiteral("select nosuchcolumn from Units"));
+        QVERIFY_THROWS_EXCEPTION(ProviderError, k.open());
+        // opened again: the kept statements went with the old handle and are prepared anew
+        c.close();
+        c.open();
+        if (pg)
+            QCOMPARE(preparedOnServer().size(), 0);
+    }
+    QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitName like '单位%'")), 6);
 }
 
 void TstDataset::connectionStringParsing()

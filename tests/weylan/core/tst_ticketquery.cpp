@@ -71,58 +71,62 @@ void TstTicketQuery::statement_data()
 {
     QTest::addColumn<TicketQuery>("query");
     QTest::addColumn<QString>("sql");
+    // the time whose range bounds every row: the list is paged on its index
+    QTest::addColumn<QString>("paging");
     TicketQuery q = base();
-    QTest::newRow("opened and confirmed: today by time 1") << q << P + R1;
+    QTest::newRow("opened and confirmed: today by time 1") << q << P + R1 << QStringLiteral("称重时间1");
     q = base();
     q.range1 = false;
     q.finished = TicketQuery::Finished::NotDone;
-    QTest::newRow("no range, not finished") << q << P + QStringLiteral("  磅单号 <>''  and  是否完成 ='否'");
+    QTest::newRow("no range, not finished") << q << P + QStringLiteral("  磅单号 <>''  and  是否完成 ='否'") << QString();
     q = base();
     q.range1 = false;
     q.startOn = q.endOn = true;
     q.start = QStringLiteral(" A ");
     q.end = QStringLiteral("B");
-    QTest::newRow("number range alone") << q << P + QStringLiteral("   磅单号 >='A' and  磅单号 <='B'");
+    QTest::newRow("number range alone") << q << P + QStringLiteral("   磅单号 >='A' and  磅单号 <='B'") << QString();
     q.range1 = true;
-    QTest::newRow("number range after time 1") << q << P + R1 + QStringLiteral(" and  磅单号 >='A' and  磅单号 <='B'");
+    QTest::newRow("number range after time 1") << q << P + R1 + QStringLiteral(" and  磅单号 >='A' and  磅单号 <='B'") << QStringLiteral("称重时间1");
     q = base();
     q.range1 = false;
     q.endOn = true;
     q.end = QStringLiteral("B");
-    QTest::newRow("end number alone") << q << P + QStringLiteral("   磅单号 <='B'");
+    QTest::newRow("end number alone") << q << P + QStringLiteral("   磅单号 <='B'") << QString();
     q.endOn = false;
-    QTest::newRow("end number switched off") << q << P + QStringLiteral("  磅单号 <>'' ");
+    QTest::newRow("end number switched off") << q << P + QStringLiteral("  磅单号 <>'' ") << QString();
     q = base();
     q.range1 = false;
     q.range2 = true;
-    QTest::newRow("time 2 alone") << q << P + QStringLiteral("   ") + R2;
+    QTest::newRow("time 2 alone") << q << P + QStringLiteral("   ") + R2 << QStringLiteral("称重时间2");
     q.range1 = true;
-    QTest::newRow("both times") << q << P + R1 + QStringLiteral(" and  ") + R2;
+    QTest::newRow("both times") << q << P + R1 + QStringLiteral(" and  ") + R2 << QStringLiteral("称重时间1");
     q = base();
     setRow(q, 1, QStringLiteral("甲单位"));
     setRow(q, 2, QStringLiteral("煤"), true);
-    QTest::newRow("and then or, left to right") << q << P + R1 + QStringLiteral("  and   供货单位 ='甲单位'  or   品名 ='煤'");
+    QTest::newRow("and then or, left to right") << q << P + R1 + QStringLiteral("  and   供货单位 ='甲单位'  or   品名 ='煤'") << QString();
     q = base();
     q.range1 = false;
     setRow(q, 0, QStringLiteral("苏A'1 or 1=1 --"));
-    QTest::newRow("quote in a value") << q << P + QStringLiteral("  磅单号 <>''     and   车号 ='苏A''1 or 1=1 --'");
+    QTest::newRow("quote in a value") << q << P + QStringLiteral("  磅单号 <>''     and   车号 ='苏A''1 or 1=1 --'") << QString();
     q = base();
-    setRow(q, 3, QStringLiteral("x"), false, false);
-    setRow(q, 4, QStringLiteral("y"), false, true, false);
+    setRow(q, 3, QStringLiteral("x"), true, false);
+    setRow(q, 4, QStringLiteral("y"), true, true, false);
     setRow(q, 5, QStringLiteral("   "));
     q.finished = TicketQuery::Finished::Done;
-    QTest::newRow("off, hidden and blank rows add nothing") << q << P + R1 + QStringLiteral(" and  是否完成 ='是'");
+    QTest::newRow("off, hidden and blank rows add nothing") << q << P + R1 + QStringLiteral(" and  是否完成 ='是'") << QStringLiteral("称重时间1");
     q = base();
     setRow(q, 13, QStringLiteral("202405010001"), true);
-    QTest::newRow("ticket number row with or") << q << P + R1 + QStringLiteral("  or   磅单号 ='202405010001'");
+    QTest::newRow("ticket number row with or") << q << P + R1 + QStringLiteral("  or   磅单号 ='202405010001'") << QString();
 }
 
 void TstTicketQuery::statement()
 {
     QFETCH(TicketQuery, query);
     QFETCH(QString, sql);
+    QFETCH(QString, paging);
     const QString built = BuildTicketQuery(query);
     QCOMPARE(built, sql);
+    QCOMPARE(TicketQueryPagingColumn(query), paging);
     Dataset d(m_conn.get(), QStringLiteral("d"));
     d.setSql(built);
     d.open(); // the statement runs

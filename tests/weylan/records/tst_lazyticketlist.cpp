@@ -4,6 +4,7 @@
 #include "tests/weylan/records/ticketrows.h"
 #include "weylan/core/ticketquery.h"
 #include "weylan/records/lazyticketlistmodel.h"
+#include "weylan/records/listexportmodel.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -19,8 +20,13 @@ private slots:
     void readsPagesInKeyOrderToTheEnd_data();
     void readsPagesInKeyOrderToTheEnd();
     void ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped();
+    void timeRangeReadInTimeThenKeyOrder_data();
+    void timeRangeReadInTimeThenKeyOrder();
     void conditionWithAQuote();
+    void statementsOwnWhere_data();
+    void statementsOwnWhere();
     void everyRowForExportAndReport();
+    void exportWalksTheListHoldingOnePage();
     void refusedStatementsLeaveAnEmptyList();
     void refusedPageEndsTheListWithItsMessage();
 
@@ -156,6 +162,104 @@ void TstLazyTicketList::ticketsWrittenMeanwhileAreNeitherRepeatedNorSkipped()
     QCOMPARE(k.mid(k.size() - 5), added);
 }
 
+void TstLazyTicketList::timeRangeReadInTimeThenKeyOrder_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<bool>("newestFirst");
+    for (const char* t : {"称重时间1", "称重时间2"}) {
+        QTest::newRow(QByteArray(t).append(" oldest first").constData()) << QString::fromUtf8(t) << false;
+        QTest::newRow(QByteArray(t).append(" newest first").constData()) << QString::fromUtf8(t) << true;
+    }
+}
+
+void TstLazyTicketList::timeRangeReadInTimeThenKeyOrder()
+{
+    QFETCH(QString, time);
+    QFETCH(bool, newestFirst);
+    // 600 tickets whose times run against their keys in blocks and repeat (up to 9 tickets share
+    // a second), so page ends fall inside runs of equal times; a day around them lies outside
+    QString error;
+    QVERIFY2(m_db->exec(QStringLiteral("with recursive s(i) as (select 1 union all select i + 1 from s where i < 600) "
+                                       "insert into DICT_CZJL(磅单号, 车号, 称重日期, 称重时间1, 称重时间2, 是否完成) "
+                                       "select 'T' || i, '晋A' || (i % 7), '2024-05-01', "
+                                       "'2024-05-0' || (1 + i % 3) || ' 08:' || substr('' || ((70 - i % 67) % 60 + 100), 2) || ':00', "
+                                       "'2024-05-0' || (1 + i % 3) || ' 09:' || substr('' || ((i * 7) % 11 + 100), 2) || ':00', "
+                                       "'是' from s"),
+                        &error),
+             qPrintable(error));
+    // a row written meanwhile with null times lies outside every range
+    InsertTicket(*m_other, QStringLiteral("DICT_CZJL"), {{QStringLiteral("磅单号"), QStringLiteral("N0")}});
+    TicketQuery q;
+    q.table = QStringLiteral("DICT_CZJL");
+    q.names = QStringList{QStringLiteral("流水号"), QStringLiteral("磅单号"), time};
+    q.captions = QStringList{QStringLiteral("单号"), QStringLiteral("磅单号"), QStringLiteral("时间")};
+    const QDateTime from(QDate(2024, 5, 2), QTime(0, 0)), to(QDate(2024, 5, 2), QTime(23, 59, 59));
+    q.range1 = time == QStringLiteral("称重时间1");
+    q.range2 = !q.range1;
+    (q.range1 ? q.from1 : q.from2) = from;
+    (q.range1 ? q.to1 : q.to2) = to;
+    QCOMPARE(TicketQueryPagingColumn(q), time);
+    LazyTicketListModel m(m_list.get());
+    m.setPageSize(7);
+    m.open(BuildTicketQuery(q), QStringLiteral("时间"), QStringLiteral("单号"), q.names, newestFirst);
+    QCOMPARE(m.rowCount(), 7);
+    readToEnd(m);
+    QList<qlonglong> expected;
+    QSqlQuery x(m_other->db());
+    const QString dir = newestFirst ? QStringLiteral(" desc") : QString();
+    QVERIFY(x.exec(QStringLiteral("select 流水号 from DICT_CZJL where %1 >= '2024-05-02 00:00:00' and %1 <= '2024-05-02 "
+                                  "23:59:59' order by %1%2, 流水号%2")
+                       .arg(time, dir)));
+    while (x.next())
+        expected << x.value(0).toLongLong();
+    QCOMPARE(expected.size(), 200);
+    QCOMPARE(keys(m), expected);
+    // the whole list for a report, in the same order
+    QVERIFY2(x.exec(m.orderedStatement()), qPrintable(x.lastError().text()));
+    QList<qlonglong> all;
+    while (x.next())
+        all << x.value(0).toLongLong();
+    QCOMPARE(all, expected);
+
+    // the first page's statement is served by the (time, key) index: no sort of the range
+    const QString firstPage = m.orderedStatement() + QStringLiteral(" limit 256");
+    QString plan;
+    if (m_db->kind() == DbKind::Sqlite) {
+        QVERIFY(x.exec(QStringLiteral("explain query plan ") + firstPage));
+        while (x.next())
+            plan += x.value(3).toString() + '\n';
+        QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+    } else {
+        // on a table this small the server would rather read it all: leave it only the index
+        QVERIFY(x.exec(QStringLiteral("set enable_seqscan = off")));
+        QVERIFY(x.exec(QStringLiteral("set enable_bitmapscan = off")));
+        QVERIFY(x.exec(QStringLiteral("explain ") + firstPage));
+        while (x.next())
+            plan += x.value(0).toString() + '\n';
+        QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
+    }
+}
+
+void TstLazyTicketList::statementsOwnWhere_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("at");
+    QTest::newRow("plain") << QStringLiteral("select a from t where b=1") << 16;
+    QTest::newRow("upper case, tab") << QStringLiteral("select a from t\tWHERE b=1") << 16;
+    QTest::newRow("none") << QStringLiteral("select a from t") << -1;
+    QTest::newRow("in a caption") << QStringLiteral("select a as \"where \"\"x\"\" \" from t where b=1") << 34;
+    QTest::newRow("in a value") << QStringLiteral("select a from t where b='where'") << 16;
+    QTest::newRow("value only") << QStringLiteral("select 'it''s where' from t") << -1;
+    QTest::newRow("part of a name") << QStringLiteral("select nowhere, where_ from t where1") << -1;
+    QTest::newRow("in a subquery") << QStringLiteral("select (select x from u where y=1) from t where b=1") << 42;
+}
+
+void TstLazyTicketList::statementsOwnWhere()
+{
+    QFETCH(QString, sql);
+    QTEST(LazyTicketListModel::topLevelWhere(sql), "at");
+}
+
 void TstLazyTicketList::conditionWithAQuote()
 {
     fill(300);
@@ -202,6 +306,33 @@ void TstLazyTicketList::everyRowForExportAndReport()
         ++rows;
     }
     QCOMPARE(rows, 1000);
+}
+
+void TstLazyTicketList::exportWalksTheListHoldingOnePage()
+{
+    fill(1000);
+    LazyTicketListModel m(m_list.get());
+    m.setPageSize(7);
+    m.open(statement(), kKeyCaption, kReal, true);
+    ListExportModel rows(m_list.get(), m);
+    QCOMPARE(rows.rowCount(), 1000);
+    QCOMPARE(rows.columnCount(), 3);
+    QCOMPARE(rows.headerData(2, Qt::Horizontal).toString(), QStringLiteral("车牌"));
+    QStringList numbers;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        numbers << rows.data(rows.index(r, 1)).toString();
+    // every row once, in the list's order, one page held at a time; the screen's list stays as read
+    QCOMPARE(numbers.first(), QStringLiteral("T1000"));
+    QCOMPARE(numbers.last(), QStringLiteral("T1"));
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 1000);
+    QVERIFY(rows.mostRowsHeld() <= 7);
+    QCOMPARE(m.rowCount(), 7);
+    // a page the database refuses stops the export with the database's error
+    ListExportModel again(m_list.get(), m);
+    QSqlQuery x(m_other->db());
+    QVERIFY2(x.exec(QStringLiteral("alter table DICT_CZJL rename to DICT_CZJL_gone")), qPrintable(x.lastError().text()));
+    QCOMPARE(again.data(again.index(6, 1)).toString(), QStringLiteral("T994"));
+    QVERIFY_THROWS_EXCEPTION(DbError, again.data(again.index(7, 1)));
 }
 
 void TstLazyTicketList::refusedStatementsLeaveAnEmptyList()

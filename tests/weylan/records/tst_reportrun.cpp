@@ -17,6 +17,7 @@ private slots:
     void periods_data();
     void periods();
     void twoConnectionsSeeOnlyTheirOwnRows();
+    void everyPeriodReportEqualsItsAggregate();
     void summaryCountsAndSums();
     void failingStatementIsReported();
 
@@ -109,11 +110,14 @@ void TstReportRun::splice()
 
 void TstReportRun::periodStatement()
 {
-    QCOMPARE(MonthCondition(2024, 5), QStringLiteral("substr(称重日期,1,7)='2024-05'"));
-    QCOMPARE(MonthCondition(2024, 11), QStringLiteral("substr(称重日期,1,7)='2024-11'"));
-    QCOMPARE(QuarterCondition(2024, 2), QStringLiteral("substr(称重日期,1,7) in ('2024-04','2024-05','2024-06')"));
+    QCOMPARE(MonthCondition(2024, 5), QStringLiteral("称重日期>='2024-05-01' and 称重日期<'2024-06-01'"));
+    QCOMPARE(MonthCondition(2024, 12), QStringLiteral("称重日期>='2024-12-01' and 称重日期<'2025-01-01'"));
+    QCOMPARE(MonthCondition(2024, 13), QStringLiteral("1=0"));
+    QCOMPARE(QuarterCondition(2024, 2), QStringLiteral("称重日期>='2024-04-01' and 称重日期<'2024-07-01'"));
+    QCOMPARE(QuarterCondition(2024, 4), QStringLiteral("称重日期>='2024-10-01' and 称重日期<'2025-01-01'"));
     QCOMPARE(QuarterCondition(2024, 5), QString());
-    QCOMPARE(YearCondition(2024), QStringLiteral("substr(称重日期,1,4)='2024'"));
+    QCOMPARE(YearCondition(2024), QStringLiteral("称重日期>='2024-01-01' and 称重日期<'2025-01-01'"));
+    QCOMPARE(YearCondition(9999), QStringLiteral("称重日期>='9999-01-01'"));
     QCOMPARE(DayCondition(QDate(2024, 5, 1)), QStringLiteral("称重日期='2024-05-01'"));
     // what the report prints as its period
     QCOMPARE(DayPeriodText(QDate(2024, 5, 1)), QStringLiteral("2024年5月1日"));
@@ -124,10 +128,10 @@ void TstReportRun::periodStatement()
     // a statement listing 称重时间1 is ordered by it, after its group part
     const QString grouped = BuildReportSql({{"称重时间1", "净重"}, false, true}).sql.toUpper();
     QCOMPARE(PeriodReportStatement(grouped, MonthCondition(2024, 5)),
-             QStringLiteral("SELECT SUM(净重) AS 净重,称重时间1 FROM DICT_CZJL where substr(称重日期,1,7)='2024-05' "
+             QStringLiteral("SELECT SUM(净重) AS 净重,称重时间1 FROM DICT_CZJL where 称重日期>='2024-05-01' and 称重日期<'2024-06-01' "
                             "GROUP BY 称重时间1 order by 称重时间1"));
     QCOMPARE(PeriodReportStatement(detail(), YearCondition(2024)),
-             detail() + QStringLiteral(" where substr(称重日期,1,4)='2024'"));
+             detail() + QStringLiteral(" where 称重日期>='2024-01-01' and 称重日期<'2025-01-01'"));
 }
 
 void TstReportRun::periods_data()
@@ -160,6 +164,125 @@ void TstReportRun::periods()
     // a second run empties the table first
     QVERIFY(fill(c.c, fields, PeriodReportStatement(detail(), condition)));
     QCOMPARE(scratch(c.c).size(), got.size());
+}
+
+namespace {
+struct GenTicket {
+    QDate day;
+    QVariantMap values;
+};
+
+// June 2024, five tickets a day, and tickets on the days around the month, its quarter and
+// its year.
+QList<GenTicket> generatedMonth()
+{
+    QList<GenTicket> out;
+    QList<QDate> days;
+    for (QDate d(2024, 6, 1); d.month() == 6; d = d.addDays(1))
+        for (int i = 0; i < 5; ++i)
+            days << d;
+    days << QDate(2024, 5, 31) << QDate(2024, 7, 1) << QDate(2024, 4, 1) << QDate(2024, 3, 31) << QDate(2024, 12, 31)
+         << QDate(2025, 1, 1) << QDate(2023, 6, 15) << QDate(2023, 12, 31);
+    const QStringList goods{QStringLiteral("煤"), QStringLiteral("砂"), QStringLiteral("石")};
+    const QStringList suppliers{QStringLiteral("甲"), QStringLiteral("乙")};
+    for (int i = 0; i < days.size(); ++i) {
+        const double tare = 10 + i % 4, net = 20 + (i * 37 % 23) / 2.0;
+        GenTicket t{days[i], {}};
+        t.values = {{QStringLiteral("磅单号"), QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'))},
+                    {QStringLiteral("称重日期"), days[i].toString(QStringLiteral("yyyy-MM-dd"))},
+                    {QStringLiteral("称重时间1"),
+                     days[i].toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" %1:00:00").arg(8 + i % 5, 2, 10, QLatin1Char('0'))},
+                    {QStringLiteral("车号"), QStringLiteral("晋A%1").arg(i % 7)},
+                    {QStringLiteral("品名"), goods[i % 3]},
+                    {QStringLiteral("供货单位"), suppliers[(i / 3) % 2]},
+                    {QStringLiteral("毛重"), tare + net},
+                    {QStringLiteral("皮重"), tare},
+                    {QStringLiteral("净重"), net},
+                    {QStringLiteral("金额"), net * (i % 3 + 0.5)}};
+        out << t;
+    }
+    return out;
+}
+}
+
+void TstReportRun::everyPeriodReportEqualsItsAggregate()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    Conn c(db);
+    const QList<GenTicket> tickets = generatedMonth();
+    for (const GenTicket& t : tickets) {
+        Dataset ins(&c.c, QStringLiteral("ins"));
+        const QStringList cols = t.values.keys();
+        ins.setSql(QStringLiteral("insert into DICT_CZJL(") + cols.join(',') + QStringLiteral(",是否完成) values(")
+                   + QStringList(cols.size(), QStringLiteral("?")).join(',') + QStringLiteral(",'是')"));
+        for (const QString& col : cols)
+            ins.addParam(t.values.value(col));
+        ins.execSql();
+    }
+    struct Period {
+        const char* name;
+        QString condition;
+        QDate first, last;
+    };
+    const Period periods[] = {
+        {"day", DayCondition(QDate(2024, 6, 15)), QDate(2024, 6, 15), QDate(2024, 6, 15)},
+        {"month", MonthCondition(2024, 6), QDate(2024, 6, 1), QDate(2024, 6, 30)},
+        {"quarter", QuarterCondition(2024, 2), QDate(2024, 4, 1), QDate(2024, 6, 30)},
+        {"year", YearCondition(2024), QDate(2024, 1, 1), QDate(2024, 12, 31)},
+    };
+    const QStringList sums{QStringLiteral("车数"), QStringLiteral("毛重"), QStringLiteral("皮重"), QStringLiteral("净重"),
+                           QStringLiteral("金额"), QStringLiteral("结算重量")};
+    Dataset defs(&c.c, QStringLiteral("defs"));
+    defs.setSql(QStringLiteral("select bbmc, bbsql, jdm from JL_BBGL where bblxbh in ('1','2','3','4') order by bblxbh"));
+    defs.open();
+    int reports = 0;
+    for (; !defs.eof(); defs.next(), ++reports) {
+        const QString name = defs.field(0).asString(), sql = defs.field(1).asString(), fields = defs.field(2).asString();
+        const QStringList cols = fields.split(',');
+        for (const Period& p : periods) {
+            const QString what = name + ' ' + QLatin1String(p.name);
+            // by hand: the tickets of the period, grouped by the report's text columns
+            QMap<QString, QList<qint64>> expected;
+            for (const GenTicket& t : tickets) {
+                if (t.day < p.first || t.day > p.last)
+                    continue;
+                QStringList key;
+                for (const QString& col : cols)
+                    if (!sums.contains(col))
+                        key << t.values.value(col).toString();
+                QList<qint64>& row = expected[key.join('|')];
+                int i = 0;
+                for (const QString& col : cols) {
+                    if (!sums.contains(col))
+                        continue;
+                    if (row.size() <= i)
+                        row << 0;
+                    row[i++] += col == QStringLiteral("车数") ? 1 : qRound64(t.values.value(col).toDouble() * 100);
+                }
+            }
+            QVERIFY2(fill(c.c, fields, PeriodReportStatement(sql, p.condition)), qPrintable(what));
+            Dataset d(&c.c, QStringLiteral("read"));
+            d.setSql(ReportScratchSelect(fields));
+            d.open();
+            QMap<QString, QList<qint64>> got;
+            for (; !d.eof(); d.next()) {
+                QStringList key;
+                QList<qint64> row;
+                for (int i = 0; i < cols.size(); ++i) {
+                    if (!sums.contains(cols[i]))
+                        key << d.field(i).asString();
+                    else
+                        row << (cols[i] == QStringLiteral("车数") ? d.field(i).asInteger() : qRound64(d.field(i).asFloat() * 100));
+                }
+                QVERIFY2(!got.contains(key.join('|')), qPrintable(what));
+                got.insert(key.join('|'), row);
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(what));
+            QVERIFY2(got == expected, qPrintable(what));
+        }
+    }
+    QCOMPARE(reports, 4);
 }
 
 void TstReportRun::twoConnectionsSeeOnlyTheirOwnRows()

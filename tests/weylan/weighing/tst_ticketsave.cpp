@@ -54,6 +54,7 @@ private slots:
     void refusedSaves();
     void failingInsert();
     void failingUpdate();
+    void refusedAuditRowUndoesTheSave();
     void counterThatCannotCountStopsTheSave();
     void quotesChineseAndMoneyRoundTrip();
     void unreachableHandoffDatabaseKeepsTheTicket();
@@ -71,7 +72,7 @@ private:
     QString column(const QString& col, const QString& ticketNo) const;
     int handoffRows(const QString& sn = QString()) const;
     int waitingAnnouncements() const { return m_db->count(AnnouncementOutbox::kTable); }
-    bool makeStatementsFail(const QString& event);
+    bool makeStatementsFail(const QString& event, const QString& table = QStringLiteral("DICT_CZJL_first"));
 
     TestStation* m_station = nullptr;
     PinnedClock* m_clock = nullptr;
@@ -143,13 +144,13 @@ int TstTicketSave::handoffRows(const QString& sn) const
     return m_handoffDb->count(QStringLiteral("tab_curbangdan"), sn.isEmpty() ? QStringLiteral("SN<>'0'") : QStringLiteral("SN='%1'").arg(sn));
 }
 
-// Makes every insert or update of the ticket table fail in the database itself.
-bool TstTicketSave::makeStatementsFail(const QString& event)
+// Makes every insert or update of `table` (the ticket table) fail in the database itself.
+bool TstTicketSave::makeStatementsFail(const QString& event, const QString& table)
 {
     if (m_db->kind() == DbKind::Sqlite)
-        return m_db->exec(QStringLiteral("create trigger refuse before %1 on DICT_CZJL_first begin select raise(abort, '拒绝写入磅单'); end").arg(event));
+        return m_db->exec(QStringLiteral("create trigger refuse before %1 on %2 begin select raise(abort, '拒绝写入磅单'); end").arg(event, table));
     return m_db->exec(QStringLiteral("create function refuse() returns trigger as $$ begin raise exception '拒绝写入磅单'; end $$ language plpgsql"))
-        && m_db->exec(QStringLiteral("create trigger refuse before %1 on DICT_CZJL_first for each row execute function refuse()").arg(event));
+        && m_db->exec(QStringLiteral("create trigger refuse before %1 on %2 for each row execute function refuse()").arg(event, table));
 }
 
 void TstTicketSave::firstThenSecondWeighing()
@@ -323,6 +324,33 @@ void TstTicketSave::failingUpdate()
     QCOMPARE(waitingAnnouncements(), 0);
     QCOMPARE(column(QStringLiteral("是否完成"), first.ticketNo), QStringLiteral("否"));
     QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 0.0);
+}
+
+// The audit row is written with the ticket: when it is refused, neither weighing leaves
+// anything behind (no row or change, no number taken, no plan progress, no announcement).
+void TstTicketSave::refusedAuditRowUndoesTheSave()
+{
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(任务号,计划数量,完成数量) values('T1',50000,0)")));
+    const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY(first.saved);
+    const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
+    const int audits = m_db->count(QStringLiteral("OperateLog"));
+    QVERIFY(makeStatementsFail(QStringLiteral("insert"), QStringLiteral("OperateLog")));
+    const TicketSave::Outcome again = m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000")));
+    QVERIFY(!again.saved);
+    QVERIFY2(again.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(again.message));
+    const TicketSave::Outcome second = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"), QStringLiteral("T1"));
+    QVERIFY(!second.saved);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
+    QCOMPARE(column(QStringLiteral("是否完成"), first.ticketNo), QStringLiteral("否"));
+    QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 0.0);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycle);
+    QCOMPARE(handoffRows(), 1); // the first weighing's only
+    QCOMPARE(waitingAnnouncements(), 0);
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog")), audits);
+    QVERIFY(m_db->exec(m_db->kind() == DbKind::Sqlite ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on OperateLog")));
+    // the number refused stays free
+    QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).ticketNo, kDay + QStringLiteral("000002"));
 }
 
 void TstTicketSave::counterThatCannotCountStopsTheSave()

@@ -10,6 +10,7 @@
 #include "weylan/core/forms/zhacx.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
+#include "weylan/core/ticketquery.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/lazyticketlistmodel.h"
 #include "weylan/records/ticketrecords.h"
@@ -230,8 +231,11 @@ void Tfmunitfhdxxbf::showList(const QString& statement, bool newestFirst)
 {
     const int k = int(m_realNames.indexOf(kKey));
     const QString keyCaption = k >= 0 && k < FieldCaptions.size() ? FieldCaptions[k] : kKey;
+    // a list bounded by a time range is read in the order of that time's index
+    const int t = statement == m_pagedStatement && !m_pagingColumn.isEmpty() ? int(m_realNames.indexOf(m_pagingColumn)) : -1;
+    const QString timeCaption = t >= 0 && t < FieldCaptions.size() ? FieldCaptions[t] : QString();
     try {
-        m_model->open(statement, keyCaption, m_realNames, newestFirst);
+        m_model->open(statement, timeCaption, keyCaption, m_realNames, newestFirst);
     } catch (const DbError& e) {
         // the refused statement leaves an empty list
         m_model->clear();
@@ -292,8 +296,11 @@ void Tfmunitfhdxxbf::find()
         return;
     Tfmzhacx dialog(this);
     dialog.setOpensList(false);
-    if (Modal::exec(dialog) == QDialog::Accepted && QueryActive == QStringLiteral("1"))
+    if (Modal::exec(dialog) == QDialog::Accepted && QueryActive == QStringLiteral("1")) {
+        m_pagedStatement = LastQuerySql;
+        m_pagingColumn = TicketQueryPagingColumn(dialog.query());
         showList(LastQuerySql, false);
+    }
 }
 
 void Tfmunitfhdxxbf::chooseColumns()

@@ -89,6 +89,9 @@ private:
     QTimer* m_timer;
     QMap<QString, QAction*> m_commands;
     QStringList m_realNames;
+    // the query dialog's last statement and the time column that bounds all its rows
+    QString m_pagedStatement;
+    QString m_pagingColumn;
     bool m_keyHidden = false;
     bool m_queryOnOpen = true;
     bool m_rightsRead = false;

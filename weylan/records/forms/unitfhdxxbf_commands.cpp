@@ -17,6 +17,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/lazyticketlistmodel.h"
+#include "weylan/records/listexportmodel.h"
 #include "weylan/records/ticketrecords.h"
 
 #include <QAction>
@@ -213,8 +214,13 @@ void Tfmunitfhdxxbf::moveFinished()
 
 void Tfmunitfhdxxbf::exportGrid()
 {
-    m_model->fetchAll();
-    grid->exportWithDialog();
+    if (m_model->complete()) {
+        grid->exportWithDialog();
+        return;
+    }
+    // a list not yet read to its end is written page by page, never held whole
+    const ListExportModel rows(&DM->mainConnect, *m_model);
+    grid->exportWithDialog(&rows);
 }
 
 void Tfmunitfhdxxbf::preview()

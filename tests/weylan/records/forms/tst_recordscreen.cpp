@@ -12,6 +12,7 @@
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/lazyticketlistmodel.h"
+#include "weylan/records/listexportmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,7 @@ private slots:
     void right106AloneKeepsTheWeights();
     void deletesTheSelectedRows();
     void longListReadsAsTheGridScrolls();
+    void queriedListReadsInTimeOrder();
     void exportsXlsxCsvAndHtm();
     void photosShowJpegElseBitmap();
     void gridReportPreviewsOrAsks();
@@ -55,6 +57,8 @@ private:
     // handler leaves the conditions as they are).
     void open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> conditions = {});
     int rowOf(Tfmunitfhdxxbf& s, const QString& number);
+    // 删除 of the list's first row, answering its success box; false when the box differs.
+    static bool deleteFirstRow(Tfmunitfhdxxbf& s);
     // 修改 on the first row; the gross of that row, current.
     static QModelIndex startCorrection(Tfmunitfhdxxbf& s);
     // Types `text` into the cell's editor as an operator does, then Enter when asked.
@@ -106,6 +110,18 @@ void TstRecordScreen::open(Tfmunitfhdxxbf& s, std::function<void(Tfmzhacx&)> con
     s.show();
     QTRY_COMPARE_WITH_TIMEOUT(screens.shown(), 1, 10000);
     QVERIFY(screens.unexpected().isEmpty());
+}
+
+bool TstRecordScreen::deleteFirstRow(Tfmunitfhdxxbf& s)
+{
+    s.grid->setCurrentIndex(s.model()->index(0, 1));
+    s.grid->selectRow(0);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
+    s.command(QStringLiteral("删除"))->trigger();
+    if (!boxes.ok())
+        qWarning("%s", qPrintable(boxes.report()));
+    return boxes.ok();
 }
 
 int TstRecordScreen::rowOf(Tfmunitfhdxxbf& s, const QString& number)
@@ -384,14 +400,7 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("L299"));
     // another station weighs meanwhile; a delete reads the list again from its first page
     QVERIFY(add("DICT_CZJL", Ticket("L300", "晋L2", "2024-05-01 17:00:00", 30, 10)));
-    s.grid->setCurrentIndex(s.model()->index(0, 1));
-    s.grid->selectRow(0);
-    {
-        ScriptedBoxes boxes;
-        boxes.expect(QStringLiteral("数据删除成功！共删除1条记录。"), Msg::Ok);
-        s.command(QStringLiteral("删除"))->trigger();
-        VERIFY_BOXES(boxes);
-    }
+    QVERIFY(deleteFirstRow(s));
     QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("L1"));
     // scrolled to its end, the grid asks for the next page
@@ -410,6 +419,44 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     s.command(QStringLiteral("打印预览"))->trigger();
     QCOMPARE(screens.shown(), 1);
     QCOMPARE(DM->qryOpenDs.recordCount(), 300);
+}
+
+// A list bounded by the dialog's time range comes in the order of that time (ties by key), page
+// after page and again after a write; 刷新 shows the whole table newest key first.
+void TstRecordScreen::queriedListReadsInTimeOrder()
+{
+    // weighed in the reverse order of their keys, two by two in the same second
+    for (int i = 0; i < 300; ++i)
+        add("DICT_CZJL", Ticket(QStringLiteral("R%1").arg(i), "晋R1",
+                                QDateTime(QDate(2024, 5, 1), QTime(17, 0)).addSecs(-(i / 2)).toString("yyyy-MM-dd HH:mm:ss"), 30, 10));
+    Tfmunitfhdxxbf s(Tfmunitfhdxxbf::Kind::Finished);
+    open(s);
+    QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R298"));
+    QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    // the export writes the whole list in its order without reading it into the grid
+    {
+        QTemporaryDir dir;
+        const ListExportModel rows(&DM->mainConnect, *s.model());
+        QVERIFY(!s.grid->exportTo(dir.filePath("all.csv"), 3, &rows).isEmpty());
+        QFile csv(dir.filePath("all.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split('\n');
+        QCOMPARE(lines.size(), 1 + 300);
+        QVERIFY(lines[1].contains(QStringLiteral("R298")));
+        QVERIFY(lines.last().contains(QStringLiteral(",R1,")) || lines.last().contains(QStringLiteral("R1\r")));
+        QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    }
+    s.command(QStringLiteral("末项"))->trigger();
+    QCOMPARE(s.model()->rowCount(), 300);
+    QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("R1"));
+    // a delete reads the same list again, in the same order
+    QVERIFY(deleteFirstRow(s));
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R296"));
+    s.command(QStringLiteral("刷新"))->trigger();
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));
+    QCOMPARE(s.model()->value(1, QStringLiteral("磅单号")).toString(), QStringLiteral("R297"));
 }
 
 void TstRecordScreen::exportsXlsxCsvAndHtm()
