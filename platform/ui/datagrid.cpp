@@ -63,6 +63,10 @@ QString DataGrid::exportTo(const QString& fileName, int filterIndex, const QAbst
     const GridExport::Format f = GridExport::formatOfFilter(QString::number(filterIndex));
     const QString name = GridExport::withExtension(fileName, f);
     const QString error = GridExport::write(source ? *source : *model(), name, f);
+    if (error == GridExport::cancelledText()) {
+        Msg::box(QStringLiteral("提示"), error, Msg::Ok, Msg::Icon::Information);
+        return QString();
+    }
     if (!error.isEmpty()) {
         Msg::box(QStringLiteral("提示"), QStringLiteral("导出失败：") + error, Msg::Ok, Msg::Icon::Error);
         return QString();

@@ -1,9 +1,11 @@
 #include "platform/ui/gridexport.h"
 
+#include "platform/base/progress.h"
 #include "platform/base/replacingfile.h"
 #include "platform/base/zipread.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -210,6 +212,30 @@ QString textTail(GridExport::Format f)
     return QString();
 }
 
+// A long export says how far it is and can be stopped; the file it was writing is then dropped
+// and the earlier one stays.
+class ExportProgress {
+public:
+    explicit ExportProgress(int rows) : m_rows(rows)
+    {
+        if (rows >= GridExport::kProgressFrom)
+            m_view = Progress::open(QStringLiteral("导出数据"));
+    }
+    // False once the operator stopped the export.
+    bool keepOn(int row)
+    {
+        if (!m_view || row % 1000 != 0)
+            return true;
+        m_view->setText(QStringLiteral("已写出 %1 / %2 行").arg(row).arg(m_rows));
+        QCoreApplication::processEvents();
+        return !m_view->cancelRequested();
+    }
+
+private:
+    int m_rows;
+    std::unique_ptr<Progress::View> m_view;
+};
+
 QString cannotWrite(const QString& fileName, const QString& why)
 {
     return QStringLiteral("无法写入文件 ") + fileName + QStringLiteral("：") + why;
@@ -222,7 +248,10 @@ QString writeText(const QAbstractItemModel& m, const QString& fileName, GridExpo
         return cannotWrite(fileName, out.errorString());
     // written in pieces, so a long list is never held twice in memory
     QByteArray piece = textHead(m, f).toUtf8();
+    ExportProgress progress(m.rowCount());
     for (int r = 0; r < m.rowCount(); ++r) {
+        if (!progress.keepOn(r))
+            return GridExport::cancelledText();
         piece += textRow(m, r, f).toUtf8();
         if (piece.size() >= 256 * 1024) {
             if (!out.write(piece))
@@ -252,7 +281,12 @@ QString writeXlsx(const QAbstractItemModel& m, const QString& fileName)
     int rowsWritten = hs.isEmpty() ? 0 : 1;
     for (int c = 0; c < hs.size(); ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), hs[c].toUtf8().constData(), bold);
+    ExportProgress progress(m.rowCount());
     for (int r = 0; r < m.rowCount(); ++r) {
+        if (!progress.keepOn(r)) {
+            workbook_close(wb); // frees it; the scratch folder goes with it
+            return GridExport::cancelledText();
+        }
         bool any = false;
         for (int c = 0; c < m.columnCount(); ++c) {
             const QVariant v = valueAt(m, r, c);

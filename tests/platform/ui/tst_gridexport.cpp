@@ -1,6 +1,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/gridexport.h"
 #include "platform/ui/modal.h"
+#include "platform/base/progress.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/filesizelimit.h"
 #include "tests/testkit/xlsxread.h"
@@ -33,6 +34,8 @@ private slots:
     void fullFileSystemKeepsTheEarlierFile();
     void selectedRowsInOrder();
     void spreadsheetOpensTextsAsTheyWere_data();
+    void longExportShowsProgressAndCanBeStopped_data();
+    void longExportShowsProgressAndCanBeStopped();
     void spreadsheetOpensTextsAsTheyWere();
 
 private:
@@ -405,6 +408,64 @@ void TstGridExport::spreadsheetOpensTextsAsTheyWere()
     for (int r = 0; r < texts.size(); ++r) {
         QCOMPARE(rows[r + 1].value(0), texts[r]);
         QCOMPARE(rows[r + 1].value(1).toDouble(), 32040.5 + r);
+    }
+}
+
+void TstGridExport::longExportShowsProgressAndCanBeStopped_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("stop");
+    for (int f = int(GridExport::Format::Xlsx); f <= int(GridExport::Format::Rtf); ++f) {
+        QTest::addRow("%s, stopped", qPrintable(GridExport::extension(GridExport::Format(f)))) << f << true;
+        QTest::addRow("%s, to its end", qPrintable(GridExport::extension(GridExport::Format(f)))) << f << false;
+    }
+}
+
+// A long export says how far it is; stopped, it writes nothing and the earlier file stays.
+void TstGridExport::longExportShowsProgressAndCanBeStopped()
+{
+    QFETCH(int, format);
+    QFETCH(bool, stop);
+    struct View : Progress::View {
+        QStringList* texts;
+        bool stop;
+        void setText(const QString& t) override { texts->append(t); }
+        bool cancelRequested() override { return stop && texts->size() >= 4; } // the title, 0, 1000, 2000
+    };
+    QStringList texts;
+    Progress::setHook([&](const QString& title) {
+        texts << title;
+        auto v = std::make_unique<View>();
+        v->texts = &texts;
+        v->stop = stop;
+        return std::unique_ptr<Progress::View>(std::move(v));
+    });
+    const int rows = GridExport::kProgressFrom + 2000;
+    QStandardItemModel m(rows, 2);
+    for (int r = 0; r < rows; ++r) {
+        m.setData(m.index(r, 0), QStringLiteral("苏A%1").arg(r));
+        m.setData(m.index(r, 1), r * 1.5);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.") + GridExport::extension(GridExport::Format(format)));
+    const QByteArray earlier("the earlier export");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(earlier) == earlier.size());
+    }
+    const QString result = GridExport::write(m, file, GridExport::Format(format));
+    Progress::setHook({});
+    QCOMPARE(texts.value(0), QStringLiteral("导出数据"));
+    QVERIFY(texts.contains(QStringLiteral("已写出 2000 / %1 行").arg(rows)));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    if (stop) {
+        QCOMPARE(result, GridExport::cancelledText());
+        QCOMPARE(f.readAll(), earlier);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    } else {
+        QCOMPARE(result, QString());
+        QVERIFY(f.size() > 10000);
     }
 }
 
