@@ -140,6 +140,13 @@ void FocusNextControl(QWidget* from)
     }
 }
 
+bool EnterKeepsFormOpen(QWidget* form, QKeyEvent* key)
+{
+    if (!form->focusWidget() && EnterToTab(form, key))
+        return true;
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
 bool EnterToTab(QWidget* activeControl, QKeyEvent* key)
 {
     if (!activeControl || !key || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))

@@ -12,6 +12,10 @@ class QWidget;
 // Returns true when the key was used up (the control must not see it).
 bool EnterToTab(QWidget* activeControl, QKeyEvent* key);
 
+// A data-entry form's own key press (no control has the focus): routed to EnterToTab, and Enter
+// never closes the form. True when the key was used up (the form's dialog must not see it).
+bool EnterKeepsFormOpen(QWidget* form, QKeyEvent* key);
+
 // The form previews the keys of its controls and routes them to EnterToTab.
 void InstallEnterToTab(QWidget* form);
 

@@ -251,10 +251,7 @@ bool TMasterDataScreen::eventFilter(QObject* o, QEvent* e)
 
 void TMasterDataScreen::keyPressEvent(QKeyEvent* e)
 {
-    if (!focusWidget() && EnterToTab(this, e))
-        return;
-    // Enter never closes the screen
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    if (EnterKeepsFormOpen(this, e))
         return;
     QDialog::keyPressEvent(e);
 }

@@ -197,10 +197,7 @@ bool Tfmyyhc::eventFilter(QObject* o, QEvent* e)
 
 void Tfmyyhc::keyPressEvent(QKeyEvent* e)
 {
-    if (!focusWidget() && EnterToTab(this, e))
-        return;
-    // Enter never closes the screen
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    if (EnterKeepsFormOpen(this, e))
         return;
     TListScreen::keyPressEvent(e);
 }
