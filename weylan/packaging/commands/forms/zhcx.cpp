@@ -119,12 +119,10 @@ Tfmzhcx::Tfmzhcx(DbConnection& c, QWidget* parent)
 
     // the shown columns of the finished tickets, read without disturbing the caller's list context
     {
-        const QString table = CurTable;
         const QStringList names = FieldNames, captions = FieldCaptions;
         LoadFieldCaptions(CombinedQuery::table());
         m_names = FieldNames;
         m_captions = FieldCaptions;
-        CurTable = table;
         FieldNames = names;
         FieldCaptions = captions;
     }
