@@ -133,7 +133,7 @@ QByteArray ImportFuzz::SeedFile(Member member, bool gb18030)
 }
 
 ImportFuzz::Tally ImportFuzz::Run(DbConnection& c, Member member, qint64 files, std::uint64_t seed, const QString& dir,
-                                  const std::function<void(qint64)>& progress)
+                                  const std::function<void(const Tally&)>& progress)
 {
     const PackImport::Description& d = PackImport::description(member);
     if (c.kind() == DbKind::Sqlite) {
@@ -205,7 +205,7 @@ ImportFuzz::Tally ImportFuzz::Run(DbConnection& c, Member member, qint64 files, 
         if (recorded)
             QFile::remove(ini);
         if (progress && (i + 1) % 10000 == 0)
-            progress(i + 1);
+            progress(t);
     }
     return t;
 }

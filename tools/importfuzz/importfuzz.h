@@ -25,9 +25,9 @@ struct Tally {
 
 // Runs `files` mutated files through the importer of `member` on `c` (a fresh main database:
 // the member's table is emptied between runs). Files are written under `dir`. The same seed
-// gives the same files. `progress` (optional) is called every 10,000 files.
+// gives the same files. `progress` (optional) is called with the tally every 10,000 files.
 Tally Run(DbConnection& c, PackImport::Member member, qint64 files, std::uint64_t seed, const QString& dir,
-          const std::function<void(qint64)>& progress = {});
+          const std::function<void(const Tally&)>& progress = {});
 
 // The valid file each mutation starts from.
 QByteArray SeedFile(PackImport::Member member, bool gb18030);

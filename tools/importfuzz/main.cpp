@@ -39,15 +39,18 @@ int main(int argc, char** argv)
         const QString name = PackImport::description(m).formClass;
         QElapsedTimer timer;
         timer.start();
-        const ImportFuzz::Tally t = ImportFuzz::Run(c, m, files, seed + std::uint64_t(index), dir.path(), [&](qint64 done) {
-            if (done % 100000 == 0) {
-                out << "  " << name << ": " << done << " files\n";
-                out.flush();
-            }
-        });
-        out << name << ": " << t.files << " files, " << t.imported << " imported whole, " << t.refused
-            << " refused by the checks, " << t.refusedByDb << " refused by the database, " << t.partial
-            << " partial imports, " << timer.elapsed() / 1000 << " s\n";
+        auto line = [&](const ImportFuzz::Tally& t) {
+            out << name << ": " << t.files << " files, " << t.imported << " imported whole, " << t.refused
+                << " refused by the checks, " << t.refusedByDb << " refused by the database, " << t.partial
+                << " partial imports, " << timer.elapsed() / 1000 << " s\n";
+            out.flush();
+        };
+        const ImportFuzz::Tally t = ImportFuzz::Run(c, m, files, seed + std::uint64_t(index), dir.path(),
+                                                    [&](const ImportFuzz::Tally& t) {
+                                                        if (t.files % 50000 == 0)
+                                                            line(t);
+                                                    });
+        line(t);
         for (const QString& e : t.examples)
             out << "  " << e << "\n";
         out.flush();
