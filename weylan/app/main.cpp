@@ -14,6 +14,7 @@
 #include "weylan/weighing/announcementoutbox.h"
 #include "weylan/weighing/weighingdevices.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
+#include "weylan/packaging/commands/forms/packagingcommands.h"
 #include "weylan/records/forms/unitjhgl.h"
 #include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
@@ -65,6 +66,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     ConnectSettingsCommands(main, &speaker);
     ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
+    ConnectPackagingCommands(main);
 }
 }
 

@@ -341,6 +341,8 @@ void Importer::write(const QList<Line>& lines, Outcome& out)
     const QString audit = QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values (?,?,?,?,?,?)");
     Transaction t(m_conn);
     Dataset q(&m_conn, QStringLiteral("import"));
+    // the same two or three statements for every line: prepared once per connection
+    q.setKeepPrepared(true);
     int done = 0;
     for (const Line& l : lines) {
         QVariantList values = l.values;

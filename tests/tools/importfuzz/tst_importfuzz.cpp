@@ -1,0 +1,46 @@
+// A short run of the importer fuzz: every importer, mutated files, nothing ever half-written.
+// The long run (a million files per importer) is run by hand: weylan-importfuzz.
+#include "platform/db/dbconnection.h"
+#include "tests/testkit/testdb.h"
+#include "tools/importfuzz/importfuzz.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using PackImport::Member;
+Q_DECLARE_METATYPE(PackImport::Member)
+
+class TstImportFuzz : public QObject {
+    Q_OBJECT
+private slots:
+    void noRunIsHalfWritten_data();
+    void noRunIsHalfWritten();
+};
+
+void TstImportFuzz::noRunIsHalfWritten_data()
+{
+    QTest::addColumn<Member>("member");
+    for (Member m : PackImport::members())
+        QTest::newRow(qPrintable(PackImport::description(m).formClass)) << m;
+}
+
+void TstImportFuzz::noRunIsHalfWritten()
+{
+    QFETCH(Member, member);
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("fuzz"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    QTemporaryDir dir;
+    const ImportFuzz::Tally t = ImportFuzz::Run(c, member, TestDatabase::backend() == DbKind::Postgres ? 150 : 400, 20240315,
+                                                dir.path());
+    QVERIFY2(t.partial == 0, qPrintable(t.examples.join('\n')));
+    // the mutations reach both sides: files taken whole and files refused
+    QVERIFY(t.imported > 0);
+    QVERIFY(t.refused > 0);
+    QCOMPARE(t.imported + t.refused + t.refusedByDb, t.files);
+}
+
+QTEST_GUILESS_MAIN(TstImportFuzz)
+#include "tst_importfuzz.moc"
