@@ -15,6 +15,7 @@
 #include "weylan/weighing/weighingdevices.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/records/forms/unitjhgl.h"
+#include "weylan/packaging/screens/forms/packscreen.h"
 #include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
 #include "weylan/weighing/forms/portsetupcommands.h"
@@ -65,6 +66,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     ConnectSettingsCommands(main, &speaker);
     ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
+    ConnectPackScreenCommands(main);
 }
 }
 
