@@ -148,7 +148,7 @@ PackRecords::Outcome PackRecords::save(const Texts& typed, const QStringList& lo
         const QString text = values.value(f.name);
         if (!f.emptyMessage.isEmpty() && text.isEmpty())
             return refuse(f.emptyMessage, f.name);
-        QVariant v = text;
+        QVariant v = text.isNull() ? QStringLiteral("") : text; // an empty text is stored empty, not null
         QString why;
         if (f.kind == K::Number) {
             const std::optional<double> n = readNumber(text, f.name, &why);
@@ -205,7 +205,7 @@ PackRecords::Outcome PackRecords::save(const Texts& typed, const QStringList& lo
             const double total = values.value(QStringLiteral("合计重量")).toDouble();
             const qlonglong quantity = values.value(QStringLiteral("产品数量")).toLongLong(); // checked: at least 1
             const QList<QPair<QString, QVariant>> derived{{QStringLiteral("单件重量"), total / double(quantity)},
-                                                          {QStringLiteral("订单号"), orderNo},
+                                                          {QStringLiteral("订单号"), orderNo.isNull() ? QStringLiteral("") : orderNo},
                                                           {QStringLiteral("箱号"), boxNo},
                                                           {QStringLiteral("整箱重量"), boxWeight}};
             for (const auto& d : derived) {

@@ -351,6 +351,7 @@ QList<D> build()
         .deleteClears = {s("箱号"), s("产品编码")},
         .addFocus = s("箱号"),
         .showFocus = s("箱号"),
+        .enterNext = order({{"箱号", "产品编码"}}),
         .opColumn = s("扫描人员"),
         .dateColumn = s("时间"),
         .hook = D::Hook::Recheck,

@@ -343,8 +343,10 @@ void TPackScreen::clickRow(int row)
         Msg::box(QStringLiteral("提示"), QStringLiteral("该记录已被删除，请刷新后再试"), Msg::Ok, Msg::Icon::Information);
         return;
     }
-    for (auto it = r->values.begin(); it != r->values.end(); ++it)
-        setTyped(it.key(), it.value());
+    // in the fields' order: a looked-up name is loaded after its code
+    for (const PackDescription::Field& f : m_d.fields)
+        if (r->values.contains(f.name))
+            setTyped(f.name, r->values.value(f.name));
     m_loadedKey = r->key;
     keyEdit->setText(r->key.value(0));
 }
@@ -465,22 +467,22 @@ void TPackScreen::enterIn(const QString& name)
     const QString text = e ? e->text().trimmed() : QString();
     if (f->lookup != PackDescription::Lookup::None)
         lookUp(name);
-    if (m_d.hook == Hook::Sweep && name == QLatin1String("标准箱箱号")) {
+    if (m_d.hook == Hook::Sweep && name == QStringLiteral("标准箱箱号")) {
         // a scan pair is complete: stored, then the screen is ready for the next box
         if (!text.isEmpty() && takeLabel(name, true) && save())
             add();
         return;
     }
-    if (m_d.hook == Hook::Recheck && name == QLatin1String("箱号")) {
+    if (m_d.hook == Hook::Recheck && name == QStringLiteral("箱号")) {
         if (!takeLabel(name, false))
             return;
     }
-    if (m_d.hook == Hook::Recheck && name == QLatin1String("产品编码")) {
+    if (m_d.hook == Hook::Recheck && name == QStringLiteral("产品编码")) {
         if (!text.isEmpty() && save())
             add();
         return;
     }
-    if (m_d.hook == Hook::BoxNumber && name == QLatin1String("周转箱编号")) {
+    if (m_d.hook == Hook::BoxNumber && name == QStringLiteral("周转箱编号")) {
         if (!text.isEmpty() && text != QLatin1String("0") && !takeLabel(name, false))
             return;
     }
