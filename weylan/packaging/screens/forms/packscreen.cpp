@@ -494,6 +494,13 @@ bool TPackScreen::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
+        // a whole-number field takes digits, backspace and Enter; any other character is said so
+        const QString typedText = static_cast<QKeyEvent*>(e)->text();
+        const PackDescription::Field* f = m_d.field(m_controls.key(qobject_cast<QWidget*>(o)));
+        if (f && f->kind == K::Whole && !typedText.isEmpty() && typedText.at(0).isPrint() && !typedText.at(0).isDigit()) {
+            Msg::guard([] { Msg::box(QStringLiteral("提示"), QStringLiteral("此处只能输入数字"), Msg::Ok, Msg::Icon::Warning); });
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             QObject* owner = o;
             if (auto* le = qobject_cast<QLineEdit*>(o); le && qobject_cast<QComboBox*>(le->parent()))

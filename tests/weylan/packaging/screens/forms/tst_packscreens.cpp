@@ -6,6 +6,7 @@
 #include "weylan/packaging/screens/forms/packscreen.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@ private slots:
     void switches();
     void dateWindow();
     void combinedQueryThroughTheHook();
+    void namesLookedUpAndListed();
 
 private:
     const PackDescription& desc()
@@ -384,6 +386,14 @@ void TstPackScreens::deliveryNoteLines()
              1);
     QCOMPARE(fx->db.count(QStringLiteral("t_pd_packing_check_t"), QStringLiteral("发货单号='DN000124' and 订单号='' and 箱号='DN000124'")), 1);
 
+    // the quantity takes digits only, and says so
+    ScriptedBoxes digits;
+    digits.expect(QStringLiteral("此处只能输入数字"));
+    s.add();
+    QTest::keyClicks(s.edit(QStringLiteral("产品数量")), QStringLiteral("1x2"));
+    VERIFY_BOXES(digits);
+    QCOMPARE(s.edit(QStringLiteral("产品数量"))->text(), QStringLiteral("12"));
+
     ScriptedBoxes missing;
     missing.expect(QStringLiteral("没有这种K9箱子型号,请查核!"), Msg::Yes);
     line(QStringLiteral("DN000125"), QStringLiteral("P1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("K9"));
@@ -487,6 +497,28 @@ void TstPackScreens::combinedQueryThroughTheHook()
     s.clickRow(0);
     QCOMPARE(s.loadedKey(), QStringList{QStringLiteral("P1")});
     QCOMPARE(s.typed().value(QStringLiteral("产品名称")), QStringLiteral("产品一"));
+}
+
+// Codes show their names as they are typed; the picker list offers the employees by number.
+void TstPackScreens::namesLookedUpAndListed()
+{
+    QVERIFY(fx->db.exec(QStringLiteral("insert into t_base_pd_t(产品编号,产品名称) values ('P1','产品一')")));
+    QVERIFY(fx->db.exec(QStringLiteral("insert into t_yzxm_t(员工编号,姓名) values ('02','李四')")));
+    QVERIFY(fx->db.exec(QStringLiteral("insert into t_yzxm_t(员工编号,姓名) values ('01','张三')")));
+    TPackScreen tolerance(*PackDescriptions::byFormClass(QStringLiteral("Tfmtscpwcsz")));
+    tolerance.edit(QStringLiteral("特殊产品编号"))->setText(QStringLiteral(" P1 "));
+    QCOMPARE(tolerance.edit(QStringLiteral("特殊产品名称"))->text(), QStringLiteral("产品一"));
+    tolerance.edit(QStringLiteral("特殊产品编号"))->setText(QStringLiteral("P9"));
+    QCOMPARE(tolerance.edit(QStringLiteral("特殊产品名称"))->text(), QStringLiteral(" "));
+    TPackScreen pickers(*PackDescriptions::byFormClass(QStringLiteral("Tfmbhrysz")));
+    pickers.edit(QStringLiteral("拣货人编号"))->setText(QStringLiteral("02"));
+    QCOMPARE(pickers.edit(QStringLiteral("拣货人姓名"))->text(), QStringLiteral("李四"));
+    TPackScreen notes(*PackDescriptions::byFormClass(QStringLiteral("Tfmunitjhryyfhdgx")));
+    auto* list = qobject_cast<QComboBox*>(notes.field(QStringLiteral("捡货人员")));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("张三"));
+    QCOMPARE(list->currentText(), QString());
 }
 
 QTEST_MAIN(TstPackScreens)
