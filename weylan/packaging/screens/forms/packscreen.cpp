@@ -81,6 +81,16 @@ TPackScreen::TPackScreen(const PackDescription& description, QWidget* parent)
         b->disconnect(this);
         onTool("ToolButton13", [this] { refresh(); });
     }
+    // 刷选 chooses among the columns of the screen's own list, and the grid then shows those
+    if (QToolButton* b = button("ToolButton12")) {
+        b->disconnect(this);
+        onTool("ToolButton12", [this] {
+            restoreListContext();
+            chooseColumns();
+            m_names = FieldNames;
+            m_captions = FieldCaptions;
+        });
+    }
     openList(m_listAll);
 }
 
@@ -120,7 +130,7 @@ void TPackScreen::buildFields()
             auto* group = new QButtonGroup(box);
             m_choice.insert(QStringLiteral("W"), Ui::named<QRadioButton>(box, "差异重量绝对值", QStringLiteral("差异重量绝对值")));
             m_choice.insert(QStringLiteral("P"), Ui::named<QRadioButton>(box, "百分比", QStringLiteral("百分比")));
-            for (QRadioButton* r : m_choice) {
+            for (QRadioButton* r : {m_choice.value(QStringLiteral("W")), m_choice.value(QStringLiteral("P"))}) {
                 group->addButton(r);
                 row->addWidget(r);
             }

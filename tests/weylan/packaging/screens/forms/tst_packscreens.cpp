@@ -2,6 +2,7 @@
 #include "platform/ui/wnnumberedit.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/packaging/screens/forms/packscreen.h"
 
@@ -35,6 +36,7 @@ private slots:
     void dateWindow();
     void combinedQueryThroughTheHook();
     void namesLookedUpAndListed();
+    void mainWindowOpensEachMember();
 
 private:
     const PackDescription& desc()
@@ -519,6 +521,60 @@ void TstPackScreens::namesLookedUpAndListed()
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->itemText(0), QStringLiteral("张三"));
     QCOMPARE(list->currentText(), QString());
+}
+
+// The main window's commands, named by the form classes, open the fourteen screens. With
+// WEYLAN_GRAB_DIR set, each screen is saved as a picture over a small packaging data set, the
+// returnable-box scan screen after a scan.
+void TstPackScreens::mainWindowOpensEachMember()
+{
+    PinnedClock clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    for (const char* sql : {
+             "insert into t_base_pd_t(产品编号,产品名称,条形码,属性) values ('P1001','不锈钢保温杯','6901234567892','日用')",
+             "insert into t_base_pd_t(产品编号,产品名称,条形码,属性) values ('P1002','陶瓷餐盘（大）','6901234567908','餐具')",
+             "insert into t_dict_tscpwc_t(特殊产品编号,准许误差,误差类型) values ('P1002',5,'P')",
+             "insert into t_standard_set_t(空箱型号,重量,整箱重量增加) values ('K2',0.8,0.15)",
+             "insert into t_boxreturn_t(周转箱编号,重量) values ('RB-0001',1.25)",
+             "insert into t_pd_packing_check_t(发货单号,产品编号,产品数量,库位,合计重量,箱子型号,单件重量,订单号,箱号,整箱重量,帐号) "
+             "values ('DN000123-0012','P1001',4,'A-01',10,'K1',2.5,'DN000123','0012',0.5,'AC001')",
+             "insert into t_pd_packing_check_t(发货单号,产品编号,产品数量,库位,合计重量,箱子型号,单件重量,订单号,箱号,整箱重量,帐号) "
+             "values ('DN000123-0012','P1002',2,'A-02',6.4,'K1',3.2,'DN000123','0012',0.5,'AC001')",
+             "insert into t_agein_emp_t(库位,摆货人编号,摆货人姓名,起始时间,结束时间) values ('A-01','01','张三','2026-12-12','2026-12-12')",
+             "insert into t_hgyy_t(编码,合格原因) values ('01','外观合格')",
+             "insert into t_bhgyy_t(编码,不合格原因) values ('01','重量不足')",
+         })
+        QVERIFY(fx->db.exec(QString::fromUtf8(sql)));
+    QStringList titles;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) {
+        TypeLogin(*qobject_cast<TFrmLogin*>(&d), QStringLiteral("0000"), QStringLiteral("205713"));
+    });
+    for (qsizetype i = 0; i < PackDescriptions::all().size(); ++i)
+        screens.then([&titles, this](QDialog& dialog) {
+            titles << dialog.windowTitle();
+            auto* screen = qobject_cast<TPackScreen*>(&dialog);
+            QVERIFY(screen);
+            TPackScreen& s = *screen;
+            if (s.description().hook == PackDescription::Hook::Sweep) {
+                s.edit(QStringLiteral("周转箱箱号"))->setText(QStringLiteral("RB-0001"));
+                s.edit(QStringLiteral("标准箱箱号"))->setText(label(QStringLiteral("DN000123"), QStringLiteral("0012")));
+                s.enterIn(QStringLiteral("标准箱箱号"));
+                QCOMPARE(fx->db.count(QStringLiteral("t_boxsweep_t")), 1);
+            }
+            GrabIfAsked(dialog, s.description().formClass);
+        });
+    TFrmMain main;
+    ConnectPackScreenCommands(main);
+    ScriptedBoxes boxes;
+    QStringList captions;
+    for (const PackDescription& d : PackDescriptions::all()) {
+        QVERIFY(main.runCommand(d.formClass));
+        captions << d.caption;
+    }
+    VERIFY_BOXES(boxes);
+    QVERIFY(screens.allUsed());
+    QVERIFY(screens.unexpected().isEmpty());
+    QCOMPARE(titles, captions);
 }
 
 QTEST_MAIN(TstPackScreens)
