@@ -16,6 +16,7 @@
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/packaging/commands/forms/packagingcommands.h"
 #include "weylan/records/forms/unitjhgl.h"
+#include "weylan/packaging/screens/forms/packscreen.h"
 #include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
 #include "weylan/weighing/forms/portsetupcommands.h"
@@ -67,6 +68,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
     ConnectPackagingCommands(main);
+    ConnectPackScreenCommands(main);
 }
 }
 

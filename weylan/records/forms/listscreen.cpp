@@ -90,6 +90,11 @@ QString TListScreen::keyOfRow(int row)
     return DM->qryOpenDs.value(row, col).toString().trimmed();
 }
 
+void TListScreen::reloadGrid()
+{
+    m_model->reload();
+}
+
 void TListScreen::find()
 {
     Tunit_find f(this);

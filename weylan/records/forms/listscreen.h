@@ -25,7 +25,8 @@ public:
     QToolButton* button(const char* name) const;
     QString table() const { return m_table; }
 
-    void reopenList();
+    // 刷新: the list of the screen's table (a screen with its own filter or order overrides it).
+    virtual void reopenList();
     void moveTo(int how); // 0 first, 1 previous, 2 next, 3 last
     void find();
     void chooseColumns();
@@ -41,6 +42,8 @@ protected:
     void onTool(const char* name, std::function<void()> f);
     QHBoxLayout* body() const { return m_body; }
     QVBoxLayout* side() const { return m_side; }
+    // Shows the rows the shared browse dataset now holds.
+    void reloadGrid();
 
 private:
     QString m_table;
