@@ -4,6 +4,7 @@
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/forms/reportcommands.h"
+#include "weylan/packaging/stats/forms/statscommands.h"
 #include "weylan/records/masterdata.h"
 #include "platform/base/msg.h"
 #include "platform/speech/espeakspeaker.h"
@@ -65,6 +66,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     ConnectSettingsCommands(main, &speaker);
     ConnectPortSetupCommands(main);
     ConnectReportCommands(main);
+    ConnectPackagingStatsCommands(main);
 }
 }
 

@@ -5,7 +5,10 @@
 #include "platform/base/numtext.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
+#include "platform/report/reportengine.h"
+#include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
+#include "weylan/packaging/stats/statsprint.h"
 #include "tests/weylan/packaging/stats/statsdata.h"
 #include "weylan/packaging/stats/errorrates.h"
 #include "weylan/packaging/stats/workload.h"
@@ -294,6 +297,7 @@ private slots:
     void ratesAndSumRows();
     void aFailureLeavesNoReport();
     void twoStationsComputeAtOnce();
+    void shippedTemplatesAreTheGenerators();
 
 private:
     TestDatabase* db = nullptr;
@@ -464,6 +468,19 @@ void TstPackStats::twoStationsComputeAtOnce()
     QCOMPARE(got[0], expected[0]);
     QCOMPARE(got[1], expected[1]);
     QVERIFY(got[0] != got[1]);
+}
+
+// The templates of the station folder are the ones the template generator writes (a changed
+// layout is generated again and shipped).
+void TstPackStats::shippedTemplatesAreTheGenerators()
+{
+    for (const auto& [relative, layout] : StatsPrint::DefaultTemplates()) {
+        Report::Template shipped;
+        QString error;
+        QVERIFY2(ReportEngine::loadTemplate(repoPath(QStringLiteral("station/") + relative), &shipped, &error),
+                 qPrintable(relative + ": " + error));
+        QVERIFY2(shipped == layout, qPrintable(relative));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPackStats)
