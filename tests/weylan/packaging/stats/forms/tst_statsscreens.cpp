@@ -43,6 +43,9 @@ void capturePreview(ScriptedScreens& screens, QStringList* texts, const QString&
             for (const Report::Primitive& i : p.items)
                 *texts << i.text;
         GrabIfAsked(*w, shotName);
+        const QString dir = qEnvironmentVariable("WEYLAN_GRAB_DIR");
+        if (!dir.isEmpty() && !shotName.isEmpty())
+            QVERIFY(w->savePdf(dir + QLatin1Char('/') + shotName + QStringLiteral(".pdf")));
     });
 }
 
