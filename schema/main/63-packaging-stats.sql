@@ -13,6 +13,14 @@ create view t_view_bhry_t as
   from t_agein_emp_t, (select distinct 验货日期 from t_weght_list_t) d
   where d.验货日期 >= t_agein_emp_t.起始时间 and d.验货日期 <= t_agein_emp_t.结束时间;
 
+-- The statistics join the checks to the delivery-note lines by delivery-note and box numbers and
+-- select them by day.
+create index ix_weght_list_note on t_weght_list_t(发货单号);
+create index ix_weght_check_note on t_weght_check_t(发货单号);
+create index ix_weght_check_date on t_weght_check_t(验货日期);
+create index ix_boxsweep_returnable on t_boxsweep_t(周转箱箱号);
+create index ix_pd_packing_check_import on t_pd_packing_check_t(导入时间);
+
 -- Captions of the result lists (the hidden last columns are the ones the screens hide).
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('t_lhrybb_t', '序号', '序号', '01', '√', '', '', 'n');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('t_lhrybb_t', '验货日期', '验货日期', '02', '√', '', '', '');
