@@ -5,12 +5,15 @@
 #include "platform/ui/datagrid.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "tests/weylan/packaging/stats/statsdata.h"
+#include "weylan/core/forms/unitfrmlogin.h"
+#include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/packaging/stats/forms/lhccl.h"
 #include "weylan/packaging/stats/forms/lhccmxcx.h"
 #include "weylan/packaging/stats/forms/lhcpccl.h"
 #include "weylan/packaging/stats/forms/lhgzl.h"
+#include "weylan/packaging/stats/forms/statscommands.h"
 #include "weylan/packaging/stats/statsprint.h"
 
 #include <QDateEdit>
@@ -72,6 +75,7 @@ private slots:
     void checkListCountsAndPrints();
     void errorRatesByPickerAndByBox();
     void productErrorRates();
+    void mainWindowOpensTheFourScreens();
 
 private:
     CoreFixture* f = nullptr;
@@ -248,6 +252,25 @@ void TstStatsScreens::productErrorRates()
     click(s, "打印");
     QCOMPARE(screens.shown(), 1);
     VERIFY_BOXES(boxes);
+}
+
+// The main window's four commands, which no menu item shows, each open their screen.
+void TstStatsScreens::mainWindowOpensTheFourScreens()
+{
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) {
+        TypeLogin(*qobject_cast<TFrmLogin*>(&d), QStringLiteral("0000"), QStringLiteral("205713"));
+    });
+    TFrmMain main;
+    QVERIFY(main.loginAccepted());
+    ConnectPackagingStatsCommands(main);
+    QStringList opened;
+    for (const char* name : {"Tfmlhccmxcx", "Tfmlhgzl", "Tfmlhccl", "Tfmlhcpccl"}) {
+        screens.then([&opened](QDialog& d) { opened << d.objectName(); });
+        QVERIFY(main.runCommand(QString::fromLatin1(name)));
+    }
+    QCOMPARE(opened, (QStringList{"Tfmlhccmxcx", "Tfmlhgzl", "Tfmlhccl", "Tfmlhcpccl"}));
+    QVERIFY(screens.unexpected().isEmpty());
 }
 
 QTEST_MAIN(TstStatsScreens)
