@@ -152,8 +152,17 @@ void run(DbKind kind, int n, int repeats)
          }},
         {"error rates per box", [&] { PackStats::ErrorsByBox(c, r); },
          [&] {
-             readAll(c, bare(QStringLiteral("p.导入时间, count(distinct p.订单号), count(distinct case when w.判断结果 = '不合格' then p.订单号 end)"),
-                             QStringLiteral("p.导入时间"), QStringLiteral(" and p.导入时间 >= ? and p.导入时间 <= ?")));
+             const QString assigned = QStringLiteral(" and exists (select 1 from t_agein_emp_t e where e.库位 = p.库位)");
+             readAll(c, QStringLiteral("select p.导入时间, count(distinct p.订单号), count(p.订单号) from t_pd_packing_check_t p "
+                                       "where p.导入时间 >= ? and p.导入时间 <= ?") + assigned + QStringLiteral(" group by p.导入时间"));
+             auto checked = [&](bool sweep) {
+                 return QStringLiteral("select p.导入时间, count(distinct p.订单号), count(distinct case when w.判断结果 = '不合格' "
+                                       "then p.订单号 end) from t_pd_packing_check_t p, t_weght_list_t w")
+                        + (sweep ? QStringLiteral(", t_boxsweep_t s where s.周转箱箱号 = w.发货单号 and s.标准箱箱号 = p.发货单号")
+                                 : QStringLiteral(" where p.发货单号 = w.发货单号"))
+                        + QStringLiteral(" and p.导入时间 >= ? and p.导入时间 <= ?") + assigned + QStringLiteral(" group by p.导入时间");
+             };
+             readAll(c, checked(false) + QStringLiteral(" union all ") + checked(true));
          }},
         {"error rates per product", [&] { PackStats::ErrorsByProduct(c, r); },
          [&] {

@@ -84,20 +84,22 @@ void ErrorsByBox(DbConnection& c, const Request& r)
     Compute(c, BoxErrorTable, [&] {
         QHash<QString, QVector<qlonglong>> shipped, checked;
         {
+            // each line once: a location assigned on many days does not count its lines again
             Statement st;
             st.add(QStringLiteral("select p.导入时间, ") + distinctRows(QStringLiteral("p.订单号"))
-                       + QStringLiteral(", count(p.订单号) from t_agein_emp_t e, t_pd_packing_check_t p where e.库位 = "
-                                        "p.库位 and p.导入时间 >= ? and p.导入时间 <= ?"),
+                       + QStringLiteral(", count(p.订单号) from t_pd_packing_check_t p where p.导入时间 >= ? and "
+                                        "p.导入时间 <= ?"),
                    {r.from, r.to});
             const Statement range = pickerRange(QStringLiteral("e.摆货人编号"), r);
-            st.add(range.sql, range.params).add(QStringLiteral(" group by p.导入时间"));
+            st.add(assignedLocation().sql + range.sql + QLatin1Char(')'), range.params)
+                .add(QStringLiteral(" group by p.导入时间"));
             addUp(c, st, shipped, 2);
         }
         for (Route route : Routes)
             addUp(c,
                   grouped(QStringLiteral("p.导入时间, ") + distinctRows(QStringLiteral("p.订单号")) + QStringLiteral(", ")
                               + distinctRows(QStringLiteral("p.订单号"), QStringLiteral("w.判断结果 = '不合格'")),
-                          route, Window::ImportDay, r, Assignments, QString(), QStringLiteral("p.导入时间")),
+                          route, Window::ImportDay, r, AssignedLocations, QString(), QStringLiteral("p.导入时间")),
                   checked, 2);
         QList<QVariantList> rows;
         qlonglong total[4] = {0, 0, 0, 0};

@@ -11,8 +11,8 @@ namespace PackStats {
 // within the check day; "小计:" after each day, "合计:" at the end.
 void ErrorsByPicker(DbConnection& c, const Request& r);
 // Per check day d of the period (both ends included), over the delivery-note lines imported on d
-// at locations of the picker range, into t_lhcc_zxd_t (验货日期, 总出货单数, 总出货箱数,
-// 实际验货箱数, 出错箱数, 出错率): the distinct orders, the order lines, the distinct orders
+// at locations assigned to the picker range, into t_lhcc_zxd_t (验货日期, 总出货单数, 总出货箱数,
+// 实际验货箱数, 出错箱数, 出错率): the distinct orders, the order lines (each once), the distinct orders
 // checked (directly plus through the box scan) and those of them that failed (判断结果
 // "不合格"); one "合计：" row.
 void ErrorsByBox(DbConnection& c, const Request& r);

@@ -20,6 +20,11 @@ Statement pickerRange(const QString& column, const Request& r)
     return st;
 }
 
+Statement assignedLocation()
+{
+    return Statement().add(QStringLiteral(" and exists (select 1 from t_agein_emp_t e where e.库位 = p.库位"));
+}
+
 Statement checkJoin(Route route, Window window, const Request& r, int tables)
 {
     Statement st;
@@ -54,10 +59,11 @@ Statement checkJoin(Route route, Window window, const Request& r, int tables)
         st.add(QStringLiteral(" and c.验货日期 >= ? and c.验货日期 <= ?"), {r.from, r.to});
         break;
     }
-    if (tables & Assignments) {
-        const Statement pickers = pickerRange(QStringLiteral("e.摆货人编号"), r);
+    const Statement pickers = pickerRange(QStringLiteral("e.摆货人编号"), r);
+    if (tables & Assignments)
         st.add(pickers.sql, pickers.params);
-    }
+    if (tables & AssignedLocations)
+        st.add(assignedLocation().sql + pickers.sql + QLatin1Char(')'), pickers.params);
     return st;
 }
 

@@ -40,8 +40,11 @@ inline constexpr Route Routes[] = {Route::Direct, Route::BoxScan};
 // - ErrorDay: errors found in the period (c.验货日期 from F to T).
 enum class Window { CheckDay, WholePeriod, ImportDay, ErrorDay };
 
-// The tables a join takes beside the delivery-note lines and the checks.
-enum Tables { Assignments = 1, Errors = 2 };
+// What a join takes beside the delivery-note lines and the checks: the assignments of the
+// lines' locations (one joined row per assignment), the errors of the checks, or only the lines
+// whose location has an assignment of the picker range (each line once, however many
+// assignments its location had).
+enum Tables { Assignments = 1, Errors = 2, AssignedLocations = 4 };
 
 // A statement with its values, built piece by piece; values are always bound.
 struct Statement {
@@ -58,9 +61,13 @@ struct Statement {
 // " from t_pd_packing_check_t p, t_weght_list_t w[, t_boxsweep_t s][, t_agein_emp_t e]
 // [, t_weght_check_t c] where <the route's join>[ and e.库位 = p.库位][ and c.发货单号 =
 // w.发货单号] and <the window>", followed by the picker range on e.摆货人编号 when the
-// assignments are joined. The aliases p, w, s, e, c are what the caller's select list and
+// assignments are joined or asked for (AssignedLocations: " and exists (an assignment of
+// p.库位 in the range)"). The aliases p, w, s, e, c are what the caller's select list and
 // further conditions use.
 Statement checkJoin(Route route, Window window, const Request& r, int tables = Assignments);
+// " and exists (select 1 from t_agein_emp_t e where e.库位 = p.库位": the caller adds the picker
+// range on e.摆货人编号 and the closing bracket.
+Statement assignedLocation();
 // " and <column> >= N1 and <column> <= N2" for the sides that are given.
 Statement pickerRange(const QString& column, const Request& r);
 

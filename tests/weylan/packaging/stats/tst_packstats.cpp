@@ -192,14 +192,19 @@ struct Oracle {
         Rows out;
         qlonglong t[4] = {0, 0, 0, 0};
         for (const QString& d : days()) {
-            QVariantList p{d};
+            QVariantList p{d}, pb{d};
             const QString cond = QStringLiteral(" and t_pd_packing_check_t.导入时间 = ?")
                                  + filter(QStringLiteral("t_agein_emp_t.摆货人编号"), &p);
             const QString lines = QStringLiteral(" FROM t_agein_emp_t, t_pd_packing_check_t WHERE ( t_agein_emp_t.库位 = "
                                                  "t_pd_packing_check_t.库位 )");
             const qlonglong v[4] = {
                 rows(QStringLiteral(" SELECT DISTINCT t_pd_packing_check_t.订单号") + lines + cond, p),
-                value(QStringLiteral(" SELECT count(t_pd_packing_check_t.订单号) as \t总出货箱数") + lines + cond, p),
+                // the order lines of the day, each once (not once per assignment of its location)
+                value(QStringLiteral(" SELECT count(t_pd_packing_check_t.订单号) as \t总出货箱数 FROM t_pd_packing_check_t "
+                                     "WHERE t_pd_packing_check_t.导入时间 = ? and exists (select 1 from t_agein_emp_t where "
+                                     "t_agein_emp_t.库位 = t_pd_packing_check_t.库位")
+                          + filter(QStringLiteral("t_agein_emp_t.摆货人编号"), &pb) + QLatin1Char(')'),
+                      pb),
                 bothRows(QStringLiteral("SELECT DISTINCT t_pd_packing_check_t.订单号"), cond, p),
                 bothRows(QStringLiteral("SELECT DISTINCT t_pd_packing_check_t.订单号"),
                          cond + QStringLiteral(" and t_weght_list_t.判断结果 = '不合格'"), p)};
@@ -378,6 +383,8 @@ void TstPackStats::ratesAndSumRows()
         "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('A', '001', '甲', '2026-05-01', '2026-05-01')",
         "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('B', '002', '乙', '2026-05-01', '2026-05-01')",
         "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('C', '003', '丙', '2026-05-01', '2026-05-01')",
+        // location A was also 甲's on another day: its lines still count once
+        "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('A', '001', '甲', '2026-04-30', '2026-04-30')",
         "insert into t_base_pd_t(产品编号, 产品名称) values ('X''1', '带引号')",
         // 甲: 8 passed, 3 errors; 乙: 5 passed, no error; 丙: nothing passed
         "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间, 合格标志) values ('F1', 'X''1', 8, 'A', 'O1', '2026-05-01', '1')",
