@@ -135,20 +135,30 @@ void ErrorsByProduct(DbConnection& c, const Request& r)
                        products.append({d.field(0).asString(), d.field(2).asString(), d.field(1).asInteger()});
                    });
         const QString sameProduct = QStringLiteral(" and p.产品编号 = c.产品编码");
+        // the shipped quantity; directly also by location, which gives the locations it was packed
+        // from (lines imported in the period) in the same pass
         QHash<QString, QVector<qlonglong>> quantity;
-        for (Route route : Routes)
-            addUp(c,
-                  grouped(QStringLiteral("c.产品编码, sum(p.产品数量)"), route, Window::ErrorDay, r, Errors, sameProduct,
-                          QStringLiteral("c.产品编码")),
-                  quantity, 1);
-        // the locations it was packed from, and who was assigned to each within the period
         QMap<QString, QStringList> locations;
-        Statement st = checkJoin(Route::Direct, Window::ErrorDay, r, Errors);
-        st.sql.prepend(QStringLiteral("select distinct c.产品编码, p.库位"));
-        st.add(sameProduct + QStringLiteral(" and p.库位 is not null and p.导入时间 >= ? and p.导入时间 <= ? order by "
-                                            "c.产品编码, p.库位"),
+        Statement st;
+        st.add(QStringLiteral("select c.产品编码, p.库位, sum(p.产品数量), max(case when p.导入时间 >= ? and p.导入时间 <= ? "
+                              "then 1 else 0 end)"),
                {r.from, r.to});
-        forEachRow(c, st, [&](const Dataset& d) { locations[d.field(0).asString()] << d.field(1).asString(); });
+        const Statement direct = checkJoin(Route::Direct, Window::ErrorDay, r, Errors);
+        st.add(direct.sql, direct.params)
+            .add(sameProduct + QStringLiteral(" group by c.产品编码, p.库位 order by c.产品编码, p.库位"));
+        forEachRow(c, st, [&](const Dataset& d) {
+            const QString code = d.field(0).asString();
+            QVector<qlonglong>& q = quantity[code];
+            q.resize(1);
+            q[0] += d.field(2).asInteger();
+            if (!d.field(1).isNull() && d.field(3).asInteger() == 1)
+                locations[code] << d.field(1).asString();
+        });
+        addUp(c,
+              grouped(QStringLiteral("c.产品编码, sum(p.产品数量)"), Route::BoxScan, Window::ErrorDay, r, Errors, sameProduct,
+                      QStringLiteral("c.产品编码")),
+              quantity, 1);
+        // who was assigned to each location within the period
         QHash<QString, QStringList> pickers;
         forEachRow(c,
                    Statement().add(QStringLiteral("select distinct 库位, 摆货人姓名 from t_agein_emp_t where 起始时间 >= ? "
