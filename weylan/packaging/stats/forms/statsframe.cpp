@@ -118,8 +118,6 @@ TStatsFrame::TStatsFrame(const Description& d, QWidget* parent)
     button(QStringLiteral("查找"))->setEnabled(bool(provider()));
     InstallEnterToTab(this);
 
-    // the result tables belong to this station's connection; the list shows them at once
-    PackStats::EnsureResultTables(DM->mainConnect);
     CurWhere.clear();
     openList(d.table, d.orderField, d.periodAtStart ? periodWhere() : QStringLiteral("where 1=2"));
 }
@@ -150,6 +148,8 @@ QString TStatsFrame::periodWhere() const
 
 void TStatsFrame::openList(const QString& table, const QString& orderField, const QString& where)
 {
+    // the result tables belong to this station's connection (made again after a reconnection)
+    PackStats::EnsureResultTables(DM->mainConnect);
     CurTable = table;
     CurOrderField = orderField;
     CurOrderSuffix.clear();
