@@ -1,12 +1,15 @@
 // weylan-reportgen <folder>: writes one template per default report definition into <folder>
-// and prints the definitions' seed rows for the schema.
+// and prints the definitions' seed rows for the schema; then the packaging line's statistics
+// templates.
 #include "platform/db/sqltext.h"
 #include "platform/report/reportengine.h"
 #include "weylan/records/reportdefinition.h"
 #include "weylan/records/reportrun.h"
+#include "weylan/packaging/stats/statsprint.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -142,6 +145,17 @@ int main(int argc, char** argv)
             << SqlText::quote(QString::fromUtf8(d.description)) << ", " << SqlText::quote(st.sql) << ", "
             << SqlText::quote(QStringLiteral("Report/") + name + QStringLiteral(".rls")) << ", "
             << SqlText::quote(st.fieldList) << ");\n";
+    }
+    // the packaging line's statistics templates
+    for (const auto& [relative, layout] : StatsPrint::DefaultTemplates()) {
+        const QString file = QDir(QString::fromLocal8Bit(argv[1])).filePath(QFileInfo(relative).fileName());
+        Report::Template t = layout;
+        t.fileName = file;
+        QString error;
+        if (!ReportEngine::saveTemplate(t, file, &error)) {
+            out << error << '\n';
+            return 1;
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/records/forms/masterdatascreen.h"
 #include "weylan/records/forms/reportcommands.h"
+#include "weylan/packaging/stats/forms/statscommands.h"
 #include "weylan/records/masterdata.h"
 #include "platform/base/msg.h"
 #include "platform/speech/espeakspeaker.h"
@@ -69,6 +70,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     ConnectReportCommands(main);
     ConnectPackagingCommands(main);
     ConnectPackScreenCommands(main);
+    ConnectPackagingStatsCommands(main);
 }
 }
 

@@ -226,7 +226,8 @@ void TstDbInit::upgradeBringsThePackagingLineTwice()
 {
     TestDatabase db;
     QVERIFY2(db.ok(), qPrintable(db.error()));
-    const QStringList views{QStringLiteral("t_view_tscpwc_t"), QStringLiteral("t_view_tscp_t"), QStringLiteral("t_view_hmdtscp_t")};
+    const QStringList views{QStringLiteral("t_view_tscpwc_t"), QStringLiteral("t_view_tscp_t"), QStringLiteral("t_view_hmdtscp_t"),
+                            QStringLiteral("t_view_bhry_t")};
     const QStringList tables{
         QStringLiteral("t_pd_packing_check_t"), QStringLiteral("t_base_pd_t"), QStringLiteral("t_dict_tscpwc_t"),
         QStringLiteral("t_product_list_t"), QStringLiteral("t_agein_emp_t"), QStringLiteral("t_black_list_product_t"),
