@@ -1,7 +1,11 @@
 #include "weylan/lane/lane.h"
 
 #include "platform/base/numtext.h"
+#include "platform/serial/serialchannel.h"
+#include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/lane/cardreader.h"
+#include "weylan/weighing/scaleframe.h"
 #include "weylan/lane/laneclock.h"
 
 using ControlBox::Command;
@@ -57,13 +61,93 @@ Lane::Lane(WeighingState& screen, LaneClock& clock, QObject* parent)
     : QObject(parent)
     , m_screen(screen)
     , m_seq(clock, this)
+    , m_clock(clock)
 {
     m_seq.setCommandBuffer(&m_state.BoxCommand);
 }
 
 void Lane::setLog(std::function<void(const QString&)> log)
 {
+    m_log = log;
     m_seq.setLog(std::move(log));
+}
+
+void Lane::setBoxPort(int box, SerialChannel* port)
+{
+    if (box != 1 && box != 2)
+        return;
+    if (m_boxConnections[box - 1])
+        disconnect(m_boxConnections[box - 1]);
+    m_seq.setPort(box, port);
+    m_framers[box - 1].clear();
+    if (port)
+        m_boxConnections[box - 1] =
+            connect(port, &SerialChannel::received, this, [this, box](const QByteArray& c) { boxReceived(box, c); });
+}
+
+void Lane::setCardPort(int reader, SerialChannel* port)
+{
+    if (reader != 1 && reader != 2)
+        return;
+    CardReaderPort*& p = m_cardPorts[reader - 1];
+    if (!p) {
+        p = new CardReaderPort(reader, m_clock, this);
+        connect(p, &CardReaderPort::cardRead, this, &Lane::cardRead);
+    }
+    p->setPort(port);
+}
+
+CardReaderPort* Lane::cardPort(int reader) const
+{
+    return reader == 1 || reader == 2 ? m_cardPorts[reader - 1] : nullptr;
+}
+
+void Lane::cardRead(int reader, const QByteArray& read)
+{
+    if (reader != 1 && reader != 2)
+        return;
+    m_seq.submit([this, reader, read] {
+        using CardReading::CardNumber;
+        const TjlPortStruct block = m_cards.block ? m_cards.block(reader) : StationConfig.Ports[reader + 2];
+        const CardNumber n = CardReading::cardNumberOf(read, block);
+        auto log = [this](const QString& line) {
+            if (m_log)
+                m_log(line);
+        };
+        auto speak = [this](int prompt) {
+            if (m_cards.speak)
+                m_cards.speak(prompt);
+        };
+        if (n.kind == CardNumber::Kind::TooShort) {
+            log(CardReading::shortReadLine(reader, int(qMin(read.size(), qsizetype(CardReading::kReadBuffer))), block.ValidNumber));
+            return;
+        }
+        const QString flag = m_cards.scale1AutoFlag ? m_cards.scale1AutoFlag() : ScaleFrame1.AutoFlag;
+        if (CardReading::vehicleStillOnScale1(m_view ? m_view(1).display : QString(), flag))
+            return;
+        m_state.CurrentCardNo = n.number;
+        if (m_cards.showCard)
+            m_cards.showCard(n.number);
+        if (n.kind == CardNumber::Kind::Empty) {
+            log(CardReading::emptyCardLine(reader));
+            speak(5);
+            return;
+        }
+        const std::optional<QString> plate = m_cards.db ? CardReading::planPlateOf(*m_cards.db, n.number) : std::nullopt;
+        if (!plate) {
+            log(CardReading::noPlanLine(reader, n.number));
+            speak(5);
+            return;
+        }
+        m_state.CardPlate = *plate;
+        if (m_cards.showPlate)
+            m_cards.showPlate(*plate);
+        speak(1);
+        cardEntry(reader, [this, reader] {
+            if (m_cards.fill)
+                m_cards.fill(reader);
+        });
+    });
 }
 
 void Lane::screenShown()

@@ -10,7 +10,11 @@
 #include "weylan/lane/controlbox.h"
 #include "weylan/weighing/weighingstate.h"
 
+class CardReaderPort;
+class DbConnection;
 class LaneClock;
+class SerialChannel;
+struct TjlPortStruct;
 
 // Which lane devices the station has switched on (LocPara.ini [DB] kzx1, kzx2, hw), as the
 // weighing screen reads them when it is shown.
@@ -50,6 +54,17 @@ struct LaneState {
     QString CurrentCardNo;          // the last card number read
     QString CardPlate;              // the plate of that card's plan
     std::array<InfraredPolls, 2> Infrared;  // box 1, box 2
+};
+
+// What the card flow needs of the weighing screen.
+struct CardHooks {
+    DbConnection* db = nullptr;                               // the main database
+    std::function<TjlPortStruct(int reader)> block;            // default: StationConfig port 3 or 4
+    std::function<QString()> scale1AutoFlag;                  // default: ScaleFrame1.AutoFlag
+    std::function<void(const QString& card)> showCard;        // db_by9
+    std::function<void(const QString& plate)> showPlate;      // db_biahao
+    std::function<void(int prompt)> speak;                    // voice prompt 1 or 5, spoken without waiting
+    std::function<void(int reader)> fill;                     // FillTicketFromCard on the screen
 };
 
 // The control boxes of a lane: barriers, lights and the infrared check, driven by the weighing
@@ -108,6 +123,19 @@ public:
     // fill). With box 1 off only `then`.
     void cardEntry(int side, std::function<void()> then);
 
+    // The ports of the lane's devices: box 1 or 2 (replies go to boxReceived, commands out),
+    // card reader 1 or 2 (whole reads go to cardRead). nullptr: none.
+    void setBoxPort(int box, SerialChannel* port);
+    void setCardPort(int reader, SerialChannel* port);
+    CardReaderPort* cardPort(int reader) const;
+    void setCardHooks(CardHooks hooks) { m_cards = std::move(hooks); }
+    // A whole read of card reader 1 (port 3, side 1) or 2 (port 4, side 2): the card number,
+    // the plan look-up (bound), the plate, prompt 1 or 5, the card-entry sequence on box 1 and
+    // the fill. A read shorter than ValidNumber is refused and an empty card number never
+    // looked up (prompt 5), each with a device-log line; a card while an automatically weighed
+    // vehicle is still on scale 1 is ignored.
+    void cardRead(int reader, const QByteArray& read);
+
     // The infrared state of box 1 or 2 for the save and the automatic weighing.
     bool infraredValid(int box) const;
     // Why a weighing of `scale` is refused by the infrared check ("" when it is not): the box
@@ -130,4 +158,9 @@ private:
     std::optional<double> m_startWeight;
     std::function<void(int, ControlBox::Colour)> m_paint;
     std::array<ControlBox::ReplyFramer, 2> m_framers;
+    std::array<QMetaObject::Connection, 2> m_boxConnections;
+    std::array<CardReaderPort*, 2> m_cardPorts{};
+    CardHooks m_cards;
+    LaneClock& m_clock;
+    std::function<void(const QString&)> m_log;
 };
