@@ -8,6 +8,8 @@
 #include "weylan/weighing/scaleframe.h"
 #include "weylan/lane/laneclock.h"
 
+#include <QPointer>
+
 using ControlBox::Command;
 using ControlBox::Sequence;
 
@@ -244,6 +246,29 @@ void Lane::timerTick()
                 m_seq.run(steps(side, Sequence::LowerBoth, {kBarrierPauseMs}, true));
             }
         });
+    });
+}
+
+void Lane::startTimer4()
+{
+    m_timer4Running = true;
+    scheduleTimer4(++m_timer4Generation);
+}
+
+void Lane::stopTimer4()
+{
+    m_timer4Running = false;
+    ++m_timer4Generation;
+}
+
+void Lane::scheduleTimer4(quint64 generation)
+{
+    QPointer<Lane> self(this);
+    m_clock.after(kPollIntervalMs, [self, generation] {
+        if (!self || !self->m_timer4Running || self->m_timer4Generation != generation)
+            return;
+        self->timerTick();
+        self->scheduleTimer4(generation);
     });
 }
 

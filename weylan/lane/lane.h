@@ -116,6 +116,11 @@ public:
     void ReopenBarriers();
     // Timer4, every kPollIntervalMs: infrared poll, then the auto-close of each lane.
     void timerTick();
+    // Timer4 on the lane's clock: startTimer4() when the screen is shown (ticks every
+    // kPollIntervalMs until stopTimer4(), when the screen closes).
+    void startTimer4();
+    void stopTimer4();
+    bool timer4Running() const { return m_timer4Running; }
     // A receive chunk of box 1 (port 5) or box 2 (port 6).
     void boxReceived(int box, const QByteArray& chunk);
     // A card with a plan at `side`: when box 1 is on, CurrentScaleNo := side, the card-entry
@@ -163,4 +168,7 @@ private:
     CardHooks m_cards;
     LaneClock& m_clock;
     std::function<void(const QString&)> m_log;
+    bool m_timer4Running = false;
+    quint64 m_timer4Generation = 0;
+    void scheduleTimer4(quint64 generation);
 };

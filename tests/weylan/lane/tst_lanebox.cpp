@@ -74,6 +74,7 @@ private slots:
     void switchedOffBoxRaisesNothing();
     void laterWorkWaitsForTheSequence();
     void timerTicksDoNotPileUp();
+    void timer4PollsEveryThreeSeconds();
     void cardEntryColoursAfterTheSequence();
     void infraredFailsClosed_data();
     void infraredFailsClosed();
@@ -259,6 +260,29 @@ void TstLaneBox::timerTicksDoNotPileUp()
     QCOMPARE(r.lane.sequencer().queued(), 1);
     r.clock.runAll();
     QCOMPARE(r.box1.written().count(ControlBox::bytesOf(ControlBox::Command::QueryInfrared)), 1);
+}
+
+void TstLaneBox::timer4PollsEveryThreeSeconds()
+{
+    Rig r;
+    const QByteArray poll = ControlBox::bytesOf(ControlBox::Command::QueryInfrared);
+    r.lane.startTimer4();
+    r.clock.advance(2999);
+    QCOMPARE(r.box1.written().count(poll), 0);
+    r.clock.advance(1);
+    r.clock.advance(100);
+    QCOMPARE(r.box1.written().count(poll), 1);
+    r.clock.advance(6000);
+    QCOMPARE(r.box1.written().count(poll), 3);
+    r.lane.stopTimer4();
+    r.clock.advance(30000);
+    QCOMPARE(r.box1.written().count(poll), 3);
+    r.lane.startTimer4();
+    r.lane.startTimer4();  // started twice: still one timer
+    r.clock.advance(5900);
+    QCOMPARE(r.box1.written().count(poll), 4);
+    r.clock.advance(3000);
+    QCOMPARE(r.box1.written().count(poll), 5);
 }
 
 void TstLaneBox::cardEntryColoursAfterTheSequence()
