@@ -2,13 +2,12 @@
 // numbers as a reader does (the number's characters in one burst, no start or end byte unless
 // --suffix adds one), on request or on a schedule.
 #include "platform/serial/serialport.h"
+#include "tools/sim-common/simline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 const char* kDescription =
@@ -59,27 +58,16 @@ int main(int argc, char** argv)
     }
     const QByteArray suffix = QByteArray::fromHex(p.value(QStringLiteral("suffix")).toLatin1());
 
-    SerialSettings line;
-    line.name = p.positionalArguments().first();
-    const SerialLine::Protocl pr = SerialLine::parseProtocl(p.value(QStringLiteral("protocl")));
-    line.baud = pr.baud > 0 ? pr.baud : 9600;
-    line.applyProtoclFields(p.value(QStringLiteral("protocl")));
+    const QString device = p.positionalArguments().first();
     SerialPort port;
-    if (!port.open(line)) {
-        std::fprintf(stderr, "weylan-cardreader-sim: %s: %s\n", qPrintable(line.name),
-                     qPrintable(port.errorText().replace(QLatin1String("\r\n"), QLatin1String(": "))));
-        return 1;
-    }
     int exitCode = 0;
-    QObject::connect(&port, &SerialChannel::lost, &app, [&](const QString& reason) {
-        std::fprintf(stderr, "weylan-cardreader-sim: %s went away: %s\n", qPrintable(line.name), qPrintable(reason));
-        exitCode = 1;
-        app.quit();
-    });
+    if (!SimLine::open(port, QStringLiteral("weylan-cardreader-sim"), device, p.value(QStringLiteral("protocl")),
+                       SerialSettings().readIntervalMs, &exitCode))
+        return 1;
     auto send = [&](const QString& card) {
         const QByteArray bytes = card.toLatin1() + suffix;
         if (port.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "weylan-cardreader-sim: writing to %s failed\n", qPrintable(line.name));
+            std::fprintf(stderr, "weylan-cardreader-sim: writing to %s failed\n", qPrintable(device));
             exitCode = 1;
             app.quit();
             return;
@@ -100,26 +88,16 @@ int main(int argc, char** argv)
         schedule.start(int(first * 1000));
     }
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            input.setEnabled(false);
-            if (every <= 0)
-                QTimer::singleShot(200, &app, &QCoreApplication::quit);  // nothing more to send
-            return;
-        }
-        pending.append(buf, n);
-        for (qsizetype at; (at = pending.indexOf('\n')) >= 0;) {
-            const QString card = QString::fromUtf8(pending.left(at)).trimmed();
-            pending.remove(0, at + 1);
-            if (card == QLatin1String("quit"))
-                app.quit();
-            else if (!card.isEmpty())
-                send(card);
-        }
+    StdinLines input;
+    QObject::connect(&input, &StdinLines::closed, &app, [&] {
+        if (every <= 0)
+            QTimer::singleShot(200, &app, &QCoreApplication::quit);  // nothing more to send
+    });
+    QObject::connect(&input, &StdinLines::line, &app, [&](const QString& card) {
+        if (card == QLatin1String("quit"))
+            app.quit();
+        else if (!card.isEmpty())
+            send(card);
     });
     app.exec();
     port.close();

@@ -3,14 +3,13 @@
 // logs every command it received.
 #include "platform/serial/serialport.h"
 #include "tools/controlbox-sim/boxsim.h"
+#include "tools/sim-common/simline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QSocketNotifier>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 const char* kDescription =
@@ -74,24 +73,13 @@ int main(int argc, char** argv)
         logFile.flush();
     };
 
-    SerialSettings line;
-    line.name = p.positionalArguments().first();
-    const SerialLine::Protocl pr = SerialLine::parseProtocl(p.value(QStringLiteral("protocl")));
-    line.baud = pr.baud > 0 ? pr.baud : 9600;
-    line.applyProtoclFields(p.value(QStringLiteral("protocl")));
-    line.readIntervalMs = SerialPort::kMinimumIdleGapMs;  // answer a command as soon as it is whole
+    const QString device = p.positionalArguments().first();
     SerialPort port;
-    if (!port.open(line)) {
-        std::fprintf(stderr, "weylan-controlbox-sim: %s: %s\n", qPrintable(line.name),
-                     qPrintable(port.errorText().replace(QLatin1String("\r\n"), QLatin1String(": "))));
-        return 1;
-    }
     int exitCode = 0;
-    QObject::connect(&port, &SerialChannel::lost, &app, [&](const QString& reason) {
-        std::fprintf(stderr, "weylan-controlbox-sim: %s went away: %s\n", qPrintable(line.name), qPrintable(reason));
-        exitCode = 1;
-        app.quit();
-    });
+    // answer a command as soon as it is whole
+    if (!SimLine::open(port, QStringLiteral("weylan-controlbox-sim"), device, p.value(QStringLiteral("protocl")),
+                       SerialPort::kMinimumIdleGapMs, &exitCode))
+        return 1;
     QObject::connect(&port, &SerialChannel::received, &app, [&](const QByteArray& chunk) {
         QStringList lines;
         const QByteArray reply = box.receive(chunk, &lines);
@@ -101,35 +89,24 @@ int main(int argc, char** argv)
             port.write(reply);
     });
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            input.setEnabled(false);  // standard input closed: run on
-            return;
-        }
-        pending.append(buf, n);
-        for (qsizetype at; (at = pending.indexOf('\n')) >= 0;) {
-            const QStringList words = QString::fromUtf8(pending.left(at)).simplified().split(QLatin1Char(' '));
-            pending.remove(0, at + 1);
-            const QString verb = words.value(0).toLower(), arg = words.value(1).toLower();
-            BoxSimulator::Infrared state;
-            if (verb == QLatin1String("infrared") && BoxSimulator::infraredOf(arg, &state)) {
-                box.setInfrared(state);
-                log(QStringLiteral("infrared ") + arg);
-            } else if (verb == QLatin1String("confirm")) {
-                box.setConfirmation(arg == QLatin1String("yes"));
-                log(QStringLiteral("confirm ") + arg);
-            } else if (verb == QLatin1String("mute")) {
-                box.setMute(arg == QLatin1String("on"));
-                log(QStringLiteral("mute ") + arg);
-            } else if (verb == QLatin1String("quit")) {
-                app.quit();
-            } else if (!verb.isEmpty()) {
-                std::fprintf(stderr, "weylan-controlbox-sim: unknown input: %s\n", qPrintable(words.join(QLatin1Char(' '))));
-            }
+    StdinLines input;
+    QObject::connect(&input, &StdinLines::line, &app, [&](const QString& text) {
+        const QStringList words = text.simplified().split(QLatin1Char(' '));
+        const QString verb = words.value(0).toLower(), arg = words.value(1).toLower();
+        BoxSimulator::Infrared state;
+        if (verb == QLatin1String("infrared") && BoxSimulator::infraredOf(arg, &state)) {
+            box.setInfrared(state);
+            log(QStringLiteral("infrared ") + arg);
+        } else if (verb == QLatin1String("confirm")) {
+            box.setConfirmation(arg == QLatin1String("yes"));
+            log(QStringLiteral("confirm ") + arg);
+        } else if (verb == QLatin1String("mute")) {
+            box.setMute(arg == QLatin1String("on"));
+            log(QStringLiteral("mute ") + arg);
+        } else if (verb == QLatin1String("quit")) {
+            app.quit();
+        } else if (!verb.isEmpty()) {
+            std::fprintf(stderr, "weylan-controlbox-sim: unknown input: %s\n", qPrintable(text));
         }
     });
     app.exec();

@@ -1,13 +1,13 @@
 #include "weylan/lane/autoweigh.h"
-#include <cmath>
 
 #include "platform/base/numtext.h"
 #include "weylan/weighing/scaleframe.h"
 
+#include <cmath>
+
 namespace AutoWeighing {
 
-namespace {
-std::optional<double> numberOf(const QString& text)
+std::optional<double> readingValue(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -15,7 +15,6 @@ std::optional<double> numberOf(const QString& text)
     bool ok = false;
     const double v = NumText::toFloat(t, &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
-}
 }
 
 bool Options::weighs() const
@@ -28,7 +27,7 @@ Options Options::read(const std::optional<QString>& o5101, const std::optional<Q
     Options o;
     o.mode = o5105.trimmed();
     if (o5101) {
-        if (const auto w = numberOf(*o5101)) {
+        if (const auto w = readingValue(*o5101)) {
             o.startWeight = *w;
         } else {
             o.startWeightKnown = false;
@@ -37,7 +36,7 @@ Options Options::read(const std::optional<QString>& o5101, const std::optional<Q
         }
     }
     if (o5102 && o.message.isEmpty()) {
-        const auto d = numberOf(*o5102);
+        const auto d = readingValue(*o5102);
         if (!d || *d < 0 || *d > 60 || *d != std::floor(*d)) {
             o.settleSeconds = 0;
             o.message = QStringLiteral("系统参数“自动稳定时间”(5102)的值“%1”不是0到60之间的秒数，自动称重已关闭，请在系统参数中改正!")
@@ -72,7 +71,7 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
     if (normal)
         step.clearTakeMarks = scale == 2 || takeState == QLatin1String("2");
 
-    const std::optional<double> r = numberOf(s.Reading);
+    const std::optional<double> r = readingValue(s.Reading);
     if (!r || !o.startWeightKnown)
         return step;  // an empty or damaged reading, or no start weight: nothing to compare
     const double w = o.startWeight;

@@ -13,6 +13,10 @@ struct ScaleFrameState;
 // print) is pressed, once per vehicle.
 namespace AutoWeighing {
 
+// A reading or a scale display as a number; nothing when it is empty or no number (an empty
+// or damaged display is no reading).
+std::optional<double> readingValue(const QString& text);
+
 // Options 5101 (start weight), 5102 (settle delay, seconds 0-60) and 5105 (weighing mode), read
 // when the screen is created. A missing 5101 or 5102 keeps the parameter screen's default (2,
 // 5 s); a value that is no number, or a settle delay outside 0-60, switches the automatic

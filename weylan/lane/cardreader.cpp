@@ -1,10 +1,10 @@
 #include "weylan/lane/cardreader.h"
 
-#include "platform/base/numtext.h"
 #include "platform/db/dataset.h"
 #include "platform/serial/chunksplitter.h"
 #include "platform/serial/serialport.h"
 #include "weylan/core/dmpas.h"
+#include "weylan/lane/autoweigh.h"
 #include "weylan/lane/laneclock.h"
 
 namespace CardReading {
@@ -56,13 +56,11 @@ bool vehicleStillOnScale1(const QString& scale1Display, const QString& scale1Aut
 {
     if (scale1AutoFlag.trimmed() != QLatin1String("2"))
         return false;
-    const QString t = scale1Display.trimmed();
-    if (t.isEmpty())
+    if (scale1Display.trimmed().isEmpty())
         return false;
-    bool ok = false;
-    const double w = NumText::toFloat(t, &ok);
     // a display that is no number tells nothing: the vehicle may still be there
-    return !ok || w > 0;
+    const std::optional<double> w = AutoWeighing::readingValue(scale1Display);
+    return !w || *w > 0;
 }
 
 std::optional<QString> planPlateOf(DbConnection& c, const QString& card)

@@ -4,6 +4,7 @@
 #include "platform/serial/serialchannel.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/lane/autoweigh.h"
 #include "weylan/lane/cardreader.h"
 #include "weylan/weighing/scaleframe.h"
 #include "weylan/lane/laneclock.h"
@@ -43,16 +44,6 @@ bool InfraredPolls::silent() const
 }
 
 namespace {
-std::optional<double> numberOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = NumText::toFloat(t, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 QString& barrierOf(WeighingState& s, int side)
 {
     return side == 2 ? s.BarrierState2 : s.BarrierState1;
@@ -214,7 +205,7 @@ bool Lane::autoCloseDue(int side) const
     if (barrierOf(const_cast<WeighingState&>(m_screen), side) != QLatin1String("1") || !m_view)
         return false;
     const ScaleView v = m_view(side);
-    const std::optional<double> reading = numberOf(v.display);
+    const std::optional<double> reading = AutoWeighing::readingValue(v.display);
     if (!reading)
         return false;  // an empty or damaged display is no reading
     if (*reading <= 0)
