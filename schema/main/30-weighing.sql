@@ -340,7 +340,7 @@ insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('1
 insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('2', '备用', '请稍候');
 insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('3', '第一次称重保存', '毛重#，净重@，皮重*，称重完毕，请下磅');
 insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('4', '第二次称重保存', '毛重#，净重@，皮重*，称重完毕，请下磅');
-insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('5', '2号读卡器刷卡', '刷卡成功，请上磅');
+insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values ('5', '2号读卡器刷卡', '此卡未登记，请到磅房登记');
 -- the list of the voice-prompt screen
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_yysz', '流水号', '流水号', '01', '√', '', '语音提示', '');
 insert into dict_sz(bm, jdywmc, jdzwmc, xh, bz, tzm, zwm, lb) values ('Dict_yysz', '语音使用顺序号', '语音使用顺序号', '02', '√', '', '', '');

@@ -2,7 +2,7 @@
 -- 完成数量 of the plan with the ticket's 任务号.
 create table dict_jhgl (
   流水号 {AUTOID},
-  卡号 varchar(30),
+  卡号 varchar(50),
   车号 varchar(30),
   驾驶员 varchar(50),
   计划单号 varchar(50),

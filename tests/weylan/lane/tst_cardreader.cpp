@@ -1,0 +1,289 @@
+// Card readers: assembling a read from the serial layer's chunks, the card number of a read,
+// and the card flow of a lane over a database (plan look-up, prompts, box sequence, fill).
+#include "platform/db/dbconnection.h"
+#include "tests/testkit/fakeserial.h"
+#include "tests/testkit/testdb.h"
+#include "weylan/core/dmpas.h"
+#include "weylan/lane/cardreader.h"
+#include "weylan/lane/lane.h"
+#include "weylan/lane/laneclock.h"
+
+#include <QtTest>
+
+using CardReading::CardNumber;
+Q_DECLARE_METATYPE(CardReading::CardNumber::Kind)
+
+namespace {
+TjlPortStruct block(int receive, int valid)
+{
+    TjlPortStruct b;
+    b.ReceiveNumber = std::uint8_t(receive);
+    b.ValidNumber = std::uint8_t(valid);
+    return b;
+}
+}
+
+class TstCardReader : public QObject {
+    Q_OBJECT
+private slots:
+    void framing_data();
+    void framing();
+    void readOfWholeChunksEndsWhenIdle();
+    void cardNumber_data();
+    void cardNumber();
+    void vehicleStillOn_data();
+    void vehicleStillOn();
+    void init();
+    void cleanup();
+    void cardFlow_data();
+    void cardFlow();
+    void cardNumbersAreBound();
+    void cardFlowWaitsForARunningSequence();
+
+private:
+    TestDatabase* m_db = nullptr;
+    DbConnection* m_conn = nullptr;
+};
+
+// Chunks as the serial layer delivers them ("|" separates chunks); reads that complete.
+void TstCardReader::framing_data()
+{
+    QTest::addColumn<QString>("chunks");
+    QTest::addColumn<QStringList>("reads");
+    QTest::newRow("short card in one chunk") << "12345" << QStringList{"12345"};
+    QTest::newRow("card longer than 8 bytes is never split") << "12345678|90ABCDEF|0123" << QStringList{"1234567890ABCDEF0123"};
+    QTest::newRow("two cards, each ended by the idle line") << "1234567|ABCDEFGH|IJ" << QStringList{"1234567", "ABCDEFGHIJ"};
+    QTest::newRow("a burst past 50 bytes is cut to 50")
+        << "AAAAAAAA|BBBBBBBB|CCCCCCCC|DDDDDDDD|EEEEEEEE|FFFFFFFF|GGGGGGGG|H"
+        << QStringList{"AAAAAAAABBBBBBBBCCCCCCCCDDDDDDDDEEEEEEEEFFFFFFFFGG"};
+}
+
+void TstCardReader::framing()
+{
+    QFETCH(QString, chunks);
+    QFETCH(QStringList, reads);
+    CardReading::Framer f;
+    QStringList got;
+    for (const QString& c : chunks.split('|'))
+        if (const auto r = f.push(c.toLatin1()))
+            got << QString::fromLatin1(*r);
+    QCOMPARE(got, reads);
+    QVERIFY(!f.pending());
+}
+
+void TstCardReader::readOfWholeChunksEndsWhenIdle()
+{
+    ManualClock clock;
+    FakeSerialChannel port;
+    port.open(SerialSettings());
+    CardReaderPort reader(2, clock);
+    reader.setPort(&port);
+    reader.setIdleWait(60);
+    QList<QPair<int, QByteArray>> reads;
+    connect(&reader, &CardReaderPort::cardRead, [&](int r, const QByteArray& b) { reads.append({r, b}); });
+    port.deliver("12345678");
+    clock.advance(59);
+    port.deliver("ABCDEFGH");  // more of the same card before the line went idle
+    clock.advance(59);
+    QVERIFY(reads.isEmpty());
+    clock.advance(1);
+    QCOMPARE(reads, (QList<QPair<int, QByteArray>>{{2, "12345678ABCDEFGH"}}));
+    port.deliver("XYZ");
+    QCOMPARE(reads.size(), 2);
+    QCOMPARE(reads[1].second, QByteArray("XYZ"));
+    clock.runAll();
+    QCOMPARE(reads.size(), 2);  // the pending idle wait of the first card delivers nothing more
+}
+
+void TstCardReader::cardNumber_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<int>("receive");
+    QTest::addColumn<int>("valid");
+    QTest::addColumn<CardNumber::Kind>("kind");
+    QTest::addColumn<QString>("number");
+    using K = CardNumber::Kind;
+    QTest::newRow("exact") << QByteArray("00123456") << 8 << 8 << K::Card << "00123456";
+    QTest::newRow("longer is cut") << QByteArray("0012345699\r\n") << 12 << 8 << K::Card << "00123456";
+    QTest::newRow("shorter is refused") << QByteArray("00123") << 8 << 8 << K::TooShort << "";
+    QTest::newRow("card of 20 bytes") << QByteArray("ABCDEFGHIJKLMNOPQRST") << 20 << 20 << K::Card << "ABCDEFGHIJKLMNOPQRST";
+    QTest::newRow("blanks around are trimmed") << QByteArray(" 1234 ") << 6 << 6 << K::Card << "1234";
+    QTest::newRow("only blanks is empty") << QByteArray("      ") << 6 << 6 << K::Empty << "";
+    QTest::newRow("ValidNumber 0 is empty") << QByteArray("123") << 8 << 0 << K::Empty << "";
+    QTest::newRow("ReceiveNumber above 50 is empty") << QByteArray("00123456") << 51 << 8 << K::Empty << "";
+    QTest::newRow("ReceiveNumber 50") << QByteArray("00123456") << 50 << 8 << K::Card << "00123456";
+    QTest::newRow("ValidNumber above the 50-byte buffer") << QByteArray(60, '7') << 50 << 55 << K::TooShort << "";
+    QTest::newRow("quote is data") << QByteArray("12'4") << 4 << 4 << K::Card << "12'4";
+}
+
+void TstCardReader::cardNumber()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(int, receive);
+    QFETCH(int, valid);
+    const CardNumber n = CardReading::cardNumberOf(read, block(receive, valid));
+    QTEST(n.kind, "kind");
+    QTEST(n.number, "number");
+}
+
+void TstCardReader::vehicleStillOn_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("ignored");
+    QTest::newRow("weighed vehicle on the scale") << "25.40" << "2" << true;
+    QTest::newRow("weighed vehicle has left") << "0" << "2" << false;
+    QTest::newRow("empty display counts 0") << "  " << "2" << false;
+    QTest::newRow("armed") << "25.40" << "0" << false;
+    QTest::newRow("damaged display, weighed vehicle") << "2x.4" << "2" << true;
+}
+
+void TstCardReader::vehicleStillOn()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, flag);
+    QTEST(CardReading::vehicleStillOnScale1(display, flag), "ignored");
+}
+
+void TstCardReader::init()
+{
+    m_db = new TestDatabase;
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_conn = new DbConnection(QStringLiteral("cards"));
+    m_conn->setConnectionString(m_db->connectionString());
+    m_conn->open();
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号, 驾驶员) values('00123456', '京A12345', '王')")));
+    // a plan without a card: an empty card number must never find it
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号) values('', '京B00000')")));
+}
+
+void TstCardReader::cleanup()
+{
+    delete m_conn;
+    m_conn = nullptr;
+    delete m_db;
+    m_db = nullptr;
+}
+
+void TstCardReader::cardFlow_data()
+{
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<int>("receive");
+    QTest::addColumn<bool>("box1On");
+    QTest::addColumn<QString>("autoFlag");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("expect");  // what the hooks saw, in order
+    QTest::addColumn<QString>("box1Bytes");
+    QTest::newRow("plan at side 1")
+        << 1 << QByteArray("00123456") << 8 << true << "0" << "0"
+        << "card 00123456|plate 京A12345|prompt 1|paint 1 blue|paint 2 red|fill 1" << "1B31310D1B31330D1B334E0D1B32300D1B32320D";
+    QTest::newRow("plan at side 2")
+        << 2 << QByteArray("00123456\r\n") << 10 << true << "0" << "0"
+        << "card 00123456|plate 京A12345|prompt 1|paint 1 red|paint 2 blue|fill 2" << "1B31300D1B31320D1B334E0D1B32310D1B32330D";
+    QTest::newRow("plan, box 1 off") << 1 << QByteArray("00123456") << 8 << false << "0" << "0"
+                                     << "card 00123456|plate 京A12345|prompt 1|fill 1" << "";
+    QTest::newRow("no plan") << 1 << QByteArray("99999999") << 8 << true << "0" << "0"
+                             << "card 99999999|log 1号读卡器：卡号“99999999”没有计划|prompt 5" << "";
+    QTest::newRow("empty card never looked up") << 1 << QByteArray("        ") << 8 << true << "0" << "0"
+                                                << "card |log 1号读卡器：卡号为空，未查询计划|prompt 5" << "";
+    QTest::newRow("ReceiveNumber above 50: empty") << 2 << QByteArray("00123456") << 60 << true << "0" << "0"
+                                                   << "card |log 2号读卡器：卡号为空，未查询计划|prompt 5" << "";
+    QTest::newRow("short read refused") << 1 << QByteArray("0012") << 8 << true << "0" << "0"
+                                        << "log 1号读卡器：读到4字节，卡号应有8字节，已忽略" << "";
+    QTest::newRow("weighed vehicle still on scale 1") << 2 << QByteArray("00123456") << 8 << true << "2" << "31.20" << "" << "";
+    QTest::newRow("weighed vehicle has left") << 1 << QByteArray("00123456") << 8 << false << "2" << "0.00"
+                                              << "card 00123456|plate 京A12345|prompt 1|fill 1" << "";
+}
+
+void TstCardReader::cardFlow()
+{
+    QFETCH(int, reader);
+    QFETCH(QByteArray, read);
+    QFETCH(int, receive);
+    QFETCH(bool, box1On);
+    QFETCH(QString, autoFlag);
+    QFETCH(QString, display);
+    QFETCH(QString, expect);
+    QFETCH(QString, box1Bytes);
+    ManualClock clock;
+    WeighingState screen;
+    Lane lane(screen, clock);
+    FakeSerialChannel box1, cardPort;
+    box1.open(SerialSettings());
+    cardPort.open(SerialSettings());
+    lane.setBoxPort(1, &box1);
+    lane.setCardPort(reader, &cardPort);
+    lane.setSwitches({box1On, false, false});
+    lane.setScaleView([&](int) { return ScaleView{display, 0}; });
+    QStringList seen;
+    lane.setLog([&](const QString& l) { seen << "log " + l; });
+    lane.setIndicator([&](int side, ControlBox::Colour c) {
+        seen << QStringLiteral("paint %1 %2").arg(side).arg(c == ControlBox::Colour::Blue ? "blue" : c == ControlBox::Colour::Red ? "red" : "white");
+    });
+    lane.screenShown();
+    seen.clear();
+    CardHooks h;
+    h.db = m_conn;
+    h.block = [&](int r) { return block(receive, r == reader ? 8 : 0); };
+    h.scale1AutoFlag = [&] { return autoFlag; };
+    h.showCard = [&](const QString& c) { seen << "card " + c; };
+    h.showPlate = [&](const QString& p) { seen << "plate " + p; };
+    h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
+    h.fill = [&](int r) { seen << QStringLiteral("fill %1").arg(r); };
+    lane.setCardHooks(h);
+
+    cardPort.deliverStream(read);
+    clock.runAll();
+    QCOMPARE(seen.join('|'), expect);
+    QCOMPARE(box1.written().toHex().toUpper(), box1Bytes.toLatin1());
+    const bool plan = expect.contains("plate");
+    QCOMPARE(lane.state().CardPlate, plan ? QStringLiteral("京A12345") : QString());
+    if (box1On && plan)
+        QCOMPARE(screen.CurrentScaleNo, reader == 1 ? ScaleNo::One : ScaleNo::Two);
+    else
+        QCOMPARE(screen.CurrentScaleNo, ScaleNo::None);
+}
+
+void TstCardReader::cardNumbersAreBound()
+{
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号) values('A''B', '京C11111')")));
+    QCOMPARE(CardReading::planPlateOf(*m_conn, QStringLiteral("A'B")), std::optional<QString>(QStringLiteral("京C11111")));
+    QCOMPARE(CardReading::planPlateOf(*m_conn, QStringLiteral("' or '1'='1")), std::nullopt);
+    // 卡号 holds the 50 bytes a reader can send
+    const QString longCard(50, QLatin1Char('9'));
+    QString error;
+    QVERIFY2(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号) values('%1', '京D22222')").arg(longCard), &error),
+             qPrintable(error));
+    QCOMPARE(CardReading::planPlateOf(*m_conn, longCard), std::optional<QString>(QStringLiteral("京D22222")));
+}
+
+void TstCardReader::cardFlowWaitsForARunningSequence()
+{
+    ManualClock clock;
+    WeighingState screen;
+    Lane lane(screen, clock);
+    FakeSerialChannel box1;
+    box1.open(SerialSettings());
+    lane.setBoxPort(1, &box1);
+    lane.setSwitches({true, false, false});
+    lane.screenShown();
+    QStringList seen;
+    CardHooks h;
+    h.db = m_conn;
+    h.block = [](int) { return block(8, 8); };
+    h.scale1AutoFlag = [] { return QStringLiteral("0"); };
+    h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
+    h.fill = [&](int) { seen << "fill"; };
+    lane.setCardHooks(h);
+    lane.lowerBarrier(1);
+    lane.cardRead(1, "00123456");
+    clock.advance(16000);
+    QVERIFY(seen.isEmpty());
+    clock.runAll();
+    QCOMPARE(seen, (QStringList{"prompt 1", "fill"}));
+    QCOMPARE(screen.CurrentScaleNo, ScaleNo::One);
+}
+
+QTEST_GUILESS_MAIN(TstCardReader)
+#include "tst_cardreader.moc"

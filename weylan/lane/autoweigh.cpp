@@ -1,0 +1,141 @@
+#include "weylan/lane/autoweigh.h"
+
+#include "platform/base/numtext.h"
+#include "weylan/weighing/scaleframe.h"
+
+#include <cmath>
+
+namespace AutoWeighing {
+
+std::optional<double> readingValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = NumText::toFloat(t, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+bool Options::weighs() const
+{
+    return mode == QLatin1String("2") && startWeightKnown && settleSeconds > 0 && message.isEmpty();
+}
+
+Options Options::read(const std::optional<QString>& o5101, const std::optional<QString>& o5102, const QString& o5105)
+{
+    Options o;
+    o.mode = o5105.trimmed();
+    if (o5101) {
+        if (const auto w = readingValue(*o5101)) {
+            o.startWeight = *w;
+        } else {
+            o.startWeightKnown = false;
+            o.message = QStringLiteral("系统参数“起磅点”(5101)的值“%1”不是数字，自动称重已关闭，请在系统参数中改正!")
+                            .arg(o5101->trimmed());
+        }
+    }
+    if (o5102 && o.message.isEmpty()) {
+        const auto d = readingValue(*o5102);
+        if (!d || *d < 0 || *d > 60 || *d != std::floor(*d)) {
+            o.settleSeconds = 0;
+            o.message = QStringLiteral("系统参数“自动稳定时间”(5102)的值“%1”不是0到60之间的秒数，自动称重已关闭，请在系统参数中改正!")
+                            .arg(o5102->trimmed());
+        } else {
+            o.settleSeconds = int(*d);
+        }
+    }
+    return o;
+}
+
+std::uint32_t rgbOf(Lamp l)
+{
+    switch (l) {
+    case Lamp::Yellow:
+        return 0xFFFF00;
+    case Lamp::Red:
+        return 0xFF0000;
+    case Lamp::Green:
+        return 0x008000;
+    }
+    return 0;
+}
+
+Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,
+                          const QDateTime& now) const
+{
+    Step step;
+    step.scale = scale;
+    const bool normal = o.mode == QLatin1String("1");
+    const bool automatic = o.mode == QLatin1String("2");
+    if (normal)
+        step.clearTakeMarks = scale == 2 || takeState == QLatin1String("2");
+
+    const std::optional<double> r = readingValue(s.Reading);
+    if (!r || !o.startWeightKnown)
+        return step;  // an empty or damaged reading, or no start weight: nothing to compare
+    const double w = o.startWeight;
+    const int c = s.StableCount;
+
+    if (automatic) {
+        if (c < 3) {
+            if (*r < w)
+                step.lamp = Lamp::Yellow;
+            else if (*r > w)
+                step.lamp = Lamp::Red;
+        } else if (c > 3 && *r > w) {
+            step.lamp = Lamp::Green;
+        }
+        if (c == 3 || c == 4)
+            s.StableSince = now;
+    }
+
+    bool ok = false;
+    const bool armed = s.AutoFlag.trimmed().toInt(&ok) == 0 && ok;
+    if (automatic && o.weighs() && c > 6 && *r > w && armed && !m_running && s.StableSince.isValid()
+        && s.StableSince.msecsTo(now) > qint64(o.settleSeconds) * 1000) {
+        Button b = Button::None;
+        if (scale == 1) {
+            if (!d.controlBox2)
+                b = Button::SaveAndPrint;
+            else if (d.infrared && d.infraredValid1)
+                b = Button::Save;
+        } else if (scale == 2) {
+            if (d.controlBox1 || (d.controlBox2 && d.infraredValid2))
+                b = Button::Save;
+        }
+        const QString& refusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
+        if (b != Button::None && d.infrared && !refusal.isEmpty()) {
+            step.refusal = refusal;
+        } else if (b != Button::None) {
+            s.AutoFlag = QStringLiteral("2");
+            step.press = b;
+        }
+    }
+    if (*r < w)
+        s.AutoFlag = QStringLiteral("0");
+    return step;
+}
+
+bool Weigher::run(const Step& step, const std::function<void(int)>& take, const std::function<void(Button)>& press)
+{
+    if (m_running || step.press == Button::None)
+        return false;
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{m_running};
+    m_running = true;
+    if (take)
+        take(step.scale);
+    if (press)
+        press(step.press);
+    return true;
+}
+
+void Weigher::rearm(ScaleFrameState& s1, ScaleFrameState& s2)
+{
+    s1.AutoFlag = s2.AutoFlag = QStringLiteral("0");
+}
+
+}  // namespace AutoWeighing
