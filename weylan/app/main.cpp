@@ -16,6 +16,9 @@
 #include "weylan/weighing/weighingdevices.h"
 #include "weylan/records/forms/unitfhdxxbf.h"
 #include "weylan/packaging/commands/forms/packagingcommands.h"
+#include "weylan/packaging/commands/forms/outfile.h"
+#include "weylan/packaging/commands/forms/zhcx.h"
+#include "weylan/packaging/stats/forms/statsframe.h"
 #include "weylan/records/forms/unitjhgl.h"
 #include "weylan/packaging/screens/forms/packscreen.h"
 #include "weylan/records/forms/settingscommands.h"
@@ -71,6 +74,12 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     ConnectPackagingCommands(main);
     ConnectPackScreenCommands(main);
     ConnectPackagingStatsCommands(main);
+    // the packaging screens' 查找 runs the combined query; their 导入 opens the file importer
+    PackScreenHooks::combinedQuery = RunCombinedQuery;
+    PackScreenHooks::openImporter = [](int member, QWidget* parent) {
+        OpenImporter(static_cast<PackImport::Member>(member), parent);
+    };
+    SetStatsQueryProvider(RunCombinedQuery);
 }
 }
 
