@@ -15,6 +15,44 @@ const QStringList& simpleModels()
     return models;
 }
 
+const QStringList& detailedFiles()
+{
+    static const QStringList files = {
+        QStringLiteral("耀华3190A1A9D9.Pam"),
+        QStringLiteral("耀华3190D2+.Pam"),
+        QStringLiteral("耀华3190A9（D9）.Pam"),
+        QStringLiteral("耀华3190D6（DB15，7（T），8（G））.Pam"),
+        QStringLiteral("耀华3YH-T3（DB2，1（T），2（G））.Pam"),
+        QStringLiteral("远东XK3130A4(1200bps).Pam"),
+        QStringLiteral("远东XK3130D2(9600bps).Pam"),
+        QStringLiteral("志美PT650F.Pam"),
+        QStringLiteral("HT9800B（C）（232接法：3，7，DB9孔）.Pam"),
+        QStringLiteral("WS-822（杭州万博F04，6；232接法：4，8，DB15针）.Pam"),
+        QStringLiteral("济南金钟3102（DB9针，3（T），5（G）；F-17设成连续方式）.Pam"),
+        QStringLiteral("三积分T3805（DB15，15（T），13（G）；标定程序第15步设成8位）.Pam"),
+        QStringLiteral("三积分T3817（6，8）（DB15，1（T），3（G））.Pam"),
+        QStringLiteral("上海唐衡T9901（DB9针，3（T），5（G））.Pam"),
+        QStringLiteral("上海友声XK3100D（DB15，1（T），3（G））.Pam"),
+        QStringLiteral("托利多8142（仪表F5.1设成2连续；232接法：2，7，DB25针）.Pam"),
+        QStringLiteral("托利多8142.Pam"),
+    };
+    return files;
+}
+
+QStringList allModels()
+{
+    QStringList out = simpleModels();
+    for (const QString& f : detailedFiles())
+        if (!out.contains(modelOfFile(f)))
+            out << modelOfFile(f);
+    return out;
+}
+
+QString modelOfFile(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".Pam"), Qt::CaseInsensitive) ? fileName.left(fileName.size() - 4) : fileName;
+}
+
 QString fileOf(const QString& model)
 {
     return AppPaths::file(QStringLiteral("PortParams/") + model + QStringLiteral(".Pam"));

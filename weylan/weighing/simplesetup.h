@@ -9,6 +9,12 @@ struct TjlPortStruct;
 namespace IndicatorPresets {
 // The models the simple setup offers, in list order; each has its preset file.
 const QStringList& simpleModels();
+// The preset list of the detailed setup: file names of PortParams, in list order.
+const QStringList& detailedFiles();
+// Every model with a preset: those of both lists, each once.
+QStringList allModels();
+// The model a preset file name stands for (the name without ".Pam").
+QString modelOfFile(const QString& fileName);
 // The preset file of a model.
 QString fileOf(const QString& model);
 // Reads the [PortParams] section of the model's preset into the frame settings of `block`
