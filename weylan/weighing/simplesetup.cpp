@@ -121,21 +121,27 @@ QString SimpleSetup::save() const
                                  StationConfig.Ports[2]);
     StationConfig.Ports[1].Port = p1;
     StationConfig.Ports[2].Port = p2;
-    QString error;
-    if (!dmFrm->SavePortConfig(&error)) {
+    const QString type = two ? QStringLiteral("2") : QStringLiteral("1");
+    // LocPara.ini first (the next start takes the mode from it), then ports, models and mode in
+    // one rewrite of ConfigFile.ini; a failure of that rewrite puts LocPara.ini back
+    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
+    const bool hadType = loc.ValueExists(kDb, QStringLiteral("type"));
+    const QString oldType = loc.ReadString(kDb, QStringLiteral("type"), QString());
+    if (!loc.WriteString(kDb, QStringLiteral("type"), type)) {
         StationConfig = before;
+        return loc.errorString();
+    }
+    QString error;
+    if (!dmFrm->SavePortConfig(&error, {{kDb, QStringLiteral("type"), type},
+                                        {kDb, QStringLiteral("meter1"), model1},
+                                        {kDb, QStringLiteral("meter2"), two ? model2 : QString()}})) {
+        StationConfig = before;
+        if (hadType)
+            loc.WriteString(kDb, QStringLiteral("type"), oldType);
+        else
+            loc.DeleteKey(kDb, QStringLiteral("type"));
         return error;
     }
-    const QString type = two ? QStringLiteral("2") : QStringLiteral("1");
-    TIniFile config(configFile());
-    if (!config.WriteStrings({{kDb, QStringLiteral("type"), type},
-                              {kDb, QStringLiteral("meter1"), model1},
-                              {kDb, QStringLiteral("meter2"), two ? model2 : QString()}}))
-        return config.errorString();
-    // the next start takes the mode from LocPara.ini
-    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
-    if (!loc.WriteString(kDb, QStringLiteral("type"), type))
-        return loc.errorString();
     ScaleMode = type;
     return QString();
 }

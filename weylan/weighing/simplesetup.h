@@ -36,7 +36,8 @@ struct SimpleSetup {
     static SimpleSetup read(bool* typeFound = nullptr);
     // 确认: refuses two scales on one port in two-scale mode; imports the presets of the scales
     // in use into port blocks 1 and 2, sets their ports, writes the port blocks, [DB] type,
-    // meter1 and meter2 of ConfigFile.ini and [DB] type of LocPara.ini, and only then switches
+    // meter1 and meter2 of ConfigFile.ini in one rewrite and [DB] type of LocPara.ini (put back
+    // when ConfigFile.ini cannot be written), and only then switches
     // the running ScaleMode. An empty text on success, else what stopped it (nothing of the
     // running setup changed then).
     QString save() const;

@@ -26,6 +26,7 @@ private slots:
     void saveSurvivesARestart_data();
     void saveSurvivesARestart();
     void twoScalesOnOnePortAreRefused();
+    void failedWriteChangesNothing();
 
 private:
     std::unique_ptr<TestStation> m_station;
@@ -222,6 +223,27 @@ void TstSimpleSetup::twoScalesOnOnePortAreRefused()
     s.use2 = false;
     QCOMPARE(s.save(), QString());
     QCOMPARE(ScaleMode, QStringLiteral("1"));
+}
+
+// LocPara.ini cannot be written (a folder stands in its place): the save stops with the reason,
+// and neither ConfigFile.ini nor the running setup has changed.
+void TstSimpleSetup::failedWriteChangesNothing()
+{
+    const QByteArray config = m_station->readFile(QStringLiteral("ConfigFile.ini"));
+    QVERIFY(QFile::remove(m_station->path(QStringLiteral("LocPara.ini"))));
+    QVERIFY(QDir(m_station->dir()).mkdir(QStringLiteral("LocPara.ini")));
+    const TjlNodeStruct before = StationConfig;
+    SimpleSetup s = SimpleSetup::read();
+    s.port1 = QStringLiteral("/dev/ttyUSB3");
+    s.port2 = QStringLiteral("/dev/ttyUSB4");
+    s.model1 = s.model2 = IndicatorPresets::simpleModels()[5];
+    s.use1 = s.use2 = true;
+    const QString error = s.save();
+    QVERIFY2(error.contains(QStringLiteral("LocPara.ini")), qPrintable(error));
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), config);
+    QCOMPARE(ScaleMode, QStringLiteral("1"));
+    QCOMPARE(StationConfig.Ports[1].Port, before.Ports[1].Port);
+    QCOMPARE(int(StationConfig.Ports[1].StartTag), int(before.Ports[1].StartTag));
 }
 
 QTEST_GUILESS_MAIN(TstSimpleSetup)
