@@ -2,6 +2,7 @@
 
 #include "platform/base/apppaths.h"
 #include "platform/ini/inifile.h"
+#include "platform/serial/serialsettings.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 
@@ -107,7 +108,7 @@ QString SimpleSetup::save() const
 {
     const bool two = use1 && use2;
     const QString p1 = port1.trimmed(), p2 = port2.trimmed();
-    if (two && !p1.isEmpty() && p1.compare(p2, Qt::CaseInsensitive) == 0)
+    if (two && SerialLine::sameDevice(p1, p2))
         return QStringLiteral("主,副设备的串口号不能相同，请为两台秤选择不同的串口！");
     if (!dmFrm)
         return QStringLiteral("参数没有保存：串口设置没有载入。");

@@ -219,6 +219,15 @@ void TstSimpleSetup::twoScalesOnOnePortAreRefused()
     QCOMPARE(ScaleMode, QStringLiteral("1"));
     QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), config);
     QCOMPARE(StationConfig.Ports[1].Port, QStringLiteral("COM1"));
+    // the same device under its other names, and through a link to it
+    const QString link = m_station->path(QStringLiteral("scale"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+    for (const auto& [a, b] : {std::pair{"COM3", "/dev/ttyS2"}, {"\\\\.\\COM3", "com3"}, {"/dev/null", "<link>"}}) {
+        s.port1 = QString::fromLatin1(a);
+        s.port2 = QLatin1String(b) == QLatin1String("<link>") ? link : QString::fromLatin1(b);
+        QCOMPARE(s.save(), QStringLiteral("主,副设备的串口号不能相同，请为两台秤选择不同的串口！"));
+    }
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), config);
     // one scale may share the port it names for the unused second one
     s.use2 = false;
     QCOMPARE(s.save(), QString());
