@@ -124,6 +124,8 @@ Tcomsetupfrm::Tcomsetupfrm(QWidget* parent)
 Tcomsetupfrm::~Tcomsetupfrm()
 {
     m_ports->stopAll();
+    // the ports go with the form's children: nothing they still say reaches the controls
+    m_ports->disconnect(this);
 }
 
 QWidget* Tcomsetupfrm::buildTab(int n)
