@@ -259,16 +259,6 @@ void TstComSetupFrm::presetImportKeepsTheTimeOut()
     QCOMPARE(config(sp, QStringLiteral("Port")), QStringLiteral("/dev/ttyUSB0"));
 }
 
-namespace {
-// Frames of an indicator, delivered as a line does, window after window.
-void feed(FakeSerialChannel* line, const IndicatorFormat& format, double weight, int windows)
-{
-    const QByteArray frame = IndicatorFrames::frame(format, weight);
-    const QByteArray stream = frame.repeated(6);
-    for (int i = 0; i < windows; ++i)
-        line->deliverStream(stream.mid(i % frame.size()));
-}
-}
 
 void TstComSetupFrm::twoScaleTestsReadTheirOwnIndicators()
 {
@@ -293,9 +283,14 @@ void TstComSetupFrm::twoScaleTestsReadTheirOwnIndicators()
     two.serial = false;
     two.decimals = 0;
     two.endByte = -1;
+    // the two lines deliver at once: their chunks come in turn
+    const QByteArray frame1 = IndicatorFrames::frame(one, 32040), frame2 = IndicatorFrames::frame(two, 15520);
     for (int i = 0; i < 8; ++i) {
-        feed(fake(1), one, 32040, 1);
-        feed(fake(2), two, 15520, 1);
+        const QByteArray s1 = frame1.repeated(4).mid(i % frame1.size()), s2 = frame2.repeated(4).mid(i % frame2.size());
+        for (int c = 0; c < 3; ++c) {
+            fake(1)->deliver(s1.mid(8 * c, 8));
+            fake(2)->deliver(s2.mid(8 * c, 8));
+        }
     }
     QCOMPARE(f.Edit14->text(), QStringLiteral("32040"));
     QCOMPARE(f.Edit13->text(), QStringLiteral("15520"));
