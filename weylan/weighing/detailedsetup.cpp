@@ -4,6 +4,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
+#include "platform/serial/serialsettings.h"
+#include "weylan/core/mdpublic.h"
 #include "weylan/core/dmpas.h"
 
 #include <QSet>
@@ -44,6 +46,9 @@ DetailedSetup::Screen DetailedSetup::ScreenOf(const TjlNodeStruct& config)
 QString DetailedSetup::Apply(const Screen& screen, TjlNodeStruct& config)
 {
     TjlNodeStruct c = config;
+    // the two scales of a two-scale station read at once: one device cannot serve both
+    if (ScaleMode == QLatin1String("2") && SerialLine::sameDevice(screen.tabs[1].Port, screen.tabs[2].Port))
+        return QStringLiteral("秤或仪表1和秤或仪表2的串口不能相同，请为两台秤选择不同的串口！");
     for (int n = 1; n <= kTabs; ++n) {
         QString unused;
         const QString error = ScalePorts::ApplyPortPanel(screen.tabs[size_t(n)], c.Ports[size_t(n)], unused);

@@ -38,7 +38,8 @@ struct Screen {
 Screen ScreenOf(const TjlNodeStruct& config);
 
 // The screen written into `config`: an empty text, else the message of the first field that
-// is no whole number (or out of its range); `config` is then unchanged.
+// is no whole number (or out of its range), or of the two scales of a two-scale station on one
+// device; `config` is then unchanged.
 QString Apply(const Screen& screen, TjlNodeStruct& config);
 
 // "保存仪表参数": the screen into StationConfig and ConfigFile.ini (one rewrite), then

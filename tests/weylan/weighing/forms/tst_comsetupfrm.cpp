@@ -198,6 +198,13 @@ void TstComSetupFrm::fieldThatIsNoNumberStopsTheSave()
     QTest::mouseClick(f.StopBtn, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     f.Edit11->setText(QStringLiteral("1"));
+    // two scales weighing at once cannot share one device
+    f.cbPort[1]->setEditText(QStringLiteral("/dev/ttyS1"));
+    f.cbPort[2]->setEditText(QStringLiteral("com2"));
+    boxes.expect(QStringLiteral("秤或仪表1和秤或仪表2的串口不能相同，请为两台秤选择不同的串口！"));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    f.cbPort[2]->setEditText(QStringLiteral("COM3"));
     f.Edit21->setText(QStringLiteral("5O"));
     boxes.expect(QStringLiteral("'5O' is not a valid integer value"));
     // a test press saves first: nothing opens either
