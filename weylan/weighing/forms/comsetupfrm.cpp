@@ -113,7 +113,7 @@ Tcomsetupfrm::Tcomsetupfrm(QWidget* parent)
         addLines(port == 5 ? R5ichEdit41 : R6ichEdit41, lines);
     });
 
-    resize(760, 520);
+    resize(900, 560);
     Msg::guard([this] {
         if (dmFrm)
             dmFrm->LoadPortConfig();

@@ -114,6 +114,7 @@ void TstComSetupFrm::showsTheStation()
     QCOMPARE(f.cbDataBits[1]->currentText(), QStringLiteral("7"));
     QCOMPARE(f.cbStopBits[2]->currentText(), QStringLiteral("2"));
     QCOMPARE(f.cbParity[6]->currentText(), QStringLiteral("Odd"));
+    GrabIfAsked(f, QStringLiteral("comsetupfrm"));
     QCOMPARE(f.Edit10->text(), QStringLiteral("2"));
     QCOMPARE(f.Edit7->text(), QStringLiteral("61"));
     QVERIFY(f.rbReverse[2]->isChecked() && f.rbForward[1]->isChecked());
