@@ -39,4 +39,6 @@ signals:
 namespace SerialMessages {
 QString cannotOpen();   // "打开串口出错\r\n此串口不存在或被占用"
 QString alreadyOpen();  // "此串口已经打开"
+// A device that exists and that another port (of this or another program) holds.
+QString inUse(const QString& name);
 }

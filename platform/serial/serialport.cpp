@@ -1,6 +1,7 @@
 #include "platform/serial/serialport.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <cmath>
 #include <termios.h>
 
@@ -23,6 +24,11 @@ QSerialPort::Parity parityOf(SerialParity p)
 QString SerialMessages::cannotOpen()
 {
     return QStringLiteral("打开串口出错\r\n此串口不存在或被占用");
+}
+
+QString SerialMessages::inUse(const QString& name)
+{
+    return QStringLiteral("打开串口出错\r\n串口%1已被占用（其他程序或本程序的其他画面正在使用它），或没有使用它的权限").arg(name);
 }
 
 QString SerialMessages::alreadyOpen()
@@ -81,7 +87,11 @@ bool SerialPort::open(const SerialSettings& settings)
         m_error = SerialMessages::cannotOpen();
         return false;
     }
-    m_port.setPortName(SerialLine::devicePath(settings.name));
+    // The device by its real path: the lock that keeps a port to one opener is taken on it, so
+    // another name of the same device (a link, COMn for /dev/ttyS(n-1)) finds it held as well.
+    const QString path = SerialLine::devicePath(settings.name);
+    const QFileInfo device(path);
+    m_port.setPortName(device.exists() ? device.canonicalFilePath() : path);
     m_port.setBaudRate(settings.baud);
     m_port.setDataBits(QSerialPort::DataBits(settings.dataBits));
     m_port.setParity(parityOf(settings.parity));
@@ -94,7 +104,9 @@ bool SerialPort::open(const SerialSettings& settings)
     }
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        m_error = SerialMessages::cannotOpen();
+        // a device that is there but refused: held by another opener (or not ours to use)
+        m_error = device.exists() && m_port.error() == QSerialPort::PermissionError ? SerialMessages::inUse(settings.name)
+                                                                                   : SerialMessages::cannotOpen();
         return false;
     }
     // Modem lines: a pseudo-terminal refuses them, which is no reason to give up the port.

@@ -1,5 +1,6 @@
 #include "platform/serial/serialsettings.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -46,6 +47,17 @@ QString SerialLine::devicePath(const QString& portName)
     if (m.hasMatch())
         return QStringLiteral("/dev/ttyS") + QString::number(m.captured(1).toInt() - 1);
     return portName;
+}
+
+bool SerialLine::sameDevice(const QString& a, const QString& b)
+{
+    const QString pa = devicePath(a.trimmed()), pb = devicePath(b.trimmed());
+    if (pa.isEmpty() || pb.isEmpty())
+        return false;
+    if (pa == pb)
+        return true;
+    const QFileInfo fa(pa), fb(pb);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
 double SerialLine::bitsPerCharacter(const SerialSettings& s)

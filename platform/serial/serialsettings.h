@@ -34,6 +34,9 @@ Protocl parseProtocl(const QString& text);
 // The device a configured port name stands for: "COMn" (also "\\.\COMn", any case) is
 // /dev/ttyS(n-1); any other name is used as it stands (a device path or a pty).
 QString devicePath(const QString& portName);
+// True when two configured port names stand for one device: the same device path, or links to
+// the same device. Blanks around a name do not count.
+bool sameDevice(const QString& a, const QString& b);
 
 // Bits one character takes on the line: start bit, data bits, parity bit, stop bits.
 double bitsPerCharacter(const SerialSettings& s);

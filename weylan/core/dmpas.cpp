@@ -118,7 +118,7 @@ void TdmFrm::LoadPortConfig()
     }
 }
 
-bool TdmFrm::SavePortConfig(QString* error)
+bool TdmFrm::SavePortConfig(QString* error, const QList<TIniFile::Value>& extra)
 {
     const QString sp = QStringLiteral("SysPort");
     const QString df = QStringLiteral("DataFormat");
@@ -145,6 +145,7 @@ bool TdmFrm::SavePortConfig(QString* error)
         v.append({sp, key("Port", n), c.Ports[n].Port});
         v.append({sp, key("Protocl", n), c.Ports[n].Protocl});
     }
+    v += extra;
     TIniFile ini(configFile());
     if (ini.WriteStrings(v))
         return true;
@@ -158,7 +159,10 @@ void TdmFrm::LoadSysSet()
     QString caption = DefaultCustomerCaption();
     // Offline, the query fails: the error box shows and the title keeps the program's default.
     bool failed = true;
+    // without the data module there is no database to ask: the title keeps what it has
     Msg::guard([&] {
+        if (!DM)
+            return;
         failed = OpenQuery(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")});
         if (!failed && !DM->adqRead.isEmpty())
             caption = DM->adqRead.fieldByName(QStringLiteral("Infor")).asString();

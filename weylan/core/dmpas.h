@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ini/inifile.h"
+
 // One serial port block of the station record. Ports 1 and 2 are the scale indicators, 3 and 4
 // the card readers, 5 and 6 the control boxes (which use only Port and Protocl).
 struct TjlPortStruct {
@@ -40,7 +42,8 @@ public:
     void LoadPortConfig();
     // Writes the port keys in one rewrite of ConfigFile.ini: true when every key was written;
     // else false with the reason (naming the file) in *error and the file as it was.
-    bool SavePortConfig(QString* error = nullptr);
+    // `extra` values (other keys of ConfigFile.ini) go into the same rewrite.
+    bool SavePortConfig(QString* error = nullptr, const QList<TIniFile::Value>& extra = {});
     void LoadSysSet();
 };
 

@@ -85,7 +85,13 @@ QString matchOf(const QString& field, const QStringList& entries)
 
 ScalePorts::PortPanel ScalePorts::PortPanelOf(const TjlNodeStruct& config, int scale)
 {
-    const TjlPortStruct& b = config.Ports[scale == 2 ? 2 : 1];
+    PortPanel p = PortPanelOf(config.Ports[scale == 2 ? 2 : 1]);
+    p.IndicatorNo = scale == 2 ? config.gybbh2 : config.gybbh1;
+    return p;
+}
+
+ScalePorts::PortPanel ScalePorts::PortPanelOf(const TjlPortStruct& b)
+{
     const QStringList f = b.Protocl.split(',');
     PortPanel p;
     p.Port = b.Port;
@@ -100,7 +106,6 @@ ScalePorts::PortPanel ScalePorts::PortPanelOf(const TjlNodeStruct& config, int s
     p.ValidNumber = QString::number(b.ValidNumber);
     p.StoreFormat = b.StoreFormat == 0 ? 0 : 1;
     p.Serial = b.Serial;
-    p.IndicatorNo = scale == 2 ? config.gybbh2 : config.gybbh1;
     return p;
 }
 

@@ -61,6 +61,8 @@ struct PortPanel {
 // data-bit and stop-bit lists select the field of Protocl that matches a list entry without
 // regard to case, else nothing.
 PortPanel PortPanelOf(const TjlNodeStruct& config, int scale);
+// The same for any port block (the indicator number left empty).
+PortPanel PortPanelOf(const TjlPortStruct& block);
 
 // Checks a panel and writes it into a port block (and the indicator number). An empty text
 // on success, else the message to show; the block is then unchanged.

@@ -2,6 +2,7 @@
 
 #include "platform/base/apppaths.h"
 #include "platform/ini/inifile.h"
+#include "platform/serial/serialsettings.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 
@@ -13,6 +14,44 @@ const QStringList& simpleModels()
         QStringLiteral("耀华3190A1A9D9"),                      QStringLiteral("耀华3190A9（D9）"),
         QStringLiteral("耀华3190D2+"),                         QStringLiteral("耀华3190D6（DB15，7（T），8（G））")};
     return models;
+}
+
+const QStringList& detailedFiles()
+{
+    static const QStringList files = {
+        QStringLiteral("耀华3190A1A9D9.Pam"),
+        QStringLiteral("耀华3190D2+.Pam"),
+        QStringLiteral("耀华3190A9（D9）.Pam"),
+        QStringLiteral("耀华3190D6（DB15，7（T），8（G））.Pam"),
+        QStringLiteral("耀华3YH-T3（DB2，1（T），2（G））.Pam"),
+        QStringLiteral("远东XK3130A4(1200bps).Pam"),
+        QStringLiteral("远东XK3130D2(9600bps).Pam"),
+        QStringLiteral("志美PT650F.Pam"),
+        QStringLiteral("HT9800B（C）（232接法：3，7，DB9孔）.Pam"),
+        QStringLiteral("WS-822（杭州万博F04，6；232接法：4，8，DB15针）.Pam"),
+        QStringLiteral("济南金钟3102（DB9针，3（T），5（G）；F-17设成连续方式）.Pam"),
+        QStringLiteral("三积分T3805（DB15，15（T），13（G）；标定程序第15步设成8位）.Pam"),
+        QStringLiteral("三积分T3817（6，8）（DB15，1（T），3（G））.Pam"),
+        QStringLiteral("上海唐衡T9901（DB9针，3（T），5（G））.Pam"),
+        QStringLiteral("上海友声XK3100D（DB15，1（T），3（G））.Pam"),
+        QStringLiteral("托利多8142（仪表F5.1设成2连续；232接法：2，7，DB25针）.Pam"),
+        QStringLiteral("托利多8142.Pam"),
+    };
+    return files;
+}
+
+QStringList allModels()
+{
+    QStringList out = simpleModels();
+    for (const QString& f : detailedFiles())
+        if (!out.contains(modelOfFile(f)))
+            out << modelOfFile(f);
+    return out;
+}
+
+QString modelOfFile(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".Pam"), Qt::CaseInsensitive) ? fileName.left(fileName.size() - 4) : fileName;
 }
 
 QString fileOf(const QString& model)
@@ -69,7 +108,7 @@ QString SimpleSetup::save() const
 {
     const bool two = use1 && use2;
     const QString p1 = port1.trimmed(), p2 = port2.trimmed();
-    if (two && !p1.isEmpty() && p1.compare(p2, Qt::CaseInsensitive) == 0)
+    if (two && SerialLine::sameDevice(p1, p2))
         return QStringLiteral("主,副设备的串口号不能相同，请为两台秤选择不同的串口！");
     if (!dmFrm)
         return QStringLiteral("参数没有保存：串口设置没有载入。");
@@ -83,21 +122,27 @@ QString SimpleSetup::save() const
                                  StationConfig.Ports[2]);
     StationConfig.Ports[1].Port = p1;
     StationConfig.Ports[2].Port = p2;
-    QString error;
-    if (!dmFrm->SavePortConfig(&error)) {
+    const QString type = two ? QStringLiteral("2") : QStringLiteral("1");
+    // LocPara.ini first (the next start takes the mode from it), then ports, models and mode in
+    // one rewrite of ConfigFile.ini; a failure of that rewrite puts LocPara.ini back
+    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
+    const bool hadType = loc.ValueExists(kDb, QStringLiteral("type"));
+    const QString oldType = loc.ReadString(kDb, QStringLiteral("type"), QString());
+    if (!loc.WriteString(kDb, QStringLiteral("type"), type)) {
         StationConfig = before;
+        return loc.errorString();
+    }
+    QString error;
+    if (!dmFrm->SavePortConfig(&error, {{kDb, QStringLiteral("type"), type},
+                                        {kDb, QStringLiteral("meter1"), model1},
+                                        {kDb, QStringLiteral("meter2"), two ? model2 : QString()}})) {
+        StationConfig = before;
+        if (hadType)
+            loc.WriteString(kDb, QStringLiteral("type"), oldType);
+        else
+            loc.DeleteKey(kDb, QStringLiteral("type"));
         return error;
     }
-    const QString type = two ? QStringLiteral("2") : QStringLiteral("1");
-    TIniFile config(configFile());
-    if (!config.WriteStrings({{kDb, QStringLiteral("type"), type},
-                              {kDb, QStringLiteral("meter1"), model1},
-                              {kDb, QStringLiteral("meter2"), two ? model2 : QString()}}))
-        return config.errorString();
-    // the next start takes the mode from LocPara.ini
-    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
-    if (!loc.WriteString(kDb, QStringLiteral("type"), type))
-        return loc.errorString();
     ScaleMode = type;
     return QString();
 }

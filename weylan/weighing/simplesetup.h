@@ -9,6 +9,12 @@ struct TjlPortStruct;
 namespace IndicatorPresets {
 // The models the simple setup offers, in list order; each has its preset file.
 const QStringList& simpleModels();
+// The preset list of the detailed setup: file names of PortParams, in list order.
+const QStringList& detailedFiles();
+// Every model with a preset: those of both lists, each once.
+QStringList allModels();
+// The model a preset file name stands for (the name without ".Pam").
+QString modelOfFile(const QString& fileName);
 // The preset file of a model.
 QString fileOf(const QString& model);
 // Reads the [PortParams] section of the model's preset into the frame settings of `block`
@@ -30,7 +36,8 @@ struct SimpleSetup {
     static SimpleSetup read(bool* typeFound = nullptr);
     // 确认: refuses two scales on one port in two-scale mode; imports the presets of the scales
     // in use into port blocks 1 and 2, sets their ports, writes the port blocks, [DB] type,
-    // meter1 and meter2 of ConfigFile.ini and [DB] type of LocPara.ini, and only then switches
+    // meter1 and meter2 of ConfigFile.ini in one rewrite and [DB] type of LocPara.ini (put back
+    // when ConfigFile.ini cannot be written), and only then switches
     // the running ScaleMode. An empty text on success, else what stopped it (nothing of the
     // running setup changed then).
     QString save() const;

@@ -1,6 +1,7 @@
 #include "platform/serial/serialport.h"
 #include "tests/testkit/ptypair.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -171,10 +172,21 @@ void TstSerialPort::openFailures()
     QCOMPARE(first.errorText(), QStringLiteral("此串口已经打开"));
     QVERIFY(first.isOpen());
 
-    // a device another port holds is occupied
+    // a device another port holds is occupied, also under another name of the same device
+    const QString inUse = SerialMessages::inUse(m_pty->pathB());
+    QVERIFY2(inUse.contains(m_pty->pathB()), qPrintable(inUse));
     SerialPort second;
     QVERIFY(!second.open(settingsFor(m_pty->pathB())));
-    QCOMPARE(second.errorText(), SerialMessages::cannotOpen());
+    QCOMPARE(second.errorText(), inUse);
+    const QString device = QFileInfo(m_pty->pathB()).canonicalFilePath();
+    QVERIFY(device != m_pty->pathB());
+    SerialPort alias;
+    QVERIFY(!alias.open(settingsFor(device)));
+    QCOMPARE(alias.errorText(), SerialMessages::inUse(device));
+    QVERIFY(!alias.isOpen());
+    // once the first lets it go, the device opens again
+    first.close();
+    QVERIFY(alias.open(settingsFor(device)));
 
     SerialSettings bad = settingsFor(m_pty->pathA());
     bad.baud = -1;

@@ -94,6 +94,7 @@ private slots:
     void upgradeNeverCreatesADatabase();
     void upgradeBringsThePackagingLineTwice();
     void packagingKeysIdentifyRows();
+    void upgradeBringsTheIndicatorTableOnce();
 };
 
 void TstDbInit::createsDatabases()
@@ -327,6 +328,26 @@ void TstDbInit::packagingKeysIdentifyRows()
     QVERIFY(db.exec(QStringLiteral("insert into t_base_pd_t_his select * from t_base_pd_t")));
     QVERIFY(db.exec(QStringLiteral("insert into t_box_fbzx_t_his select * from t_box_fbzx_t")));
     QCOMPARE(db.count(QStringLiteral("t_boxsweep_t_his")), 2);
+}
+
+// A station of the release before the indicator table: the upgrade adds it with its rows once;
+// the rows the station then changes are its own, a later upgrade adds none back.
+void TstDbInit::upgradeBringsTheIndicatorTableOnce()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec(QStringLiteral("drop table JL_YBXX")));
+    QString out;
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("added table JL_YBXX")), qPrintable(out));
+    QCOMPARE(db.count(QStringLiteral("JL_YBXX")), 2);
+    QCOMPARE(db.scalar(QStringLiteral("select YBMC from JL_YBXX where YBH='02'")), QStringLiteral("2号秤仪表"));
+    QVERIFY(db.exec(QStringLiteral("delete from JL_YBXX where YBH='02'")));
+    QVERIFY(db.exec(QStringLiteral("insert into JL_YBXX(YBH, YBMC, COMM) values ('09', '东磅', '/dev/ttyUSB0')")));
+    const QMap<QString, int> station = contents(db);
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
+    QCOMPARE(contents(db), station);
 }
 
 QTEST_GUILESS_MAIN(TstDbInit)

@@ -158,6 +158,18 @@ void TstDmpas::titleFromCustomerName()
         VERIFY_BOXES(boxes);
         QCOMPARE(Msg::applicationTitle(), QStringLiteral("称重管理系统"));
     }
+    {
+        // no data module at all (a tool, or before the database module exists): the station
+        // files are read, nothing is asked of a database and the title stays
+        QVERIFY(DM == nullptr);
+        Msg::setApplicationTitle(QStringLiteral("称重管理系统"));
+        StationConfig.Ports[1].Decimal = 0;
+        ScriptedBoxes boxes;
+        TdmFrm frm;
+        VERIFY_BOXES(boxes);
+        QCOMPARE(int(StationConfig.Ports[1].Decimal), 2);
+        QCOMPARE(Msg::applicationTitle(), QStringLiteral("称重管理系统"));
+    }
 }
 
 QTEST_MAIN(TstDmpas)

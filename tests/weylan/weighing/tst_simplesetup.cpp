@@ -26,6 +26,7 @@ private slots:
     void saveSurvivesARestart_data();
     void saveSurvivesARestart();
     void twoScalesOnOnePortAreRefused();
+    void failedWriteChangesNothing();
 
 private:
     std::unique_ptr<TestStation> m_station;
@@ -218,10 +219,40 @@ void TstSimpleSetup::twoScalesOnOnePortAreRefused()
     QCOMPARE(ScaleMode, QStringLiteral("1"));
     QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), config);
     QCOMPARE(StationConfig.Ports[1].Port, QStringLiteral("COM1"));
+    // the same device under its other names, and through a link to it
+    const QString link = m_station->path(QStringLiteral("scale"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
+    for (const auto& [a, b] : {std::pair{"COM3", "/dev/ttyS2"}, {"\\\\.\\COM3", "com3"}, {"/dev/null", "<link>"}}) {
+        s.port1 = QString::fromLatin1(a);
+        s.port2 = QLatin1String(b) == QLatin1String("<link>") ? link : QString::fromLatin1(b);
+        QCOMPARE(s.save(), QStringLiteral("主,副设备的串口号不能相同，请为两台秤选择不同的串口！"));
+    }
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), config);
     // one scale may share the port it names for the unused second one
     s.use2 = false;
     QCOMPARE(s.save(), QString());
     QCOMPARE(ScaleMode, QStringLiteral("1"));
+}
+
+// LocPara.ini cannot be written (a folder stands in its place): the save stops with the reason,
+// and neither ConfigFile.ini nor the running setup has changed.
+void TstSimpleSetup::failedWriteChangesNothing()
+{
+    const QByteArray config = m_station->readFile(QStringLiteral("ConfigFile.ini"));
+    QVERIFY(QFile::remove(m_station->path(QStringLiteral("LocPara.ini"))));
+    QVERIFY(QDir(m_station->dir()).mkdir(QStringLiteral("LocPara.ini")));
+    const TjlNodeStruct before = StationConfig;
+    SimpleSetup s = SimpleSetup::read();
+    s.port1 = QStringLiteral("/dev/ttyUSB3");
+    s.port2 = QStringLiteral("/dev/ttyUSB4");
+    s.model1 = s.model2 = IndicatorPresets::simpleModels()[5];
+    s.use1 = s.use2 = true;
+    const QString error = s.save();
+    QVERIFY2(error.contains(QStringLiteral("LocPara.ini")), qPrintable(error));
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), config);
+    QCOMPARE(ScaleMode, QStringLiteral("1"));
+    QCOMPARE(StationConfig.Ports[1].Port, before.Ports[1].Port);
+    QCOMPARE(int(StationConfig.Ports[1].StartTag), int(before.Ports[1].StartTag));
 }
 
 QTEST_GUILESS_MAIN(TstSimpleSetup)

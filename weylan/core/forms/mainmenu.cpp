@@ -2,6 +2,8 @@
 #include "weylan/core/forms/unitfrmmain.h"
 
 #include "platform/base/msg.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/menurights.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -217,7 +219,10 @@ bool TFrmMain::itemAvailable(const QString& code, bool throughMenu) const
     QAction* a = action(code);
     if (!a)
         return true; // a command without a menu item
-    if (!a->isEnabled())
+    // Qt disables an action while it is hidden: a hidden item is available as its rights say
+    const bool enabled = a->isVisible() ? a->isEnabled()
+                                        : !RightsControlledCodes().contains(code) || HasMenuRight(CurRights, code);
+    if (!enabled)
         return false;
     if (!throughMenu)
         return true;

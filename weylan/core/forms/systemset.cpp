@@ -11,6 +11,7 @@
 #include "weylan/core/forms/unitfrmconnect.h"
 #include "weylan/core/startup.h"
 #include "platform/base/apppaths.h"
+#include "platform/db/captionedtablemodel.h"
 #include "platform/db/connectionstring.h"
 #include "platform/ini/inifile.h"
 #include "weylan/core/unitdm.h"
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -66,6 +68,9 @@ TfmSystemSet::TfmSystemSet(TFrmMain* main, QWidget* parent)
     PageControl1->addTab(basicPage(), QStringLiteral("基本参数"));
     PageControl1->addTab(pricePage(), QStringLiteral("计价处理"));
     PageControl1->addTab(numberPage(), QStringLiteral("单号处理"));
+    // the shifts and record marks: a page the operator does not reach
+    PageControl1->addTab(shiftPage(), QStringLiteral("班次、标记"));
+    PageControl1->setTabVisible(3, false);
     PageControl1->addTab(fieldPage(), QStringLiteral("字段名称重新设置"));
     PageControl1->addTab(menuPage(), QStringLiteral("菜单名称设置"));
     PageControl1->addTab(databasePage(), QStringLiteral("数据库处理设置"));
@@ -89,6 +94,94 @@ TfmSystemSet::TfmSystemSet(TFrmMain* main, QWidget* parent)
         connect(b, &QRadioButton::toggled, this, [this] { modeRules(); });
     resize(760, 560);
     Msg::guard([this] { load(); });
+}
+
+QWidget* TfmSystemSet::shiftPage()
+{
+    auto* page = new QWidget;
+    auto* lay = new QHBoxLayout(page);
+    struct Grid {
+        const char* name;
+        const char* caption;
+        const char* table;
+        QVector<CaptionedTableModel::Column> columns;
+        QTableView** view;
+        CaptionedTableModel** model;
+        QPushButton** buttons[3];
+        const char* names[3];
+    };
+    const Grid grids[] = {
+        {"gridBanCi", "班次", "Dict_BanCi", {{QStringLiteral("cID"), QStringLiteral("编码")}, {QStringLiteral("cBanCi"), QStringLiteral("班次")}},
+         &gridBanCi, &banCi, {&btnBanCiAdd, &btnBanCiSave, &btnBanCiDelete}, {"btnBanCiAdd", "btnBanCiSave", "btnBanCiDelete"}},
+        {"gridFlag", "记录标记", "Dict_Flag",
+         {{QStringLiteral("cID"), QStringLiteral("编码")}, {QStringLiteral("cflag"), QStringLiteral("记录标记")},
+          {QStringLiteral("Memo"), QStringLiteral("说明")}},
+         &gridFlag, &flags, {&btnFlagAdd, &btnFlagSave, &btnFlagDelete}, {"btnFlagAdd", "btnFlagSave", "btnFlagDelete"}},
+    };
+    for (const Grid& g : grids) {
+        auto* box = new QGroupBox(QString::fromUtf8(g.caption), page);
+        auto* v = new QVBoxLayout(box);
+        QTableView* view = Ui::named<QTableView>(box, g.name);
+        *g.view = view;
+        auto* nav = new QHBoxLayout;
+        const char* captions[] = {"新增", "保存", "删除"};
+        for (int i = 0; i < 3; ++i) {
+            *g.buttons[i] = Ui::button(box, g.names[i], QString::fromUtf8(captions[i]));
+            (*g.buttons[i])->setAutoDefault(false);
+            nav->addWidget(*g.buttons[i]);
+        }
+        nav->addStretch(1);
+        v->addLayout(nav);
+        v->addWidget(view, 1);
+        lay->addWidget(box);
+        if (!DM)
+            continue;
+        auto* model = new CaptionedTableModel(&DM->mainConnect, this);
+        model->setKeyColumns({QStringLiteral("cID")});
+        model->setEditable(true);
+        *g.model = model;
+        view->setModel(model);
+        // a table that cannot be read leaves its grid empty: the page is not the operator's
+        try {
+            model->load(QString::fromLatin1(g.table), g.columns, QStringLiteral(" order by cID"));
+        } catch (const DbError&) {
+        }
+        QPushButton* add = *g.buttons[0];
+        connect(add, &QPushButton::clicked, this, [view, model] {
+            view->setCurrentIndex(model->index(model->appendRow(), 0));
+        });
+        connect(*g.buttons[1], &QPushButton::clicked, this, [this, view, model] {
+            Msg::guard([&] { saveGridRow(view, model); });
+        });
+        connect(*g.buttons[2], &QPushButton::clicked, this, [this, view, model] {
+            Msg::guard([&] { deleteGridRow(view, model); });
+        });
+    }
+    return page;
+}
+
+void TfmSystemSet::saveGridRow(QTableView* grid, CaptionedTableModel* model)
+{
+    const int row = grid->currentIndex().row();
+    if (row < 0 || !model)
+        return;
+    try {
+        model->saveRow(row);
+    } catch (const DbError& e) {
+        failed(QStringLiteral("保存失败：") + e.message());
+    }
+}
+
+void TfmSystemSet::deleteGridRow(QTableView* grid, CaptionedTableModel* model)
+{
+    const int row = grid->currentIndex().row();
+    if (row < 0 || !model)
+        return;
+    try {
+        model->deleteRow(row);
+    } catch (const DbError& e) {
+        failed(QStringLiteral("删除失败：") + e.message());
+    }
 }
 
 QList<QRadioButton*> TfmSystemSet::radios(const QString& code, const QStringList& names, const QStringList& captions)

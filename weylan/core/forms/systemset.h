@@ -13,7 +13,9 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
+class CaptionedTableModel;
 class TFrmMain;
 
 // 系统参数设置: the system options of InforCode, the device switches of this station, the weight
@@ -44,6 +46,10 @@ public:
     QTableWidget* gridMenus;
     QLineEdit *Edit5, *Edit6;
     QPushButton* btnSaveMenu;
+    // 班次、标记 (its tab is hidden): the shifts and the record marks, each grid with 新增, 保存, 删除
+    QTableView *gridBanCi, *gridFlag;
+    CaptionedTableModel *banCi = nullptr, *flags = nullptr;
+    QPushButton *btnBanCiAdd, *btnBanCiSave, *btnBanCiDelete, *btnFlagAdd, *btnFlagSave, *btnFlagDelete;
     // 数据库处理设置
     QLineEdit* Edit8;
     QPushButton *btnDisconnect, *btnFind, *btnSavePath, *btnBackup;
@@ -61,11 +67,15 @@ public:
     void disconnectDatabase();
     void findDatabase();
     void saveDatabasePath();
+    // 保存 and 删除 of a 班次、标记 grid: the current row; a database failure is shown.
+    void saveGridRow(QTableView* grid, CaptionedTableModel* model);
+    void deleteGridRow(QTableView* grid, CaptionedTableModel* model);
 
 private:
     QWidget* basicPage();
     QWidget* pricePage();
     QWidget* numberPage();
+    QWidget* shiftPage();
     QWidget* fieldPage();
     QWidget* menuPage();
     QWidget* databasePage();

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTableView>
+#include "platform/db/captionedtablemodel.h"
 #include <QtTest>
 
 // The parameter screen: a save in the Part's order seen by a screen opened afterwards, the rules
@@ -31,6 +33,7 @@ private slots:
     void fieldCaptionRename();
     void menuRenameReachesTheMainWindow();
     void databasePath();
+    void hiddenShiftAndMarkPage();
 
 private:
     QString infor(const QString& code)
@@ -256,6 +259,29 @@ void TstSystemSetScreen::databasePath()
     QVERIFY(DbConnected && DM->mainConnect.connected());
     QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("path"), QString()), fx->db.file());
     QCOMPARE(screens.shown(), 0);
+}
+
+// 班次、标记: its tab is hidden; its grids edit the shifts and record marks row by row.
+void TstSystemSetScreen::hiddenShiftAndMarkPage()
+{
+    TfmSystemSet s(nullptr);
+    QCOMPARE(s.PageControl1->tabText(3), QStringLiteral("班次、标记"));
+    QVERIFY(!s.PageControl1->isTabVisible(3));
+    QCOMPARE(s.banCi->rowCount(), 3);
+    QCOMPARE(s.banCi->value(0, QStringLiteral("班次")).toString(), QStringLiteral("白班"));
+    QCOMPARE(s.flags->value(1, QStringLiteral("记录标记")).toString(), QStringLiteral("作废"));
+    ScriptedBoxes none;
+    QTest::mouseClick(s.btnBanCiAdd, Qt::LeftButton);
+    QCOMPARE(s.gridBanCi->currentIndex().row(), 3);
+    s.banCi->setData(s.banCi->index(3, 0), QStringLiteral("04"));
+    s.banCi->setData(s.banCi->index(3, 1), QStringLiteral("早'班"));
+    QTest::mouseClick(s.btnBanCiSave, Qt::LeftButton);
+    s.gridFlag->setCurrentIndex(s.flags->index(0, 0));
+    QTest::mouseClick(s.btnFlagDelete, Qt::LeftButton);
+    VERIFY_BOXES(none);
+    QCOMPARE(fx->db.scalar(QStringLiteral("select cBanCi from Dict_BanCi where cID='04'")), QStringLiteral("早'班"));
+    QCOMPARE(fx->db.count(QStringLiteral("Dict_Flag")), 1);
+    QCOMPARE(fx->db.count(QStringLiteral("Dict_Flag"), QStringLiteral("cID='1'")), 1);
 }
 
 QTEST_MAIN(TstSystemSetScreen)

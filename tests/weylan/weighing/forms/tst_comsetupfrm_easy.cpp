@@ -137,7 +137,7 @@ void TstComSetupEasy::mainWindowHasTheCommand()
     QVERIFY(main.loginAccepted());
     // its menu item is hidden: the command is there for the window to run
     QVERIFY(main.hasCommand(QStringLiteral("D2")));
-    QVERIFY(!main.hasCommand(QStringLiteral("D3")));
+    QVERIFY(main.hasCommand(QStringLiteral("D3")));
 }
 
 QTEST_MAIN(TstComSetupEasy)

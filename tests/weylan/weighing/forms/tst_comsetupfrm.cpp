@@ -1,0 +1,472 @@
+#include "platform/ini/inifile.h"
+#include "tests/testkit/fakeserial.h"
+#include "tests/weylan/core/forms/corefixture.h"
+#include "tools/indicator-sim/indicatorframe.h"
+#include "weylan/core/dmpas.h"
+#include "weylan/core/forms/unitfrmlogin.h"
+#include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/weighing/forms/comsetupfrm.h"
+#include "weylan/weighing/forms/comsetupfrm_easy.h"
+#include "weylan/weighing/forms/comsetupports.h"
+#include "weylan/weighing/forms/portsetupcommands.h"
+#include "weylan/weighing/simplesetup.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include "platform/db/dbconnection.h"
+#include <QTabWidget>
+#include <QtTest>
+
+// The detailed port setup: what it shows of the station, the save (indicator numbers it did
+// not show kept, a field that is no number stopping it), the preset import that keeps the
+// operator's time-out, the live tests of the six ports on fake lines, the card registration,
+// the control-box commands and replies, and the main window's commands.
+class TstComSetupFrm : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void showsTheStation();
+    void saveKeepsIndicatorNumbersItDidNotShow();
+    void fieldThatIsNoNumberStopsTheSave();
+    void presetImportKeepsTheTimeOut_data();
+    void presetImportKeepsTheTimeOut();
+    void twoScaleTestsReadTheirOwnIndicators();
+    void testNeedsAPortAndABaud_data();
+    void testNeedsAPortAndABaud();
+    void cardRegistration_data();
+    void cardRegistration();
+    void cardsReadAreListed();
+    void boxCommandsAndReplies();
+    void mainWindowOpensTheSetups();
+
+private:
+    void writeConfig(const QString& extra = QString());
+    QString config(const QString& section, const QString& key)
+    {
+        return TIniFile(fx->station.path(QStringLiteral("ConfigFile.ini"))).ReadString(section, key, QStringLiteral("<none>"));
+    }
+    FakeSerialChannel* fake(int port) const { return m_fakes.value(port); }
+    std::unique_ptr<CoreFixture> fx;
+    QMap<int, FakeSerialChannel*> m_fakes;
+};
+
+void TstComSetupFrm::writeConfig(const QString& extra)
+{
+    fx->station.writeText(
+        QStringLiteral("ConfigFile.ini"),
+        QStringLiteral("[SysSet]\r\nDecimal=0\r\n[SysPort]\r\ngybbh1=77\r\ngybbh2=02\r\n"
+                       "Port=/dev/ttyUSB0\r\nProtocl=2400,even,7,1\r\nTimeOut=50\r\nReadNum=2\r\n"
+                       "Port2=COM2\r\nProtocl2=9600,None,8,2\r\nTimeOut2=60\r\nReadNum2=3\r\n"
+                       "Port3=COM3\r\nProtocl3=9600,None,8,1\r\nTimeOut3=60\r\nReadNum3=3\r\n"
+                       "Port4=COM4\r\nProtocl4=9600,None,8,1\r\nTimeOut4=60\r\nReadNum4=3\r\n"
+                       "Port5=COM5\r\nProtocl5=9600,None,8,1\r\nPort6=COM6\r\nProtocl6=19200,Odd,8,1\r\n"
+                       "[DataFormat]\r\nReceiveNumber=12\r\nStartTag=2\r\nSpaceNumber=1\r\nValidNumber=6\r\nStoreFormat=0\r\nSerial=1\r\n"
+                       "ReceiveNumber2=12\r\nStartTag2=61\r\nSpaceNumber2=0\r\nValidNumber2=7\r\nStoreFormat2=0\r\nSerial2=0\r\n"
+                       "ReceiveNumber3=8\r\nStartTag3=9\r\nSpaceNumber3=4\r\nValidNumber3=8\r\nStoreFormat3=0\r\nSerial3=1\r\n"
+                       "ReceiveNumber4=8\r\nStartTag4=5\r\nSpaceNumber4=6\r\nValidNumber4=6\r\nStoreFormat4=0\r\nSerial4=1\r\n"
+                       "intime=300\r\noutime=400\r\nintime2=500\r\noutime2=600\r\n")
+            + extra);
+    delete dmFrm;
+    dmFrm = new TdmFrm;
+}
+
+void TstComSetupFrm::init()
+{
+    fx = std::make_unique<CoreFixture>();
+    QVERIFY2(fx->ok(), qPrintable(fx->error()));
+    fx->station.copyFromRepo(QStringLiteral("PortParams"));
+    fx->station.writeText(QStringLiteral("LocPara.ini"), QStringLiteral("[DB]\r\ntype=2\r\nkh=1\r\nsx=1\r\nkzx1=1\r\nkzx2=1\r\n"));
+    ScaleMode = QStringLiteral("2");
+    writeConfig();
+    m_fakes.clear();
+    ComSetupPorts::setDefaultFactory([this](int port, QObject* parent) -> SerialChannel* {
+        auto* f = new FakeSerialChannel(parent);
+        m_fakes[port] = f;
+        return f;
+    });
+}
+
+void TstComSetupFrm::cleanup()
+{
+    ComSetupPorts::setDefaultFactory({});
+    delete dmFrm;
+    dmFrm = nullptr;
+    fx.reset();
+    ScaleMode = QStringLiteral("1");
+}
+
+void TstComSetupFrm::showsTheStation()
+{
+    Tcomsetupfrm f;
+    ScriptedBoxes none;
+    f.show();
+    VERIFY_BOXES(none);
+    QCOMPARE(f.cbPort[1]->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(f.cbBaud[1]->currentText(), QStringLiteral("2400"));
+    QCOMPARE(f.cbParity[1]->currentText(), QStringLiteral("Even")); // matched without regard to case
+    QCOMPARE(f.cbDataBits[1]->currentText(), QStringLiteral("7"));
+    QCOMPARE(f.cbStopBits[2]->currentText(), QStringLiteral("2"));
+    QCOMPARE(f.cbParity[6]->currentText(), QStringLiteral("Odd"));
+    GrabIfAsked(f, QStringLiteral("comsetupfrm"));
+    QCOMPARE(f.Edit10->text(), QStringLiteral("2"));
+    QCOMPARE(f.Edit7->text(), QStringLiteral("61"));
+    QVERIFY(f.rbReverse[2]->isChecked() && f.rbForward[1]->isChecked());
+    QCOMPARE(f.Edit21->text(), QStringLiteral("50"));
+    QCOMPARE(f.Edit15->text(), QStringLiteral("60"));
+    QCOMPARE(f.E3dit9->text(), QStringLiteral("8"));
+    QCOMPARE(f.Edit18->text(), QStringLiteral("300"));
+    // the port lists offer the machine's devices and the COM names
+    QVERIFY(f.cbPort[3]->findText(QStringLiteral("COM16")) >= 0);
+    // the indicator lists hold the station's indicators; a stored number not among them stays
+    QCOMPARE(f.cb_ybbh->currentText(), QStringLiteral("77"));
+    QCOMPARE(f.cb_ybbh2->currentText(), QStringLiteral("02"));
+    QCOMPARE(f.cb_ybmc2->currentText(), QStringLiteral("2号秤仪表"));
+    QVERIFY(f.cb_ybbh->findText(QStringLiteral("01")) >= 0);
+    // every device is switched on and the station weighs with two scales: six tabs
+    for (int n = 1; n <= 6; ++n)
+        QVERIFY2(f.PageControl1->isTabVisible(n - 1), qPrintable(QString::number(n)));
+    f.close();
+
+    // one scale, no card readers, no boxes
+    ScaleMode = QStringLiteral("1");
+    fx->station.writeText(QStringLiteral("LocPara.ini"), QStringLiteral("[DB]\r\ntype=1\r\nkh=0\r\n"));
+    Tcomsetupfrm g;
+    g.show();
+    QVERIFY(g.PageControl1->isTabVisible(0));
+    for (int n = 2; n <= 6; ++n)
+        QVERIFY2(!g.PageControl1->isTabVisible(n - 1), qPrintable(QString::number(n)));
+    QCOMPARE(CardReader1On, QStringLiteral("0"));
+}
+
+void TstComSetupFrm::saveKeepsIndicatorNumbersItDidNotShow()
+{
+    Tcomsetupfrm f;
+    f.show();
+    f.cbPort[4]->setEditText(QStringLiteral(" /dev/ttyACM0 "));
+    f.E4dit9->setText(QStringLiteral("10"));
+    f.rbBcd[3]->setChecked(true);
+    f.Edit15->setText(QStringLiteral("80"));
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    const QString sp = QStringLiteral("SysPort"), df = QStringLiteral("DataFormat");
+    QCOMPARE(config(sp, QStringLiteral("gybbh1")), QStringLiteral("77"));
+    QCOMPARE(config(sp, QStringLiteral("gybbh2")), QStringLiteral("02"));
+    QCOMPARE(config(sp, QStringLiteral("Port4")), QStringLiteral("/dev/ttyACM0"));
+    QCOMPARE(config(df, QStringLiteral("ValidNumber4")), QStringLiteral("10"));
+    // what tab 4 does not edit stays
+    QCOMPARE(config(df, QStringLiteral("StartTag4")), QStringLiteral("5"));
+    QCOMPARE(config(df, QStringLiteral("SpaceNumber4")), QStringLiteral("6"));
+    QCOMPARE(config(df, QStringLiteral("StoreFormat3")), QStringLiteral("1"));
+    // Edit15 is the time-out of blocks 2, 3 and 4
+    for (const char* key : {"TimeOut2", "TimeOut3", "TimeOut4"})
+        QCOMPARE(config(sp, QString::fromLatin1(key)), QStringLiteral("80"));
+    QCOMPARE(config(sp, QStringLiteral("ReadNum")), QStringLiteral("2"));
+    QCOMPARE(config(sp, QStringLiteral("ReadNum3")), QStringLiteral("3"));
+    QCOMPARE(config(sp, QStringLiteral("Protocl")), QStringLiteral("2400,Even,7,1"));
+    QCOMPARE(config(sp, QStringLiteral("Protocl6")), QStringLiteral("19200,Odd,8,1"));
+    QCOMPARE(config(df, QStringLiteral("outime2")), QStringLiteral("600"));
+    QCOMPARE(StationConfig.Ports[4].Port, QStringLiteral("/dev/ttyACM0"));
+
+    // scale 2 without an indicator name has no indicator number
+    f.cb_ybmc2->setCurrentIndex(-1);
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(config(sp, QStringLiteral("gybbh2")), QString());
+    // choosing a name chooses its number
+    f.cb_ybmc->setCurrentIndex(f.cb_ybmc->findText(QStringLiteral("1号秤仪表")));
+    QCOMPARE(f.cb_ybbh->currentText(), QStringLiteral("01"));
+}
+
+void TstComSetupFrm::fieldThatIsNoNumberStopsTheSave()
+{
+    const QByteArray before = fx->station.readFile(QStringLiteral("ConfigFile.ini"));
+    Tcomsetupfrm f;
+    f.show();
+    f.cbPort[1]->setEditText(QStringLiteral("COM9"));
+    f.Edit11->setText(QStringLiteral("x1"));
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("'x1' is not a valid integer value"));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    f.Edit11->setText(QStringLiteral("1"));
+    // two scales weighing at once cannot share one device
+    f.cbPort[1]->setEditText(QStringLiteral("/dev/ttyS1"));
+    f.cbPort[2]->setEditText(QStringLiteral("com2"));
+    boxes.expect(QStringLiteral("秤或仪表1和秤或仪表2的串口不能相同，请为两台秤选择不同的串口！"));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    f.cbPort[2]->setEditText(QStringLiteral("COM3"));
+    f.Edit21->setText(QStringLiteral("5O"));
+    boxes.expect(QStringLiteral("'5O' is not a valid integer value"));
+    // a test press saves first: nothing opens either
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->station.readFile(QStringLiteral("ConfigFile.ini")), before);
+    QCOMPARE(StationConfig.Ports[1].Port, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(fake(1)->opens(), 0);
+    QCOMPARE(f.BitBtn1->text(), QStringLiteral("接收"));
+}
+
+void TstComSetupFrm::presetImportKeepsTheTimeOut_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("removed");
+    // every entry of the list has its file
+    for (const QString& file : IndicatorPresets::detailedFiles())
+        QTest::newRow(qPrintable(file)) << file << false;
+    QTest::newRow("file missing: defaults") << IndicatorPresets::detailedFiles().constFirst() << true;
+}
+
+void TstComSetupFrm::presetImportKeepsTheTimeOut()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, removed);
+    const QString path = fx->station.path(QStringLiteral("PortParams/") + file);
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    // what the file says, read here on its own
+    const TIniFile preset(path);
+    const QString pp = QStringLiteral("PortParams");
+    QString protocl = preset.ReadString(pp, QStringLiteral("Protocl"), QString());
+    QString startTag = QString::number(preset.ReadInteger(pp, QStringLiteral("StartTag"), -1));
+    bool inOrder = preset.ReadInteger(pp, QStringLiteral("Serial"), -1) == 1;
+    QVERIFY(!protocl.isEmpty() && startTag != QLatin1String("-1"));
+    if (removed) {
+        QVERIFY(QFile::remove(path));
+        protocl = QStringLiteral("4800,Even,7,1");
+        startTag = QStringLiteral("27");
+        inOrder = false;
+    }
+    Tcomsetupfrm f;
+    f.show();
+    f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(file));
+    QVERIFY(f.ComboBox1->currentIndex() >= 0);
+    QTest::mouseClick(f.ForwardBtn, Qt::LeftButton);
+    QCOMPARE(f.Edit10->text(), startTag);
+    QCOMPARE(f.cbPort[1]->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(f.Edit21->text(), QStringLiteral("50"));
+    f.Edit21->setText(QStringLiteral("70"));
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    const QString sp = QStringLiteral("SysPort");
+    QCOMPARE(config(sp, QStringLiteral("Protocl")), protocl);
+    QCOMPARE(config(QStringLiteral("DataFormat"), QStringLiteral("StartTag")), startTag);
+    QCOMPARE(config(QStringLiteral("DataFormat"), QStringLiteral("Serial")), inOrder ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(config(sp, QStringLiteral("TimeOut")), QStringLiteral("70")); // the edit's, not the preset's
+    QCOMPARE(config(sp, QStringLiteral("Port")), QStringLiteral("/dev/ttyUSB0"));
+}
+
+
+void TstComSetupFrm::twoScaleTestsReadTheirOwnIndicators()
+{
+    Tcomsetupfrm f;
+    f.show();
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!")).expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(f.BitBtn2, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(f.BitBtn1->text(), QStringLiteral("停止"));
+    QCOMPARE(f.BitBtn2->text(), QStringLiteral("停止"));
+    QCOMPARE(fake(1)->settings().baud, 2400);
+    QCOMPARE(fake(2)->settings().readIntervalMs, 60);
+    // scale 1: STX sign 6 digits CR; scale 2: "=" and 7 digits reversed; chunks interleaved
+    IndicatorFormat one;
+    one.decimals = 0;
+    IndicatorFormat two;
+    two.startTag = 0x3D;
+    two.spaceNumber = 0;
+    two.validNumber = 7;
+    two.serial = false;
+    two.decimals = 0;
+    two.endByte = -1;
+    // the two lines deliver at once: their chunks come in turn
+    const QByteArray frame1 = IndicatorFrames::frame(one, 32040), frame2 = IndicatorFrames::frame(two, 15520);
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray s1 = frame1.repeated(4).mid(i % frame1.size()), s2 = frame2.repeated(4).mid(i % frame2.size());
+        for (int c = 0; c < 3; ++c) {
+            fake(1)->deliver(s1.mid(8 * c, 8));
+            fake(2)->deliver(s2.mid(8 * c, 8));
+        }
+    }
+    QCOMPARE(f.Edit14->text(), QStringLiteral("32040"));
+    QCOMPARE(f.Edit13->text(), QStringLiteral("15520"));
+    QVERIFY(f.IncomingRichEdit->toPlainText().startsWith(QStringLiteral(" 02 2B 30 33 32 30 34")));
+    // the second press stops the test (after saving)
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(!fake(1)->isOpen());
+    QCOMPARE(f.BitBtn1->text(), QStringLiteral("接收"));
+    // 关闭所有串口 closes the rest: the buttons say so
+    QTest::mouseClick(f.ToolButton5, Qt::LeftButton);
+    QVERIFY(!fake(2)->isOpen());
+    QCOMPARE(f.BitBtn2->text(), QStringLiteral("接收"));
+}
+
+void TstComSetupFrm::testNeedsAPortAndABaud_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("failOpen");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no port") << " " << "9600" << "" << "Please, enter a valid port name.";
+    QTest::newRow("baud too low") << "COM3" << "100" << "" << "Please, enter a valid baud rate.";
+    QTest::newRow("baud too high") << "COM3" << "1000000" << "" << "Please, enter a valid baud rate.";
+    QTest::newRow("port in use") << "COM3" << "9600" << "此串口已被其他程序占用" << "此串口已被其他程序占用";
+}
+
+void TstComSetupFrm::testNeedsAPortAndABaud()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, baud);
+    QFETCH(QString, failOpen);
+    QFETCH(QString, message);
+    Tcomsetupfrm f;
+    f.show();
+    f.cbPort[3]->setEditText(port);
+    f.cbBaud[3]->setEditText(baud);
+    fake(3)->failOpenWith(failOpen);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!")).expect(message);
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(!fake(3)->isOpen());
+    QCOMPARE(f.BitBtn3->text(), QStringLiteral("接收"));
+}
+
+void TstComSetupFrm::cardRegistration_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("cards");  // the plan rows afterwards
+    QTest::addColumn<QString>("message");
+    const QString longCard = QString(31, QLatin1Char('7'));
+    const QString fullCard = QString(30, QLatin1Char('8'));
+    QTest::newRow("read twice, padded, empty entries skipped, one registered before")
+        << QStringList{QStringLiteral(" A1 "), QString(), QStringLiteral("A1"), QStringLiteral("   "), QStringLiteral("OLD"), fullCard}
+        << QStringList{QStringLiteral("A1"), QStringLiteral("OLD"), fullCard} << "将卡号导入到数据库中保存成功!";
+    QTest::newRow("a quote and a percent are data")
+        << QStringList{QStringLiteral("O'1%")} << QStringList{QStringLiteral("O'1%"), QStringLiteral("OLD")}
+        << "将卡号导入到数据库中保存成功!";
+    QTest::newRow("a card longer than the column is refused, the rest stored")
+        << QStringList{longCard, QStringLiteral("B2")} << QStringList{QStringLiteral("B2"), QStringLiteral("OLD")}
+        << QStringLiteral("以下卡号超过30个字符，没有导入：\n") + longCard + QStringLiteral("\n其余卡号已导入（新增1个）。");
+}
+
+void TstComSetupFrm::cardRegistration()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, cards);
+    QFETCH(QString, message);
+    QVERIFY(fx->db.exec(QStringLiteral("insert into dict_jhgl(卡号, 车号) values ('OLD', '京A12345')")));
+    Tcomsetupfrm f;
+    f.show();
+    f.lstdevno2->addItems(entries);
+    ScriptedBoxes boxes;
+    boxes.expect(message);
+    QTest::mouseClick(f.BitBtn5, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    DbConnection c(QStringLiteral("check"));
+    c.setConnectionString(fx->db.connectionString());
+    c.open();
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec(QStringLiteral("select 卡号 from dict_jhgl order by 卡号")));
+    QStringList stored;
+    while (q.next())
+        stored << q.value(0).toString();
+    std::sort(cards.begin(), cards.end());
+    QCOMPARE(stored, cards);
+    QCOMPARE(fx->db.count(QStringLiteral("dict_jhgl"), QStringLiteral("车号='京A12345'")), 1); // the plan stays as it was
+}
+
+void TstComSetupFrm::cardsReadAreListed()
+{
+    Tcomsetupfrm f;
+    f.show();
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    fake(3)->deliver(QByteArray("12345678"));
+    fake(3)->deliver(QByteArray("ABCDEFGH"));
+    QCOMPARE(f.lstdevno->count(), 2);
+    QCOMPARE(f.lstdevno->item(0)->text(), QStringLiteral("ABCDEFGH")); // the newest on top
+    QCOMPARE(fake(3)->purges(), 2);
+    const QStringList lines = f.RichEdit4->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 16); // 49 bytes seven a line, byte 50 on its own
+    QCOMPARE(lines[0], QStringLiteral(" 31 32 33 34 35 36 37"));
+    QCOMPARE(lines[1], QStringLiteral(" 38 00 00 00 00 00 00"));
+    QCOMPARE(lines[7], QStringLiteral(" 00"));
+}
+
+void TstComSetupFrm::boxCommandsAndReplies()
+{
+    Tcomsetupfrm f;
+    f.show();
+    QCOMPARE(f.cmb_zl->count(), 16);
+    // a command to a box whose port is not open is not sent, and the log says so
+    f.cmb_zl->setCurrentIndex(f.cmb_zl->findText(QStringLiteral("I#l拦道器开")));
+    QTest::mouseClick(f.bt_lg, Qt::LeftButton);
+    QCOMPARE(f.R5ichEdit4->toPlainText(), QStringLiteral("1B 31 31 0D（串口没有打开，没有发送）"));
+    QCOMPARE(fake(5)->written(), QByteArray());
+
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.BitBtn8, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QVERIFY(fake(5)->isOpen());
+    QCOMPARE(fake(5)->settings().readIntervalMs, 50); // block 1's time-out
+    f.R5ichEdit4->clear();
+    QTest::mouseClick(f.bt_lg, Qt::LeftButton);
+    QCOMPARE(f.R5ichEdit4->toPlainText(), QStringLiteral("1B 31 31 0D"));
+    // one byte at a time, with pauses on the event loop
+    QCOMPARE(fake(5)->written(), QByteArray("\x1B", 1));
+    QTRY_COMPARE_WITH_TIMEOUT(fake(5)->written(), QByteArray("\x1B\x31\x31\x0D", 4), 10000);
+    // the replies, also one split over two chunks
+    fake(5)->deliver(QByteArray("\x1B\x33\x50\x0D", 4));
+    fake(5)->deliver(QByteArray("\x1B\x31", 2));
+    fake(5)->deliver(QByteArray("\x31\x0D\x1B\x39\x39\x0D", 6));
+    QCOMPARE(f.R5ichEdit41->toPlainText(),
+             QStringLiteral(" 1B 33 50 0D\n回送红外信号 有效！\n 1B 31 31 0D\nI#l拦道器开 成功！\n 1B 39 39 0D"));
+    // box 2 keeps its own logs
+    QCOMPARE(f.R6ichEdit41->toPlainText(), QString());
+}
+
+void TstComSetupFrm::mainWindowOpensTheSetups()
+{
+    ScaleMode = QStringLiteral("1");
+    writeConfig(QStringLiteral("[DB]\r\ntype=1\r\n"));
+    QStringList opened;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { TypeLogin(*qobject_cast<TFrmLogin*>(&d), QStringLiteral("0000"), QStringLiteral("205713")); });
+    for (int i = 0; i < 3; ++i)
+        screens.then([&opened](QDialog& d) {
+            opened << d.objectName();
+            d.reject();
+        });
+    TFrmMain main;
+    ConnectPortSetupCommands(main);
+    QVERIFY(main.loginAccepted());
+    ScriptedBoxes boxes;
+    // D2's menu item is hidden; the command runs all the same
+    QVERIFY(!main.action(QStringLiteral("D2"))->isVisible());
+    QVERIFY(main.runCommand(QStringLiteral("D2")));
+    QVERIFY(main.runCommand(QStringLiteral("D3")));
+    QVERIFY(main.runCommand(QStringLiteral("PortSetupDetail2")));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(opened, (QStringList{QStringLiteral("comsetupfrm_easy"), QStringLiteral("comsetupfrm"), QStringLiteral("comsetupfrm")}));
+}
+
+QTEST_MAIN(TstComSetupFrm)
+#include "tst_comsetupfrm.moc"
