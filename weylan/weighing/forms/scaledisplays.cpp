@@ -35,10 +35,10 @@ ScaleDisplays::Reading ScaleDisplays::forTake(ScaleNo scale) const
     if (!problem.isEmpty())
         return {std::nullopt, name + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!")};
     // only a reading the indicator gave in its last windows, never an older one still on display
-    std::optional<QString> fresh = m_devices.scaleReading(n);
+    const std::optional<double> fresh = m_devices.scaleReading(n);
     if (!fresh)
         return {std::nullopt, name + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!")};
-    return {std::move(fresh), {}};
+    return {fresh, {}};
 }
 
 void ScaleDisplays::markTaken(ScaleNo scale)

@@ -25,7 +25,7 @@ public:
 
     // The reading of `scale` for a take, or why there is none (the text for the operator).
     struct Reading {
-        std::optional<QString> weight;
+        std::optional<double> weight;
         QString refusal;
     };
     [[nodiscard]] Reading forTake(ScaleNo scale) const;

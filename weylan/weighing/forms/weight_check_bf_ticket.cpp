@@ -298,22 +298,18 @@ bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
         Msg::box(QStringLiteral("提示"), fresh.refusal, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
-    const QString& reading = *fresh.weight;
     const QString scaleText = stateText(scale);
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
-    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scaleText, reading, o)
-                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scaleText, reading, o)
-                                                  : WeighingCalc::TakeWeight(t, plan, scaleText, reading, o);
-    const bool refused = !r.ok && reading.trimmed().isEmpty();
-    if (!refused) {
-        m_state.TakeState = TakeStep::Taken;
-        m_state.CurrentScaleNo = scale;
-        m_scales->markTaken(scale);
-        showTicket(t);
-        keepPlanPreview(plan);
-    }
+    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scaleText, fresh.weight, o)
+                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scaleText, fresh.weight, o)
+                                                  : WeighingCalc::TakeWeight(t, plan, scaleText, fresh.weight, o);
+    m_state.TakeState = TakeStep::Taken;
+    m_state.CurrentScaleNo = scale;
+    m_scales->markTaken(scale);
+    showTicket(t);
+    keepPlanPreview(plan);
     showCalcResult(r);
     return r.ok;
 }
