@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         for (int i = 0; count == 0 || i < count; ++i) {
             const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
             for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
-                const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, QStringLiteral("2"), plate, true);
+                const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, WeighMode::TwoWeighings, plate, true);
                 TicketSave::Request r;
                 r.phase = id.phase;
                 r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();

@@ -230,7 +230,7 @@ void Tfmweight_check_bf::loadOptions()
                                                                 : WeighingOptions::effective(QStringLiteral("6001"), stored);
     });
     option("6002", [&](const QString& v, bool) { s.MinimumAmount = v; });
-    option("0406", [&](const QString& v, bool) { s.WeighingMode = v; });
+    option("0406", [&](const QString& v, bool) { s.WeighingMode = weighModeOf(v); });
     option("0409", [&](const QString& v, bool) { s.KeepFields = v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); });
     option("5101", [&](const QString& v, bool) { s.StartWeight = v; });
     option("5102", [&](const QString& v, bool) { s.SettleDelay = v; });

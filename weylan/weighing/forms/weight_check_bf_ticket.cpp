@@ -150,7 +150,7 @@ void Tfmweight_check_bf::wireTicketCommands()
     // CheckBox1 and chk_print share the mode switch
     for (QCheckBox* box : {c.tareEveryVehicle, c.printAfterSave})
         connect(box, &QCheckBox::clicked, this, [this, every = c.tareEveryVehicle] {
-            m_state.WeighingMode = every->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
+            m_state.WeighingMode = every->isChecked() ? WeighMode::TwoWeighings : WeighMode::OneWeighing;
         });
     connect(m_list->grid(), &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { Msg::guard([&] { gridCellClicked(i.row()); }); });

@@ -248,7 +248,7 @@ void TstWeightCheckBf::optionsAtCreation()
     } else if (what == QLatin1String("decimals")) {
         QCOMPARE(ws.WeightDecimals, expected);
     } else if (what == QLatin1String("mode")) {
-        QCOMPARE(ws.WeighingMode, expected);
+        QCOMPARE(stateText(ws.WeighingMode), expected);
     } else if (what == QLatin1String("keep")) {
         QCOMPARE(ws.KeepFields, expected);
     } else if (what == QLatin1String("price")) {
