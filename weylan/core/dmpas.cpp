@@ -159,7 +159,7 @@ void TdmFrm::LoadSysSet()
     // Offline, the query fails: the error box shows and the title keeps the program's default.
     bool failed = true;
     Msg::guard([&] {
-        failed = OpenQuery(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")});
+        failed = !QueryOpened(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")});
         if (!failed && !DM->adqRead.isEmpty())
             caption = DM->adqRead.fieldByName(QStringLiteral("Infor")).asString();
     });
