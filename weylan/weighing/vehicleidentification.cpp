@@ -55,7 +55,7 @@ Outcome VehicleIdentification::identify(const Input& in)
         out.tare = QString();
         return out;
     }
-    out.phase = QStringLiteral("2");
+    out.phase = WeighPhase::Second;
     out.loadKey = in.newest->key;
     out.openTicketNo = in.newest->ticketNo;
     out.clearGross = false;

@@ -26,7 +26,7 @@ struct Input {
 };
 
 struct Outcome {
-    QString phase = QStringLiteral("1");  // WeighingPhase
+    WeighPhase phase = WeighPhase::First;
     std::optional<qlonglong> loadKey;    // open ticket to load into the screen, by 流水号 (Edit41)
     QString openTicketNo;                // its 磅单号 (Edit42); empty for a new ticket
     bool clearGross = false;             // 毛重 emptied

@@ -20,11 +20,6 @@ QString stateText(E e)
 {
     return QString::number(int(e));
 }
-// The phase a rule gives as text: "2" the second weighing, anything else the first.
-inline WeighPhase phaseOf(const QString& text)
-{
-    return text.trimmed() == QLatin1String("2") ? WeighPhase::Second : WeighPhase::First;
-}
 // The weighing mode as the option stores it.
 inline WeighMode weighModeOf(const QString& text)
 {

@@ -127,7 +127,7 @@ TicketSave::Outcome TstTicketSave::secondWeighing(const QString& plate, const QS
 {
     const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, plate, true);
     TicketSave::Request r = firstWeighing(plate, gross, tare);
-    r.phase = id.phase;
+    r.phase = stateText(id.phase);
     r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
     r.voicePrompt = QStringLiteral("第二次#@*");
     r.ticket.taskNo = taskNo;
@@ -201,7 +201,7 @@ void TstTicketSave::storedTareFinishesTheTicketAtOnce()
     QCOMPARE(column(QStringLiteral("净重"), o.ticketNo).toDouble(), 17000.0);
     // a finished ticket is not continued: the plate starts a new one
     const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, QStringLiteral("京A12345"), true);
-    QCOMPARE(id.phase, QStringLiteral("1"));
+    QCOMPARE(stateText(id.phase), QStringLiteral("1"));
 }
 
 void TstTicketSave::planCountsTheNetOnceWhenTheTicketIsFinished_data()

@@ -97,7 +97,7 @@ void TstVehicleIdentification::decision()
     in.storedTare = stored;
     in.tareEveryWeighing = tareEvery;
     const Outcome o = identify(in);
-    QTEST(o.phase, "phase");
+    QTEST(stateText(o.phase), "phase");
     QTEST(o.loadKey, "load");
     QTEST(o.clearGross, "clearGross");
     QTEST(o.tare, "tare");
@@ -199,18 +199,18 @@ void TstVehicleIdentification::identificationReadsTheNewestTicket()
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_pz(编号,皮重,记录时间) values('京A12345','15000','2024-03-15')")));
 
     const Outcome open = identify(*m_conn, WeighMode::TwoWeighings, QStringLiteral("京A12345"), false);
-    QCOMPARE(open.phase, QStringLiteral("2"));
+    QCOMPARE(stateText(open.phase), QStringLiteral("2"));
     QCOMPARE(open.openTicketNo, QStringLiteral("20240315000002"));
     QVERIFY(open.loadKey);
     QCOMPARE(m_db->scalar(QStringLiteral("select 磅单号 from DICT_CZJL_first where 流水号=%1").arg(*open.loadKey)),
              QStringLiteral("20240315000002"));
 
     const Outcome oneWeighing = identify(*m_conn, WeighMode::OneWeighing, QStringLiteral("京A12345"), true);
-    QCOMPARE(oneWeighing.phase, QStringLiteral("1"));
+    QCOMPARE(stateText(oneWeighing.phase), QStringLiteral("1"));
     QCOMPARE(oneWeighing.tare, OptText(QStringLiteral("15000")));
 
     const Outcome fresh = identify(*m_conn, WeighMode::TwoWeighings, QStringLiteral("京C77777"), false);
-    QCOMPARE(fresh.phase, QStringLiteral("1"));
+    QCOMPARE(stateText(fresh.phase), QStringLiteral("1"));
     QCOMPARE(fresh.tare, OptText(QString()));
 }
 

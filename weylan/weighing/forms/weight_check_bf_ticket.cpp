@@ -212,7 +212,7 @@ void Tfmweight_check_bf::IdentifyVehicle()
     DbConnection& c = mainConnection();
     const VehicleIdentification::Outcome o = VehicleIdentification::identify(
         c, m_state.WeighingMode, plate, ui.tareEveryVehicle->isChecked());
-    m_state.WeighingPhase = phaseOf(o.phase);
+    m_state.WeighingPhase = o.phase;
     if (o.loadKey) {
         TicketFields t = ticket();
         QString number;
