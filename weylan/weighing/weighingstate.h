@@ -26,12 +26,6 @@ inline WeighMode weighModeOf(const QString& text)
     const QString t = text.trimmed();
     return t == QLatin1String("1") ? WeighMode::OneWeighing : t == QLatin1String("2") ? WeighMode::TwoWeighings : WeighMode::Other;
 }
-// Scale "1" or "2" as a command names it; anything else is no scale.
-inline ScaleNo scaleOf(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t == QLatin1String("1") ? ScaleNo::One : t == QLatin1String("2") ? ScaleNo::Two : ScaleNo::None;
-}
 
 // The weighing screen's working state: values held in memory from the screen's creation to its
 // close. The device side, the ticket workflow and the save all read and write these values on
