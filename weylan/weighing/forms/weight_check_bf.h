@@ -2,16 +2,12 @@
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "platform/db/dataset.h"
 #include "weylan/weighing/ticketfields.h"
-#include "weylan/weighing/ticketlist.h"
-#include "weylan/weighing/ticketpictures.h"
 #include "weylan/weighing/ticketsave.h"
-#include "weylan/weighing/vehicleidentification.h"
 #include "weylan/weighing/weighingcalc.h"
 #include "weylan/weighing/weighingdevices.h"
 #include "weylan/weighing/weighingstate.h"
