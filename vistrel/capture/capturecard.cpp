@@ -31,6 +31,17 @@ int PictureControl::standardValue(int kind)
     }
 }
 
+namespace {
+// The clock overlay drawn in `style`, at the place it has.
+void restyleClock(ChannelSettings& s, const OsdStyle& style)
+{
+    const int x = s.dateTime.style.x, y = s.dateTime.style.y;
+    s.dateTime.style = style;
+    s.dateTime.style.x = x;
+    s.dateTime.style.y = y;
+}
+}
+
 CaptureCard::CaptureCard(std::unique_ptr<CaptureBackend> backend)
     : m_backend(std::move(backend))
 {
@@ -72,7 +83,8 @@ bool CaptureCard::openDevice(int ch)
     if (!source)
         return false;
     m_channels[ch] = std::make_unique<CaptureChannel>(ch, std::move(source));
-    m_channels[ch]->setDateTimeOsdStyle(m_dateTimeStyle);
+    // a channel opened later takes the clock's style set before
+    m_channels[ch]->change([this](ChannelSettings& s) { restyleClock(s, m_dateTimeStyle); });
     m_channels[ch]->start();
     return true;
 }
@@ -148,40 +160,46 @@ int CaptureCard::vidDeviceColor(int ch, int kind) const
     return c ? c->color(kind) : 0;
 }
 
-void CaptureCard::setVidCapSize(int ch, int width, int height)
+void CaptureCard::changeSettings(int ch, const std::function<void(ChannelSettings&)>& edit)
 {
     if (CaptureChannel* c = channel(ch))
-        c->setCaptureSize(QSize(width, height));
+        c->change(edit);
+}
+
+void CaptureCard::setVidCapSize(int ch, int width, int height)
+{
+    changeSettings(ch, [&](ChannelSettings& s) { s.capture.size = QSize(width, height); });
 }
 
 void CaptureCard::setVidCapFrameRate(int ch, int rate, int arg)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setFrameRate(rate, arg);
+    changeSettings(ch, [&](ChannelSettings& s) {
+        s.capture.frameRate = rate;
+        s.capture.frameRateArg = arg;
+    });
 }
 
 void CaptureCard::setBitRate(int ch, int rate)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setBitRate(rate);
+    changeSettings(ch, [&](ChannelSettings& s) { s.capture.bitRate = rate; });
 }
 
 void CaptureCard::setKeyFrmInterval(int ch, int interval)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setKeyFrameInterval(interval);
+    changeSettings(ch, [&](ChannelSettings& s) { s.capture.keyFrameInterval = interval; });
 }
 
 void CaptureCard::setXvidQuality(int ch, int quality, int arg)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setXvidQuality(quality, arg);
+    changeSettings(ch, [&](ChannelSettings& s) {
+        s.capture.xvidQuality = quality;
+        s.capture.xvidQualityArg = arg;
+    });
 }
 
 void CaptureCard::setXvidCompressMode(int ch, int mode)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setXvidMode(mode);
+    changeSettings(ch, [&](ChannelSettings& s) { s.capture.xvidMode = mode; });
 }
 
 bool CaptureCard::startVideoCapture(int ch, int captureMode, int mpegMode, const QString& path)
@@ -299,22 +317,28 @@ bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QStri
 
 void CaptureCard::setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setTextOsd(enabled, text, pos, style);
+    changeSettings(ch, [&](ChannelSettings& s) {
+        s.text = {enabled, text, style};
+        s.text.style.x = pos.x();
+        s.text.style.y = pos.y();
+    });
 }
 
 void CaptureCard::setVidCapDateTimeOsdParam(const OsdStyle& style)
 {
     m_dateTimeStyle = style;
-    for (auto& c : m_channels)
-        if (c)
-            c->setDateTimeOsdStyle(style);
+    // the style of every channel's clock; each keeps its place
+    for (int ch = 0; ch < MaxChannels; ++ch)
+        changeSettings(ch, [&](ChannelSettings& s) { restyleClock(s, style); });
 }
 
 void CaptureCard::setVidCapDateTimeOsd(int ch, bool enabled, QPoint pos)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setDateTimeOsd(enabled, pos);
+    changeSettings(ch, [&](ChannelSettings& s) {
+        s.dateTime.on = enabled;
+        s.dateTime.style.x = pos.x();
+        s.dateTime.style.y = pos.y();
+    });
 }
 
 void CaptureCard::regIoAlertCallBack(int ch, IoAlertFn fn)
@@ -337,8 +361,7 @@ void CaptureCard::stopIoAlertIn(int ch)
 
 void CaptureCard::setIoAlertLevelIn(int ch, int level)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setIoAlertLevel(level);
+    changeSettings(ch, [&](ChannelSettings& s) { s.ioLevel = level; });
 }
 
 void CaptureCard::ioAlertOut(int ch, int level)

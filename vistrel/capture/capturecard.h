@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "vistrel/capture/osdstyle.h"
 
 class CaptureChannel;
+struct ChannelSettings;
 
 // The four-channel capture card as the companion program drives it. Channels count from 0.
 // Each open channel runs a worker thread; the functions registered for a channel run on it.
@@ -114,6 +116,8 @@ public:
 
 private:
     CaptureChannel* channel(int ch) const;
+    // Changes the settings of channel `ch` in one step (nothing when it is not open).
+    void changeSettings(int ch, const std::function<void(ChannelSettings&)>& edit);
 
     std::unique_ptr<CaptureBackend> m_backend;
     bool m_initialised = false;

@@ -76,48 +76,16 @@ int CaptureChannel::color(int kind) const
     return kind >= 0 && kind < 5 ? m_colors[kind] : 0;
 }
 
-void CaptureChannel::setCaptureSize(QSize size)
+ChannelSettings CaptureChannel::settings() const
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_next.size = size;
+    return m_settings;
 }
 
-void CaptureChannel::setFrameRate(int rate, int arg)
+void CaptureChannel::change(const std::function<void(ChannelSettings&)>& edit)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_next.frameRate = rate;
-    m_next.frameRateArg = arg;
-}
-
-void CaptureChannel::setBitRate(int rate)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_next.bitRate = rate;
-}
-
-void CaptureChannel::setKeyFrameInterval(int interval)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_next.keyFrameInterval = interval;
-}
-
-void CaptureChannel::setXvidQuality(int quality, int arg)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_next.xvidQuality = quality;
-    m_next.xvidQualityArg = arg;
-}
-
-void CaptureChannel::setXvidMode(int mode)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_next.xvidMode = mode;
-}
-
-QSize CaptureChannel::captureSize() const
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_next.size;
+    edit(m_settings);
 }
 
 bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& path)
@@ -126,7 +94,7 @@ bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& 
     CaptureParams params;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_active = m_next;
+        m_active = m_settings.capture;
         if (!m_active.size.isValid() || m_active.size.isEmpty())
             m_active.size = QSize(320, 240);
         m_active.captureMode = captureMode;
@@ -193,33 +161,6 @@ void CaptureChannel::setAllowMpegFn(AllowFn fn)
     m_allowFn = fn ? std::make_shared<const AllowFn>(std::move(fn)) : nullptr;
 }
 
-void CaptureChannel::setTextOsd(bool enabled, const QString& text, QPoint pos, const OsdStyle& style)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_textOn = enabled;
-    m_text = text;
-    m_textStyle = style;
-    m_textStyle.x = pos.x();
-    m_textStyle.y = pos.y();
-}
-
-void CaptureChannel::setDateTimeOsdStyle(const OsdStyle& style)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    const int x = m_dateStyle.x, y = m_dateStyle.y;
-    m_dateStyle = style;
-    m_dateStyle.x = x;
-    m_dateStyle.y = y;
-}
-
-void CaptureChannel::setDateTimeOsd(bool enabled, QPoint pos)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_dateOn = enabled;
-    m_dateStyle.x = pos.x();
-    m_dateStyle.y = pos.y();
-}
-
 void CaptureChannel::setIoAlertFn(IoAlertFn fn)
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -230,7 +171,7 @@ void CaptureChannel::startIoAlert(int level)
 {
     std::lock_guard<std::mutex> g(m_lock);
     m_ioWatching = true;
-    m_ioLevel = level;
+    m_settings.ioLevel = level;
     m_ioLast = -1;
 }
 
@@ -238,12 +179,6 @@ void CaptureChannel::stopIoAlert()
 {
     std::lock_guard<std::mutex> g(m_lock);
     m_ioWatching = false;
-}
-
-void CaptureChannel::setIoAlertLevel(int level)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_ioLevel = level;
 }
 
 void CaptureChannel::setAlarmOutput(int level)
@@ -258,17 +193,19 @@ void CaptureChannel::setMotion(bool enabled, const QByteArray& sensitivity, int 
     std::lock_guard<std::mutex> g(m_lock);
     m_motionOn = enabled;
     m_motionSensitivity = sensitivity.left(qMax(0, blocks));
-    m_motionSize = m_next.size;
+    m_motionSize = m_settings.capture.size;
     m_motionFn = fn ? std::make_shared<const MotionFn>(std::move(fn)) : nullptr;
     m_motionDirty = true;
 }
 
 QImage CaptureChannel::withOverlays(QImage picture, QSize captureSize) const
 {
-    if (m_textOn)
-        OsdPainter::burn(picture, m_textStyle, m_text, captureSize);
-    if (m_dateOn)
-        OsdPainter::burn(picture, m_dateStyle, OsdPainter::dateTimeText(QDateTime::currentDateTime()), captureSize);
+    const OsdOverlay& text = m_settings.text;
+    const OsdOverlay& date = m_settings.dateTime;
+    if (text.on)
+        OsdPainter::burn(picture, text.style, text.text, captureSize);
+    if (date.on)
+        OsdPainter::burn(picture, date.style, OsdPainter::dateTimeText(QDateTime::currentDateTime()), captureSize);
     return picture;
 }
 
@@ -281,7 +218,7 @@ QImage CaptureChannel::currentPicture() const
         picture = QImage(m_standardSize.isValid() ? m_standardSize : QSize(704, 576), QImage::Format_RGB32);
         picture.fill(Qt::black);
     }
-    return withOverlays(picture, m_next.size);
+    return withOverlays(picture, m_settings.capture.size);
 }
 
 void CaptureChannel::applyPending()
@@ -359,7 +296,7 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
         std::lock_guard<std::mutex> g(m_lock);
         m_latest = frame;
         active = m_active;
-        overlays = m_textOn || m_dateOn;
+        overlays = m_settings.text.on || m_settings.dateTime.on;
         if (m_capturing && active.captureMode == 1)
             rawDue = bool(m_videoFn);
         compressed = m_capturing && (active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6);
@@ -387,21 +324,16 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
         VideoEncoder::OverlayFn overlay;
         if (overlays)
             overlay = [this, &active](const OsdPainter::YuvPlanes& planes) {
-                OsdStyle textStyle, dateStyle;
-                QString text;
-                bool textOn, dateOn;
+                OsdOverlay text, date;
                 {
                     std::lock_guard<std::mutex> g(m_lock);
-                    textStyle = m_textStyle;
-                    dateStyle = m_dateStyle;
-                    text = m_text;
-                    textOn = m_textOn;
-                    dateOn = m_dateOn;
+                    text = m_settings.text;
+                    date = m_settings.dateTime;
                 }
-                if (textOn)
-                    OsdPainter::burn(planes, textStyle, text, active.size);
-                if (dateOn)
-                    OsdPainter::burn(planes, dateStyle, OsdPainter::dateTimeText(QDateTime::currentDateTime()), active.size);
+                if (text.on)
+                    OsdPainter::burn(planes, text.style, text.text, active.size);
+                if (date.on)
+                    OsdPainter::burn(planes, date.style, OsdPainter::dateTimeText(QDateTime::currentDateTime()), active.size);
             };
         m_compressed.offer(
             now, bool(mpegFn), [&] { return demandFn ? (*demandFn)(m_index) : 1; },
@@ -430,7 +362,7 @@ void CaptureChannel::watchAlarmInput()
         if (!m_ioWatching || !m_ioFn)
             return;
         fn = m_ioFn;
-        level = m_ioLevel;
+        level = m_settings.ioLevel;
         last = m_ioLast;
     }
     const int input = m_source->alarmInput();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,23 @@
 #include "vistrel/capture/framesource.h"
 #include "vistrel/capture/motiondetector.h"
 #include "vistrel/capture/osdstyle.h"
+
+// A text drawn into a channel's pictures: on or off, the text (the date-and-time overlay draws
+// the clock instead) and where and how.
+struct OsdOverlay {
+    bool on = false;
+    QString text;
+    OsdStyle style;
+};
+
+// The settings of a channel that the user-interface thread changes and the worker reads where
+// it uses them.
+struct ChannelSettings {
+    CaptureParams capture;  // what a capture takes when it starts (size, rates, quality, mode)
+    OsdOverlay text{false, {}, OsdStyle::textDefault()};
+    OsdOverlay dateTime{false, {}, OsdStyle::dateTimeDefault()};
+    int ioLevel = 0;        // the alarm-input level watched for (0 high, 1 low)
+};
 
 // One open channel of the card: a worker thread that takes the pictures of its source, keeps
 // the newest one for snapshots, hands it to the preview mailbox and runs the channel's
@@ -40,14 +58,10 @@ public:
     void setColor(int kind, int value);
     int color(int kind) const;
 
-    // Settings a capture takes when it starts.
-    void setCaptureSize(QSize size);
-    void setFrameRate(int rate, int arg);
-    void setBitRate(int rate);
-    void setKeyFrameInterval(int interval);
-    void setXvidQuality(int quality, int arg);
-    void setXvidMode(int mode);
-    QSize captureSize() const;
+    // The channel's settings, and a change of them in one step (`edit` runs under the
+    // channel's lock: it must only change the settings).
+    ChannelSettings settings() const;
+    void change(const std::function<void(ChannelSettings&)>& edit);
     // False, with the reason in captureError(), when the compressor or the file cannot be opened.
     bool startCapture(int captureMode, int mpegMode, const QString& path);
     // False when the capture's file could not be finished (the capture has stopped anyway).
@@ -63,14 +77,9 @@ public:
     void setStreamDemandFn(StreamDemandFn fn);
     void setAllowMpegFn(AllowFn fn);
 
-    void setTextOsd(bool enabled, const QString& text, QPoint pos, const OsdStyle& style);
-    void setDateTimeOsdStyle(const OsdStyle& style);
-    void setDateTimeOsd(bool enabled, QPoint pos);
-
     void setIoAlertFn(IoAlertFn fn);
     void startIoAlert(int level);
     void stopIoAlert();
-    void setIoAlertLevel(int level);
     void setAlarmOutput(int level);
     void setMotion(bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn);
 
@@ -101,21 +110,15 @@ private:
     int m_colors[5];
     bool m_colorDirty[5] = {};
     bool m_standardDirty = false;
-    CaptureParams m_next;   // the settings
+    ChannelSettings m_settings;
     CaptureParams m_active; // latched at capture start
     bool m_capturing = false;
     std::shared_ptr<const VideoFrameFn> m_videoFn;
     std::shared_ptr<const MpegPacketFn> m_mpegFn;
     std::shared_ptr<const StreamDemandFn> m_demandFn;
     std::shared_ptr<const AllowFn> m_allowFn;
-    OsdStyle m_textStyle = OsdStyle::textDefault();
-    QString m_text;
-    bool m_textOn = false;
-    OsdStyle m_dateStyle = OsdStyle::dateTimeDefault();
-    bool m_dateOn = false;
     std::shared_ptr<const IoAlertFn> m_ioFn;
     bool m_ioWatching = false;
-    int m_ioLevel = 0;
     int m_ioLast = -1;
     int m_alarmOut = -1;
     bool m_alarmOutDirty = false;

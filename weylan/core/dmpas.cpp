@@ -163,7 +163,7 @@ void TdmFrm::LoadSysSet()
     Msg::guard([&] {
         if (!DM)
             return;
-        failed = OpenQuery(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")});
+        failed = !QueryOpened(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")});
         if (!failed && !DM->adqRead.isEmpty())
             caption = DM->adqRead.fieldByName(QStringLiteral("Infor")).asString();
     });

@@ -52,10 +52,11 @@ bool LocExecSQLStr(const QString& sql, const QVariantList& params = {});
 Dataset* SelectInfo(const QString& sql, const QVariantList& params = {});
 
 // Run a statement on a dataset. True when it FAILED. An error of the dataset layer is shown
-// with its message; an error reported by the database passes up to the handler guard.
+// with its message; an error reported by the database passes up to the handler guard. The
+// program calls them only through the two below.
 bool OpenQuery(Dataset& q, const QString& sql, const QVariantList& params = {});
 bool ExecQuery(Dataset& q, const QString& sql, const QVariantList& params = {});
-// The same two, saying what they return: true when the statement ran (for new code).
+// The same two, saying what they return: true when the statement ran.
 [[nodiscard]] inline bool QueryOpened(Dataset& q, const QString& sql, const QVariantList& params = {})
 {
     return !OpenQuery(q, sql, params);

@@ -37,7 +37,7 @@ QHash<QString, QString> tableColumns(const QString& table)
 void openSwallowing(Dataset& q, const QString& sql)
 {
     try {
-        OpenQuery(q, sql);
+        static_cast<void>(QueryOpened(q, sql)); // a failure was shown by the routine
     } catch (...) {
         q.close();
     }
@@ -50,7 +50,7 @@ bool LoadFieldCaptions(const QString& table)
     FieldCaptions.clear();
     // the dictionary names a table in any case; places are ordered as numbers (a table may show
     // 70 columns: "9" before "10")
-    if (OpenQuery(DM->adqRead, QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz=? and lower(bm)=lower(?)"),
+    if (!QueryOpened(DM->adqRead, QStringLiteral("select jdywmc,jdzwmc,xh from dict_sz  where bz=? and lower(bm)=lower(?)"),
                   {QStringLiteral("√"), table}))
         return true;
     QVector<int> order(DM->adqRead.recordCount());
@@ -101,7 +101,7 @@ void OpenCaptionedTableWhere(Dataset& q)
 bool KeyExists(const QString& value)
 {
     try {
-        if (OpenQuery(DM->adqRead, QStringLiteral("select * from ") + CurTable + QStringLiteral("  where ")
+        if (!QueryOpened(DM->adqRead, QStringLiteral("select * from ") + CurTable + QStringLiteral("  where ")
                                        + CurOrderField + QStringLiteral("=?"),
                       {value}))
             return false;
@@ -115,7 +115,7 @@ void TranslatePickerColumns()
 {
     for (QString* v : {&PickCodeField, &PickNameField, &PickMnemonicField}) {
         try {
-            if (OpenQuery(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and  bm=? "),
+            if (!QueryOpened(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and  bm=? "),
                           {*v, PickTable}))
                 return;
             if (!DM->adqRead.isEmpty())

@@ -151,7 +151,7 @@ namespace {
 QString nameByCode(const QString& sql, const QString& code, const QString& column)
 {
     try {
-        if (OpenQuery(DM->adqRead, sql, {code}))
+        if (!QueryOpened(DM->adqRead, sql, {code}))
             return {};
         if (DM->adqRead.isEmpty())
             return QStringLiteral(" ");

@@ -150,16 +150,20 @@ std::optional<ScaleFrames::FieldReading> ScaleFrames::ReadField(const QString& w
     r.Shape.TrailingBlanks = int(text.size() - b);
     const qsizetype point = core.indexOf(QChar('.'));
     r.Shape.PointDigits = point < 0 ? -1 : int(core.size() - point - 1);
+    // blanks or NULs between the sign and the digits
+    QString bare = core;
+    bare.remove(QChar(' ')).remove(QChar(u'\0'));
     if (decimal < 0 || decimal > 5) {
+        bool ok = false;
         r.Reading = core;
+        r.Value = NumText::toFloat(bare, &ok);
+        if (!ok)
+            return std::nullopt;
         return r;
     }
     bool ok = false;
     float value = NumText::toSingle(core, &ok);
     if (!ok) {
-        // blanks or NULs between the sign and the digits
-        QString bare = core;
-        bare.remove(QChar(' ')).remove(QChar(u'\0'));
         value = NumText::toSingle(bare, &ok);
         if (!ok)
             return std::nullopt;
@@ -169,6 +173,8 @@ std::optional<ScaleFrames::FieldReading> ScaleFrames::ReadField(const QString& w
         value = float(double(value) / powers[decimal]);
     }
     r.Reading = NumText::fixed(NumText::decimalValue(value), 8, decimal).trimmed();
+    // the weight exactly as shown, so that the take and the display never differ
+    r.Value = NumText::toFloat(r.Reading, &ok);
     return r;
 }
 
@@ -193,13 +199,16 @@ struct FrameGroup {
     std::optional<FieldShape> shape;  // the shape admitted
     FieldShape firstShape;
     QStringList readings;
+    double firstValue = 0;
 
     void add(const ScaleFrames::FieldReading& r)
     {
         if (!shape)
             shape = r.Shape;
-        if (readings.isEmpty())
+        if (readings.isEmpty()) {
             firstShape = r.Shape;
+            firstValue = r.Value;
+        }
         readings << r.Reading;
     }
     bool admits(const FieldShape& s) const { return !shape || shape->admits(s); }
@@ -312,6 +321,7 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
         return out;
     out.kind = WindowReading::Kind::Weight;
     out.reading = *reading;
+    out.value = g.firstValue;
     out.shape = g.firstShape;
     out.usualShape = &g == &usual || &g == &usualContested;
     out.contested = &g == &usualContested || &g == &otherContested;

@@ -77,14 +77,16 @@ QString WeightText(const std::uint8_t* bytes, int count, int storeFormat);
 
 // The reading of a weight field, and the field's shape.
 struct FieldReading {
-    QString Reading;
+    QString Reading;   // as shown
+    double Value = 0;  // the weight the reading shows, for the take
     FieldShape Shape;
 };
 
 // The reading of a weight text: trimmed (codes 32 and below at both ends), reversed unless
 // `serial`, read as a number held as a 32-bit float, divided by 10^decimal when the text has no
 // ".", shown with `decimal` decimals (halves away from zero). With more than 5 decimals the
-// trimmed text itself is the reading. Nothing when the text is no weight (IsWeightText), or when
+// trimmed text itself is the reading (its value read without the blanks or NULs after the
+// sign). Nothing when the text is no weight (IsWeightText), or when
 // a control code other than NUL stands before its first character as sent (a field read across
 // the edge of a frame; after the last character, an end or line byte is trimmed as padding).
 std::optional<FieldReading> ReadField(const QString& weightText, bool serial, int decimal);
@@ -104,7 +106,8 @@ bool IsOverloadText(const QString& text);
 struct WindowReading {
     enum class Kind { None, Weight, Overload };
     Kind kind = Kind::None;
-    QString reading;          // Weight: the reading
+    QString reading;          // Weight: the reading as shown
+    double value = 0;         // Weight: the weight it shows
     FieldShape shape;         // Weight: the shape of the frame read
     bool usualShape = true;   // Weight: the shape is one the indicator is known to send
     bool contested = false;   // Weight: every frame read has a start byte inside that begins another

@@ -93,15 +93,23 @@ qint64 ScaleReader::pauseLimit() const
     return 3 * std::max<qint64>(SerialPort::idleGapFor(line), m_chunkGaps.usual());
 }
 
-std::optional<QString> ScaleReader::freshReading() const
+bool ScaleReader::isFresh() const
 {
     if (m_shown.isEmpty() || !m_problem.isEmpty())
-        return std::nullopt;
+        return false;
     if (m_windows - m_shownWindow > 1)
-        return std::nullopt;
-    if (nowMs() - m_shownAt > 2 * m_windowGaps.usual() + pauseLimit())
-        return std::nullopt;
-    return m_shown;
+        return false;
+    return nowMs() - m_shownAt <= 2 * m_windowGaps.usual() + pauseLimit();
+}
+
+std::optional<QString> ScaleReader::freshReading() const
+{
+    return isFresh() ? std::optional<QString>(m_shown) : std::nullopt;
+}
+
+std::optional<double> ScaleReader::freshWeight() const
+{
+    return isFresh() ? std::optional<double>(m_shownValue) : std::nullopt;
 }
 
 void ScaleReader::setPort(SerialChannel* port)
@@ -198,6 +206,7 @@ void ScaleReader::handle(const QByteArray& chunk)
     }
     m_problem.clear();
     m_shown = w.reading;
+    m_shownValue = w.value;
     m_shownWindow = m_windows;
     m_shownAt = now;
     const int count = ScaleFrames::CountStability(m_state, w.reading);

@@ -71,6 +71,8 @@ public:
     // the display is empty, the scale has a problem, or the indicator has sent nothing readable
     // for two windows (a take must not use an older weight).
     std::optional<QString> freshReading() const;
+    // The weight that reading shows, under the same conditions: what a take uses.
+    std::optional<double> freshWeight() const;
     // Windows completed since the reader was made (read or not).
     qint64 windowCount() const { return m_windows; }
 
@@ -91,6 +93,7 @@ private:
 
     void handle(const QByteArray& chunk);
     void clearReading();
+    bool isFresh() const;
     // Longer than this between two chunks is a pause of the line.
     qint64 pauseLimit() const;
 
@@ -117,6 +120,7 @@ private:
     QList<QPair<QString, FieldShape>> m_learning;
     // the reading on display ("" none), the window that last gave it and when
     QString m_shown;
+    double m_shownValue = 0;
     qint64 m_shownWindow = -2;
     qint64 m_shownAt = 0;
 };

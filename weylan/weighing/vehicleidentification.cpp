@@ -35,12 +35,12 @@ Outcome VehicleIdentification::identify(const Input& in)
             out.tare = in.storedTare->trimmed();
         } else {
             out.tare = QString();
-            if (in.mode == QLatin1String("1"))
+            if (in.mode == WeighMode::OneWeighing)
                 out.message = QStringLiteral("车号“") + plate + QStringLiteral("”没有存储的皮重，请先存皮或输入皮重!");
         }
     };
 
-    if (in.mode != QLatin1String("2")) {
+    if (in.mode != WeighMode::TwoWeighings) {
         useStoredTare();
         return out;
     }
@@ -55,7 +55,7 @@ Outcome VehicleIdentification::identify(const Input& in)
         out.tare = QString();
         return out;
     }
-    out.phase = QStringLiteral("2");
+    out.phase = WeighPhase::Second;
     out.loadKey = in.newest->key;
     out.openTicketNo = in.newest->ticketNo;
     out.clearGross = false;
@@ -80,7 +80,7 @@ std::optional<NewestTicket> VehicleIdentification::newestTicket(DbConnection& c,
     return t;
 }
 
-Outcome VehicleIdentification::identify(DbConnection& c, const QString& mode, const QString& plate,
+Outcome VehicleIdentification::identify(DbConnection& c, WeighMode mode, const QString& plate,
                                         bool tareEveryWeighing)
 {
     Input in;
@@ -89,7 +89,7 @@ Outcome VehicleIdentification::identify(DbConnection& c, const QString& mode, co
     in.tareEveryWeighing = tareEveryWeighing;
     if (!in.plate.isEmpty()) {
         in.storedTare = StoredTares(c).lookup(in.plate);
-        if (mode == QLatin1String("2"))
+        if (mode == WeighMode::TwoWeighings)
             in.newest = newestTicket(c, in.plate);
     }
     return identify(in);

@@ -2,6 +2,8 @@
 #include <QString>
 #include <optional>
 
+#include "weylan/weighing/weighingstate.h"
+
 class DbConnection;
 
 // Which ticket a vehicle's weighing belongs to, decided from its plate: a new ticket (first
@@ -16,7 +18,7 @@ struct NewestTicket {
 };
 
 struct Input {
-    QString mode;                        // WeighingMode: "1" one weighing with a stored tare, "2" two weighings
+    WeighMode mode = WeighMode::Other;
     QString plate;                       // 车号 (trimmed here)
     std::optional<NewestTicket> newest;  // the plate's newest ticket (two-weighing mode only)
     std::optional<QString> storedTare;   // the plate's stored tare in dict_pz
@@ -24,7 +26,7 @@ struct Input {
 };
 
 struct Outcome {
-    QString phase = QStringLiteral("1");  // WeighingPhase
+    WeighPhase phase = WeighPhase::First;
     std::optional<qlonglong> loadKey;    // open ticket to load into the screen, by 流水号 (Edit41)
     QString openTicketNo;                // its 磅单号 (Edit42); empty for a new ticket
     bool clearGross = false;             // 毛重 emptied
@@ -44,5 +46,5 @@ std::optional<NewestTicket> newestTicket(DbConnection& c, const QString& plate,
 
 // Reads what identify() needs for `plate` (the newest ticket only in two-weighing mode) and
 // decides. DbError passes up.
-Outcome identify(DbConnection& c, const QString& mode, const QString& plate, bool tareEveryWeighing);
+Outcome identify(DbConnection& c, WeighMode mode, const QString& plate, bool tareEveryWeighing);
 }

@@ -55,14 +55,11 @@ void writeSettlement(TicketFields& t, double net)
 
 enum class Take { Gross, Tare, Weight };
 
-Result take(Take kind, TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o)
+Result take(Take kind, TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
 {
-    if (reading.trimmed().isEmpty())
+    if (!reading)
         return {false, scale + QStringLiteral("#没有称重数据，请先称重!")};
-    bool ok = false;
-    const double r = NumText::toFloat(reading.trimmed(), &ok);
-    if (!ok)
-        return notANumber(scale + QStringLiteral("#称重数据"), reading);
+    const double r = *reading;
     if (auto bad = checkNumbers({{"毛重", &t.gross}, {"皮重", &t.tare}, {"包装物重", &t.packaging}, {"另扣", &t.deduction}}))
         return *bad;
     const QString rText = weightText(r, o.weightDecimals);
@@ -183,17 +180,17 @@ bool WeighingCalc::placeReading(QString& gross, QString& tare, const QString& re
     return true;
 }
 
-Result WeighingCalc::TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o)
+Result WeighingCalc::TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
 {
     return take(Take::Gross, t, plan, scale, reading, o);
 }
 
-Result WeighingCalc::TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o)
+Result WeighingCalc::TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
 {
     return take(Take::Tare, t, plan, scale, reading, o);
 }
 
-Result WeighingCalc::TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o)
+Result WeighingCalc::TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
 {
     return take(Take::Weight, t, plan, scale, reading, o);
 }

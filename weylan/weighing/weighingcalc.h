@@ -2,6 +2,7 @@
 #include "weylan/weighing/ticketfields.h"
 
 #include <QString>
+#include <optional>
 
 // Taking a scale reading into the ticket and deriving the net weight, the settlement weight,
 // the plan preview and the amount. Everything works on the screen texts of a TicketFields; a
@@ -41,10 +42,11 @@ QString weightText(double value, int decimals);
 // weight ends up as the gross. Returns false when the texts are not numbers.
 bool placeReading(QString& gross, QString& tare, const QString& reading, int decimals);
 
-// The three ways of taking the reading of scale "1" or "2" (`reading` is the display text).
-Result TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o);
-Result TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o);
-Result TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, const QString& reading, const Options& o);
+// The three ways of taking the weight scale "1" or "2" reads (nothing: the scale gave none);
+// the weight is written in the weight format.
+Result TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o);
+Result TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o);
+Result TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o);
 
 // Net and settlement weight, the settlement weight in capitals (备用字段7, with the word of the
 // station's weight unit), the plan preview and the amount, from the current texts.

@@ -45,8 +45,8 @@ QString StationWeighingDevices::scaleProblem(int scale) const
     return r ? r->problem() : QStringLiteral("串口没有打开");
 }
 
-std::optional<QString> StationWeighingDevices::scaleReading(int scale) const
+std::optional<double> StationWeighingDevices::scaleReading(int scale) const
 {
     const ScaleReader* r = m_ports ? m_ports->reader(scale) : nullptr;
-    return r ? r->freshReading() : std::nullopt;
+    return r ? r->freshWeight() : std::nullopt;
 }

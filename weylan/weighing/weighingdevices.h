@@ -27,9 +27,10 @@ public:
     // Why scale 1 or 2 gives no weight to take ("" while it is read): its port did not open,
     // was lost, or sends no readable weight.
     virtual QString scaleProblem(int scale) const = 0;
-    // The current reading of scale 1 or 2 for a take: nothing when the indicator has given no
-    // readable weight for two windows (the display may still show an older one).
-    virtual std::optional<QString> scaleReading(int scale) const = 0;
+    // The current weight of scale 1 or 2 for a take, as its display shows it: nothing when the
+    // indicator has given no readable weight for two windows (the display may still show an
+    // older one).
+    virtual std::optional<double> scaleReading(int scale) const = 0;
     // The program's speaker for the save prompts (nullptr: nothing is spoken).
     virtual Speaker* speaker() const = 0;
 };
@@ -46,7 +47,7 @@ public:
     void openDevicePorts() override;
     void stopPorts() override;
     QString scaleProblem(int scale) const override;
-    std::optional<QString> scaleReading(int scale) const override;
+    std::optional<double> scaleReading(int scale) const override;
     Speaker* speaker() const override { return m_speaker; }
 
 private:

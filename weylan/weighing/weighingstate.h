@@ -7,6 +7,10 @@
 enum class WeighPhase { First = 1, Second = 2 };
 // Where the take of the ticket on the screen stands.
 enum class TakeStep { Taken = 1, Saved = 2, Created = 3 };
+// How the station weighs a vehicle (option 0406): once against its stored tare, or twice (the
+// second weighing finishes the open ticket); Other for any other stored value, which weighs
+// once against a stored tare without asking for one.
+enum class WeighMode { Other = 0, OneWeighing = 1, TwoWeighings = 2 };
 // The scale (or lane side) the vehicle's weight was taken from; None before a take.
 enum class ScaleNo { None = 0, One = 1, Two = 2 };
 
@@ -16,16 +20,11 @@ QString stateText(E e)
 {
     return QString::number(int(e));
 }
-// The phase a rule gives as text: "2" the second weighing, anything else the first.
-inline WeighPhase phaseOf(const QString& text)
-{
-    return text.trimmed() == QLatin1String("2") ? WeighPhase::Second : WeighPhase::First;
-}
-// Scale "1" or "2" as a command names it; anything else is no scale.
-inline ScaleNo scaleOf(const QString& text)
+// The weighing mode as the option stores it.
+inline WeighMode weighModeOf(const QString& text)
 {
     const QString t = text.trimmed();
-    return t == QLatin1String("1") ? ScaleNo::One : t == QLatin1String("2") ? ScaleNo::Two : ScaleNo::None;
+    return t == QLatin1String("1") ? WeighMode::OneWeighing : t == QLatin1String("2") ? WeighMode::TwoWeighings : WeighMode::Other;
 }
 
 // The weighing screen's working state: values held in memory from the screen's creation to its
@@ -35,7 +34,7 @@ struct WeighingState {
     // ---- ticket workflow
     WeighPhase WeighingPhase = WeighPhase::First;
     QString TicketNo, LastTicketNo;
-    QString WeighingMode;                        // "1" one weighing with a stored tare, "2" two weighings
+    WeighMode WeighingMode = WeighMode::Other;
     TakeStep TakeState = TakeStep::Created;
     // ---- lane devices
     ScaleNo CurrentScaleNo = ScaleNo::None;

@@ -278,6 +278,14 @@ void TstCaptureCard::snapshotWithOverlays()
     const QString withDate = dir.filePath(QStringLiteral("date.jpg"));
     QVERIFY(card.saveAsJpegFile(0, withDate));
     QVERIFY(brightPixels(readJpeg(withDate), QRect(0, 340, 704, 60)) > 50);
+    // a new style of the clock leaves it where it was put
+    OsdStyle clock = OsdStyle::dateTimeDefault();
+    clock.charHeight = 24;
+    clock.charWidth = 12;
+    card.setVidCapDateTimeOsdParam(clock);
+    const QString restyled = dir.filePath(QStringLiteral("restyled.jpg"));
+    QVERIFY(card.saveAsJpegFile(0, restyled));
+    QVERIFY(brightPixels(readJpeg(restyled), QRect(0, 300, 704, 140)) > 50);
 
     // No signal: a black picture of the standard's size, still saved.
     const QString none = dir.filePath(QStringLiteral("none.jpg"));

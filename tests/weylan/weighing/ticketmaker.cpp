@@ -53,9 +53,9 @@ TicketSave::Outcome TicketMaker::firstWeighing(DbConnection& main, const QString
 TicketSave::Outcome TicketMaker::secondWeighing(DbConnection& main, const QString& plate, const QString& gross,
                                                 const QString& tare)
 {
-    const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, QStringLiteral("2"), plate, true);
+    const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, WeighMode::TwoWeighings, plate, true);
     TicketSave::Request r = request(plate, gross, tare);
-    r.phase = id.phase;
+    r.phase = stateText(id.phase);
     r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
     // the screen's amounts: the whole net weight settled at the unit price
     const double net = gross.toDouble() - tare.toDouble();

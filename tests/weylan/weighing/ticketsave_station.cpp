@@ -36,16 +36,16 @@ int main(int argc, char** argv)
         for (int i = 0; count == 0 || i < count; ++i) {
             const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
             for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
-                const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, QStringLiteral("2"), plate, true);
+                const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, WeighMode::TwoWeighings, plate, true);
                 TicketSave::Request r;
-                r.phase = id.phase;
+                r.phase = stateText(id.phase);
                 r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
                 r.scaleNo = QStringLiteral("1");
                 r.operatorName = QStringLiteral("站") + station;
                 r.stationNo = station;
                 r.ticket.plate = plate;
                 r.ticket.gross = QStringLiteral("32000");
-                r.ticket.tare = id.phase == QLatin1String("2") ? weight : QString();
+                r.ticket.tare = id.phase == WeighPhase::Second ? weight : QString();
                 const TicketSave::Outcome o = save.save(r);
                 if (o.saved) {
                     std::printf("%s\n", qPrintable(o.ticketNo + r.phase));

@@ -138,6 +138,12 @@ void TstScaleFrame::parseWindow()
     QVERIFY(received.size() <= ScaleFrames::kReceivedBytes);
     const std::optional<QString> got = ScaleFrames::ParseWindow(windowOf(received), format);
     QCOMPARE(got.value_or(kNone), reading);
+    // the weight a take gets is the one shown, to the last digit
+    std::array<bool, 24> filled;
+    filled.fill(true);
+    const ScaleFrames::WindowReading w = ScaleFrames::ReadWindow(windowOf(received), filled, format);
+    if (got)
+        QCOMPARE(w.value, reading.toDouble());
 }
 
 void TstScaleFrame::damagedFramesOnceTheFieldIsKnown_data()
@@ -543,6 +549,7 @@ void TstScaleFrame::readingNeedsTwoWindowsInARow()
     QCOMPARE(f.shown, (QStringList{"12.340", "12.340", "12.360"}));
     QCOMPARE(f.state.StableCount, 1);
     QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.360"));
+    QCOMPARE(f.reader.freshWeight().value_or(-1), 12.36);
 }
 
 void TstScaleFrame::overloadEmptiesTheDisplayAtOnce()
@@ -586,6 +593,7 @@ void TstScaleFrame::takeUsesOnlyAFreshReading()
     QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("12.340"));
     clock.set(kMorning.addMSecs(350));
     QVERIFY(!f.reader.freshReading());
+    QVERIFY(!f.reader.freshWeight());
 }
 
 void TstScaleFrame::linePauseStartsANewWindow()

@@ -125,9 +125,9 @@ void TstTicketSave::cleanup()
 TicketSave::Outcome TstTicketSave::secondWeighing(const QString& plate, const QString& gross, const QString& tare,
                                                   const QString& taskNo)
 {
-    const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), plate, true);
+    const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, plate, true);
     TicketSave::Request r = firstWeighing(plate, gross, tare);
-    r.phase = id.phase;
+    r.phase = stateText(id.phase);
     r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
     r.voicePrompt = QStringLiteral("第二次#@*");
     r.ticket.taskNo = taskNo;
@@ -200,8 +200,8 @@ void TstTicketSave::storedTareFinishesTheTicketAtOnce()
     QCOMPARE(column(QStringLiteral("是否完成"), o.ticketNo), QStringLiteral("是"));
     QCOMPARE(column(QStringLiteral("净重"), o.ticketNo).toDouble(), 17000.0);
     // a finished ticket is not continued: the plate starts a new one
-    const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), QStringLiteral("京A12345"), true);
-    QCOMPARE(id.phase, QStringLiteral("1"));
+    const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, QStringLiteral("京A12345"), true);
+    QCOMPARE(stateText(id.phase), QStringLiteral("1"));
 }
 
 void TstTicketSave::planCountsTheNetOnceWhenTheTicketIsFinished_data()

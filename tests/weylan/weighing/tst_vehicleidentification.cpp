@@ -88,7 +88,7 @@ void TstVehicleIdentification::decision()
     Input in;
     QFETCH(QString, mode);
     QFETCH(QString, plate);
-    in.mode = mode;
+    in.mode = weighModeOf(mode);
     in.plate = plate;
     QFETCH(OptTicket, newest);
     QFETCH(OptText, stored);
@@ -97,7 +97,7 @@ void TstVehicleIdentification::decision()
     in.storedTare = stored;
     in.tareEveryWeighing = tareEvery;
     const Outcome o = identify(in);
-    QTEST(o.phase, "phase");
+    QTEST(stateText(o.phase), "phase");
     QTEST(o.loadKey, "load");
     QTEST(o.clearGross, "clearGross");
     QTEST(o.tare, "tare");
@@ -198,19 +198,19 @@ void TstVehicleIdentification::identificationReadsTheNewestTicket()
     insert(QStringLiteral("20240315000003"), QStringLiteral("京B00001"), QStringLiteral("30000"), QStringLiteral("0"));
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_pz(编号,皮重,记录时间) values('京A12345','15000','2024-03-15')")));
 
-    const Outcome open = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京A12345"), false);
-    QCOMPARE(open.phase, QStringLiteral("2"));
+    const Outcome open = identify(*m_conn, WeighMode::TwoWeighings, QStringLiteral("京A12345"), false);
+    QCOMPARE(stateText(open.phase), QStringLiteral("2"));
     QCOMPARE(open.openTicketNo, QStringLiteral("20240315000002"));
     QVERIFY(open.loadKey);
     QCOMPARE(m_db->scalar(QStringLiteral("select 磅单号 from DICT_CZJL_first where 流水号=%1").arg(*open.loadKey)),
              QStringLiteral("20240315000002"));
 
-    const Outcome oneWeighing = identify(*m_conn, QStringLiteral("1"), QStringLiteral("京A12345"), true);
-    QCOMPARE(oneWeighing.phase, QStringLiteral("1"));
+    const Outcome oneWeighing = identify(*m_conn, WeighMode::OneWeighing, QStringLiteral("京A12345"), true);
+    QCOMPARE(stateText(oneWeighing.phase), QStringLiteral("1"));
     QCOMPARE(oneWeighing.tare, OptText(QStringLiteral("15000")));
 
-    const Outcome fresh = identify(*m_conn, QStringLiteral("2"), QStringLiteral("京C77777"), false);
-    QCOMPARE(fresh.phase, QStringLiteral("1"));
+    const Outcome fresh = identify(*m_conn, WeighMode::TwoWeighings, QStringLiteral("京C77777"), false);
+    QCOMPARE(stateText(fresh.phase), QStringLiteral("1"));
     QCOMPARE(fresh.tare, OptText(QString()));
 }
 

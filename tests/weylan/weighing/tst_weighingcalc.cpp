@@ -83,21 +83,21 @@ void TstWeighingCalc::takeWeightSequence()
     PlanPreview plan;
     Options o = options(QStringLiteral("1"));
     o.weightUnitText = QStringLiteral("kg");
-    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), QStringLiteral("32000"), o).ok);
+    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), 32000.0, o).ok);
     QCOMPARE(t.gross, QStringLiteral("32000.00"));
     QCOMPARE(t.tare, QStringLiteral("0"));
     QCOMPARE(t.net, QString());
     QCOMPARE(t.settlement, QString());
 
     t.deduction = QStringLiteral("50");
-    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), QStringLiteral("12000"), o).ok);
+    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), 12000.0, o).ok);
     QCOMPARE(t.tare, QStringLiteral("12000.00"));
     QCOMPARE(t.net, QStringLiteral("20000.00"));
     QCOMPARE(t.settlement, QStringLiteral("19950"));
     // the settlement in capitals names the unit the weights are in: kilograms here
     QCOMPARE(t.spare[6], QStringLiteral("壹万玖千玖佰伍拾千克"));
 
-    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), QStringLiteral("36000"), o).ok);
+    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), 36000.0, o).ok);
     QCOMPARE(t.gross, QStringLiteral("36000.00"));
     QCOMPARE(t.net, QStringLiteral("24000.00"));
 }
@@ -140,9 +140,11 @@ void TstWeighingCalc::takes()
     PlanPreview plan;
     const QString scale = QString::fromUtf8(QTest::currentDataTag()).contains(QLatin1String("scale 2")) ? "2" : "1";
     const Options o = options(QStringLiteral("1"));
-    const Result r = kind == "gross" ? TakeGross(t, plan, scale, reading, o)
-        : kind == "tare"             ? TakeTare(t, plan, scale, reading, o)
-                                     : TakeWeight(t, plan, scale, reading, o);
+    // a blank reading is a scale that gave no weight
+    const std::optional<double> weight = reading.trimmed().isEmpty() ? std::nullopt : std::optional<double>(reading.toDouble());
+    const Result r = kind == "gross" ? TakeGross(t, plan, scale, weight, o)
+        : kind == "tare"             ? TakeTare(t, plan, scale, weight, o)
+                                     : TakeWeight(t, plan, scale, weight, o);
     QTEST(r.message, "message");
     QCOMPARE(r.ok, r.message.isEmpty());
     QTEST(t.gross, "newGross");

@@ -311,7 +311,7 @@ QString TConditionDialogBase::TicketColumnCaption(const QString& column) const
 {
     // captions and visibility always follow the finished-ticket table's dictionary rows
     try {
-        if (!OpenQuery(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and  bm=? "),
+        if (QueryOpened(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where jdywmc=? and  bm=? "),
                        {column, QStringLiteral("DICT_CZJL")})
             && !DM->adqRead.isEmpty())
             return DM->adqRead.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed();
@@ -323,7 +323,7 @@ QString TConditionDialogBase::TicketColumnCaption(const QString& column) const
 bool TConditionDialogBase::TicketColumnShown(const QString& column) const
 {
     try {
-        return !OpenQuery(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where bz=? and jdywmc=? and  bm=? "),
+        return QueryOpened(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where bz=? and jdywmc=? and  bm=? "),
                           {QStringLiteral("√"), column, QStringLiteral("DICT_CZJL")})
                && !DM->adqRead.isEmpty();
     } catch (const DbError&) {

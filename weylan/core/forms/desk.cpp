@@ -102,7 +102,8 @@ void Tfmdesk::confirm()
         Msg::showError(PictureLoadError(file));
         return;
     }
+    // a failed update was shown by the routine; the picture stays loaded
     if (DM)
-        ExecQuery(DM->adqedit, QStringLiteral("update InforCode set Infor=? where Code=?"),
-                  {edtEntry->text(), QStringLiteral("5111")});
+        static_cast<void>(QueryExecuted(DM->adqedit, QStringLiteral("update InforCode set Infor=? where Code=?"),
+                                        {edtEntry->text(), QStringLiteral("5111")}));
 }

@@ -38,7 +38,7 @@ void TFrmWorkFlow::LoadChosenPicture()
     if (!DM || !DM->mainConnect.connected())
         return;
     Msg::guard([this] {
-        if (OpenQuery(DM->adqRead, QStringLiteral("select Infor from InforCode where code=?"), {QStringLiteral("5111")}))
+        if (!QueryOpened(DM->adqRead, QStringLiteral("select Infor from InforCode where code=?"), {QStringLiteral("5111")}))
             return;
         if (DM->adqRead.isEmpty())
             return;

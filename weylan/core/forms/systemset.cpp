@@ -286,8 +286,9 @@ void TfmSystemSet::load()
     } else {
         Msg::box(QString(), QStringLiteral("用户名称尚未录入！"), Msg::Ok, Msg::Icon::Error);
         edtUser->clear();
-        ExecQuery(DM->adqedit, QStringLiteral("insert into InforCode(Code,Name,Infor) values(?,?,?)"),
-                  {SystemSet::kCustomerCode, QStringLiteral("用户名称"), QStringLiteral("称重管理系统")});
+        // a failed insert was shown by the routine; the screen shows the default name all the same
+        static_cast<void>(QueryExecuted(DM->adqedit, QStringLiteral("insert into InforCode(Code,Name,Infor) values(?,?,?)"),
+                                        {SystemSet::kCustomerCode, QStringLiteral("用户名称"), QStringLiteral("称重管理系统")}));
     }
     for (const SystemSet::Option& o : SystemSet::options())
         setOption(o.code, SystemSet::shownValue(o, stored));

@@ -66,7 +66,7 @@ void Tunit_find::find()
     const ListFind::Condition c = ListFind::build(column, sc_con->currentText(), v, DM->mainConnect.kind());
     // the columns keep their captions, so the caller's grid looks as before
     const QString sql = QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable + c.clause;
-    if (OpenQuery(DM->qryOpenDs, sql, c.params))
+    if (!QueryOpened(DM->qryOpenDs, sql, c.params))
         return;
     if (DM->qryOpenDs.isEmpty())
         Msg::showMessage(QStringLiteral("对不起，没有查到数据！"));

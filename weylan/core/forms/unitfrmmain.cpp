@@ -128,7 +128,7 @@ void TFrmMain::loadCustomerName()
     if (!databaseOpen())
         return;
     Msg::guard([] {
-        if (OpenQuery(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")}))
+        if (!QueryOpened(DM->adqRead, QStringLiteral("select * from InforCode where Code=?"), {QStringLiteral("0302")}))
             return;
         if (!DM->adqRead.isEmpty()) {
             CustomerName = DM->adqRead.fieldByName(QStringLiteral("Infor")).asString();
@@ -136,8 +136,9 @@ void TFrmMain::loadCustomerName()
         }
         Msg::box(QString(), QStringLiteral("用户名称尚未录入！"), Msg::Ok, Msg::Icon::Error);
         CustomerName = QStringLiteral("称重管理系统");
-        ExecQuery(DM->adqedit, QStringLiteral("insert into InforCode(Code,Name,Infor) values(?,?,?)"),
-                  {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("称重管理系统")});
+        // a failed insert was shown by the routine; the program goes on with the default name
+        static_cast<void>(QueryExecuted(DM->adqedit, QStringLiteral("insert into InforCode(Code,Name,Infor) values(?,?,?)"),
+                                        {QStringLiteral("0302"), QStringLiteral("用户名称"), QStringLiteral("称重管理系统")}));
     });
 }
 
@@ -211,7 +212,7 @@ void TFrmMain::ApplyRights()
         return;
     Msg::guard([this] {
         for (const QString& code : CaptionCodes()) {
-            if (OpenQuery(DM->adqRead, QStringLiteral("select 现用名称 from t_meun_t where 操作员代码=? and 代码=?"),
+            if (!QueryOpened(DM->adqRead, QStringLiteral("select 现用名称 from t_meun_t where 操作员代码=? and 代码=?"),
                           {QStringLiteral("0000"), code}))
                 continue;
             if (DM->adqRead.recordCount() != 1)

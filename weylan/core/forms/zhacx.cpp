@@ -29,7 +29,8 @@ void Tfmzhacx::confirm()
     const QString sql = BuildTicketQuery(query());
     if (m_opensList) {
         try {
-            OpenQuery(DM->qryOpenDs, sql);
+            // a failure of the dataset layer was shown by the routine
+            static_cast<void>(QueryOpened(DM->qryOpenDs, sql));
         } catch (const DbError& e) {
             // the refused statement leaves an empty list; the statement is kept all the same
             DM->qryOpenDs.close();

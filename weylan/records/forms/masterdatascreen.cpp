@@ -109,7 +109,7 @@ QLabel* TMasterDataScreen::label(const QString& column) const
 void TMasterDataScreen::applyCaptions()
 {
     for (int i = 0; i < m_d.fields.size(); ++i) {
-        if (OpenQuery(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
+        if (!QueryOpened(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
                       {m_d.table, m_d.fields[i].column}))
             continue;
         if (DM->adqRead.recordCount() == 1)

@@ -242,7 +242,7 @@ void TF_Main::designReport()
         return;
     const ReportDefinition def = ReportDefinitions::load(DM->mainConnect, key);
     // the statement's columns for the designer, without its rows
-    if (OpenQuery(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
+    if (!QueryOpened(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
         return;
     Report::Template t;
     if (!StatisticsReportView::loadOrCreate(ReportTemplatePath(def.bbmc), &t))
@@ -265,7 +265,7 @@ void TF_Main::runReport()
     CurTable = QStringLiteral("DICT_CZJL");
     // a statement the database refuses stops the run with its message (checked without
     // reading every ticket: the run itself reads only its period or conditions)
-    if (OpenQuery(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
+    if (!QueryOpened(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
         return;
     const QString type = def.bblxbh.trimmed();
     std::unique_ptr<QDialog> dialog;

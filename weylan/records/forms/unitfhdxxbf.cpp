@@ -276,7 +276,7 @@ void Tfmunitfhdxxbf::openReportRows()
     if (sql.isEmpty())
         DM->qryOpenDs.close();
     else
-        OpenQuery(DM->qryOpenDs, sql);
+        static_cast<void>(QueryOpened(DM->qryOpenDs, sql)); // a failure was shown by the routine
 }
 
 void Tfmunitfhdxxbf::goTo(int row)

@@ -96,7 +96,7 @@ Tfmunitjhgl::Tfmunitjhgl(QWidget* parent)
         QString label = QString::fromUtf8(f.label);
         const bool ownLabel = column == QStringLiteral("卡号") || column == QStringLiteral("车号")
                               || column == QStringLiteral("驾驶员");
-        if (!ownLabel && !OpenQuery(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
+        if (!ownLabel && QueryOpened(DM->adqRead, QStringLiteral("select jdzwmc from dict_sz where bm=? and jdywmc=?"),
                                     {QStringLiteral("dict_jhgl"), column})
             && DM->adqRead.recordCount() == 1)
             label = DM->adqRead.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed() + QStringLiteral(":");

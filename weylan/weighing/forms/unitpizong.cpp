@@ -132,7 +132,7 @@ void Tfmunitpizong::reopenList()
 {
     const int row = currentRow();
     m_list.close();
-    OpenQuery(m_list, QStringLiteral("select * from dict_pz order by 编号"));
+    static_cast<void>(QueryOpened(m_list, QStringLiteral("select * from dict_pz order by 编号"))); // a failure was shown
     m_model->reload();
     m_grid->resizeColumnsToContents();
     setCurrentRow(std::min(row, m_model->rowCount() - 1));

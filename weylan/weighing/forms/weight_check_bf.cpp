@@ -8,9 +8,10 @@
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
-#include "platform/db/datasetmodel.h"
-#include "weylan/weighing/photoimport.h"
-#include "weylan/weighing/ticketreset.h"
+#include "weylan/weighing/forms/photopanel.h"
+#include "weylan/weighing/forms/scaledisplays.h"
+#include "weylan/weighing/forms/ticketlistpanel.h"
+#include "weylan/weighing/forms/ticketpanel.h"
 #include "weylan/weighing/weighingoptions.h"
 
 #include <QApplication>
@@ -21,16 +22,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
 #include <QTableView>
-#include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QGroupBox>
 
 namespace {
 Dataset& readQuery()
@@ -81,15 +78,18 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     onClick("ToolButton14", [this] { ToolButton14Click(); });
     onClick("ToolButton21", [this] { ToolButton21Click(); });
     onClick("rb_zklb", [this] { m_ui.ToolButton12->click(); });
-    onClick("rb_all", [this] { applyFilter(TicketList::Filter::All); });
-    onClick("rb_one", [this] { applyFilter(TicketList::Filter::One); });
-    onClick("rb_two2", [this] { applyFilter(TicketList::Filter::Two); });
-    onClick("rb_xh", [this] { applyFilter(TicketList::Filter::BySerial); });
-    onClick("rb_sj", [this] { applyFilter(TicketList::Filter::ByTime); });
-    onClick("rb_ch", [this] { applyFilter(TicketList::Filter::ByPlate); });
-    onClick("chk_px", [this] { reapplySortOrder(); });
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_popupMenu1->popup(m_grid->viewport()->mapToGlobal(pos)); });
+    const struct {
+        const char* button;
+        TicketList::Filter filter;
+    } filters[] = {{"rb_all", TicketList::Filter::All},       {"rb_one", TicketList::Filter::One},
+                   {"rb_two2", TicketList::Filter::Two},      {"rb_xh", TicketList::Filter::BySerial},
+                   {"rb_sj", TicketList::Filter::ByTime},     {"rb_ch", TicketList::Filter::ByPlate}};
+    for (const auto& f : filters)
+        onClick(f.button, [this, filter = f.filter] { m_list->openFiltered(filter); });
+    onClick("chk_px", [this] { m_list->reapplySortOrder(); });
+    QTableView* grid = m_list->grid();
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint& pos) { m_popupMenu1->popup(grid->viewport()->mapToGlobal(pos)); });
     connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
     wireTicketCommands();
     wirePrintCommands();
@@ -126,17 +126,11 @@ void Tfmweight_check_bf::FormCreate()
     });
     Msg::guard([this] { FillLookupCombos(); });
     // a port that cannot be opened is reported and the creation goes on
-    Msg::guard([this] {
-        const QPointer<QLineEdit> displays[] = {m_edit14, m_edit17};
-        m_devices.openScalePorts([displays](int scale, const QString& reading) {
-            if (QLineEdit* e = scale == 2 ? displays[1] : displays[0])
-                e->setText(reading);
-        });
-    });
+    Msg::guard([this] { m_scales->open(); });
     // 6. plate prefixes and shifts
     fillPrefixAndShiftLists();
     // 7. the operator
-    m_ui.Edit39->setText(CurOpName);
+    m_ticket->ui().operatorName->setText(CurOpName);
     // 8. options
     loadOptions();
     // 9. rights
@@ -144,9 +138,9 @@ void Tfmweight_check_bf::FormCreate()
     // 10. layout, units, displays
     Msg::guard([this] { ApplyLayout(); });
     wait.restore();
-    applyUnits();
+    m_ticket->showUnit(m_state.WeightUnitText);
     if (ScaleMode == QLatin1String("1"))
-        m_panel13->hide();
+        m_scales->hideSecond();
     m_panel4->hide();
 
     m_timer2->start();
@@ -155,8 +149,8 @@ void Tfmweight_check_bf::FormCreate()
 
 void Tfmweight_check_bf::assignScaleMenus()
 {
-    QWidget* gross = m_ui.lb_maozhong;
-    QWidget* tare = m_ui.lb_pizhong;
+    QWidget* gross = m_ticket->ui().grossCaption;
+    QWidget* tare = m_ticket->ui().tareCaption;
     QWidget* take = m_ui.rb_qzl;
     if (ScaleMode == QLatin1String("2")) {
         m_popupMenus[gross] = m_pmMz;
@@ -171,20 +165,22 @@ void Tfmweight_check_bf::assignScaleMenus()
 
 void Tfmweight_check_bf::RefreshTodayList()
 {
-    openList(TicketList::today(Clock::dateText()));
+    m_list->openToday();
 }
 
-void Tfmweight_check_bf::openList(const TicketList::Query& q)
+QLineEdit* Tfmweight_check_bf::Edit14() const
 {
-    if (DM)
-        TicketList::open(DM->qryOpenDs, TicketList::kTable, q);
-    showListRows();
+    return m_scales->display(ScaleNo::One);
 }
 
-void Tfmweight_check_bf::showListRows()
+QLineEdit* Tfmweight_check_bf::Edit17() const
 {
-    m_gridModel->reload();
-    m_grid->resizeColumnsToContents();
+    return m_scales->display(ScaleNo::Two);
+}
+
+DatasetModel* Tfmweight_check_bf::gridModel() const
+{
+    return m_list->model();
 }
 
 void Tfmweight_check_bf::fillPrefixAndShiftLists()
@@ -194,8 +190,8 @@ void Tfmweight_check_bf::fillPrefixAndShiftLists()
         const char* sql;
         const char* field;
     } lists[] = {
-        {m_ui.db_biahao, "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
-        {m_ui.db_banchi, "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
+        {m_ticket->ui().plate, "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
+        {m_ticket->ui().shift, "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
     };
     for (const auto& l : lists) {
         QComboBox* box = l.box;
@@ -234,7 +230,7 @@ void Tfmweight_check_bf::loadOptions()
                                                                 : WeighingOptions::effective(QStringLiteral("6001"), stored);
     });
     option("6002", [&](const QString& v, bool) { s.MinimumAmount = v; });
-    option("0406", [&](const QString& v, bool) { s.WeighingMode = v; });
+    option("0406", [&](const QString& v, bool) { s.WeighingMode = weighModeOf(v); });
     option("0409", [&](const QString& v, bool) { s.KeepFields = v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); });
     option("5101", [&](const QString& v, bool) { s.StartWeight = v; });
     option("5102", [&](const QString& v, bool) { s.SettleDelay = v; });
@@ -243,7 +239,7 @@ void Tfmweight_check_bf::loadOptions()
     option("0302", [&](const QString& v, bool) { s.CustomerName = v; });
     option("0401", [&](const QString& v, bool) { s.TicketTemplate = AppPaths::file(QStringLiteral("Report/") + v + QStringLiteral(".rmf")); });
     option("5110", [&](const QString& v, bool) {
-        m_ui.chk_print->setChecked(v == QLatin1String("1"));
+        m_ticket->ui().printAfterSave->setChecked(v == QLatin1String("1"));
     });
 }
 
@@ -251,16 +247,11 @@ void Tfmweight_check_bf::applyCreationRights()
 {
     Dataset& d = readQuery();
     const bool typeWeights = HasFunctionRight(d, QStringLiteral("101"), CurOpNo);
-    m_ui.db_maozhong->setReadOnly(!typeWeights);
-    m_ui.db_pizhong->setReadOnly(!typeWeights);
+    const TicketPanel::Controls& c = m_ticket->ui();
+    c.gross->setReadOnly(!typeWeights);
+    c.tare->setReadOnly(!typeWeights);
     const bool editPrice = HasFunctionRight(d, QStringLiteral("104"), CurOpNo);
-    m_ui.db_danjia->setReadOnly(!editPrice);
-}
-
-void Tfmweight_check_bf::applyUnits()
-{
-    for (QLabel* l : m_ui.unitLabels)
-        l->setText(m_state.WeightUnitText);
+    c.price->setReadOnly(!editPrice);
 }
 
 void Tfmweight_check_bf::FillLookupCombos()
@@ -308,8 +299,7 @@ void Tfmweight_check_bf::FormShow()
     // 5. voice prompts
     loadVoiceTexts();
     // 6. photo pages, device timer
-    m_ui.Button111->hide();
-    m_ui.Button112->hide();
+    m_photos->hidePageButtons();
     m_timer4->start();
 }
 

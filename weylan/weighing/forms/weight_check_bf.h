@@ -2,46 +2,41 @@
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "platform/db/dataset.h"
 #include "weylan/weighing/ticketfields.h"
-#include "weylan/weighing/ticketlist.h"
-#include "weylan/weighing/ticketpictures.h"
 #include "weylan/weighing/ticketsave.h"
-#include "weylan/weighing/vehicleidentification.h"
 #include "weylan/weighing/weighingcalc.h"
 #include "weylan/weighing/weighingdevices.h"
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
-class PhotoImport;
 class DbConnection;
-class QComboBox;
+class PhotoPanel;
 class QDateEdit;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QCheckBox;
-class QPushButton;
-class QRadioButton;
-class QTextEdit;
 class QMenu;
+class QPushButton;
 class QScrollArea;
-class QTableView;
 class QTimeEdit;
 class QTimer;
 class QToolButton;
+class ScaleDisplays;
+class TicketListPanel;
+class TicketPanel;
 
 // The weighing screen: the station's working screen (form fmweight_check_bf, caption
 // "称重管理系统"). Creating it loads options, rights, lists and the default layout and opens the
 // scale ports; showing it resets the ticket, loads device switches and voice prompts and starts
 // the devices; closing it stops the ports. It reaches the scales, the lane devices and the
-// speaker only through the WeighingDevices it is given, which outlive it. Controls carry the names the rest of the system uses
-// (db_maozhong, Edit14, suiDBGrid2 ...): tests and the layout store find them by name; the
-// screen's own code reaches them through typed members found once when the form is built.
+// speaker only through the WeighingDevices it is given, which outlive it. Controls carry the
+// names the rest of the system uses (db_maozhong, Edit14, suiDBGrid2 ...): tests and the layout
+// store find them by name. The screen is a façade over its parts, each holding typed pointers to
+// its controls, bound once when the form is built: the scale displays (ScaleDisplays), the
+// ticket panel (TicketPanel), the photo panels (PhotoPanel) and the ticket list
+// (TicketListPanel); the screen wires the commands to them.
 class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
@@ -55,8 +50,8 @@ public:
     template <class T = QWidget>
     T* control(const QString& name) const { return findChild<T*>(name); }
     // The scale displays: the reading of scale 1 and scale 2.
-    QLineEdit* Edit14() const { return m_edit14; }
-    QLineEdit* Edit17() const { return m_edit17; }
+    QLineEdit* Edit14() const;
+    QLineEdit* Edit17() const;
     // Text of an edit or combo box of the ticket (db_maozhong, db_biahao ...).
     QString fieldText(const QString& name) const;
     void setFieldText(const QString& name, const QString& text);
@@ -64,7 +59,7 @@ public:
     // two-scale mode, the empty pm_k in one-scale mode; nullptr when none.
     QMenu* popupMenuOf(const QWidget* w) const { return m_popupMenus.value(w, nullptr); }
     // The record grid's rows (today's tickets).
-    DatasetModel* gridModel() const { return m_gridModel; }
+    DatasetModel* gridModel() const;
 
     // The screen's own look-up query on the main connection.
     Dataset ADOQuery3;
@@ -78,11 +73,11 @@ public:
     // Identification by the plate in 车号 (Enter in 车号, and leaving 车号 with a plate that was
     // not identified yet).
     void IdentifyVehicle();
-    // Takes the reading of scale "1" or "2" into the ticket. False when refused (the message
-    // was shown).
-    bool TakeGross(const QString& scale);
-    bool TakeTare(const QString& scale);
-    bool TakeWeight(const QString& scale);
+    // Takes the current reading of scale 1 or 2 into the ticket. False when refused (the
+    // message was shown).
+    bool TakeGross(ScaleNo scale);
+    bool TakeTare(ScaleNo scale);
+    bool TakeWeight(ScaleNo scale);
     void RecalcAmounts();
     // The one save of the screen: 保存, and the print, the automatic weighing and the card
     // readers. True when the ticket was written; then the list is refreshed and the screen reset
@@ -99,10 +94,9 @@ public:
     void db_jhdhEnter();      // plan text
     void rb_qxClick();        // 取消: every ticket field cleared
     void ToolButton7Click();  // 保存单件重量: the piece weight of the goods name
-    // Photos: the import of the companion's snapshots (Timer3), the pictures of a ticket in
-    // Image6..Image13, starting the companion, the photo panels.
+    // Photos: the import of the companion's snapshots (Timer3), starting the companion, the
+    // photo panels.
     void ImportPhotos();
-    void showPictures(const TicketPictures::Pictures& p);
     void ToolButton20Click(); // 打开视频
     void ToolButton22Click(); // 图像浏览
     void showPhotoPage(int page); // "<" 1, ">" 2
@@ -111,11 +105,8 @@ public:
     void ToolButton12Click(); // 筛选: today's list, then the column chooser
     void ToolButton21Click(); // 皮重查询设置: the stored-tare screen
     void ToolButton14Click(); // 大屏: show or hide the scale displays
-    // Re-opens the record grid with a list condition.
-    void openList(const TicketList::Query& q);
+    // The record grid: today's tickets, newest first.
     void RefreshTodayList();
-    // The grid shows what the shared list dataset holds now (after a dialog reopened it).
-    void showListRows();
 
     // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
     // while a delivery keeps failing) and shows in the status bar while any wait.
@@ -134,17 +125,8 @@ protected:
 private:
     // weight_check_bf_form.cpp: the controls and their default places.
     void buildForm();
-    // Finds the controls the code works on (a missing one stops the program at creation).
+    // Binds the screen's parts and its own controls to the built form.
     void bindControls();
-    // A control wired by its name while the screen is built (a missing one stops the program).
-    template <class T>
-    T* wired(const char* name) const
-    {
-        T* w = findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("weighing screen: no control %s", name);
-        return w;
-    }
     // Runs `handler` under the handler guard when the button `name` is clicked.
     void onClick(const char* name, std::function<void()> handler);
     void buildToolBar();
@@ -164,53 +146,36 @@ private:
     void fillPrefixAndShiftLists();
     void loadOptions();
     void applyCreationRights();
-    void applyUnits();
     void loadDeviceSwitches();
     void loadVoiceTexts();
     void FillLookupCombos();
     void ApplyLayout();
     void Timer2Timer();
-    void applyFilter(TicketList::Filter f);
-    void reapplySortOrder();
     void stopPorts();
     void wireTicketCommands();
     void wirePrintCommands();
-    QStringList selectedKeys() const;
     DbConnection& mainConnection() const;
     bool ticketEvent(QObject* watched, QEvent* event);
-    bool take(int kind, const QString& scale);
+    bool take(int kind, ScaleNo scale);
     WeighingCalc::Options calcOptions() const;
     WeighingCalc::PlanPreview planPreview() const;
     void keepPlanPreview(const WeighingCalc::PlanPreview& p);
     void showCalcResult(const WeighingCalc::Result& r);
-    void paintTakeMarks(const QString& scale);
-    void clearTicketFields();
     void resetPlanPanel();
     void openPicker();
     void weightsTyped();
-    QString gridValue(int row, const QString& caption) const;
 
     WeighingDevices& m_devices;
-    // The controls the screen's code works on, by their names in the form.
+    // The screen's parts (made by bindControls).
+    std::unique_ptr<ScaleDisplays> m_scales;
+    std::unique_ptr<TicketPanel> m_ticket;
+    std::unique_ptr<PhotoPanel> m_photos;
+    std::unique_ptr<TicketListPanel> m_list;
+    // The screen's own controls the code works on.
     struct Controls {
-        QPushButton* rb_qzl = nullptr;
-        QToolButton *ToolButton6 = nullptr, *ToolButton7 = nullptr, *ToolButton12 = nullptr;
-        QLineEdit *Edit39 = nullptr, *db_maozhong = nullptr, *db_pizhong = nullptr, *db_danjia = nullptr;
-        QLineEdit *db_jhdh = nullptr, *db_djzl = nullptr;
-        std::array<QLineEdit*, 6> weightFields{}; // 毛重, 皮重, 包装物重, 另扣, 净重, 结算重量
-        QComboBox *db_biahao = nullptr, *db_banchi = nullptr, *db_pinming = nullptr;
-        QLabel *lb_maozhong = nullptr, *lb_pizhong = nullptr;
-        QLabel *Image4 = nullptr, *Image5 = nullptr; // the take marks of scale 1 and 2
-        std::array<QLabel*, 8> photos{};             // Image6 .. Image13
-        QList<QLabel*> unitLabels;                   // the weight unit beside the weights
-        QCheckBox *chk_print = nullptr, *chk_px = nullptr, *CheckBox1 = nullptr;
-        QRadioButton *rb_xh = nullptr, *rb_sj = nullptr, *rb_ch = nullptr;
-        QPushButton *Button111 = nullptr, *Button112 = nullptr;
-        QGroupBox *suiPanel5 = nullptr, *suiPanel6 = nullptr;
-        QTextEdit* re_edit = nullptr;
+        QPushButton* rb_qzl = nullptr;  // 取重量
+        QToolButton *ToolButton6 = nullptr, *ToolButton12 = nullptr; // 删除, 筛选
     } m_ui;
-    // The text fields (edits, combo boxes, memos) by their names: fieldText and setFieldText.
-    QHash<QString, QWidget*> m_fields;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
@@ -218,13 +183,7 @@ private:
     bool m_shownOnce = false;
     bool m_closing = false;
 
-    QLineEdit* m_edit14 = nullptr;
-    QLineEdit* m_edit17 = nullptr;
-    QWidget* m_panel7 = nullptr;  // suiPanel7
-    QWidget* m_panel13 = nullptr; // suiPanel13
     QWidget* m_panel4 = nullptr;  // suiPanel4
-    QTableView* m_grid = nullptr; // suiDBGrid2
-    DatasetModel* m_gridModel = nullptr;
     QMenu* m_pmMz = nullptr;
     QMenu* m_pmPz = nullptr;
     QMenu* m_pmQz = nullptr;
@@ -240,8 +199,6 @@ private:
     class QStatusBar* m_announceBar = nullptr;
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
-
-    std::unique_ptr<PhotoImport> m_photoImport; // lives with the screen: it remembers a file it waits on
 
     // dragging of the weight and photo panels
     QWidget* m_dragged = nullptr;

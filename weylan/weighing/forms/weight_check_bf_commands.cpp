@@ -6,7 +6,10 @@
 #include "platform/base/msg.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
-#include "platform/db/datasetmodel.h"
+#include "weylan/weighing/forms/photopanel.h"
+#include "weylan/weighing/forms/scaledisplays.h"
+#include "weylan/weighing/forms/ticketlistpanel.h"
+#include "weylan/weighing/forms/ticketpanel.h"
 #include "platform/ui/modal.h"
 #include "weylan/core/forms/unitbrush.h"
 #include "weylan/core/forms/zhacx.h"
@@ -38,54 +41,20 @@ Dataset& readQuery()
 
 // ---------------------------------------------------------------- commands
 
-QString Tfmweight_check_bf::fieldText(const QString& name) const
-{
-    QWidget* w = m_fields.value(name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    if (auto* t = qobject_cast<QTextEdit*>(w))
-        return t->toPlainText();
-    return {};
-}
-
-void Tfmweight_check_bf::setFieldText(const QString& name, const QString& text)
-{
-    QWidget* w = m_fields.value(name);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(w))
-        c->setEditText(text);
-    else if (auto* t = qobject_cast<QTextEdit*>(w))
-        t->setPlainText(text);
-}
-
 void Tfmweight_check_bf::ToolButton5Click()
 {
-    // 1. clear by the keep option
-    for (const QString& f : TicketReset::clearedFields(m_state.KeepFields))
-        setFieldText(f, QString());
-    for (const QString& f : TicketReset::zeroedFields(m_state.KeepFields))
-        setFieldText(f, QStringLiteral("0"));
-    // 2. no open ticket
-    setFieldText(QStringLiteral("Edit41"), QString());
-    setFieldText(QStringLiteral("Edit42"), QString());
-    setFieldText(QStringLiteral("db_jhdh"), QString());
-    // the plan panel belongs to the ticket: a new ticket starts without a plan
-    resetPlanPanel();
+    // 1. clear by the keep option; 2. no open ticket, and no plan: the plan panel belongs to the
+    //    ticket
+    m_ticket->resetForNewTicket(m_state.KeepFields);
+    keepPlanPreview({});
     // 3. rights: 101 first, the delete button by 107, then 105 decides the weight fields
     Dataset& d = readQuery();
-    auto setWeightsWritable = [this](bool writable) {
-        for (QLineEdit* e : m_ui.weightFields)
-            e->setReadOnly(!writable);
-    };
-    setWeightsWritable(HasFunctionRight(d, QStringLiteral("101"), CurOpNo));
+    m_ticket->setWeightsWritable(HasFunctionRight(d, QStringLiteral("101"), CurOpNo));
     // 删除 serves right 107 (any selected ticket) and right 108 (unfinished ones only)
     m_ui.ToolButton6->setVisible(HasFunctionRight(d, QStringLiteral("107"), CurOpNo) || HasFunctionRight(d, QStringLiteral("108"), CurOpNo));
-    setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
+    m_ticket->setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
     // 4. the plate first
-    m_ui.db_biahao->setFocus();
+    m_ticket->ui().plate->setFocus();
 }
 
 void Tfmweight_check_bf::ToolButton11Click()
@@ -95,7 +64,7 @@ void Tfmweight_check_bf::ToolButton11Click()
         Tfmzhacx dialog(this);
         Modal::exec(dialog);
     }
-    showListRows();
+    m_list->showRows();
 }
 
 void Tfmweight_check_bf::ToolButton12Click()
@@ -105,7 +74,7 @@ void Tfmweight_check_bf::ToolButton12Click()
         Tfmbrush chooser(this);
         Modal::exec(chooser);
     }
-    showListRows();
+    m_list->showRows();
 }
 
 void Tfmweight_check_bf::ToolButton21Click()
@@ -116,27 +85,7 @@ void Tfmweight_check_bf::ToolButton21Click()
 
 void Tfmweight_check_bf::ToolButton14Click()
 {
-    const bool show = !m_panel7->isVisible();
-    m_panel7->setVisible(show);
-    if (ScaleMode == QLatin1String("2"))
-        m_panel13->setVisible(show);
-    else
-        m_panel13->hide();
-}
-
-void Tfmweight_check_bf::applyFilter(TicketList::Filter f)
-{
-    openList(TicketList::filtered(f, m_ui.chk_px->isChecked(), Clock::dateText()));
-}
-
-void Tfmweight_check_bf::reapplySortOrder()
-{
-    if (m_ui.rb_xh->isChecked())
-        applyFilter(TicketList::Filter::BySerial);
-    else if (m_ui.rb_sj->isChecked())
-        applyFilter(TicketList::Filter::ByTime);
-    else if (m_ui.rb_ch->isChecked())
-        applyFilter(TicketList::Filter::ByPlate);
+    m_scales->toggle(ScaleMode == QLatin1String("2"));
 }
 
 // ---------------------------------------------------------------- dragging
@@ -146,10 +95,8 @@ bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
     if (ticketEvent(watched, event))
         return true;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w != m_panel7 && w != m_panel13 && w != m_ui.suiPanel5 && w != m_ui.suiPanel6)
+    if (!w || !(m_scales->isPanel(w) || m_photos->isPanel(w)))
         return QDialog::eventFilter(watched, event); // only the panels are dragged
-    if (!w)
-        return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -182,7 +129,7 @@ bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
 bool Tfmweight_check_bf::FormCloseQuery()
 {
     // Asked before the ports stop, so that answering No leaves the scales reading.
-    if (!fieldText(QStringLiteral("db_biahao")).isEmpty()
+    if (!m_ticket->ui().plate->currentText().isEmpty()
         && Msg::box(QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"), Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
         return false;
     stopPorts();

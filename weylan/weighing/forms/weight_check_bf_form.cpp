@@ -5,7 +5,11 @@
 #include "platform/base/msg.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/speechnoticebar.h"
-#include "platform/db/datasetmodel.h"
+#include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/forms/photopanel.h"
+#include "weylan/weighing/forms/scaledisplays.h"
+#include "weylan/weighing/forms/ticketlistpanel.h"
+#include "weylan/weighing/forms/ticketpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,56 +143,18 @@ const TicketField kTicketFields[] = {
 
 void Tfmweight_check_bf::onClick(const char* name, std::function<void()> handler)
 {
-    connect(wired<QAbstractButton>(name), &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
+    connect(boundControl<QAbstractButton>(*this, name), &QAbstractButton::clicked, this, [handler] { Msg::guard(handler); });
 }
 
 void Tfmweight_check_bf::bindControls()
 {
-    Controls& c = m_ui;
-    c.rb_qzl = wired<QPushButton>("rb_qzl");
-    c.ToolButton6 = wired<QToolButton>("ToolButton6");
-    c.ToolButton7 = wired<QToolButton>("ToolButton7");
-    c.ToolButton12 = wired<QToolButton>("ToolButton12");
-    c.Edit39 = wired<QLineEdit>("Edit39");
-    c.db_maozhong = wired<QLineEdit>("db_maozhong");
-    c.db_pizhong = wired<QLineEdit>("db_pizhong");
-    c.db_danjia = wired<QLineEdit>("db_danjia");
-    c.db_jhdh = wired<QLineEdit>("db_jhdh");
-    c.db_djzl = wired<QLineEdit>("db_djzl");
-    const char* const weights[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
-    for (size_t i = 0; i < c.weightFields.size(); ++i)
-        c.weightFields[i] = wired<QLineEdit>(weights[i]);
-    c.db_biahao = wired<QComboBox>("db_biahao");
-    c.db_banchi = wired<QComboBox>("db_banchi");
-    c.db_pinming = wired<QComboBox>("db_pinming");
-    c.lb_maozhong = wired<QLabel>("lb_maozhong");
-    c.lb_pizhong = wired<QLabel>("lb_pizhong");
-    c.Image4 = wired<QLabel>("Image4");
-    c.Image5 = wired<QLabel>("Image5");
-    for (size_t i = 0; i < c.photos.size(); ++i)
-        c.photos[i] = wired<QLabel>(QStringLiteral("Image%1").arg(6 + i).toLatin1().constData());
-    // the unit labels the form has (some layouts leave some out)
-    for (const char* name : {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl", "dw_yangben", "dw_hwzl",
-                             "lb_dw1", "lb_dw2"})
-        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name)))
-            c.unitLabels << l;
-    c.chk_print = wired<QCheckBox>("chk_print");
-    c.chk_px = wired<QCheckBox>("chk_px");
-    c.CheckBox1 = wired<QCheckBox>("CheckBox1");
-    c.rb_xh = wired<QRadioButton>("rb_xh");
-    c.rb_sj = wired<QRadioButton>("rb_sj");
-    c.rb_ch = wired<QRadioButton>("rb_ch");
-    c.Button111 = wired<QPushButton>("Button111");
-    c.Button112 = wired<QPushButton>("Button112");
-    c.suiPanel5 = wired<QGroupBox>("suiPanel5");
-    c.suiPanel6 = wired<QGroupBox>("suiPanel6");
-    c.re_edit = wired<QTextEdit>("re_edit");
-    for (QWidget* w : findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        if (!name.isEmpty() && !m_fields.contains(name)
-            && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w)))
-            m_fields.insert(name, w);
-    }
+    m_scales = std::make_unique<ScaleDisplays>(*this, m_devices);
+    m_ticket = std::make_unique<TicketPanel>(*this);
+    m_photos = std::make_unique<PhotoPanel>(*this);
+    m_list = std::make_unique<TicketListPanel>(*this, DM ? &DM->qryOpenDs : nullptr);
+    m_ui.rb_qzl = boundControl<QPushButton>(*this, "rb_qzl");
+    m_ui.ToolButton6 = boundControl<QToolButton>(*this, "ToolButton6");
+    m_ui.ToolButton12 = boundControl<QToolButton>(*this, "ToolButton12");
 }
 
 void Tfmweight_check_bf::buildForm()
@@ -267,7 +233,7 @@ void Tfmweight_check_bf::buildToolBar()
         lay->addWidget(t);
     }
     lay->addStretch(1);
-    wired<QToolButton>("ToolButton7")->hide();
+    boundControl<QToolButton>(*bar, "ToolButton7")->hide();
 }
 
 void Tfmweight_check_bf::buildScalePanel(int scale, int x)
@@ -294,13 +260,6 @@ void Tfmweight_check_bf::buildScalePanel(int scale, int x)
     label(p, one ? QStringLiteral("Image") : QStringLiteral("Image2"), QString(), QRect(40, 110, 31, 31));
     label(p, one ? QStringLiteral("Image1") : QStringLiteral("Image3"), QString(), QRect(80, 110, 31, 31));
     p->installEventFilter(this);
-    if (one) {
-        m_panel7 = p;
-        m_edit14 = display;
-    } else {
-        m_panel13 = p;
-        m_edit17 = display;
-    }
 }
 
 void Tfmweight_check_bf::buildButtons()
@@ -416,16 +375,14 @@ void Tfmweight_check_bf::buildGridArea()
     named(new QRadioButton(QStringLiteral("车号"), sort), QStringLiteral("rb_ch"))->setGeometry(152, 18, 64, 22);
     named(new QCheckBox(QStringLiteral("升序"), sort), QStringLiteral("chk_px"))->setGeometry(224, 18, 64, 22);
 
-    m_grid = named(new QTableView(m_canvas), QStringLiteral("suiDBGrid2"));
-    m_grid->setGeometry(4, 622, kWidth - 8, kHeight - 626);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->setDefaultSectionSize(22);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_gridModel = new DatasetModel(DM ? &DM->qryOpenDs : nullptr, this);
-    m_grid->setModel(m_gridModel);
+    auto* grid = named(new QTableView(m_canvas), QStringLiteral("suiDBGrid2"));
+    grid->setGeometry(4, 622, kWidth - 8, kHeight - 626);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
 void Tfmweight_check_bf::buildMenus()

@@ -11,6 +11,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/weighing/forms/ticketpanel.h"
 #include "weylan/weighing/pieceweight.h"
 #include "weylan/weighing/storedtares.h"
 
@@ -31,15 +32,15 @@ void Tfmweight_check_bf::ToolButton3Click()
     // 102 adds the tare of a new plate, 103 changes a stored one
     const bool mayAdd = HasFunctionRight(DM->adqRead, QStringLiteral("102"), CurOpNo);
     const bool mayChange = HasFunctionRight(DM->adqRead, QStringLiteral("103"), CurOpNo);
-    const StoredTares::Result res = StoredTares(mainConnection()).store(fieldText(QStringLiteral("db_biahao")),
-                                                                fieldText(QStringLiteral("db_pizhong")),
-                                                                Clock::dateTimeText(), mayAdd, mayChange);
+    const TicketPanel::Controls& c = m_ticket->ui();
+    const StoredTares::Result res =
+        StoredTares(mainConnection()).store(c.plate->currentText(), c.tare->text(), Clock::dateTimeText(), mayAdd, mayChange);
     if (!res.message.isEmpty()) {
         Msg::box(QStringLiteral("提示"), res.message, Msg::Ok, Msg::Icon::Warning);
         if (res.focus == QStringLiteral("车号"))
-            m_ui.db_biahao->setFocus();
+            c.plate->setFocus();
         else if (res.focus == QStringLiteral("皮重"))
-            m_ui.db_pizhong->setFocus();
+            c.tare->setFocus();
         return;
     }
     ToolButton5Click();
@@ -55,7 +56,7 @@ void Tfmweight_check_bf::openPicker()
 
 void Tfmweight_check_bf::rb_tqClick()
 {
-    const QString plate = fieldText(QStringLiteral("db_biahao")).trimmed();
+    const QString plate = m_ticket->ui().plate->currentText().trimmed();
     PickCodeField = QStringLiteral("流水号");
     PickNameField = QStringLiteral("车号");
     PickMnemonicField = QStringLiteral("品名");
@@ -68,7 +69,7 @@ void Tfmweight_check_bf::rb_tqClick()
     PickResult.clear();
     if (tare.isEmpty())
         return;
-    setFieldText(QStringLiteral("db_pizhong"), tare.trimmed());
+    m_ticket->ui().tare->setText(tare.trimmed());
     weightsTyped();
 }
 
@@ -85,42 +86,43 @@ void Tfmweight_check_bf::bt_jhdhClick()
     PickResult.clear();
     if (task.isEmpty())
         return;
-    setFieldText(QStringLiteral("ed_rwh"), task);
-    setFieldText(QStringLiteral("db_ranwuhao"), task);
+    m_ticket->showPlanTask(task);
     Dataset& d = DM->adqRead;
     if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 任务号=?"), {task}))
         return;
+    TicketFields t = ticket();
     if (!d.isEmpty()) {
         auto v = [&](const char* column) { return d.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
-        setFieldText(QStringLiteral("db_jhdh"), v("计划单号"));
-        setFieldText(QStringLiteral("ed_jhdh"), v("计划单号"));
-        setFieldText(QStringLiteral("db_ghdw"), v("供货单位"));
-        setFieldText(QStringLiteral("db_thdw"), v("收货单位"));
-        setFieldText(QStringLiteral("db_pinming"), v("货物名称"));
-        setFieldText(QStringLiteral("db_guige"), v("规格"));
-        setFieldText(QStringLiteral("db_yiewulaibi"), v("业务类别"));
+        t.planNo = v("计划单号");
+        t.supplier = v("供货单位");
+        t.receiver = v("收货单位");
+        t.goodsName = v("货物名称");
+        t.spec = v("规格");
+        t.businessType = v("业务类别");
         m_state.PlanQty = v("计划数量").isEmpty() ? QStringLiteral("0") : NumText::shortest(d.fieldByName(QStringLiteral("计划数量")).asFloat());
         m_state.PlanDone = v("完成数量").isEmpty() ? QStringLiteral("0") : NumText::shortest(d.fieldByName(QStringLiteral("完成数量")).asFloat());
-        setFieldText(QStringLiteral("ed_jhsl"), m_state.PlanQty);
-        setFieldText(QStringLiteral("ed_ywc"), m_state.PlanDone);
+        t.planQty = m_state.PlanQty;
+        t.planDone = m_state.PlanDone;
+        m_ticket->showPlanNo(t.planNo);
     }
     d.close();
     // the preview of what this ticket adds to the plan
-    if (fieldText(QStringLiteral("db_jinzhong")).trimmed().isEmpty())
-        setFieldText(QStringLiteral("db_jinzhong"), QStringLiteral("0"));
+    if (t.net.trimmed().isEmpty())
+        t.net = QStringLiteral("0");
+    showTicket(t);
     RecalcAmounts();
 }
 
 void Tfmweight_check_bf::db_jhdhEnter()
 {
-    const QString planNo = fieldText(QStringLiteral("db_jhdh")).trimmed();
+    const QString planNo = m_ticket->ui().planNo->text().trimmed();
     Dataset& d = DM->adqRead;
     if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 计划单号=?"), {planNo}))
         return;
     if (!d.isEmpty()) {
         const double qty = d.fieldByName(QStringLiteral("计划数量")).asFloat();
         const double done = d.fieldByName(QStringLiteral("完成数量")).asFloat();
-        QTextEdit* text = m_ui.re_edit;
+        QTextEdit* text = m_ticket->ui().planNotes;
         text->append(QStringLiteral("计划单信息:"));
         text->append(QStringLiteral("计划单号:") + planNo);
         text->append(QStringLiteral("计划数量:") + NumText::shortest(qty));
@@ -133,22 +135,23 @@ void Tfmweight_check_bf::db_jhdhEnter()
 
 void Tfmweight_check_bf::ToolButton7Click()
 {
-    const PieceWeight::Result r =
-        PieceWeight::store(mainConnection(), fieldText(QStringLiteral("db_pinming")), fieldText(QStringLiteral("db_djzl")));
+    const TicketPanel::Controls& c = m_ticket->ui();
+    const PieceWeight::Result r = PieceWeight::store(mainConnection(), c.goodsName->currentText(), c.pieceWeight->text());
     if (r.stored) {
-        if (fieldText(QStringLiteral("db_djzl")).trimmed().isEmpty())
-            setFieldText(QStringLiteral("db_djzl"), QStringLiteral("0")); // what was stored
+        if (c.pieceWeight->text().trimmed().isEmpty())
+            c.pieceWeight->setText(QStringLiteral("0")); // what was stored
         return;
     }
     Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, Msg::Icon::Warning);
     if (r.focus == QLatin1String("单件重量"))
-        m_ui.db_djzl->setFocus();
+        c.pieceWeight->setFocus();
     else
-        m_ui.db_pinming->setFocus();
+        c.goodsName->setFocus();
 }
 
 void Tfmweight_check_bf::rb_qxClick()
 {
-    clearTicketFields();
+    m_ticket->clear();
+    keepPlanPreview({});
     m_identifiedPlate.clear();
 }

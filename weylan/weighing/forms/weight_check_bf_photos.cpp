@@ -5,77 +5,33 @@
 #include "platform/base/apppaths.h"
 #include "platform/base/msg.h"
 #include "platform/db/datasetmodel.h"
-#include "platform/db/dberror.h"
 #include "weylan/core/unitdm.h"
-#include "weylan/weighing/photoimport.h"
+#include "weylan/weighing/forms/photopanel.h"
+#include "weylan/weighing/forms/ticketlistpanel.h"
 
 #include <QFileInfo>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
 #include <QProcess>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTextEdit>
-#include <QToolButton>
 
 void Tfmweight_check_bf::ImportPhotos()
 {
     if (!DM || !DM->mainConnect.connected())
         return;
-    if (!m_photoImport)
-        m_photoImport = std::make_unique<PhotoImport>(DM->mainConnect);
-    const PhotoImport::Tick t = m_photoImport->tick();
-    if (!t.imported.isEmpty()) {
-        // the operator sees the pictures of the ticket just photographed
-        const std::optional<PhotoImport::SnapshotName> last = PhotoImport::parse(t.imported.constLast());
-        if (last)
-            showPictures(TicketPictures::ofTicket(DM->mainConnect, last->ticketNo, t.lastTable));
-    }
-    // photos stop reaching their tickets until the folder can be written: said once
-    if (!t.notice.isEmpty())
-        Msg::box(QStringLiteral("提示"), t.notice, Msg::Ok, Msg::Icon::Warning);
-}
-
-void Tfmweight_check_bf::showPictures(const TicketPictures::Pictures& p)
-{
-    for (int i = 0; i < 8; ++i) {
-        QLabel* image = m_ui.photos[size_t(i)];
-        const QByteArray& bytes = p[size_t(i)];
-        if (bytes.isEmpty()) {
-            image->clear();
-            continue;
-        }
-        QImage picture;
-        if (picture.loadFromData(bytes, "JPEG") || picture.loadFromData(bytes))
-            image->setPixmap(QPixmap::fromImage(picture));
-        // data that is no picture leaves the image as it was
-    }
+    const QString notice = m_photos->importSnapshots(DM->mainConnect);
+    if (!notice.isEmpty())
+        Msg::box(QStringLiteral("提示"), notice, Msg::Ok, Msg::Icon::Warning);
 }
 
 void Tfmweight_check_bf::gridCellClicked(int row)
 {
-    if (row < 0 || row >= m_gridModel->rowCount())
+    if (row < 0 || row >= m_list->model()->rowCount())
         return;
-    m_state.LastTicketNo = gridValue(row, QStringLiteral("磅单号"));
+    m_state.LastTicketNo = m_list->value(row, QStringLiteral("磅单号"));
     bool ok = false;
-    const qlonglong key = gridValue(row, QStringLiteral("流水号")).trimmed().toLongLong(&ok);
+    const qlonglong key = m_list->value(row, QStringLiteral("流水号")).trimmed().toLongLong(&ok);
     if (ok)
-        showPictures(TicketPictures::ofKey(DM->mainConnect, key));
+        m_photos->show(TicketPictures::ofKey(DM->mainConnect, key));
     else if (!m_state.LastTicketNo.isEmpty())
-        showPictures(TicketPictures::ofTicket(DM->mainConnect, m_state.LastTicketNo));
-}
-
-QString Tfmweight_check_bf::gridValue(int row, const QString& caption) const
-{
-    for (int c = 0; c < m_gridModel->columnCount(); ++c)
-        if (m_gridModel->headerData(c, Qt::Horizontal).toString().compare(caption, Qt::CaseInsensitive) == 0)
-            return m_gridModel->data(m_gridModel->index(row, c)).toString();
-    return {};
+        m_photos->show(TicketPictures::ofTicket(DM->mainConnect, m_state.LastTicketNo));
 }
 
 void Tfmweight_check_bf::ToolButton20Click()
@@ -93,20 +49,10 @@ void Tfmweight_check_bf::ToolButton20Click()
 
 void Tfmweight_check_bf::ToolButton22Click()
 {
-    QWidget* first = m_ui.suiPanel5;
-    QWidget* second = m_ui.suiPanel6;
-    second->hide();
-    const bool showing = first->isVisible();
-    first->setVisible(!showing);
-    m_ui.Button111->setVisible(!showing);
-    m_ui.Button112->setVisible(!showing);
-    if (!showing)
-        for (QLabel* image : m_ui.photos)
-            image->show();
+    m_photos->toggle();
 }
 
 void Tfmweight_check_bf::showPhotoPage(int page)
 {
-    m_ui.suiPanel5->setVisible(page == 1);
-    m_ui.suiPanel6->setVisible(page == 2);
+    m_photos->showPage(page);
 }

@@ -4,20 +4,12 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/weighing/forms/ticketprintcommands.h"
 
-#include <QAbstractButton>
+#include "weylan/weighing/forms/ticketlistpanel.h"
+#include "weylan/weighing/forms/ticketpanel.h"
+
 #include <QAction>
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QMenu>
-#include <QTableView>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTextEdit>
-#include <QToolButton>
 
 // The print, preview, design and delete commands of the screen: a print always follows a
 // save that succeeded and prints the number that save wrote.
@@ -33,8 +25,7 @@ void Tfmweight_check_bf::wirePrintCommands()
         const QString item = a->text();
         connect(a, &QAction::triggered, this, [this, item] {
             Msg::guard([this, item] {
-                const QModelIndex i = m_grid->currentIndex();
-                const QString ticket = i.isValid() ? gridValue(i.row(), QStringLiteral("磅单号")) : QString();
+                const QString ticket = m_list->currentTicketNo();
                 if (item == QStringLiteral("打印"))
                     TicketPrintCommands::GridPrintTicket(ticket, this);
                 else if (item == QStringLiteral("打印预览"))
@@ -61,31 +52,12 @@ void Tfmweight_check_bf::ConfirmCommand()
 {
     TicketSave::Outcome o;
     SaveTicket(&o);
-    TicketPrintCommands::ConfirmSavedTicket(o, m_ui.chk_print->isChecked(), this);
-}
-
-QStringList Tfmweight_check_bf::selectedKeys() const
-{
-    QStringList keys;
-    if (!m_grid->selectionModel())
-        return keys;
-    QList<int> rows;
-    for (const QModelIndex& i : m_grid->selectionModel()->selectedRows())
-        rows << i.row();
-    if (rows.isEmpty() && m_grid->currentIndex().isValid())
-        rows << m_grid->currentIndex().row();
-    std::sort(rows.begin(), rows.end());
-    for (int r : rows) {
-        const QString key = gridValue(r, QStringLiteral("流水号")).trimmed();
-        if (!key.isEmpty())
-            keys << key;
-    }
-    return keys;
+    TicketPrintCommands::ConfirmSavedTicket(o, m_ticket->ui().printAfterSave->isChecked(), this);
 }
 
 void Tfmweight_check_bf::DeleteCommand()
 {
-    const TicketDelete::Outcome o = TicketPrintCommands::DeleteTickets(selectedKeys());
+    const TicketDelete::Outcome o = TicketPrintCommands::DeleteTickets(m_list->selectedKeys());
     if (!o.deleted.isEmpty())
         RefreshTodayList();
 }

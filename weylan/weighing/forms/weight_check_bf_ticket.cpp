@@ -8,6 +8,10 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/weighing/forms/photopanel.h"
+#include "weylan/weighing/forms/scaledisplays.h"
+#include "weylan/weighing/forms/ticketlistpanel.h"
+#include "weylan/weighing/forms/ticketpanel.h"
 #include "weylan/weighing/ticketnumber.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/ticketsave.h"
@@ -23,59 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
-#include <QTextEdit>
-#include <QGroupBox>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QToolButton>
-
-namespace {
-
-// Which screen field shows which ticket text.
-struct FieldOf {
-    const char* control;
-    QString TicketFields::*member;
-};
-const FieldOf kFields[] = {
-    {"db_maozhong", &TicketFields::gross},        {"db_pizhong", &TicketFields::tare},
-    {"db_jinzhong", &TicketFields::net},          {"db_baozhuang", &TicketFields::packaging},
-    {"db_lingkou", &TicketFields::deduction},     {"db_jgzl", &TicketFields::settlement},
-    {"db_jieshu", &TicketFields::pieces},         {"db_danjia", &TicketFields::unitPrice},
-    {"db_jine", &TicketFields::amount},           {"db_yangben", &TicketFields::sampleWeight},
-    {"db_ybsl", &TicketFields::sampleCount},      {"db_djzl", &TicketFields::pieceWeight},
-    {"db_hwzl", &TicketFields::goodsWeight},      {"db_hwsl", &TicketFields::goodsQty},
-    {"db_suifen", &TicketFields::moisture},       {"db_hanyu", &TicketFields::oil},
-    {"db_zaze", &TicketFields::impurity},         {"db_ninzen", &TicketFields::addition},
-    {"db_jhdh", &TicketFields::planNo},           {"db_ranwuhao", &TicketFields::taskNo},
-    {"ed_jhsl", &TicketFields::planQty},          {"ed_ywc", &TicketFields::planDone},
-    {"ed_jwc", &TicketFields::planWillDone},      {"ed_sy", &TicketFields::planRemain},
-    {"db_biahao", &TicketFields::plate},          {"db_yiewulaibi", &TicketFields::businessType},
-    {"db_pinming", &TicketFields::goodsName},     {"db_guige", &TicketFields::spec},
-    {"db_ghdw", &TicketFields::supplier},         {"db_pihao", &TicketFields::batch},
-    {"db_thdw", &TicketFields::receiver},         {"db_beizu", &TicketFields::remark},
-    {"db_zxbz", &TicketFields::standard},         {"db_howei", &TicketFields::location},
-    {"db_banchi", &TicketFields::shift},          {"db_ganghao", &TicketFields::steelNo},
-    {"db_jiandu", &TicketFields::supervisor},     {"db_sohuyuan", &TicketFields::receivingClerk},
-    {"db_jiashiyuan", &TicketFields::driver},     {"db_fahoyuan", &TicketFields::shippingClerk},
-};
-
-// Fields that take only a number: digits, ".", Backspace and Enter.
-const char* const kNumericFields[] = {"db_maozhong", "db_pizhong", "db_lingkou", "db_jieshu", "db_danjia",
-                                      "db_yangben", "db_ybsl",     "db_djzl",    "db_hwzl",   "db_hwsl"};
-
-bool isNumericField(const QString& name)
-{
-    for (const char* f : kNumericFields)
-        if (name == QLatin1String(f))
-            return true;
-    return false;
-}
-
-QString spareField(int i)
-{
-    return QStringLiteral("db_by%1").arg(i + 1);
-}
-}
 
 DbConnection& Tfmweight_check_bf::mainConnection() const
 {
@@ -92,49 +44,35 @@ enum TakeKind { Gross, Tare, Weight };
 
 TicketFields Tfmweight_check_bf::ticket() const
 {
-    TicketFields t;
-    for (const FieldOf& f : kFields)
-        t.*f.member = fieldText(QString::fromLatin1(f.control));
-    for (int i = 0; i < 10; ++i)
-        t.spare[size_t(i)] = fieldText(spareField(i));
-    // the ticket's own 任务号 only: the plan panel shows a plan, it does not choose one
-    return t;
+    return m_ticket->ticket();
 }
 
 void Tfmweight_check_bf::showTicket(const TicketFields& t)
 {
-    for (const FieldOf& f : kFields)
-        if (fieldText(QString::fromLatin1(f.control)) != t.*f.member)
-            setFieldText(QString::fromLatin1(f.control), t.*f.member);
-    for (int i = 0; i < 10; ++i)
-        if (fieldText(spareField(i)) != t.spare[size_t(i)])
-            setFieldText(spareField(i), t.spare[size_t(i)]);
+    m_ticket->show(t);
+}
+
+QString Tfmweight_check_bf::fieldText(const QString& name) const
+{
+    return m_ticket->fieldText(name);
+}
+
+void Tfmweight_check_bf::setFieldText(const QString& name, const QString& text)
+{
+    m_ticket->setFieldText(name, text);
 }
 
 void Tfmweight_check_bf::resetPlanPanel()
 {
-    for (const char* f : {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"})
-        setFieldText(QString::fromLatin1(f), QString());
+    m_ticket->clearPlanPanel();
     keepPlanPreview({});
-}
-
-void Tfmweight_check_bf::clearTicketFields()
-{
-    for (const FieldOf& f : kFields)
-        setFieldText(QString::fromLatin1(f.control), QString());
-    resetPlanPanel();
-    for (int i = 0; i < 10; ++i)
-        setFieldText(spareField(i), QString());
-    setFieldText(QStringLiteral("db_hwzl"), QStringLiteral("0"));
-    setFieldText(QStringLiteral("db_djzl"), QStringLiteral("0"));
-    setFieldText(QStringLiteral("Edit41"), QString());
-    setFieldText(QStringLiteral("Edit42"), QString());
 }
 
 // ---------------------------------------------------------------- wiring
 
 void Tfmweight_check_bf::wireTicketCommands()
 {
+    const TicketPanel::Controls& c = m_ticket->ui();
     onClick("ToolButton8", [this] { SaveTicket(); });
     onClick("ToolButton3", [this] { ToolButton3Click(); });
     onClick("rb_tq", [this] { rb_tqClick(); });
@@ -142,17 +80,19 @@ void Tfmweight_check_bf::wireTicketCommands()
     onClick("rb_qx", [this] { rb_qxClick(); });
     onClick("ToolButton20", [this] { ToolButton20Click(); });
     onClick("ToolButton22", [this] { ToolButton22Click(); });
-    onClick("Button111", [this] { showPhotoPage(1); });
-    onClick("Button112", [this] { showPhotoPage(2); });
+    connect(m_photos->pageButton(1), &QAbstractButton::clicked, this, [this] { showPhotoPage(1); });
+    connect(m_photos->pageButton(2), &QAbstractButton::clicked, this, [this] { showPhotoPage(2); });
     // 取重量 and the weight labels: scale 1 at once with one scale, the scale menu with two
-    onClick("rb_qzl", [this] {
-        QWidget* b = m_ui.rb_qzl;
-        if (ScaleMode == QLatin1String("2"))
-            m_pmQz->popup(b->mapToGlobal(QPoint(0, b->height())));
-        else
-            TakeWeight(QStringLiteral("1"));
+    connect(m_ui.rb_qzl, &QAbstractButton::clicked, this, [this] {
+        Msg::guard([this] {
+            QWidget* b = m_ui.rb_qzl;
+            if (ScaleMode == QLatin1String("2"))
+                m_pmQz->popup(b->mapToGlobal(QPoint(0, b->height())));
+            else
+                TakeWeight(ScaleNo::One);
+        });
     });
-    for (QWidget* label : {m_ui.lb_maozhong, m_ui.lb_pizhong})
+    for (QWidget* label : {static_cast<QWidget*>(c.grossCaption), static_cast<QWidget*>(c.tareCaption)})
         label->installEventFilter(this);
     const struct {
         QMenu* menu;
@@ -161,77 +101,75 @@ void Tfmweight_check_bf::wireTicketCommands()
     for (const auto& m : menus) {
         const QList<QAction*> items = m.menu->actions();
         for (int i = 0; i < items.size(); ++i) {
-            const QString scale = QString::number(i + 1);
+            const ScaleNo scale = i == 0 ? ScaleNo::One : ScaleNo::Two;
             connect(items[i], &QAction::triggered, this, [this, kind = m.kind, scale] { Msg::guard([&] { take(kind, scale); }); });
         }
     }
     // the plate: Enter identifies and moves on to 毛重; leaving identifies a plate not yet identified
     // (the combo box has the focus and hands keys to its line edit directly; a test types into
     // the line edit itself)
-    QComboBox* plate = m_ui.db_biahao;
-    plate->installEventFilter(this);
-    plate->lineEdit()->installEventFilter(this);
-    m_ui.db_jhdh->installEventFilter(this);
-    for (const char* f : kNumericFields)
-        wired<QWidget>(f)->installEventFilter(this);
-    // typed weights, deductions, the price and the plan number recompute the ticket
-    for (const char* f : {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_danjia", "db_hwsl", "db_jhdh"})
-        connect(wired<QLineEdit>(f), &QLineEdit::textEdited, this,
-                [this, f] {
-                    if (QLatin1String(f) == QLatin1String("db_danjia")) {
-                        const QString p = fieldText(QStringLiteral("db_danjia")).trimmed();
-                        m_state.PricePerUnit = p.isEmpty() ? QStringLiteral("0") : p;
-                    }
-                    weightsTyped();
-                });
+    c.plate->installEventFilter(this);
+    c.plate->lineEdit()->installEventFilter(this);
+    c.planNo->installEventFilter(this);
+    for (QWidget* f : m_ticket->numericFields())
+        f->installEventFilter(this);
+    // typed weights, deductions and the plan number recompute the ticket; a typed price is also
+    // the price of what follows
+    for (QLineEdit* f : {c.gross, c.tare, c.packaging, c.deduction, c.goodsQty, c.planNo})
+        connect(f, &QLineEdit::textEdited, this, [this] { weightsTyped(); });
+    connect(c.price, &QLineEdit::textEdited, this, [this, price = c.price] {
+        const QString p = price->text().trimmed();
+        m_state.PricePerUnit = p.isEmpty() ? QStringLiteral("0") : p;
+        weightsTyped();
+    });
     // pieces: the sample gives the piece weight, the piece weight and the goods weight the quantity
     const struct {
-        const char* field;
+        QLineEdit* field;
         void (*rule)(TicketFields&, const WeighingCalc::Options&);
         bool recalc;
-    } pieceFields[] = {{"db_yangben", WeighingCalc::PiecesFromSample, true},
-                       {"db_ybsl", WeighingCalc::PiecesFromSample, false},
-                       {"db_djzl", WeighingCalc::PiecesFromPieceWeight, false},
-                       {"db_hwzl", WeighingCalc::PiecesFromGoodsWeight, true}};
+    } pieceFields[] = {{c.sampleWeight, WeighingCalc::PiecesFromSample, true},
+                       {c.sampleCount, WeighingCalc::PiecesFromSample, false},
+                       {c.pieceWeight, WeighingCalc::PiecesFromPieceWeight, false},
+                       {c.goodsWeight, WeighingCalc::PiecesFromGoodsWeight, true}};
     for (const auto& p : pieceFields)
-        connect(wired<QLineEdit>(p.field), &QLineEdit::textEdited, this, [this, p] {
+        connect(p.field, &QLineEdit::textEdited, this, [this, rule = p.rule, recalc = p.recalc] {
             TicketFields t = ticket();
-            p.rule(t, calcOptions());
+            rule(t, calcOptions());
             showTicket(t);
-            if (p.recalc)
+            if (recalc)
                 weightsTyped();
         });
     // the piece weight is written in the weight format once typed (not while it is being typed)
-    connect(m_ui.db_djzl, &QLineEdit::editingFinished, this, [this] {
+    connect(c.pieceWeight, &QLineEdit::editingFinished, this, [this, field = c.pieceWeight] {
         bool ok = false;
-        const QString typed = fieldText(QStringLiteral("db_djzl")).trimmed();
-        const double v = NumText::toFloat(typed, &ok);
+        const double v = NumText::toFloat(field->text().trimmed(), &ok);
         if (ok && v > 0)
-            setFieldText(QStringLiteral("db_djzl"), WeighingCalc::weightText(v, calcOptions().weightDecimals));
+            field->setText(WeighingCalc::weightText(v, calcOptions().weightDecimals));
     });
     onClick("ToolButton7", [this] { ToolButton7Click(); });
     // CheckBox1 and chk_print share the mode switch
-    for (QCheckBox* box : {m_ui.CheckBox1, m_ui.chk_print})
-        connect(box, &QCheckBox::clicked, this, [this] {
-            m_state.WeighingMode = m_ui.CheckBox1->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
+    for (QCheckBox* box : {c.tareEveryVehicle, c.printAfterSave})
+        connect(box, &QCheckBox::clicked, this, [this, every = c.tareEveryVehicle] {
+            m_state.WeighingMode = every->isChecked() ? WeighMode::TwoWeighings : WeighMode::OneWeighing;
         });
-    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { Msg::guard([&] { gridCellClicked(i.row()); }); });
+    connect(m_list->grid(), &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { Msg::guard([&] { gridCellClicked(i.row()); }); });
 }
 
 bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
 {
-    const bool plateEdit = watched == m_ui.db_biahao->lineEdit() || watched == m_ui.db_biahao;
-    const QString name = plateEdit ? QStringLiteral("db_biahao") : watched->objectName();
-    if (event->type() == QEvent::MouseButtonPress && (name == QLatin1String("lb_maozhong") || name == QLatin1String("lb_pizhong"))) {
+    const TicketPanel::Controls& c = m_ticket->ui();
+    const bool plate = m_ticket->isPlate(watched);
+    if (event->type() == QEvent::MouseButtonPress && (watched == c.grossCaption || watched == c.tareCaption)) {
         auto* w = static_cast<QWidget*>(watched);
-        const bool gross = name == QLatin1String("lb_maozhong");
+        const bool gross = watched == c.grossCaption;
         if (ScaleMode == QLatin1String("2"))
             (gross ? m_pmMz : m_pmPz)->popup(w->mapToGlobal(QPoint(0, w->height())));
         else
-            Msg::guard([&] { take(gross ? Gross : Tare, QStringLiteral("1")); });
+            Msg::guard([&] { take(gross ? Gross : Tare, ScaleNo::One); });
         return true;
     }
-    if (event->type() == QEvent::KeyPress && isNumericField(name)) {
+    if (event->type() == QEvent::KeyPress && m_ticket->isNumericField(watched)) {
         const auto* k = static_cast<QKeyEvent*>(event);
         const QString text = k->text();
         const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -246,19 +184,19 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        if (name == QLatin1String("db_biahao")) {
+        if (plate) {
             m_identifiedPlate.clear(); // Enter always identifies
             Msg::guard([this] { IdentifyVehicle(); });
             return true;
         }
-        if (name == QLatin1String("db_jhdh")) {
+        if (watched == c.planNo) {
             Msg::guard([this] { db_jhdhEnter(); });
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && name == QLatin1String("db_biahao")) {
-        const QString plate = fieldText(QStringLiteral("db_biahao")).trimmed();
-        if (!plate.isEmpty() && plate != m_identifiedPlate)
+    if (event->type() == QEvent::FocusOut && plate) {
+        const QString text = c.plate->currentText().trimmed();
+        if (!text.isEmpty() && text != m_identifiedPlate)
             Msg::guard([this] { IdentifyVehicle(); });
     }
     return false;
@@ -268,35 +206,34 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
 
 void Tfmweight_check_bf::IdentifyVehicle()
 {
-    const QString plate = fieldText(QStringLiteral("db_biahao")).trimmed();
+    const TicketPanel::Controls& ui = m_ticket->ui();
+    const QString plate = ui.plate->currentText().trimmed();
     m_identifiedPlate = plate;
     DbConnection& c = mainConnection();
     const VehicleIdentification::Outcome o = VehicleIdentification::identify(
-        c, m_state.WeighingMode, plate, m_ui.CheckBox1->isChecked());
-    m_state.WeighingPhase = phaseOf(o.phase);
+        c, m_state.WeighingMode, plate, ui.tareEveryVehicle->isChecked());
+    m_state.WeighingPhase = o.phase;
     if (o.loadKey) {
         TicketFields t = ticket();
         QString number;
         if (TicketRow::load(c, *o.loadKey, t, &number)) {
             showTicket(t);
-            setFieldText(QStringLiteral("Edit41"), QString::number(*o.loadKey));
-            setFieldText(QStringLiteral("Edit42"), number);
+            m_ticket->setOpenTicket(QString::number(*o.loadKey), number);
             m_state.TicketNo = number;
             m_state.LastTicketNo = number;
         }
     } else {
-        setFieldText(QStringLiteral("Edit41"), QString());
-        setFieldText(QStringLiteral("Edit42"), QString());
+        m_ticket->setOpenTicket({}, {});
     }
     if (o.clearGross)
-        setFieldText(QStringLiteral("db_maozhong"), QString());
+        ui.gross->clear();
     if (o.tare)
-        setFieldText(QStringLiteral("db_pizhong"), *o.tare);
-    setFieldText(QStringLiteral("db_jhdh"), QString());
-    setFieldText(QStringLiteral("db_ranwuhao"), QString());
+        ui.tare->setText(*o.tare);
+    ui.planNo->clear();
+    ui.taskNo->clear();
     resetPlanPanel();
     // the number shown for the ticket
-    const QString open = fieldText(QStringLiteral("Edit42"));
+    const QString open = m_ticket->openNumber();
     if (!open.isEmpty()) {
         m_state.TicketNo = open;
     } else if (o.newNumber) {
@@ -309,12 +246,12 @@ void Tfmweight_check_bf::IdentifyVehicle()
     } else {
         m_state.TicketNo = open;
     }
-    setFieldText(QStringLiteral("db_by10"), m_state.TicketNo);
+    m_ticket->showTicketNo(m_state.TicketNo);
     m_state.LastTicketNo = m_state.TicketNo;
     if (!o.message.isEmpty())
         Msg::box(QStringLiteral("提示"), o.message, Msg::Ok, Msg::Icon::Information);
-    if (QWidget* gross = m_ui.db_maozhong; gross->isVisible())
-        gross->setFocus();
+    if (ui.gross->isVisible())
+        ui.gross->setFocus();
 }
 
 // ---------------------------------------------------------------- weights
@@ -354,52 +291,40 @@ void Tfmweight_check_bf::showCalcResult(const WeighingCalc::Result& r)
         Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, r.ok ? Msg::Icon::Information : Msg::Icon::Warning);
 }
 
-bool Tfmweight_check_bf::take(int kind, const QString& scale)
+bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
 {
-    // a scale whose port is not read has no weight to give
-    const QString problem = m_devices.scaleProblem(scale.toInt());
-    if (!problem.isEmpty()) {
-        Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!"), Msg::Ok,
-                 Msg::Icon::Warning);
+    const ScaleDisplays::Reading fresh = m_scales->forTake(scale);
+    if (!fresh.weight) {
+        Msg::box(QStringLiteral("提示"), fresh.refusal, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
-    // only a reading the indicator gave in its last windows, never an older one still on display
-    const std::optional<QString> fresh = m_devices.scaleReading(scale.toInt());
-    if (!fresh) {
-        Msg::box(QStringLiteral("提示"), scale + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!"), Msg::Ok,
-                 Msg::Icon::Warning);
-        return false;
-    }
-    const QString reading = *fresh;
+    const QString scaleText = stateText(scale);
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
-    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scale, reading, o)
-                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scale, reading, o)
-                                                  : WeighingCalc::TakeWeight(t, plan, scale, reading, o);
-    const bool refused = !r.ok && reading.trimmed().isEmpty();
-    if (!refused) {
-        m_state.TakeState = TakeStep::Taken;
-        m_state.CurrentScaleNo = scaleOf(scale);
-        paintTakeMarks(scale);
-        showTicket(t);
-        keepPlanPreview(plan);
-    }
+    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scaleText, fresh.weight, o)
+                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scaleText, fresh.weight, o)
+                                                  : WeighingCalc::TakeWeight(t, plan, scaleText, fresh.weight, o);
+    m_state.TakeState = TakeStep::Taken;
+    m_state.CurrentScaleNo = scale;
+    m_scales->markTaken(scale);
+    showTicket(t);
+    keepPlanPreview(plan);
     showCalcResult(r);
     return r.ok;
 }
 
-bool Tfmweight_check_bf::TakeGross(const QString& scale)
+bool Tfmweight_check_bf::TakeGross(ScaleNo scale)
 {
     return take(Gross, scale);
 }
 
-bool Tfmweight_check_bf::TakeTare(const QString& scale)
+bool Tfmweight_check_bf::TakeTare(ScaleNo scale)
 {
     return take(Tare, scale);
 }
 
-bool Tfmweight_check_bf::TakeWeight(const QString& scale)
+bool Tfmweight_check_bf::TakeWeight(ScaleNo scale)
 {
     return take(Weight, scale);
 }
@@ -427,17 +352,6 @@ void Tfmweight_check_bf::weightsTyped()
     }
 }
 
-void Tfmweight_check_bf::paintTakeMarks(const QString& scale)
-{
-    auto paint = [](QLabel* l, const QString& colour) {
-        if (l)
-            l->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour));
-    };
-    const QString neutral = palette().color(QPalette::HighlightedText).name();
-    paint(m_ui.Image4, scale == QLatin1String("1") ? QStringLiteral("red") : neutral);
-    paint(m_ui.Image5, scale == QLatin1String("2") ? QStringLiteral("red") : neutral);
-}
-
 // ---------------------------------------------------------------- the save
 
 bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
@@ -447,7 +361,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     if (WeighingCalc::isEmptyTicket(req.ticket)) {
         // nothing to weigh: no number is used, nothing is written or photographed
         Msg::box(QStringLiteral("提示"), WeighingCalc::kEmptyTicket, Msg::Ok, Msg::Icon::Warning);
-        m_ui.db_biahao->setFocus();
+        m_ticket->ui().plate->setFocus();
         return false;
     }
     // the save writes the amounts as recomputed from the weights; the screen keeps what it shows
@@ -459,7 +373,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         return false;
     }
     req.phase = stateText(m_state.WeighingPhase);
-    req.openTicketKey = fieldText(QStringLiteral("Edit41"));
+    req.openTicketKey = m_ticket->openKey();
     req.scaleNo = stateText(m_state.CurrentScaleNo);
     req.infraredOn = InfraredOn == QLatin1String("1");
     req.infraredState1 = m_state.InfraredState1;
@@ -467,7 +381,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     const QString row = VoicePrompt::rowForPhase(stateText(m_state.WeighingPhase));
     if (!row.isEmpty())
         req.voicePrompt = VoiceTexts[size_t(row.toInt())];
-    req.operatorName = fieldText(QStringLiteral("Edit39"));
+    req.operatorName = m_ticket->ui().operatorName->text();
     req.operatorNo = CurOpNo;
     req.stationNo = ThisSoftNo;
     req.weightDecimals = calcOptions().weightDecimals;
@@ -489,11 +403,11 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     // the next vehicle starts without this ticket's plan
     ToolButton5Click();
     m_identifiedPlate.clear();
-    setFieldText(QStringLiteral("db_by10"), m_state.LastTicketNo);
+    m_ticket->showTicketNo(m_state.LastTicketNo);
     m_state.TakeState = TakeStep::Saved;
-    paintTakeMarks(QString());
-    setFieldText(QStringLiteral("db_jhdh"), QString());
-    setFieldText(QStringLiteral("db_ranwuhao"), QString());
+    m_scales->markTaken(ScaleNo::None);
+    m_ticket->ui().planNo->clear();
+    m_ticket->ui().taskNo->clear();
     Msg::guard([this] { FillLookupCombos(); });
     return true;
 }

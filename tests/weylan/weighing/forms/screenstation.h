@@ -43,7 +43,7 @@ inline QString gridValue(const DatasetModel* m, int row, const QString& caption)
 struct FakeDevices final : WeighingDevices {
     int scalePortsOpened = 0, devicePortsOpened = 0, portsStopped = 0;
     QString failScalePorts;                     // openScalePorts throws this message
-    std::array<std::optional<QString>, 3> reading{};
+    std::array<std::optional<double>, 3> reading{};
     Speaker* speakerOf = nullptr;
 
     void openScalePorts(Display) override
@@ -55,7 +55,7 @@ struct FakeDevices final : WeighingDevices {
     void openDevicePorts() override { ++devicePortsOpened; }
     void stopPorts() override { ++portsStopped; }
     QString scaleProblem(int) const override { return {}; }
-    std::optional<QString> scaleReading(int scale) const override { return reading.at(size_t(scale)); }
+    std::optional<double> scaleReading(int scale) const override { return reading.at(size_t(scale)); }
     Speaker* speaker() const override { return speakerOf; }
 };
 

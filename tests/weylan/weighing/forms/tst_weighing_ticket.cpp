@@ -481,7 +481,7 @@ void TstWeighingTicket::storedTare()
         QCOMPARE(st.db.scalar(QStringLiteral("select 记录时间 from dict_pz where 编号='晋K8888'")), QStringLiteral("2024-03-15 09:30:00"));
         // a vehicle with a stored tare, weighed without taking its tare every time
         s.control<QCheckBox>(QStringLiteral("CheckBox1"))->click();
-        QCOMPARE(s.state().WeighingMode, QStringLiteral("1"));
+        QCOMPARE(stateText(s.state().WeighingMode), QStringLiteral("1"));
         s.control<QCheckBox>(QStringLiteral("CheckBox1"))->click();
         s.control<QCheckBox>(QStringLiteral("CheckBox1"))->setChecked(false);
         typePlate(s, QStringLiteral("晋K8888"));

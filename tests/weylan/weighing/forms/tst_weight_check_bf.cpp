@@ -83,6 +83,7 @@ class TstWeightCheckBf : public QObject {
     Q_OBJECT
 private slots:
     void controlsCarryTheirNames();
+    void everyTicketTextHasItsOwnField();
     void oneAndTwoScales_data();
     void oneAndTwoScales();
     void optionsAtCreation_data();
@@ -159,6 +160,50 @@ void TstWeightCheckBf::controlsCarryTheirNames()
     QCOMPARE(s.state().WeighingPhase, WeighPhase::First);
     QCOMPARE(s.control<QLineEdit>(QStringLiteral("Edit39"))->text(), QStringLiteral("张三"));
     VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckBf::everyTicketTextHasItsOwnField()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    // one text at a time: it comes back from the screen in its own member and nowhere else
+    using Member = QString TicketFields::*;
+    const Member members[] = {
+        &TicketFields::gross,        &TicketFields::tare,         &TicketFields::net,          &TicketFields::packaging,
+        &TicketFields::deduction,    &TicketFields::settlement,   &TicketFields::pieces,       &TicketFields::unitPrice,
+        &TicketFields::amount,       &TicketFields::sampleWeight, &TicketFields::sampleCount,  &TicketFields::pieceWeight,
+        &TicketFields::goodsWeight,  &TicketFields::goodsQty,     &TicketFields::moisture,     &TicketFields::oil,
+        &TicketFields::impurity,     &TicketFields::addition,     &TicketFields::planNo,       &TicketFields::taskNo,
+        &TicketFields::planQty,      &TicketFields::planDone,     &TicketFields::planWillDone, &TicketFields::planRemain,
+        &TicketFields::plate,        &TicketFields::businessType, &TicketFields::goodsName,    &TicketFields::spec,
+        &TicketFields::supplier,     &TicketFields::batch,        &TicketFields::receiver,     &TicketFields::remark,
+        &TicketFields::standard,     &TicketFields::location,     &TicketFields::shift,        &TicketFields::steelNo,
+        &TicketFields::supervisor,   &TicketFields::receivingClerk, &TicketFields::driver,     &TicketFields::shippingClerk,
+    };
+    const TicketFields empty;
+    auto same = [&members](const TicketFields& a, const TicketFields& b) {
+        for (Member m : members)
+            if (a.*m != b.*m)
+                return false;
+        return a.spare == b.spare;
+    };
+    for (size_t i = 0; i < std::size(members); ++i) {
+        s.showTicket(empty);
+        TicketFields t;
+        t.*members[i] = QStringLiteral("7%1").arg(i);
+        s.showTicket(t);
+        QVERIFY2(same(s.ticket(), t), qPrintable(QStringLiteral("member %1").arg(i)));
+    }
+    for (size_t i = 0; i < empty.spare.size(); ++i) {
+        s.showTicket(empty);
+        TicketFields t;
+        t.spare[i] = QStringLiteral("备用%1").arg(i + 1);
+        s.showTicket(t);
+        QVERIFY2(same(s.ticket(), t), qPrintable(QStringLiteral("spare %1").arg(i + 1)));
+        QCOMPARE(s.fieldText(QStringLiteral("db_by%1").arg(i + 1)), t.spare[i]);
+    }
 }
 
 void TstWeightCheckBf::oneAndTwoScales_data()
@@ -248,7 +293,7 @@ void TstWeightCheckBf::optionsAtCreation()
     } else if (what == QLatin1String("decimals")) {
         QCOMPARE(ws.WeightDecimals, expected);
     } else if (what == QLatin1String("mode")) {
-        QCOMPARE(ws.WeighingMode, expected);
+        QCOMPARE(stateText(ws.WeighingMode), expected);
     } else if (what == QLatin1String("keep")) {
         QCOMPARE(ws.KeepFields, expected);
     } else if (what == QLatin1String("price")) {

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "weylan/weighing/ticketpictures.h"
+
+class DbConnection;
+class PhotoImport;
+class QLabel;
+class QObject;
+class QPushButton;
+class QWidget;
+
+// The weighing screen's photo panels: the pictures of the first weighing (suiPanel5, Image6 to
+// Image9) and of the second (suiPanel6, Image10 to Image13), the page buttons "<" and ">"
+// (Button111, Button112), and the import of the video companion's snapshots into the tickets.
+class PhotoPanel {
+public:
+    explicit PhotoPanel(QWidget& form);
+    ~PhotoPanel();
+
+    // The eight pictures of a ticket; an empty one clears its image, data that is no picture
+    // leaves its image as it was.
+    void show(const TicketPictures::Pictures& p);
+    // 图像浏览: the first page shown or hidden with the page buttons.
+    void toggle();
+    // "<" 1, ">" 2.
+    void showPage(int page);
+    void hidePageButtons();
+    QPushButton* pageButton(int page) const { return page == 1 ? m_pageButtons[0] : m_pageButtons[1]; }
+    // Whether `w` is one of the two photo panels (they can be dragged).
+    bool isPanel(const QObject* w) const;
+
+    // One pass of the snapshot import on `c` (the importer lives with the panel: it remembers a
+    // file it waits on). Shows the pictures of the ticket last photographed; returns the notice
+    // for the operator ("" none).
+    [[nodiscard]] QString importSnapshots(DbConnection& c);
+
+private:
+    std::array<QWidget*, 2> m_pages{};          // suiPanel5, suiPanel6
+    std::array<QLabel*, 8> m_images{};          // Image6 .. Image13
+    std::array<QPushButton*, 2> m_pageButtons{}; // Button111, Button112
+    std::unique_ptr<PhotoImport> m_import;
+};

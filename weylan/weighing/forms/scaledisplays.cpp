@@ -1,0 +1,71 @@
+#include "weylan/weighing/forms/scaledisplays.h"
+
+#include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/weighingdevices.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+
+ScaleDisplays::ScaleDisplays(QWidget& form, WeighingDevices& devices)
+    : m_devices(devices),
+      m_form(form)
+{
+    m_panels = {boundControl<QWidget>(form, "suiPanel7"), boundControl<QWidget>(form, "suiPanel13")};
+    m_displays = {boundControl<QLineEdit>(form, "Edit14"), boundControl<QLineEdit>(form, "Edit17")};
+    m_marks = {boundControl<QLabel>(form, "Image4"), boundControl<QLabel>(form, "Image5")};
+}
+
+void ScaleDisplays::open()
+{
+    const std::array<QPointer<QLineEdit>, 2> displays{m_displays[0], m_displays[1]};
+    m_devices.openScalePorts([displays](int scale, const QString& reading) {
+        if (QLineEdit* e = displays[scale == 2 ? 1 : 0])
+            e->setText(reading);
+    });
+}
+
+ScaleDisplays::Reading ScaleDisplays::forTake(ScaleNo scale) const
+{
+    const int n = int(scale);
+    const QString name = QString::number(n);
+    // a scale whose port is not read has no weight to give
+    const QString problem = m_devices.scaleProblem(n);
+    if (!problem.isEmpty())
+        return {std::nullopt, name + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!")};
+    // only a reading the indicator gave in its last windows, never an older one still on display
+    const std::optional<double> fresh = m_devices.scaleReading(n);
+    if (!fresh)
+        return {std::nullopt, name + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!")};
+    return {fresh, {}};
+}
+
+void ScaleDisplays::markTaken(ScaleNo scale)
+{
+    const QString neutral = m_form.palette().color(QPalette::HighlightedText).name();
+    m_marks[0]->setStyleSheet(QStringLiteral("background-color: %1;").arg(scale == ScaleNo::One ? QStringLiteral("red") : neutral));
+    m_marks[1]->setStyleSheet(QStringLiteral("background-color: %1;").arg(scale == ScaleNo::Two ? QStringLiteral("red") : neutral));
+}
+
+QLineEdit* ScaleDisplays::display(ScaleNo scale) const
+{
+    return m_displays[scale == ScaleNo::Two ? 1 : 0];
+}
+
+void ScaleDisplays::toggle(bool twoScales)
+{
+    const bool show = !m_panels[0]->isVisible();
+    m_panels[0]->setVisible(show);
+    m_panels[1]->setVisible(twoScales && show);
+}
+
+void ScaleDisplays::hideSecond()
+{
+    m_panels[1]->hide();
+}
+
+bool ScaleDisplays::isPanel(const QObject* w) const
+{
+    return w == m_panels[0] || w == m_panels[1];
+}

@@ -1,0 +1,238 @@
+#include "weylan/weighing/forms/ticketpanel.h"
+
+#include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/ticketreset.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace {
+
+// Which screen field shows which ticket text.
+struct FieldOf {
+    const char* control;
+    QString TicketFields::*member;
+};
+const FieldOf kFields[] = {
+    {"db_maozhong", &TicketFields::gross},        {"db_pizhong", &TicketFields::tare},
+    {"db_jinzhong", &TicketFields::net},          {"db_baozhuang", &TicketFields::packaging},
+    {"db_lingkou", &TicketFields::deduction},     {"db_jgzl", &TicketFields::settlement},
+    {"db_jieshu", &TicketFields::pieces},         {"db_danjia", &TicketFields::unitPrice},
+    {"db_jine", &TicketFields::amount},           {"db_yangben", &TicketFields::sampleWeight},
+    {"db_ybsl", &TicketFields::sampleCount},      {"db_djzl", &TicketFields::pieceWeight},
+    {"db_hwzl", &TicketFields::goodsWeight},      {"db_hwsl", &TicketFields::goodsQty},
+    {"db_suifen", &TicketFields::moisture},       {"db_hanyu", &TicketFields::oil},
+    {"db_zaze", &TicketFields::impurity},         {"db_ninzen", &TicketFields::addition},
+    {"db_jhdh", &TicketFields::planNo},           {"db_ranwuhao", &TicketFields::taskNo},
+    {"ed_jhsl", &TicketFields::planQty},          {"ed_ywc", &TicketFields::planDone},
+    {"ed_jwc", &TicketFields::planWillDone},      {"ed_sy", &TicketFields::planRemain},
+    {"db_biahao", &TicketFields::plate},          {"db_yiewulaibi", &TicketFields::businessType},
+    {"db_pinming", &TicketFields::goodsName},     {"db_guige", &TicketFields::spec},
+    {"db_ghdw", &TicketFields::supplier},         {"db_pihao", &TicketFields::batch},
+    {"db_thdw", &TicketFields::receiver},         {"db_beizu", &TicketFields::remark},
+    {"db_zxbz", &TicketFields::standard},         {"db_howei", &TicketFields::location},
+    {"db_banchi", &TicketFields::shift},          {"db_ganghao", &TicketFields::steelNo},
+    {"db_jiandu", &TicketFields::supervisor},     {"db_sohuyuan", &TicketFields::receivingClerk},
+    {"db_jiashiyuan", &TicketFields::driver},     {"db_fahoyuan", &TicketFields::shippingClerk},
+};
+
+const char* const kNumericFields[] = {"db_maozhong", "db_pizhong", "db_lingkou", "db_jieshu", "db_danjia",
+                                      "db_yangben", "db_ybsl",     "db_djzl",    "db_hwzl",   "db_hwsl"};
+const char* const kWeightFields[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
+const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"};
+// the unit labels beside the weights (a layout may leave some out)
+const char* const kUnitLabels[] = {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl",
+                                   "dw_yangben",  "dw_hwzl",     "lb_dw1",       "lb_dw2"};
+}
+
+TicketPanel::TicketPanel(QWidget& form)
+    : m_form(form)
+{
+    Controls& c = m_ui;
+    c.plate = boundControl<QComboBox>(form, "db_biahao");
+    c.shift = boundControl<QComboBox>(form, "db_banchi");
+    c.goodsName = boundControl<QComboBox>(form, "db_pinming");
+    c.gross = boundControl<QLineEdit>(form, "db_maozhong");
+    c.tare = boundControl<QLineEdit>(form, "db_pizhong");
+    c.price = boundControl<QLineEdit>(form, "db_danjia");
+    c.planNo = boundControl<QLineEdit>(form, "db_jhdh");
+    c.taskNo = boundControl<QLineEdit>(form, "db_ranwuhao");
+    c.pieceWeight = boundControl<QLineEdit>(form, "db_djzl");
+    c.packaging = boundControl<QLineEdit>(form, "db_baozhuang");
+    c.deduction = boundControl<QLineEdit>(form, "db_lingkou");
+    c.sampleWeight = boundControl<QLineEdit>(form, "db_yangben");
+    c.sampleCount = boundControl<QLineEdit>(form, "db_ybsl");
+    c.goodsWeight = boundControl<QLineEdit>(form, "db_hwzl");
+    c.goodsQty = boundControl<QLineEdit>(form, "db_hwsl");
+    c.operatorName = boundControl<QLineEdit>(form, "Edit39");
+    c.grossCaption = boundControl<QLabel>(form, "lb_maozhong");
+    c.tareCaption = boundControl<QLabel>(form, "lb_pizhong");
+    c.tareEveryVehicle = boundControl<QCheckBox>(form, "CheckBox1");
+    c.printAfterSave = boundControl<QCheckBox>(form, "chk_print");
+    c.planNotes = boundControl<QTextEdit>(form, "re_edit");
+
+    for (const FieldOf& f : kFields)
+        m_fields.emplace_back(boundControl<QWidget>(form, f.control), f.member);
+    for (size_t i = 0; i < m_spare.size(); ++i)
+        m_spare[i] = boundControl<QWidget>(form, QStringLiteral("db_by%1").arg(i + 1));
+    for (size_t i = 0; i < m_weights.size(); ++i)
+        m_weights[i] = boundControl<QLineEdit>(form, kWeightFields[i]);
+    for (size_t i = 0; i < m_planPanel.size(); ++i)
+        m_planPanel[i] = boundControl<QLineEdit>(form, kPlanPanel[i]);
+    m_openKey = boundControl<QLineEdit>(form, "Edit41");
+    m_openNumber = boundControl<QLineEdit>(form, "Edit42");
+    for (const char* f : kNumericFields)
+        m_numeric << boundControl<QWidget>(form, f);
+    for (const char* name : kUnitLabels)
+        if (auto* l = form.findChild<QLabel*>(QString::fromLatin1(name)))
+            m_unitLabels << l;
+}
+
+QString TicketPanel::textOf(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return t->toPlainText();
+    return {};
+}
+
+void TicketPanel::setTextOf(QWidget* w, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setEditText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(text);
+}
+
+TicketFields TicketPanel::ticket() const
+{
+    TicketFields t;
+    for (const auto& [w, member] : m_fields)
+        t.*member = textOf(w);
+    for (size_t i = 0; i < m_spare.size(); ++i)
+        t.spare[i] = textOf(m_spare[i]);
+    // the ticket's own 任务号 only: the plan panel shows a plan, it does not choose one
+    return t;
+}
+
+void TicketPanel::show(const TicketFields& t)
+{
+    for (const auto& [w, member] : m_fields)
+        if (textOf(w) != t.*member)
+            setTextOf(w, t.*member);
+    for (size_t i = 0; i < m_spare.size(); ++i)
+        if (textOf(m_spare[i]) != t.spare[i])
+            setTextOf(m_spare[i], t.spare[i]);
+}
+
+QString TicketPanel::openKey() const
+{
+    return m_openKey->text();
+}
+
+QString TicketPanel::openNumber() const
+{
+    return m_openNumber->text();
+}
+
+void TicketPanel::setOpenTicket(const QString& key, const QString& number)
+{
+    m_openKey->setText(key);
+    m_openNumber->setText(number);
+}
+
+void TicketPanel::showTicketNo(const QString& number)
+{
+    setTextOf(m_spare[9], number);
+}
+
+void TicketPanel::clearPlanPanel()
+{
+    for (QLineEdit* e : m_planPanel)
+        e->clear();
+}
+
+void TicketPanel::showPlanTask(const QString& task)
+{
+    m_planPanel[1]->setText(task);
+    m_ui.taskNo->setText(task);
+}
+
+void TicketPanel::showPlanNo(const QString& planNo)
+{
+    m_planPanel[0]->setText(planNo);
+}
+
+void TicketPanel::clear()
+{
+    for (const auto& f : m_fields)
+        setTextOf(f.first, QString());
+    clearPlanPanel();
+    for (QWidget* w : m_spare)
+        setTextOf(w, QString());
+    m_ui.goodsWeight->setText(QStringLiteral("0"));
+    m_ui.pieceWeight->setText(QStringLiteral("0"));
+    setOpenTicket({}, {});
+}
+
+void TicketPanel::resetForNewTicket(const QString& keepOption)
+{
+    for (const QString& f : TicketReset::clearedFields(keepOption))
+        setFieldText(f, QString());
+    for (const QString& f : TicketReset::zeroedFields(keepOption))
+        setFieldText(f, QStringLiteral("0"));
+    setOpenTicket({}, {});
+    m_ui.planNo->clear();
+    clearPlanPanel();
+}
+
+void TicketPanel::setWeightsWritable(bool writable)
+{
+    for (QLineEdit* e : m_weights)
+        e->setReadOnly(!writable);
+}
+
+void TicketPanel::showUnit(const QString& unit)
+{
+    for (QLabel* l : m_unitLabels)
+        l->setText(unit);
+}
+
+bool TicketPanel::isNumericField(const QObject* w) const
+{
+    for (const QWidget* f : m_numeric)
+        if (f == w)
+            return true;
+    return false;
+}
+
+bool TicketPanel::isPlate(const QObject* w) const
+{
+    return w == m_ui.plate || w == m_ui.plate->lineEdit();
+}
+
+QWidget* TicketPanel::field(const QString& name) const
+{
+    for (QWidget* w : m_form.findChildren<QWidget*>(name))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w))
+            return w;
+    return nullptr;
+}
+
+QString TicketPanel::fieldText(const QString& name) const
+{
+    return textOf(field(name));
+}
+
+void TicketPanel::setFieldText(const QString& name, const QString& text)
+{
+    setTextOf(field(name), text);
+}

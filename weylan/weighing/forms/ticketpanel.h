@@ -1,0 +1,95 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "weylan/weighing/ticketfields.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QTextEdit;
+class QWidget;
+
+// The weighing screen's ticket panel (信息处理) with the plan panel (计划单信息): the fields of
+// the ticket on the screen read and written as one TicketFields, the open ticket's key and
+// number, the weight fields' rights and units. It binds the controls the screen built, once.
+class TicketPanel {
+public:
+    explicit TicketPanel(QWidget& form);
+
+    // The controls the screen's commands work on.
+    struct Controls {
+        QComboBox *plate = nullptr, *shift = nullptr, *goodsName = nullptr;  // db_biahao, db_banchi, db_pinming
+        QLineEdit *gross = nullptr, *tare = nullptr, *price = nullptr;      // db_maozhong, db_pizhong, db_danjia
+        QLineEdit *planNo = nullptr, *taskNo = nullptr;                     // db_jhdh, db_ranwuhao
+        QLineEdit* pieceWeight = nullptr;                                   // db_djzl
+        QLineEdit *packaging = nullptr, *deduction = nullptr;               // db_baozhuang, db_lingkou
+        QLineEdit *sampleWeight = nullptr, *sampleCount = nullptr;          // db_yangben, db_ybsl
+        QLineEdit *goodsWeight = nullptr, *goodsQty = nullptr;              // db_hwzl, db_hwsl
+        QLineEdit* operatorName = nullptr;                                  // Edit39
+        QLabel *grossCaption = nullptr, *tareCaption = nullptr;             // lb_maozhong, lb_pizhong
+        QCheckBox *tareEveryVehicle = nullptr, *printAfterSave = nullptr;   // CheckBox1, chk_print
+        QTextEdit* planNotes = nullptr;                                     // re_edit
+    };
+    const Controls& ui() const { return m_ui; }
+
+    TicketFields ticket() const;
+    // Writes the fields whose text differs from `t` (an unchanged field keeps its cursor).
+    void show(const TicketFields& t);
+
+    // The open ticket of a second weighing: its key (Edit41) and number (Edit42), "" for none.
+    QString openKey() const;
+    QString openNumber() const;
+    void setOpenTicket(const QString& key, const QString& number);
+    // The number the ticket gets or has (备用字段10, db_by10).
+    void showTicketNo(const QString& number);
+
+    // Every ticket field, the plan panel and the spare fields emptied, the goods and piece
+    // weights "0", no open ticket (取消).
+    void clear();
+    // The reset for a new ticket by the keep option (the fields it names emptied or "0"), no
+    // open ticket and no plan.
+    void resetForNewTicket(const QString& keepOption);
+    // The plan panel's fields emptied (the plan belongs to the ticket).
+    void clearPlanPanel();
+    // The plan panel's 任务号 and 计划单号 of a picked plan (the task number is the ticket's too).
+    void showPlanTask(const QString& task);
+    void showPlanNo(const QString& planNo);
+
+    // The six weight fields (毛重, 皮重, 包装物重, 另扣, 净重, 结算重量) writable or not.
+    void setWeightsWritable(bool writable);
+    // The unit beside every weight.
+    void showUnit(const QString& unit);
+
+    // Fields that take only a number (digits, ".", Backspace, Enter) and whether `w` is one.
+    const QList<QWidget*>& numericFields() const { return m_numeric; }
+    bool isNumericField(const QObject* w) const;
+    bool isPlate(const QObject* w) const;
+
+    // Text of a field (edit, combo box or memo) by its name, "" when there is none: for tests
+    // and the field lists the rules give by name.
+    QString fieldText(const QString& name) const;
+    void setFieldText(const QString& name, const QString& text);
+
+private:
+    // The edit, combo box or memo called `name` (nullptr: none).
+    QWidget* field(const QString& name) const;
+    static QString textOf(const QWidget* w);
+    static void setTextOf(QWidget* w, const QString& text);
+
+    Controls m_ui;
+    QWidget& m_form;
+    // the fields TicketFields mirrors, and the ten spare fields db_by1 .. db_by10
+    std::vector<std::pair<QWidget*, QString TicketFields::*>> m_fields;
+    std::array<QWidget*, 10> m_spare{};
+    std::array<QLineEdit*, 6> m_weights{};
+    std::array<QLineEdit*, 6> m_planPanel{};  // ed_jhdh, ed_rwh, ed_jhsl, ed_ywc, ed_jwc, ed_sy
+    QLineEdit *m_openKey = nullptr, *m_openNumber = nullptr;  // Edit41, Edit42
+    QList<QWidget*> m_numeric;
+    QList<QLabel*> m_unitLabels;
+};
