@@ -285,8 +285,10 @@ void TPackScreen::openList(bool all)
     }
     CurWhere = where;
     const QString order = QStringLiteral(" order by ") + m_d.key.value(0) + (m_newestFirst ? QStringLiteral(" desc") : QString());
-    OpenQuery(DM->qryOpenDs, QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + m_d.listSource + where + order,
-              params);
+    // a failed opening has shown its message; the grid then shows the empty list
+    static_cast<void>(QueryOpened(DM->qryOpenDs,
+                                  QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + m_d.listSource + where + order,
+                                  params));
     m_foreignList = false;
     reloadGrid();
     if (countLabel)
@@ -324,7 +326,7 @@ void TPackScreen::search()
     restoreListContext();
     if (!sql)
         return;
-    if (OpenQuery(DM->qryOpenDs, *sql))
+    if (!QueryOpened(DM->qryOpenDs, *sql))
         return;
     m_foreignList = true;
     reloadGrid();
