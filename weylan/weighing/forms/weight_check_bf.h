@@ -46,6 +46,11 @@ class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
     explicit Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent = nullptr);
+    // Design mode (the layout designer): the controls only, none of the screen's commands,
+    // timers, ports or queries.
+    enum class Mode { Working, Design };
+    Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode);
+    bool designMode() const { return m_design; }
     ~Tfmweight_check_bf() override;
 
     WeighingState& state() { return m_state; }
@@ -191,6 +196,7 @@ private:
     QString gridValue(int row, const QString& caption) const;
 
     WeighingDevices& m_devices;
+    bool m_design = false;
     // The controls the screen's code works on, by their names in the form.
     struct Controls {
         QPushButton* rb_qzl = nullptr;
