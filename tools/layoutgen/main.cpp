@@ -1,6 +1,7 @@
 // weylan-layoutgen <kjsz.ini> <dict_sx script>: the weighing screen's default layout stores.
 #include "weylan/weighing/forms/layoutdefaults.h"
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/core/forms/runweylan.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +22,7 @@ bool write(const QString& path, const QString& text)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    UseProgramFont(app); // the screen as the program shows it
     if (argc != 3) {
         std::fprintf(stderr, "usage: weylan-layoutgen <kjsz.ini> <dict_sx script>\n");
         return 2;

@@ -1,6 +1,7 @@
 // The layout stores applied to the weighing screen at its creation: kjsz.ini on a one-scale
 // station, dict_sx on a two-scale station.
 #include "tests/weylan/weighing/forms/screenstation.h"
+#include "weylan/core/forms/runweylan.h"
 #include "weylan/weighing/forms/layoutdefaults.h"
 #include "weylan/weighing/forms/screenlayout.h"
 
@@ -39,6 +40,7 @@ QString defaults()
 class TstScreenLayout : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void oneScaleAppliesKjszIni();
     void oneScaleWithoutKjszIniKeepsTheDesign();
     void aBadValueIsSkippedWithOneMessage_data();
@@ -46,6 +48,12 @@ private slots:
     void twoScalesApplyDictSx();
     void theDefaultStoresAreTheScreensOwn();
 };
+
+void TstScreenLayout::initTestCase()
+{
+    // the default stores are made with the program's own font
+    UseProgramFont(*qApp);
+}
 
 void TstScreenLayout::oneScaleAppliesKjszIni()
 {

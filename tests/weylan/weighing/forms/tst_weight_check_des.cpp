@@ -1,6 +1,7 @@
 // The weighing-screen designer: seeding, dragging, hiding and showing controls, the property
 // grid and the font and colour commands, each stored at once in dict_sx and kjsz.ini.
 #include "platform/ini/inifile.h"
+#include "weylan/core/forms/runweylan.h"
 #include "tests/weylan/weighing/forms/screenstation.h"
 #include "weylan/weighing/forms/screenlayout.h"
 #include "weylan/weighing/forms/weight_check_des.h"
@@ -68,6 +69,7 @@ int gridRow(const Tfmweight_check_des& d, const QString& key)
 class TstWeightCheckDes : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { UseProgramFont(*qApp); }
     void pressingSeedsTheControlsRows_data();
     void pressingSeedsTheControlsRows();
     void aDragIsStoredInBothStores();
