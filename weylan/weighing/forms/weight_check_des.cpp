@@ -11,6 +11,8 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -51,7 +53,11 @@ Tfmweight_check_des::Tfmweight_check_des(QWidget* parent)
 {
     setObjectName(QStringLiteral("fmweight_check_des"));
     setWindowTitle(QStringLiteral("称重记录界面设置"));
-    resize(1280 + 300, 800);
+    // the screen scrolls; the property panel stays in sight on a small display
+    QSize size(1280 + 300, 800);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
     m_fontChooser = [](QFont& font, QWidget* p) {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, font, p);
@@ -119,8 +125,14 @@ Tfmweight_check_des::Tfmweight_check_des(QWidget* parent)
     m_status->setSizeGripEnabled(false);
     outer->addWidget(m_status);
 
-    // the tool bar: the screen's 退出 closes the designer; the designer's own commands join it
-    QWidget* bar = m_screen->control(QStringLiteral("ToolBar1"));
+    // the screen's 退出 closes the designer; the designer's own commands stand above the screen,
+    // in sight however the screen is scrolled
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ToolBarDes"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->addStretch(1);
+    outer->insertWidget(0, bar);
     auto guarded = [](std::function<void()> f) { return [f] { Msg::guard(f); }; };
     connect(m_screen->control<QToolButton>(QStringLiteral("ToolButton1")), &QToolButton::clicked, this, &QDialog::reject);
     connect(toolButton(bar, QStringLiteral("tb_xzkj"), QStringLiteral("新增控件")), &QToolButton::clicked, this,
