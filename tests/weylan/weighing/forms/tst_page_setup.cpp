@@ -1,6 +1,11 @@
 // The page setup: field groups, 重点 boxes, font size and spare-field names into dict_sx,
 // kjsz.ini and dict_sz.
 #include "platform/ini/inifile.h"
+#include "tests/weylan/core/forms/corefixture.h"
+#include "weylan/core/forms/unitfrmlogin.h"
+#include "weylan/core/forms/unitfrmmain.h"
+#include "weylan/weighing/forms/layoutcommands.h"
+#include "weylan/weighing/forms/weight_check_des.h"
 #include "tests/weylan/weighing/forms/screenstation.h"
 #include "weylan/weighing/forms/page_setup.h"
 #include "weylan/weighing/layout/pagesetup.h"
@@ -42,6 +47,7 @@ private slots:
     void opensWithTheStoredChoice();
     void savesGroupsFontSizeAndNames();
     void aFailedStoreIsShownNotSuccess();
+    void mainWindowOpensPageSetupAndDesigner();
 };
 
 void TstPageSetup::opensWithTheStoredChoice()
@@ -136,6 +142,30 @@ void TstPageSetup::aFailedStoreIsShownNotSuccess()
     QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("bt_qr")), Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QVERIFY(!boxes.shown().contains(QStringLiteral("保存成功!")));
+}
+
+void TstPageSetup::mainWindowOpensPageSetupAndDesigner()
+{
+    CoreFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    QStringList opened;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { TypeLogin(*qobject_cast<TFrmLogin*>(&d), QStringLiteral("0000"), QStringLiteral("205713")); })
+        .then([&opened](QDialog& d) {
+            if (qobject_cast<Tfmpage_setup*>(&d))
+                opened << QStringLiteral("page setup");
+        })
+        .then([&opened](QDialog& d) {
+            if (auto* des = qobject_cast<Tfmweight_check_des*>(&d); des && des->screen()->designMode())
+                opened << QStringLiteral("designer");
+        });
+    TFrmMain main;
+    ConnectLayoutCommands(main);
+    QVERIFY(main.loginAccepted());
+    main.toolButton("tbPageSetup")->trigger(); // its menu item is hidden
+    QVERIFY(main.runCommand(QStringLiteral("D8")));
+    QCOMPARE(opened, (QStringList{QStringLiteral("page setup"), QStringLiteral("designer")}));
+    QVERIFY(screens.allUsed());
 }
 
 QTEST_MAIN(TstPageSetup)
