@@ -46,6 +46,7 @@ private slots:
     void aBadValueIsSkippedWithOneMessage_data();
     void aBadValueIsSkippedWithOneMessage();
     void twoScalesApplyDictSx();
+    void twoScalesWithoutDictSxKeepTheDesign();
     void theDefaultStoresAreTheScreensOwn();
 };
 
@@ -212,6 +213,22 @@ void TstScreenLayout::twoScalesApplyDictSx()
     f.Edit14()->setText(QStringLiteral("0"));
     QTest::keyClicks(f.Edit14(), QStringLiteral("999"));
     QCOMPARE(f.Edit14()->text(), QStringLiteral("0"));
+    VERIFY_BOXES(boxes);
+}
+
+void TstScreenLayout::twoScalesWithoutDictSxKeepTheDesign()
+{
+    screentest::Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScaleMode = QStringLiteral("2");
+    QVERIFY(st.db.exec(QStringLiteral("drop table dict_sx")));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf f(st.devices());
+    QVERIFY(!f.control(QStringLiteral("db_maozhong"))->isHidden());
+    auto* bar = f.findChild<QStatusBar*>(QStringLiteral("LayoutStatus"));
+    QVERIFY(bar);
+    QCOMPARE(bar->currentMessage(), QStringLiteral("读取界面布局（dict_sx）失败，称重界面按默认布局显示。"));
+    QVERIFY(QString::fromUtf8(st.folder.readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("称重界面布局未应用")));
     VERIFY_BOXES(boxes);
 }
 

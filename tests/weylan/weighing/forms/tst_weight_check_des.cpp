@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -79,6 +80,7 @@ private slots:
     void gridValuesAreCheckedAndApplied();
     void fontAndColour();
     void theWeighingScreenOpensInTheDesignersLayout();
+    void aStoreThatFailedIsShown();
 };
 
 void TstWeightCheckDes::pressingSeedsTheControlsRows_data()
@@ -328,6 +330,24 @@ void TstWeightCheckDes::theWeighingScreenOpensInTheDesignersLayout()
         QVERIFY(f.control<QLineEdit>(QStringLiteral("db_jinzhong"))->isReadOnly());
     }
     VERIFY_BOXES(boxes);
+}
+
+void TstWeightCheckDes::aStoreThatFailedIsShown()
+{
+    Design st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_des d;
+    // kjsz.ini turns into a folder: the file can no longer be written
+    QVERIFY(QFile::remove(st.folder.path(QStringLiteral("kjsz.ini"))));
+    QVERIFY(QDir().mkpath(st.folder.path(QStringLiteral("kjsz.ini"))));
+    boxes.expectPrefix(QStringLiteral("界面布局未能保存：\nkjsz.ini："));
+    QWidget* w = d.screen()->control(QStringLiteral("lb_pizhong"));
+    drag(d, w, QPoint(10, 0));
+    VERIFY_BOXES(boxes);
+    // dict_sx has the place all the same
+    QCOMPARE(st.sx(QStringLiteral("lb_pizhong"), QStringLiteral("左边距")), QString::number(w->x()));
+    QVERIFY(d.findChild<QStatusBar*>(QStringLiteral("DesignStatus"))->currentMessage().startsWith(QStringLiteral("界面布局未能保存：")));
 }
 
 QTEST_MAIN(TstWeightCheckDes)
