@@ -8,6 +8,16 @@
 #include <QFileInfo>
 
 namespace {
+// The value of a key=value line; a value enclosed in matching quotes loses them, as the profile
+// routines do.
+QString valueOfLine(const QString& l)
+{
+    QString v = l.mid(l.indexOf('=') + 1).trimmed();
+    if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -134,12 +144,28 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
     const int k = findKey(lines, s + 1, end, key);
     if (k < 0)
         return def;
-    const QString& l = lines[k];
-    QString v = l.mid(l.indexOf('=') + 1).trimmed();
-    // a value enclosed in matching quotes loses them, as the profile routines do
-    if (v.size() >= 2 && ((v.startsWith('"') && v.endsWith('"')) || (v.startsWith('\'') && v.endsWith('\''))))
-        v = v.mid(1, v.size() - 2);
-    return v;
+    return valueOfLine(lines[k]);
+}
+
+QList<TIniFile::Value> TIniFile::ReadAll() const
+{
+    QList<Value> out;
+    QString section;
+    bool inSection = false;
+    for (const QString& l : load()) {
+        QString name;
+        if (isSectionLine(l, &name)) {
+            section = name;
+            inSection = true;
+            continue;
+        }
+        const QString t = l.trimmed();
+        const int eq = l.indexOf('=');
+        if (!inSection || t.isEmpty() || t.startsWith(';') || eq <= 0)
+            continue;
+        out.append({section, l.left(eq).trimmed(), valueOfLine(l)});
+    }
+    return out;
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const

@@ -24,6 +24,7 @@
 #include "weylan/records/forms/settingscommands.h"
 #include "weylan/weighing/forms/openweighing.h"
 #include "weylan/weighing/forms/portsetupcommands.h"
+#include "weylan/weighing/forms/layoutcommands.h"
 #include "weylan/weighing/forms/unitpizong.h"
 
 #include <memory>
@@ -70,6 +71,7 @@ void connectCommands(TFrmMain& main, Speaker& speaker)
     main.setCommand(QStringLiteral("B7"), [&main] { OpenPlanScreen(&main); });
     ConnectSettingsCommands(main, &speaker);
     ConnectPortSetupCommands(main);
+    ConnectLayoutCommands(main);
     ConnectReportCommands(main);
     ConnectPackagingCommands(main);
     ConnectPackScreenCommands(main);

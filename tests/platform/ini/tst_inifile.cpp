@@ -17,6 +17,7 @@ private slots:
     void updatesInPlaceKeepingOtherLines();
     void chineseKeysRoundTrip();
     void readsGb18030FilesFromOlderStations();
+    void readAllGivesEveryValueInFileOrder();
     void numbersAndFlags_data();
     void numbersAndFlags();
     void unwritablePlaceIsReported();
@@ -138,6 +139,21 @@ void TstIniFile::readsGb18030FilesFromOlderStations()
     QVERIFY(TextCodec::isValidUtf8(readAll(p)));
     QCOMPARE(ini.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("联系人"), QString()), QStringLiteral("王工"));
     QCOMPARE(ini.ReadString(QStringLiteral("ThisSoft"), QStringLiteral("SoftNo"), QString()), QStringLiteral("2"));
+}
+
+void TstIniFile::readAllGivesEveryValueInFileOrder()
+{
+    QTemporaryDir tmp;
+    const QString p = tmp.path() + QStringLiteral("/kjsz.ini");
+    // a GB18030 file of an older station, a key before any section, a comment, a quoted value
+    writeAll(p, TextCodec::toGb18030(QStringLiteral("loose=1\r\n[lb_pizhong]\r\n可视=true\r\n; note\r\n标题=\"皮 重\"\r\n\r\n"
+                                                    "[Edit14]\r\n左边距 = 40\r\nnot a key\r\n")));
+    const QList<TIniFile::Value> all = TIniFile(p).ReadAll();
+    QCOMPARE(all.size(), 3);
+    const QStringList expected{QStringLiteral("lb_pizhong|可视|true"), QStringLiteral("lb_pizhong|标题|皮 重"), QStringLiteral("Edit14|左边距|40")};
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(all[i].section + QLatin1Char('|') + all[i].key + QLatin1Char('|') + all[i].value, expected[i]);
+    QVERIFY(TIniFile(tmp.path() + QStringLiteral("/missing.ini")).ReadAll().isEmpty());
 }
 
 void TstIniFile::numbersAndFlags_data()

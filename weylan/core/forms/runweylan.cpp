@@ -16,8 +16,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 
-namespace {
-void useChineseFont(QApplication& app)
+void UseProgramFont(QApplication& app)
 {
     const QStringList families = QFontDatabase::families();
     for (const QString& f : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYi Zen Hei"),
@@ -30,13 +29,12 @@ void useChineseFont(QApplication& app)
         }
     }
 }
-}
 
 int RunWeylan(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Weylan"));
-    useChineseFont(app);
+    UseProgramFont(app);
     QString noTranslation;
     if (!QtTranslations::install(&noTranslation))
         qWarning().noquote() << noTranslation;

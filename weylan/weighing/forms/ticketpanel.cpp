@@ -44,8 +44,8 @@ const char* const kNumericFields[] = {"db_maozhong", "db_pizhong", "db_lingkou",
 const char* const kWeightFields[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
 const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"};
 // the unit labels beside the weights (a layout may leave some out)
-const char* const kUnitLabels[] = {"dw_maozhong", "dw_jinzhong", "dw_baozhuang", "dw_lingkou", "dw_jgzl",
-                                   "dw_yangben",  "dw_hwzl",     "lb_dw1",       "lb_dw2"};
+const char* const kUnitLabels[] = {"lbdw_maozhong", "lbdw_jinzhong", "lbdw_baozhuang", "lbdw_lingkou", "lbdw_jgzl",
+                                   "lbdw_yangben",  "lbdw_hwzl",     "lb_dw1",       "lb_dw2"};
 }
 
 TicketPanel::TicketPanel(QWidget& form)

@@ -1,4 +1,5 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/screenlayout.h"
 
 #include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
@@ -60,11 +61,19 @@ private:
 }
 
 Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent)
+    : Tfmweight_check_bf(devices, parent, Mode::Working)
+{
+}
+
+Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode)
     : QDialog(parent),
       ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3")),
-      m_devices(devices)
+      m_devices(devices),
+      m_design(mode == Mode::Design)
 {
     buildForm();
+    if (m_design)
+        return;
 
     connect(m_timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -261,8 +270,7 @@ void Tfmweight_check_bf::FillLookupCombos()
 
 void Tfmweight_check_bf::ApplyLayout()
 {
-    // The stored layout is applied here once the layout store exists; until then the screen
-    // keeps the default places of its controls.
+    Layout::ApplyScreenLayout(this, ScaleMode);
 }
 
 void Tfmweight_check_bf::Timer2Timer()
@@ -276,7 +284,7 @@ void Tfmweight_check_bf::Timer2Timer()
 void Tfmweight_check_bf::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!m_shownOnce && !e->spontaneous()) {
+    if (!m_shownOnce && !e->spontaneous() && !m_design) {
         m_shownOnce = true;
         FormShow();
     }

@@ -41,6 +41,11 @@ class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
     explicit Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent = nullptr);
+    // Design mode (the layout designer): the controls only, none of the screen's commands,
+    // timers, ports or queries.
+    enum class Mode { Working, Design };
+    Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode);
+    bool designMode() const { return m_design; }
     ~Tfmweight_check_bf() override;
 
     WeighingState& state() { return m_state; }
@@ -166,6 +171,7 @@ private:
     void weightsTyped();
 
     WeighingDevices& m_devices;
+    bool m_design = false;
     // The screen's parts (made by bindControls).
     std::unique_ptr<ScaleDisplays> m_scales;
     std::unique_ptr<TicketPanel> m_ticket;

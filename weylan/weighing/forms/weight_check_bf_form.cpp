@@ -308,7 +308,7 @@ void Tfmweight_check_bf::buildTicketPanel()
         if (f.button)
             button(p, QString::fromLatin1(f.button), QStringLiteral("---"), side);
         if (f.unit)
-            label(p, QStringLiteral("dw_") + abbr, QString(), side.adjusted(2, 3, 0, -3));
+            label(p, QStringLiteral("lbdw_") + abbr, QString(), side.adjusted(2, 3, 0, -3));
     }
     const int y = top + ((i + 3) / 4) * rowHeight;
     label(p, QStringLiteral("lb_czy"), QStringLiteral("操作员"), QRect(6, y + 3, labelWidth, 20));
@@ -319,6 +319,7 @@ void Tfmweight_check_bf::buildTicketPanel()
     named(new QCheckBox(QStringLiteral("是否打印"), p), QStringLiteral("chk_print"))->setGeometry(6 + 2 * colWidth, y, 200, 24);
     // the open ticket's key and number
     edit(p, QStringLiteral("Edit41"), QRect(6 + 3 * colWidth, y, 60, 24))->hide();
+    label(p, QStringLiteral("lb_xh"), QStringLiteral("序号"), QRect(6 + 3 * colWidth + 64, y - 20, 120, 20))->hide();
     edit(p, QStringLiteral("Edit42"), QRect(6 + 3 * colWidth + 64, y, 120, 24))->hide();
 }
 

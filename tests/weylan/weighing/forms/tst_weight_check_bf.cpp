@@ -288,7 +288,7 @@ void TstWeightCheckBf::optionsAtCreation()
     const WeighingState& ws = s.state();
     if (what == QLatin1String("units")) {
         QCOMPARE(ws.WeightUnitText, expected);
-        for (const char* l : {"lb_dw1", "lb_dw2", "dw_maozhong", "dw_jinzhong", "dw_jgzl"})
+        for (const char* l : {"lb_dw1", "lb_dw2", "lbdw_maozhong", "lbdw_jinzhong", "lbdw_jgzl"})
             QCOMPARE(s.control<QLabel>(QString::fromLatin1(l))->text(), expected);
     } else if (what == QLatin1String("decimals")) {
         QCOMPARE(ws.WeightDecimals, expected);

@@ -66,7 +66,7 @@ void TstWeightCheckBfLook::ticketCaptionsShowWhole()
         QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(l->text()),
                  qPrintable(QStringLiteral("%1 \"%2\": %3 px").arg(l->objectName(), l->text()).arg(l->width())));
     }
-    QCOMPARE(captions, 47); // 46 ticket fields and 操作员
+    QCOMPARE(captions, 48); // 46 ticket fields, 操作员 and 序号
     QCOMPARE(s.control<QLabel>(QStringLiteral("lb_by10"))->text(), QStringLiteral("备用字段10"));
     // no control of the panel covers another
     for (int i = 0; i < controls.size(); ++i)

@@ -1,0 +1,45 @@
+#pragma once
+// The page setup's rules: which field groups of the weighing screen show, at which font size, and
+// the names of the six spare ticket fields. It writes both layout stores and the field captions
+// of dict_sz; the layout rows it changes must exist (it never adds one), the ini keys are always
+// written.
+#include "weylan/weighing/layout/layoutstore.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class DbConnection;
+
+namespace Layout {
+
+struct FieldGroup {
+    QString showBox;   // chk_mz ...
+    QString keyBox;    // chk_mzzd ... (caption "重点")
+    QString caption;   // 毛重 ...
+    QString label, field, third; // third may be empty
+    QStringList controls() const;
+};
+// The groups in the order they are processed.
+const QList<FieldGroup>& fieldGroups();
+
+struct PageSetupState {
+    QList<bool> shown;                  // per group: its field's 可视 row is "true"
+    std::array<std::optional<QString>, 6> spareNames; // 备用字段1..6 of DICT_CZJL when exactly one row
+    std::optional<QString> goodsCaption, customerCaption; // 品名, 提货单位 of DICT_CZJL
+};
+// What the page setup shows when it opens. Throws DbError when the database cannot be read.
+PageSetupState loadPageSetup(DbConnection& c);
+
+struct PageSetupChoice {
+    QList<bool> show, key;  // per group
+    QString fontSize;       // text of the font size field
+    std::array<QString, 6> spareNames;
+};
+// Saves the choice: every group shown (show or 重点 ticked) gets 可视 true and the font size on its
+// controls, the others 可视 false; the spare names go into dict_sz (备用字段1 of every table that
+// has it, 2 to 6 of DICT_CZJL only) and into the labels lb_by1..lb_by6. Every statement is tried;
+// the result lists what failed (empty: all saved).
+QStringList savePageSetup(DbConnection& c, const QString& iniFile, const PageSetupChoice& choice);
+}
