@@ -4,6 +4,7 @@
 //   bench_packstats [checks] [repeats]
 // SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
 // ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
+#include "bench/common/benchtiming.h"
 #include "platform/db/dataset.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/packaging/stats/errorrates.h"
@@ -22,25 +23,6 @@ namespace {
 QTextStream out(stdout);
 const QString From = QStringLiteral("2026-03-01"), To = QStringLiteral("2026-03-30");
 
-double medianMs(int repeats, const std::function<void()>& body)
-{
-    QVector<double> t;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer e;
-        e.start();
-        body();
-        t << e.nsecsElapsed() / 1e6;
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-void exec(DbConnection& c, const QString& sql)
-{
-    QSqlQuery q(c.db());
-    if (!q.exec(sql))
-        throw std::runtime_error((q.lastError().text() + QLatin1Char('\n') + sql).toStdString());
-}
 
 // Reads every value of every row, as a report would.
 void readAll(DbConnection& c, const QString& sql)
@@ -65,11 +47,11 @@ void readAll(DbConnection& c, const QString& sql)
 void generate(DbConnection& c, int n)
 {
     const bool pg = c.kind() == DbKind::Postgres;
-    exec(c, QStringLiteral("begin"));
+    execOrThrow(c, QStringLiteral("begin"));
     for (int d = 0; d < 30; ++d)
         for (int l = 0; l < 40; ++l) {
             const QString day = QStringLiteral("2026-03-%1").arg(d + 1, 2, 10, QLatin1Char('0'));
-            exec(c, QStringLiteral("insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values "
+            execOrThrow(c, QStringLiteral("insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values "
                                    "('L%1', 'E%2', '拣货员%2', '%3', '%3')")
                         .arg(l)
                         .arg((l + d) % 10)
@@ -82,20 +64,20 @@ void generate(DbConnection& c, int n)
                            : QStringLiteral("date('2026-03-01', '+' || (i % 30) || ' days')");
     const QString rows = QStringLiteral(" from (select i, %1 as d from (%2) as g) as t").arg(day, series);
     for (int k = 0; k < 2; ++k)
-        exec(c, QStringLiteral("insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间, 合格标志) "
+        execOrThrow(c, QStringLiteral("insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间, 合格标志) "
                                "select 'N' || i, 'P' || ((i + %1) % 50), 1 + i % 20, 'L' || ((i * 7 + %1) % 40), 'O' || (i / 2), d, "
                                "case when i % 4 = 0 then '0' else '1' end")
                     .arg(k) + rows);
-    exec(c, QStringLiteral("insert into t_boxsweep_t(周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间, 标志) select 'R' || i, 'N' || i, "
+    execOrThrow(c, QStringLiteral("insert into t_boxsweep_t(周转箱箱号, 标准箱箱号, 扫描人员, 扫描时间, 标志) select 'R' || i, 'N' || i, "
                            "'0001', d, '1'") + rows + QStringLiteral(" where i % 3 = 0"));
     const QString checked = QStringLiteral("case when i % 3 = 0 then 'R' else 'N' end || i");
-    exec(c, QStringLiteral("insert into t_weght_list_t(发货单号, 验货日期, 判断结果, 实际重量, 理论重量) select ") + checked
+    execOrThrow(c, QStringLiteral("insert into t_weght_list_t(发货单号, 验货日期, 判断结果, 实际重量, 理论重量) select ") + checked
                 + QStringLiteral(", d, case when i % 5 = 0 then '不合格' else '合格' end, 10, 10") + rows);
-    exec(c, QStringLiteral("insert into t_weght_check_t(发货单号, 产品编码, 出错数量, 验货日期) select ") + checked
+    execOrThrow(c, QStringLiteral("insert into t_weght_check_t(发货单号, 产品编码, 出错数量, 验货日期) select ") + checked
                 + QStringLiteral(", 'P' || (i % 50), 1 + i % 3, d") + rows + QStringLiteral(" where i % 5 = 0"));
     for (const char* t : {"t_agein_emp_t", "t_pd_packing_check_t", "t_boxsweep_t", "t_weght_list_t", "t_weght_check_t"})
-        exec(c, QStringLiteral("analyze ") + QString::fromLatin1(t));
-    exec(c, QStringLiteral("commit"));
+        execOrThrow(c, QStringLiteral("analyze ") + QString::fromLatin1(t));
+    execOrThrow(c, QStringLiteral("commit"));
 }
 
 // The figures of a computation by both joins in one statement, bare: no result table, no rows

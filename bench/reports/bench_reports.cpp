@@ -6,6 +6,7 @@
 //   bench_reports [tickets] [repeats]
 // SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
 // ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
+#include "bench/common/benchtiming.h"
 #include "platform/db/dataset.h"
 #include "platform/report/datasetcursor.h"
 #include "platform/report/reportengine.h"
@@ -27,25 +28,6 @@
 namespace {
 QTextStream out(stdout);
 
-double medianMs(int repeats, const std::function<void()>& body)
-{
-    QVector<double> t;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer e;
-        e.start();
-        body();
-        t << e.nsecsElapsed() / 1e6;
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-void exec(DbConnection& c, const QString& sql)
-{
-    QSqlQuery q(c.db());
-    if (!q.exec(sql))
-        throw std::runtime_error(q.lastError().text().toStdString());
-}
 
 // Tickets spread over the days of 2024, five goods, made by the database itself (on a server in
 // slices, each ending within the connection's answer time).
@@ -60,7 +42,7 @@ void generate(DbConnection& c, int n)
                                                    "select i from s").arg(first).arg(last);
         const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
                                : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
-        exec(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
+        execOrThrow(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
                                "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
                                "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
                                "20000 + (i % 997) * 10.5, 8000 + (i % 89) * 3.25, 12000 + (i % 997) * 10.5 - (i % 89) * 3.25, '是' "
@@ -68,7 +50,7 @@ void generate(DbConnection& c, int n)
                     .arg(day, series));
     }
     if (pg)
-        exec(c, QStringLiteral("analyze DICT_CZJL"));
+        execOrThrow(c, QStringLiteral("analyze DICT_CZJL"));
 }
 
 void run(DbKind kind, int n, int repeats)
