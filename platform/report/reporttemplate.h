@@ -67,6 +67,20 @@ struct Object {
     bool operator==(const Object& o) const = default;
 };
 
+// A text object: `align` is the horizontal alignment (vertically centred), `points` the size.
+inline Object textObject(const QRect& rect, const QString& text, int align, int borders = NoBorder, bool bold = false,
+                         double points = 10)
+{
+    Object o;
+    o.rect = rect;
+    o.text = text;
+    o.align = align | Qt::AlignVCenter;
+    o.borders = borders;
+    o.font.bold = bold;
+    o.font.pointSize = points;
+    return o;
+}
+
 enum class BandType {
     ReportHeader, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter,
     Summary, ReportFooter, PageFooter

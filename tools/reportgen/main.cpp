@@ -54,14 +54,7 @@ bool isNumber(const QString& field)
 Report::Object text(const QRect& r, const QString& t, int align, int borders = Report::NoBorder, bool bold = false,
                     double size = 10)
 {
-    Report::Object o;
-    o.rect = r;
-    o.text = t;
-    o.align = align | Qt::AlignVCenter;
-    o.borders = borders;
-    o.font.bold = bold;
-    o.font.pointSize = size;
-    return o;
+    return Report::textObject(r, t, align, borders, bold, size);
 }
 
 // A title, the period a period report covers and the print date, the column captions (text

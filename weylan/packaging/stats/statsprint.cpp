@@ -6,14 +6,7 @@ using namespace Report;
 
 Object text(const QRect& r, const QString& t, int align, int borders = NoBorder, bool bold = false, double size = 9)
 {
-    Object o;
-    o.rect = r;
-    o.text = t;
-    o.align = align | Qt::AlignVCenter;
-    o.borders = borders;
-    o.font.bold = bold;
-    o.font.pointSize = size;
-    return o;
+    return textObject(r, t, align, borders, bold, size);
 }
 
 QString header(const Header& h, bool pickers)
