@@ -111,6 +111,8 @@ TicketSave::Outcome TicketSave::save(const Request& r)
               ctx.today, QStringLiteral("磅单号：") + ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
               numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
     };
+    // announcements delivered earlier and settled: removed within this save's transaction
+    QList<qlonglong> removed;
     try {
         // the same few statements run on every weighing: prepared once per connection
         Dataset q(&m_main, QStringLiteral("TicketSave"));
@@ -128,6 +130,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                     out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
                 AdvanceTicketCycleIn(q);
                 AnnouncementOutbox::record(q, m_station, Handoff::sn(number, r.phase));
+                removed = AnnouncementOutbox::removeSettled(q, m_station);
                 audit(q, number);
                 return true;
             });
@@ -155,6 +158,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
             AdvanceTicketCycleIn(q);
             AnnouncementOutbox::record(q, m_station, Handoff::sn(out.ticketNo, r.phase));
+            removed = AnnouncementOutbox::removeSettled(q, m_station);
             audit(q, out.ticketNo);
             tx.commit();
             out.key = openKey;
@@ -173,11 +177,12 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return out;
     }
     out.saved = true;
+    AnnouncementOutbox::removed(m_main, m_station, removed);
 
     // Announce the weighing to the video companion (SN: the number written and the phase),
     // with any announcement still waiting from before.
     const QString sn = Handoff::sn(out.ticketNo, r.phase);
-    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver();
+    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver(AnnouncementOutbox::Pass::AfterSave);
     out.announcementsWaiting = d.waiting;
     if (d.problem.isEmpty())
         out.handoffSn = sn;
