@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     const QString handoffFile = dir.path() + QStringLiteral("/bangdan.db");
     Schema::createSqliteFile(handoffFile, true);
     DbConnection handoff(QStringLiteral("handoff"));
-    handoff.setConnectionString(ConnectionString::sqlite(handoffFile));
+    handoff.setConnectionString(ConnectionString::sqlite(handoffFile, false)); // as the station writes it
     handoff.open();
     {
         const QString file = dir.path() + QStringLiteral("/LocDB.db");

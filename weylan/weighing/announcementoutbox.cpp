@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/writebatch.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
@@ -88,19 +89,28 @@ bool handoffOnDisk(DbConnection& h)
     return !s.isEmpty() && s.field(0).asInteger() == 0 && s.field(1).asInteger() == s.field(2).asInteger();
 }
 
+QString deleteSql(qsizetype ids)
+{
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < ids; ++i)
+        marks += QStringLiteral(",?");
+    return QStringLiteral("delete from ") + AnnouncementOutbox::kTable + QStringLiteral(" where id in (") + marks + QLatin1Char(')');
+}
+
+QVariantList toParams(const QList<qlonglong>& ids)
+{
+    QVariantList params;
+    for (qlonglong id : ids)
+        params << id;
+    return params;
+}
+
 // Deletes the recorded announcements `ids` in statements of at most 50 ids.
 void deleteIds(Dataset& q, const QList<qlonglong>& ids)
 {
     for (qsizetype from = 0; from < ids.size(); from += 50) {
         const QList<qlonglong> part = ids.mid(from, 50);
-        QString marks;
-        QVariantList params;
-        for (qlonglong id : part) {
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
-            params << id;
-        }
-        exec(q, QStringLiteral("delete from ") + AnnouncementOutbox::kTable + QStringLiteral(" where id in (") + marks + QLatin1Char(')'),
-             params);
+        exec(q, deleteSql(part.size()), toParams(part));
     }
 }
 
@@ -129,16 +139,17 @@ QString AnnouncementOutbox::thisStation()
     return QSysInfo::machineHostName() + QLatin1Char(':') + AppPaths::programDir();
 }
 
-void AnnouncementOutbox::record(Dataset& q, const QString& station, const QString& sn)
+void AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
 {
-    exec(q, QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
-         {sn, station, Clock::dateTimeText()});
+    b.add(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
+          {sn, station, Clock::dateTimeText()});
 }
 
-QList<qlonglong> AnnouncementOutbox::removeSettled(Dataset& q, const QString& station)
+QList<qlonglong> AnnouncementOutbox::removeSettled(WriteBatch& b, const DbConnection& main, const QString& station)
 {
-    const QList<qlonglong> ids = settledIds(ledgerKey(*q.connection(), station));
-    deleteIds(q, ids);
+    const QList<qlonglong> ids = settledIds(ledgerKey(main, station)).mid(0, kRemoveAtOnce);
+    if (!ids.isEmpty())
+        b.add(deleteSql(ids.size()), toParams(ids));
     return ids;
 }
 

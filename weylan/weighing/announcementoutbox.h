@@ -2,8 +2,8 @@
 #include <QList>
 #include <QString>
 
-class Dataset;
 class DbConnection;
+class WriteBatch;
 
 // Weighings waiting to be announced to the video companion.
 //
@@ -30,14 +30,13 @@ public:
     // database each deliver only their own announcements).
     static QString thisStation();
 
-    // Records the announcement within the caller's transaction on `q`'s connection.
-    // Database errors pass up (the caller's transaction then writes nothing).
-    static void record(Dataset& q, const QString& station, const QString& sn);
-    // Removes within the caller's transaction on `q`'s connection the station's settled
-    // announcements; returns their ids, to be passed to removed() once the transaction has
-    // committed (a transaction rolled back leaves them for the next removal). Database errors
-    // pass up.
-    static QList<qlonglong> removeSettled(Dataset& q, const QString& station);
+    // Adds to `b` (the writes of the caller's transaction on the main database `main`) the
+    // announcement's record.
+    static void record(WriteBatch& b, const QString& station, const QString& sn);
+    // Adds to `b` the removal of the station's settled announcements (at most kRemoveAtOnce);
+    // returns their ids, to be passed to removed() once the transaction has committed (a
+    // transaction rolled back leaves them for the next removal).
+    static QList<qlonglong> removeSettled(WriteBatch& b, const DbConnection& main, const QString& station);
     static void removed(DbConnection& main, const QString& station, const QList<qlonglong>& ids);
     // What a new start of the program knows: nothing delivered (tests stand for a restart).
     static void forgetDeliveries();
@@ -57,6 +56,7 @@ public:
     // Settling is due after this many unsettled deliveries or once the oldest is this old.
     static constexpr int kSettleAfterRows = 64;
     static constexpr int kSettleAfterMs = 10000;
+    static constexpr int kRemoveAtOnce = 200;
 
     // `handoff` may be null (no hand-off database: everything waits).
     AnnouncementOutbox(DbConnection& main, DbConnection* handoff, const QString& station = thisStation());

@@ -54,6 +54,8 @@ private slots:
     void planCountsTheNetOnceWhenTheTicketIsFinished();
     void refusedSaves_data();
     void refusedSaves();
+    void textLongerThanItsColumnIsRefused_data();
+    void textLongerThanItsColumnIsRefused();
     void failingInsert();
     void failingUpdate();
     void refusedAuditRowUndoesTheSave();
@@ -308,6 +310,43 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
+}
+
+// A text longer than its column is refused before anything is written, naming the column, for
+// either weighing (the server writes the ticket with the rest of the save in one statement).
+void TstTicketSave::textLongerThanItsColumnIsRefused_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first weighing") << false;
+    QTest::newRow("second weighing") << true;
+}
+
+void TstTicketSave::textLongerThanItsColumnIsRefused()
+{
+    QFETCH(bool, second);
+    const QString tooLong(101, QChar(0x7164)); // 品名 holds 100
+    if (second)
+        QVERIFY(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).saved);
+    const int audits = m_db->count(QStringLiteral("OperateLog"));
+    const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
+    const QString sequence = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'"));
+    TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), second ? QStringLiteral("12000") : QString());
+    r.ticket.goodsName = tooLong;
+    if (second) {
+        const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), r.ticket.plate, true);
+        r.phase = id.phase;
+        r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
+        QCOMPARE(r.phase, QStringLiteral("2"));
+    }
+    const TicketSave::Outcome o = m_save->save(r);
+    QVERIFY(!o.saved);
+    QVERIFY2(o.message.contains(QStringLiteral("“品名”的内容太长")), qPrintable(o.message));
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), second ? 1 : 0);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("是否完成='是'")), 0);
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog")), audits);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycle);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'")), sequence);
+    QCOMPARE(waitingAnnouncements(), 0);
 }
 
 // A first weighing whose insert the database refuses: the failure with the database's text, no
