@@ -94,17 +94,23 @@ void run(TestDatabase& db, int n)
                                               "order by 称重时间1, 流水号 limit %1")
                                    .arg(LazyTicketListModel::kPageSize);
         int bareRows = 0;
-        const double baseline = timeMs([&] {
-            QSqlQuery b(DM->mainConnect.db());
-            b.setForwardOnly(true);
-            b.prepare(bare);
-            b.addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            b.addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            b.exec();
-            for (bareRows = 0; b.next(); ++bareRows)
-                for (int c = 0; c < FieldNames.size(); ++c)
-                    (void)b.value(c);
-        });
+        auto bareSelect = [&](const QString& statement) {
+            return timeMs([&] {
+                QSqlQuery b(DM->mainConnect.db());
+                b.setForwardOnly(true);
+                b.prepare(statement);
+                b.addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                b.addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                b.exec();
+                for (bareRows = 0; b.next(); ++bareRows)
+                    for (int c = 0; c < FieldNames.size(); ++c)
+                        (void)b.value(c);
+            });
+        };
+        const double baseline = bareSelect(bare);
+        // the same from the range's end (the baseline of 末项)
+        const double baselineLast = bareSelect(QString(bare).replace(QStringLiteral("order by 称重时间1, 流水号"),
+                                                                     QStringLiteral("order by 称重时间1 desc, 流水号 desc")));
         // the screen's list, first page: before (in key order), after (in the time index's order)
         auto firstPage = [&](bool byTime) {
             int rows = 0;
@@ -130,6 +136,17 @@ void run(TestDatabase& db, int n)
             all = m.rowCount();
         }
         const double everyPage = e.nsecsElapsed() / 1e6;
+        // 末项 on the open list: the last page read from the other end of the keyset
+        int lastRows = 0;
+        double lastPage = 0;
+        {
+            LazyTicketListModel m(&DM->mainConnect);
+            m.open(sql, timeCaption, keyCaption, FieldNames);
+            lastPage = timeMs([&] {
+                m.showLast();
+                lastRows = m.rowCount();
+            });
+        }
         out << QStringLiteral("  %1: bare select stopping at %2 rows %3 ms\n")
                    .arg(QLatin1String(r.name))
                    .arg(bareRows)
@@ -142,7 +159,15 @@ void run(TestDatabase& db, int n)
                    .arg(after.second)
                    .arg(after.first, 0, 'f', 2)
                    .arg(after.first / baseline, 0, 'f', 2)
-            << QStringLiteral("    every page (%1 rows, 末项 and export): %2 ms\n").arg(all).arg(everyPage, 0, 'f', 0);
+            << QStringLiteral("    every page (%1 rows, the export; 末项 before): %2 ms = %3 x bare\n")
+                   .arg(all)
+                   .arg(everyPage, 0, 'f', 0)
+                   .arg(everyPage / baseline, 0, 'f', 0)
+            << QStringLiteral("    last page (%1 rows) after, 末项 from the other end: %2 ms = %3 x the bare select from the end (%4 ms)\n")
+                   .arg(lastRows)
+                   .arg(lastPage, 0, 'f', 2)
+                   .arg(lastPage / baselineLast, 0, 'f', 2)
+                   .arg(baselineLast, 0, 'f', 2);
         out.flush();
     }
     delete DM;

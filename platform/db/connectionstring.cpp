@@ -64,10 +64,11 @@ QString quoteValue(const QString& v)
 }
 }
 
-QString ConnectionString::sqlite(const QString& file)
+QString ConnectionString::sqlite(const QString& file, bool commitsWaitForDisk)
 {
     return QStringLiteral("Provider=QSQLITE;Data Source=") + quoteValue(file)
-        + QStringLiteral(";Mode=Share Deny None;Journal Mode=WAL;Synchronous=FULL;Busy Timeout=5000");
+        + QStringLiteral(";Mode=Share Deny None;Journal Mode=WAL;Synchronous=")
+        + (commitsWaitForDisk ? QStringLiteral("FULL") : QStringLiteral("NORMAL")) + QStringLiteral(";Busy Timeout=5000");
 }
 
 QString ConnectionString::postgres(const QString& server, const QString& catalog,

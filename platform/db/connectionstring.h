@@ -11,7 +11,9 @@ public:
     bool has(const QString& key) const;
 
     // The strings the programs build for their two drivers.
-    static QString sqlite(const QString& file);
+    // `commitsWaitForDisk` false: synchronous NORMAL (a commit no longer waits for the disk; a
+    // power cut may take back the last commits, never corrupt the file).
+    static QString sqlite(const QString& file, bool commitsWaitForDisk = true);
     static QString postgres(const QString& server, const QString& catalog,
                             const QString& user, const QString& password);
 

@@ -27,7 +27,16 @@ QString DbError::userMessage() const
 DbOperation DbError::operationOf(const QString& sql)
 {
     static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
-    const QString word = firstWord.match(sql).captured(1).toLower();
+    QString word = firstWord.match(sql).captured(1).toLower();
+    if (word == QLatin1String("with")) {
+        // a WITH whose parts write is a write (WriteBatch on a server)
+        static const QRegularExpression writingPart(QStringLiteral("\\bas\\s*\\(\\s*(insert|update|delete)\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'"));
+        const QRegularExpressionMatch m = writingPart.match(QString(sql).replace(quoted, QStringLiteral("''")));
+        if (m.hasMatch())
+            word = m.captured(1).toLower();
+    }
     if (word == QLatin1String("select") || word == QLatin1String("with") || word == QLatin1String("show")
         || word == QLatin1String("explain"))
         return DbOperation::Read;

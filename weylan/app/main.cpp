@@ -27,6 +27,7 @@
 #include "weylan/weighing/forms/layoutcommands.h"
 #include "weylan/weighing/forms/unitpizong.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace {
@@ -98,6 +99,16 @@ int main(int argc, char** argv)
         if (DbConnected) {
             WarnOfMissingTables();
             DeliverStationAnnouncements();
+        }
+        // what was delivered last is settled and its records removed before the program ends,
+        // so the next start does not announce it again
+        static bool atEnd = false;
+        if (!atEnd && qApp) {
+            atEnd = true;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+                if (DbConnected)
+                    DeliverStationAnnouncements();
+            });
         }
         if (!createMain())
             return false;

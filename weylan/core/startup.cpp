@@ -80,7 +80,9 @@ QString MainConnectionString(const QString& mainDbFile)
 
 QString HandoffConnectionString(const QString& handoffDbFile)
 {
-    return ConnectionString::sqlite(handoffDbFile);
+    // Its commits need not wait for the disk: an announcement stays recorded in the main
+    // database until its hand-off row is on the disk (AnnouncementOutbox).
+    return ConnectionString::sqlite(handoffDbFile, false);
 }
 
 namespace {

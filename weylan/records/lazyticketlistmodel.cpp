@@ -62,8 +62,11 @@ void LazyTicketListModel::reload()
 {
     m_first = true;
     m_end = m_statement.isEmpty();
+    m_start = true;
     m_lastKey.clear();
     m_lastTime.clear();
+    m_firstKey.clear();
+    m_firstTime.clear();
     m_keyColumn = -1;
     m_timeColumn = -1;
     reset({}, {});
@@ -101,25 +104,26 @@ QString LazyTicketListModel::orderedStatement() const
 {
     if (m_statement.isEmpty())
         return QString();
-    return QStringLiteral("select * from (") + m_statement + QStringLiteral(") q") + orderBy();
+    return QStringLiteral("select * from (") + m_statement + QStringLiteral(") q") + orderBy(m_newestFirst);
 }
 
-QString LazyTicketListModel::orderBy() const
+QString LazyTicketListModel::orderBy(bool descending) const
 {
-    const QString dir = m_newestFirst ? QStringLiteral(" desc") : QString();
+    const QString dir = descending ? QStringLiteral(" desc") : QString();
     QString s = QStringLiteral(" order by ");
     if (!m_timeCaption.isEmpty())
         s += SqlText::identifier(m_timeCaption) + dir + QStringLiteral(", ");
     return s + SqlText::identifier(m_keyCaption) + dir;
 }
 
-void LazyTicketListModel::readPage()
+QString LazyTicketListModel::pageSql(bool backwards, bool bounded, const QVariant& lastTime, const QVariant& lastKey,
+                                     QVariantList* params) const
 {
+    const bool descending = m_newestFirst != backwards;
     const QString key = SqlText::identifier(m_keyCaption);
-    const QString after = m_newestFirst ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+    const QString after = descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     QString sql = QStringLiteral("select * from (") + m_statement + QStringLiteral(") q");
-    QVariantList params;
-    if (!m_first) {
+    if (bounded) {
         if (m_timeCaption.isEmpty()) {
             sql += QStringLiteral(" where ") + key + after;
         } else {
@@ -130,50 +134,126 @@ void LazyTicketListModel::readPage()
             const bool inside = w >= 0;
             const QString time = inside ? realName(m_timeColumn) : SqlText::identifier(m_timeCaption);
             const QString keyAfter = inside ? realName(m_keyColumn) + after : key + after;
-            const QString bound = time + (m_newestFirst ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"))
+            const QString bound = time + (descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"))
                                   + QStringLiteral(" and (") + time + after + QStringLiteral(" or ") + keyAfter + ')';
             if (inside)
                 sql = QStringLiteral("select * from (") + m_statement.left(w) + QStringLiteral("where ") + bound
                       + QStringLiteral(" and (") + m_statement.mid(w + 5) + QStringLiteral(")) q");
             else
                 sql += QStringLiteral(" where ") + bound;
-            params << m_lastTime << m_lastTime;
+            *params << lastTime << lastTime;
         }
-        params << m_lastKey;
+        *params << lastKey;
     }
-    sql += orderBy() + QStringLiteral(" limit ?");
-    params << m_pageSize;
-    Dataset page(m_connection, QStringLiteral("qryListPage"));
-    page.setSql(sql);
-    page.setParams(params);
-    page.open();
-    if (m_first) {
-        m_keyColumn = page.fieldIndex(m_keyCaption);
-        if (m_keyColumn < 0)
-            throw DatasetError(QStringLiteral("列表没有流水号列：") + m_keyCaption, DbOperation::Read);
-        m_timeColumn = m_timeCaption.isEmpty() ? -1 : page.fieldIndex(m_timeCaption);
-        if (!m_timeCaption.isEmpty() && m_timeColumn < 0)
-            throw DatasetError(QStringLiteral("列表没有时间列：") + m_timeCaption, DbOperation::Read);
-        reset(page.fieldNames(), m_realNames);
-        m_first = false;
-    }
+    *params << m_pageSize;
+    return sql + orderBy(descending) + QStringLiteral(" limit ?");
+}
+
+void LazyTicketListModel::takeColumns(const Dataset& page)
+{
+    m_keyColumn = page.fieldIndex(m_keyCaption);
+    if (m_keyColumn < 0)
+        throw DatasetError(QStringLiteral("列表没有流水号列：") + m_keyCaption, DbOperation::Read);
+    m_timeColumn = m_timeCaption.isEmpty() ? -1 : page.fieldIndex(m_timeCaption);
+    if (!m_timeCaption.isEmpty() && m_timeColumn < 0)
+        throw DatasetError(QStringLiteral("列表没有时间列：") + m_timeCaption, DbOperation::Read);
+    reset(page.fieldNames(), m_realNames);
+    m_first = false;
+}
+
+QVector<QVector<QVariant>> LazyTicketListModel::rowsOf(const Dataset& page, bool reversed)
+{
     const int n = page.recordCount();
     QVector<QVector<QVariant>> rows;
     rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
+    for (int i = 0; i < n; ++i) {
+        const int r = reversed ? n - 1 - i : i;
         QVector<QVariant> row;
         row.reserve(page.fieldCount());
         for (int c = 0; c < page.fieldCount(); ++c)
             row.append(page.value(r, c));
         rows.append(std::move(row));
     }
+    return rows;
+}
+
+void LazyTicketListModel::readPage()
+{
+    QVariantList params;
+    Dataset page(m_connection, QStringLiteral("qryListPage"));
+    page.setSql(pageSql(false, !m_first, m_lastTime, m_lastKey, &params));
+    page.setParams(params);
+    page.open();
+    if (m_first)
+        takeColumns(page);
+    QVector<QVector<QVariant>> rows = rowsOf(page, false);
+    const int n = int(rows.size());
     if (n > 0) {
-        m_lastKey = page.value(n - 1, m_keyColumn);
+        m_lastKey = rows.last()[m_keyColumn];
         if (m_timeColumn >= 0)
-            m_lastTime = page.value(n - 1, m_timeColumn);
+            m_lastTime = rows.last()[m_timeColumn];
+        if (rowCount() == 0) {
+            m_firstKey = rows.first()[m_keyColumn];
+            if (m_timeColumn >= 0)
+                m_firstTime = rows.first()[m_timeColumn];
+        }
     }
     m_end = n < m_pageSize;
     appendRows(std::move(rows));
+}
+
+void LazyTicketListModel::showLast()
+{
+    if (m_statement.isEmpty())
+        return;
+    QVariantList params;
+    Dataset page(m_connection, QStringLiteral("qryListPage"));
+    page.setSql(pageSql(true, false, {}, {}, &params));
+    page.setParams(params);
+    try {
+        page.open();
+        takeColumns(page);
+    } catch (const DbError&) {
+        reset({}, {});
+        m_end = true;
+        m_start = true;
+        throw;
+    }
+    QVector<QVector<QVariant>> rows = rowsOf(page, true);
+    m_end = true; // nothing follows the last row
+    m_start = rows.size() < m_pageSize;
+    m_firstKey = m_lastKey = QVariant();
+    m_firstTime = m_lastTime = QVariant();
+    if (!rows.isEmpty()) {
+        m_firstKey = rows.first()[m_keyColumn];
+        m_lastKey = rows.last()[m_keyColumn];
+        if (m_timeColumn >= 0) {
+            m_firstTime = rows.first()[m_timeColumn];
+            m_lastTime = rows.last()[m_timeColumn];
+        }
+    }
+    appendRows(std::move(rows));
+}
+
+int LazyTicketListModel::fetchEarlier()
+{
+    if (m_start || m_first)
+        return 0;
+    QVariantList params;
+    Dataset page(m_connection, QStringLiteral("qryListPage"));
+    page.setSql(pageSql(true, true, m_firstTime, m_firstKey, &params));
+    page.setParams(params);
+    page.open();
+    QVector<QVector<QVariant>> rows = rowsOf(page, true);
+    const int n = int(rows.size());
+    m_start = n < m_pageSize;
+    if (n > 0) {
+        m_firstKey = rows.first()[m_keyColumn];
+        if (m_timeColumn >= 0)
+            m_firstTime = rows.first()[m_timeColumn];
+    }
+    prependRows(std::move(rows));
+    return n;
 }
 
 bool LazyTicketListModel::canFetchMore(const QModelIndex& parent) const

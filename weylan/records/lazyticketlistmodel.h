@@ -1,6 +1,7 @@
 #pragma once
 #include "weylan/records/ticketlistmodel.h"
 
+class Dataset;
 class DbConnection;
 
 // A ticket list read in pages as the grid scrolls, so a long list shows its first rows at once.
@@ -16,6 +17,9 @@ class DbConnection;
 // (the page's bound comes before the list's own condition: an embedded database bounds its
 // index scan by the first bound it meets).
 // The time must never be null in such a list (the time range itself excludes null).
+// The list's end (末项) is read the same way from the other end: the last page in the reverse
+// order, shown in the list's order; the pages before it as the operator moves up. Either way
+// the list holds only the pages read, however long it is.
 // Every page is read whole and its statement finished before the rows are shown, so nothing
 // keeps a read transaction or a lock while the operator looks at the list, and rows written
 // meanwhile by others are neither repeated nor skipped. How many rows the list holds is known
@@ -43,6 +47,14 @@ public:
     void fetchAll();
     // Reads the next page, if any. DbError when it is refused (the list ends there).
     void fetchNext();
+    // Shows the list's last page alone (the rows read so far are forgotten), in the list's order.
+    // DbError when it is refused (the list is empty then).
+    void showLast();
+    // False once the rows shown begin with the list's first row.
+    bool canFetchEarlier() const { return !m_start; }
+    // Reads the page before the first row shown and puts it in front; the number of rows added.
+    // DbError when it is refused.
+    int fetchEarlier();
     // The whole list as one statement, in the list's order (for a report over all its rows);
     // empty when the list has no statement.
     QString orderedStatement() const;
@@ -69,7 +81,13 @@ signals:
 
 private:
     void readPage();
-    QString orderBy() const;
+    // The page after (time, key) in the list's order, or before them when `backwards` (in the
+    // reverse order); from the list's first or last row when `bounded` is false.
+    QString pageSql(bool backwards, bool bounded, const QVariant& time, const QVariant& key, QVariantList* params) const;
+    // Takes the columns of the list from its first page read.
+    void takeColumns(const Dataset& page);
+    static QVector<QVector<QVariant>> rowsOf(const Dataset& page, bool reversed);
+    QString orderBy(bool descending) const;
 
     DbConnection* m_connection;
     QString m_statement;
@@ -79,6 +97,9 @@ private:
     bool m_newestFirst = false;
     bool m_end = true;
     bool m_first = true;
+    bool m_start = true; // the rows shown begin with the list's first row
+    QVariant m_firstKey; // of the first row shown
+    QVariant m_firstTime;
     QVariant m_lastKey;
     QVariant m_lastTime;
     int m_keyColumn = -1;

@@ -58,6 +58,16 @@ void TicketListModel::appendRows(QVector<QVector<QVariant>> rows)
     endInsertRows();
 }
 
+void TicketListModel::prependRows(QVector<QVector<QVariant>> rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), 0, int(rows.size()) - 1);
+    m_rows = std::move(rows) + m_rows;
+    m_pending = QVector<QVariantMap>(qsizetype(m_rows.size()) - m_pending.size()) + m_pending;
+    endInsertRows();
+}
+
 QString TicketListModel::realName(int column) const
 {
     return column >= 0 && column < m_real.size() ? m_real[column] : QString();

@@ -52,6 +52,8 @@ protected:
     // (each row holds one value per column, in column order).
     void reset(const QStringList& captions, const QStringList& realNames);
     void appendRows(QVector<QVector<QVariant>> rows);
+    // Rows added before the first (pending changes move with their rows).
+    void prependRows(QVector<QVector<QVariant>> rows);
 
 private:
     QStringList m_captions;

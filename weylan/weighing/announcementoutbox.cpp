@@ -6,15 +6,20 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/writebatch.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
-#include <QList>
+#include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QSysInfo>
+#include <chrono>
+#include <mutex>
 
 namespace {
 const QString kRoutine = QStringLiteral("AnnouncementOutbox=>deliver");
+using SteadyClock = std::chrono::steady_clock;
 
 // The problem last written to the error log: a delivery retried every few seconds against the
 // same locked or missing file writes it once.
@@ -39,6 +44,94 @@ int exec(Dataset& q, const QString& sql, const QVariantList& params)
     q.setParams(params);
     return q.execSql();
 }
+
+// What this run of the program delivered of one station's announcements in one main database,
+// by id (with its SN: a row of the same id but another SN, in a database restored meanwhile, is
+// another announcement).
+struct Delivered {
+    QString sn;
+    bool settled = false;
+    SteadyClock::time_point at;
+};
+using Ledger = QMap<qlonglong, Delivered>;
+
+std::mutex& ledgerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<QString, Ledger>& ledgers()
+{
+    static QHash<QString, Ledger> all;
+    return all;
+}
+
+QString ledgerKey(const DbConnection& main, const QString& station)
+{
+    return main.target() + QLatin1Char('\n') + station;
+}
+
+// True when every row written to the hand-off file so far is on the disk: its commits wait for
+// the disk (synchronous FULL or EXTRA), or a checkpoint has copied its whole log into the file
+// proper (the log is synced before, the file after). A log that cannot be copied whole now (a
+// reader holds an older state) settles nothing; a later pass tries again.
+bool handoffOnDisk(DbConnection& h)
+{
+    Dataset s(&h, QStringLiteral("AnnouncementSettle"));
+    s.setSql(QStringLiteral("PRAGMA synchronous"));
+    s.open();
+    if (!s.isEmpty() && s.field(0).asInteger() >= 2)
+        return true;
+    s.setSql(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    s.open();
+    // busy, frames in the log, frames copied into the file (-1, -1: the file keeps no log)
+    return !s.isEmpty() && s.field(0).asInteger() == 0 && s.field(1).asInteger() == s.field(2).asInteger();
+}
+
+QString deleteSql(qsizetype ids)
+{
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < ids; ++i)
+        marks += QStringLiteral(",?");
+    return QStringLiteral("delete from ") + AnnouncementOutbox::kTable + QStringLiteral(" where id in (") + marks + QLatin1Char(')');
+}
+
+QVariantList toParams(const QList<qlonglong>& ids)
+{
+    QVariantList params;
+    for (qlonglong id : ids)
+        params << id;
+    return params;
+}
+
+// Deletes the recorded announcements `ids` in statements of at most 50 ids.
+void deleteIds(Dataset& q, const QList<qlonglong>& ids)
+{
+    for (qsizetype from = 0; from < ids.size(); from += 50) {
+        const QList<qlonglong> part = ids.mid(from, 50);
+        exec(q, deleteSql(part.size()), toParams(part));
+    }
+}
+
+QList<qlonglong> settledIds(const QString& key)
+{
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    QList<qlonglong> ids;
+    const Ledger& l = ledgers()[key];
+    for (auto it = l.cbegin(); it != l.cend(); ++it)
+        if (it->settled)
+            ids << it.key();
+    return ids;
+}
+
+void forget(const QString& key, const QList<qlonglong>& ids)
+{
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    Ledger& l = ledgers()[key];
+    for (qlonglong id : ids)
+        l.remove(id);
+}
 }
 
 QString AnnouncementOutbox::thisStation()
@@ -46,10 +139,30 @@ QString AnnouncementOutbox::thisStation()
     return QSysInfo::machineHostName() + QLatin1Char(':') + AppPaths::programDir();
 }
 
-void AnnouncementOutbox::record(Dataset& q, const QString& station, const QString& sn)
+void AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
 {
-    exec(q, QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
-         {sn, station, Clock::dateTimeText()});
+    b.add(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
+          {sn, station, Clock::dateTimeText()});
+}
+
+QList<qlonglong> AnnouncementOutbox::removeSettled(WriteBatch& b, const DbConnection& main, const QString& station)
+{
+    const QList<qlonglong> ids = settledIds(ledgerKey(main, station)).mid(0, kRemoveAtOnce);
+    if (!ids.isEmpty())
+        b.add(deleteSql(ids.size()), toParams(ids));
+    return ids;
+}
+
+void AnnouncementOutbox::removed(DbConnection& main, const QString& station, const QList<qlonglong>& ids)
+{
+    if (!ids.isEmpty())
+        forget(ledgerKey(main, station), ids);
+}
+
+void AnnouncementOutbox::forgetDeliveries()
+{
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    ledgers().clear();
 }
 
 AnnouncementOutbox::AnnouncementOutbox(DbConnection& main, DbConnection* handoff, const QString& station)
@@ -59,7 +172,7 @@ AnnouncementOutbox::AnnouncementOutbox(DbConnection& main, DbConnection* handoff
 {
 }
 
-AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
+AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass)
 {
     Delivery d;
     QList<QPair<qlonglong, QString>> rows;
@@ -77,36 +190,97 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver()
         logOnce(e.message(), d.problem);
         return d;
     }
-    d.waiting = int(rows.size());
-    if (rows.isEmpty())
-        return d;
-    if (!m_handoff) {
+    const QString key = ledgerKey(m_main, m_station);
+
+    // what is still recorded and not yet delivered by this run; the ledger forgets what is no
+    // longer recorded
+    QList<QPair<qlonglong, QString>> undelivered;
+    bool settleDue = pass == Pass::Full;
+    {
+        std::lock_guard<std::mutex> lock(ledgerMutex());
+        Ledger& l = ledgers()[key];
+        Ledger kept;
+        for (const auto& [id, sn] : std::as_const(rows)) {
+            const auto it = l.constFind(id);
+            if (it != l.cend() && it->sn == sn)
+                kept.insert(id, *it);
+            else
+                undelivered.append({id, sn});
+        }
+        l = kept;
+        int unsettled = 0;
+        for (const Delivered& x : std::as_const(l)) {
+            if (x.settled)
+                continue;
+            ++unsettled;
+            settleDue = settleDue || SteadyClock::now() - x.at >= std::chrono::milliseconds(kSettleAfterMs);
+        }
+        settleDue = settleDue || unsettled + undelivered.size() >= kSettleAfterRows;
+    }
+    d.waiting = int(undelivered.size());
+    if (!undelivered.isEmpty() && !m_handoff) {
         d.problem = QStringLiteral("没有视频抓拍数据库，称重无法通知视频抓拍");
         logOnce(std::nullopt, d.problem);
         return d;
     }
-    for (const auto& [id, sn] : std::as_const(rows)) {
+    for (const auto& [id, sn] : std::as_const(undelivered)) {
         try {
             m_handoff->open();
             Dataset h(m_handoff, QStringLiteral("AnnouncementHandoff"));
             h.setKeepPrepared(true);
             exec(h, QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)"), {sn});
-            ++d.delivered;
         } catch (const DbError& e) {
             d.problem = QStringLiteral("视频抓拍通知写入失败（") + sn + QStringLiteral("）：") + e.userMessage();
             logOnce(e.message(), d.problem);
             return d;
         }
-        try {
-            Dataset q(&m_main, QStringLiteral("AnnouncementOutbox"));
-            q.setKeepPrepared(true);
-            exec(q, QStringLiteral("delete from ") + kTable + QStringLiteral(" where id=?"), {id});
-            --d.waiting;
-        } catch (const DbError& e) {
-            // announced, but still recorded: the next pass announces it again (a second photo set)
-            d.problem = QStringLiteral("已通知视频抓拍的称重未能从待通知记录中删除（") + sn + QStringLiteral("）：") + e.userMessage();
-            logOnce(e.message(), d.problem);
-            return d;
+        ++d.delivered;
+        --d.waiting;
+        std::lock_guard<std::mutex> lock(ledgerMutex());
+        ledgers()[key].insert(id, Delivered{sn, false, SteadyClock::now()});
+    }
+
+    if (settleDue && m_handoff) {
+        // what was delivered before the check is settled by it
+        QList<qlonglong> checked;
+        {
+            std::lock_guard<std::mutex> lock(ledgerMutex());
+            const Ledger& l = ledgers()[key];
+            for (auto it = l.cbegin(); it != l.cend(); ++it)
+                if (!it->settled)
+                    checked << it.key();
+        }
+        bool onDisk = checked.isEmpty();
+        if (!onDisk) {
+            try {
+                m_handoff->open();
+                onDisk = handoffOnDisk(*m_handoff);
+            } catch (const DbError&) {
+                onDisk = false; // tried again by the next pass; the announcements stay recorded
+            }
+        }
+        if (onDisk) {
+            std::lock_guard<std::mutex> lock(ledgerMutex());
+            Ledger& l = ledgers()[key];
+            for (qlonglong id : std::as_const(checked))
+                if (auto it = l.find(id); it != l.end())
+                    it->settled = true;
+        }
+    }
+
+    if (pass == Pass::Full) {
+        const QList<qlonglong> ids = settledIds(key);
+        if (!ids.isEmpty()) {
+            try {
+                Dataset q(&m_main, QStringLiteral("AnnouncementOutbox"));
+                deleteIds(q, ids);
+                forget(key, ids);
+            } catch (const DbError& e) {
+                // announced and remembered as such: removed by a later pass or save
+                d.problem = QStringLiteral("已通知视频抓拍的称重未能从待通知记录中删除：") + e.userMessage();
+                logOnce(e.message(), d.problem);
+                return d;
+            }
         }
     }
     lastLogged().clear();

@@ -1,18 +1,27 @@
 #pragma once
+#include <QList>
 #include <QString>
 
-class Dataset;
 class DbConnection;
+class WriteBatch;
 
 // Weighings waiting to be announced to the video companion.
 //
 // The hand-off table lives in another database than the ticket, so no transaction spans both.
 // The save records the announcement (SN = ticket number + weighing number) in the main database
-// inside the ticket's own transaction; a delivery then writes the hand-off row and removes the
-// recorded one. Whatever stops a delivery (a crash, a locked or missing hand-off file) leaves the
-// announcement recorded, and the next delivery (after the next save, at start-up, on the
-// weighing screen's timer) writes it. A crash between writing the hand-off row and removing the
-// recorded one announces the weighing twice: a second photo set, never none.
+// inside the ticket's own transaction; a delivery then writes the hand-off row. Whatever stops a
+// delivery (a crash, a locked or missing hand-off file) leaves the announcement recorded, and the
+// next delivery (after the next save, at start-up, on the weighing screen's timer) writes it.
+//
+// A recorded announcement is removed only once its hand-off row is on the disk: the hand-off
+// file is written without waiting for the disk (a power cut may take back its last writes), so
+// what this program delivered is remembered here as "delivered" and becomes "settled" when the
+// hand-off file's log has been copied into the file proper (a checkpoint, which waits for the
+// disk once for many rows; a hand-off file written with synchronous FULL settles at once).
+// Settled announcements are removed by the next save inside its own transaction, or by the next
+// full pass. A delivered announcement is not written again while this program runs; a new start
+// knows nothing delivered and writes again whatever is still recorded. A crash or power cut
+// therefore announces a weighing twice at worst (a second photo set), never not at all.
 class AnnouncementOutbox {
 public:
     inline static const QString kTable = QStringLiteral("announce_outbox");
@@ -21,16 +30,33 @@ public:
     // database each deliver only their own announcements).
     static QString thisStation();
 
-    // Records the announcement within the caller's transaction on `q`'s connection.
-    // Database errors pass up (the caller's transaction then writes nothing).
-    static void record(Dataset& q, const QString& station, const QString& sn);
+    // Adds to `b` (the writes of the caller's transaction on the main database `main`) the
+    // announcement's record.
+    static void record(WriteBatch& b, const QString& station, const QString& sn);
+    // Adds to `b` the removal of the station's settled announcements (at most kRemoveAtOnce);
+    // returns their ids, to be passed to removed() once the transaction has committed (a
+    // transaction rolled back leaves them for the next removal).
+    static QList<qlonglong> removeSettled(WriteBatch& b, const DbConnection& main, const QString& station);
+    static void removed(DbConnection& main, const QString& station, const QList<qlonglong>& ids);
+    // What a new start of the program knows: nothing delivered (tests stand for a restart).
+    static void forgetDeliveries();
 
     struct Delivery {
         int delivered = 0;  // hand-off rows written by this pass
-        int waiting = 0;    // announcements of the station still waiting; -1: unknown (the
+        int waiting = 0;    // announcements of the station not yet delivered; -1: unknown (the
                             // main database could not be read)
         QString problem;    // why the pass stopped ("" when everything was delivered)
     };
+
+    // Full: start-up, the weighing screen's timer, the program's end: delivers, settles what was
+    // delivered and removes the settled announcements. AfterSave: right after a save: delivers;
+    // settles only once enough deliveries or time have gathered; removes nothing (the next save
+    // does, in its own transaction).
+    enum class Pass { Full, AfterSave };
+    // Settling is due after this many unsettled deliveries or once the oldest is this old.
+    static constexpr int kSettleAfterRows = 64;
+    static constexpr int kSettleAfterMs = 10000;
+    static constexpr int kRemoveAtOnce = 200;
 
     // `handoff` may be null (no hand-off database: everything waits).
     AnnouncementOutbox(DbConnection& main, DbConnection* handoff, const QString& station = thisStation());
@@ -38,7 +64,7 @@ public:
     // Delivers the station's waiting announcements, oldest first; stops at the first failure (the
     // rest waits for the next pass). Never raises; a problem is written to the error log once
     // until it changes or a delivery succeeds.
-    Delivery deliver();
+    Delivery deliver(Pass pass = Pass::Full);
 
 private:
     DbConnection& m_main;
@@ -46,6 +72,7 @@ private:
     QString m_station;
 };
 
-// The program's delivery: the data module's main and hand-off connections, this station. Run at
-// start-up and by the weighing screen's timer. Nothing when there is no data module.
+// The program's delivery: the data module's main and hand-off connections, this station, a full
+// pass. Run at start-up, by the weighing screen's timer and at the program's end. Nothing when
+// there is no data module.
 AnnouncementOutbox::Delivery DeliverStationAnnouncements();

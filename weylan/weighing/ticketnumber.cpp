@@ -206,13 +206,62 @@ QString AllocateTicketNumber(DbConnection& c, const QDate& today, const std::fun
     });
 }
 
-QString AdvanceTicketCycleIn(Dataset& q, const QString& key)
+QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const std::function<bool(const NumberingLock&)>& write)
+{
+    return inTransaction(c, [&](Dataset& q, bool* retryable) -> std::optional<QString> {
+        // the rule, the date sequence and the cycle in one statement, both rows locked in key order
+        q.close();
+        q.setSql(QStringLiteral("select VIEWKEY, KEYVALUES, (select Infor from InforCode where Code=? limit 1) from ZY_SYSINFO "
+                                "where VIEWKEY=? or VIEWKEY=? order by VIEWKEY")
+                 + SqlText::forUpdate(c.kind()));
+        q.setParams({kRuleCode, kDateKey, kCycleKey});
+        q.open();
+        std::optional<QString> dateValue, cycleValue, ruleValue;
+        bool ruleKnown = false;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString key = q.field(0).asString().trimmed();
+            if (key == kDateKey)
+                dateValue = q.field(1).asString();
+            else if (key == kCycleKey)
+                cycleValue = q.field(1).asString();
+            if (!q.field(2).isNull())
+                ruleValue = q.field(2).asString();
+            ruleKnown = true;
+        }
+        q.close();
+        const Rule rule = ruleKnown ? ruleOf(ruleValue) : readRule(q);
+        NumberingLock lock;
+        if (rule == Rule::Counter) {
+            lock.number = lockedNextCounter(c, q);
+            lock.sequence = {QStringLiteral("update InforCode set Infor=? where Code=?"), {lock.number, kCounterCode}};
+        } else {
+            if (!dateValue) // no sequence row yet: made, then locked
+                dateValue = lockSequence(c, q, kDateKey);
+            lock.number = dateRuleNumber(dateValue.value_or(QString()), today);
+            lock.sequence = {QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=? or VIEWKEY=?"),
+                             {nextDateSequence(lock.number), kDateKey, kDateKey2}};
+        }
+        // a missing cycle row stays missing (nothing to advance)
+        lock.cycle = {QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {nextCycleValue(cycleValue), kCycleKey}};
+        *retryable = false;
+        if (!write(lock))
+            return std::nullopt;
+        return lock.number;
+    });
+}
+
+NumberingAdvance LockTicketCycle(Dataset& q, const QString& key)
 {
     const std::optional<QString> v = scalar(
         q, QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY=?") + SqlText::forUpdate(q.connection()->kind()), {key});
-    const QString n = nextCycleValue(v);
-    exec(q, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {n, key});
-    return n;
+    return {QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=?"), {nextCycleValue(v), key}};
+}
+
+QString AdvanceTicketCycleIn(Dataset& q, const QString& key)
+{
+    const NumberingAdvance a = LockTicketCycle(q, key);
+    exec(q, a.sql, a.params);
+    return a.params.first().toString();
 }
 
 QString AdvanceTicketCycle(DbConnection& c, const QString& key)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -76,6 +77,29 @@ QString NextTicketNumber(DbConnection& c, const QDate& today);
 // simply taken.
 QString AllocateTicketNumber(DbConnection& c, const QDate& today,
                              const std::function<bool(const QString&)>& write = {});
+
+// What the save of a new ticket writes besides the ticket, learnt with the numbering rows
+// locked: the number, the statement that advances the sequence past it and the one that
+// advances the ticket cycle (run them with the ticket's own writes, in the same transaction).
+struct NumberingAdvance {
+    QString sql;
+    QVariantList params;
+};
+struct NumberingLock {
+    QString number;
+    NumberingAdvance sequence;
+    NumberingAdvance cycle;
+};
+
+// AllocateTicketNumber for a save that writes the advances itself: the rule, the date sequence
+// and the cycle are read in one statement with both rows locked (the counter rule's option row
+// next), `write` runs the ticket's writes and the two advances, and all commit together. When
+// `write` returns false (or throws) everything is rolled back and the result is empty.
+QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const std::function<bool(const NumberingLock&)>& write);
+
+// The cycle row `key` read and locked within the caller's transaction on `q`'s connection; the
+// statement that advances it (run it in the same transaction).
+NumberingAdvance LockTicketCycle(Dataset& q, const QString& key = TicketNumbering::kCycleKey);
 
 // The same within the caller's transaction on `q`'s connection (the row stays locked until it
 // ends).

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/writebatch.h"
 #include "platform/speech/speaker.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/weighing/announcementoutbox.h"
@@ -15,26 +16,13 @@
 namespace {
 const QString kRoutine = QStringLiteral("TicketSave=>save");
 
-int exec(Dataset& q, const QString& sql, const QVariantList& params)
+// Adds a finished ticket's net weight (bound twice) to the plan of its 任务号 (bound third); the
+// plan is finished when the done quantity reaches the planned one.
+QString advancePlanSql()
 {
-    q.close();
-    q.setSql(sql);
-    q.setParams(params);
-    return q.execSql();
-}
-
-// Adds a finished ticket's net weight to its plan; the plan is finished when the done quantity
-// reaches the planned one. True when a plan row was changed.
-bool advancePlan(Dataset& q, const QString& taskNo, double net)
-{
-    if (taskNo.isEmpty() || net <= 0)
-        return false;
-    return exec(q,
-                QStringLiteral("update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
-                               "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
-                               "where 任务号=?"),
-                {net, net, taskNo})
-        > 0;
+    return QStringLiteral("update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
+                          "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
+                          "where 任务号=?");
 }
 
 QString infraredProblem(const TicketSave::Request& r)
@@ -102,33 +90,40 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         m_speaker->speak(out.spoken);
     }
 
-    // the audit row of this save, written with the ticket
+    // The writes of this save beside the ticket: the plan's progress when the ticket is finished,
+    // the announcement, the removal of settled announcements and the audit row. They go with the
+    // ticket's own write as one batch (on a server one statement, one round trip).
     bool numeric = false;
     const qlonglong station = r.stationNo.trimmed().toLongLong(&numeric);
-    auto audit = [&](Dataset& q, const QString& ticketNo) {
-        exec(q, QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
-             {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
-              ctx.today, QStringLiteral("磅单号：") + ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
-              numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
+    QList<qlonglong> removed;
+    int planWrite = -1;
+    auto addWrites = [&](WriteBatch& b, const QString& ticketNo) {
+        if (w->finished && !ctx.taskNo.isEmpty() && w->net > 0) {
+            planWrite = int(b.size());
+            b.add(advancePlanSql(), {w->net, w->net, ctx.taskNo});
+        }
+        AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, r.phase));
+        removed = AnnouncementOutbox::removeSettled(b, m_main, m_station);
+        b.add(QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
+              {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
+               ctx.today, QStringLiteral("磅单号：") + ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
+               numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
     };
     try {
         // the same few statements run on every weighing: prepared once per connection
         Dataset q(&m_main, QStringLiteral("TicketSave"));
         q.setKeepPrepared(true);
         if (first) {
-            out.ticketNo = AllocateTicketNumber(m_main, Clock::today(), [&](const QString& number) {
-                const TicketRow::Values v = TicketRow::insertValues(r.ticket, ctx, number, &error);
-                q.close();
-                q.setSql(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"));
-                q.setParams(TicketRow::params(v));
-                q.open();
-                out.key = q.field(0).asInteger();
-                q.close();
-                if (w->finished)
-                    out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
-                AdvanceTicketCycleIn(q);
-                AnnouncementOutbox::record(q, m_station, Handoff::sn(number, r.phase));
-                audit(q, number);
+            out.ticketNo = AllocateTicketNumberLocked(m_main, Clock::today(), [&](const NumberingLock& lock) {
+                const TicketRow::Values v = TicketRow::insertValues(r.ticket, ctx, lock.number, &error);
+                WriteBatch b;
+                b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
+                b.add(lock.sequence.sql, lock.sequence.params);
+                b.add(lock.cycle.sql, lock.cycle.params);
+                addWrites(b, lock.number);
+                const QVariantList done = b.run(q);
+                out.key = done[0].toLongLong();
+                out.planAdvanced = planWrite >= 0 && done[planWrite].toInt() > 0;
                 return true;
             });
         } else {
@@ -149,13 +144,15 @@ TicketSave::Outcome TicketSave::save(const Request& r)
             }
             q.close();
             const TicketRow::Values v = TicketRow::updateValues(r.ticket, ctx, &error);
-            if (exec(q, TicketRow::updateSql(kTable, v, QStringLiteral("流水号=?")), TicketRow::params(v) << openKey) != 1)
+            const NumberingAdvance cycle = LockTicketCycle(q);
+            WriteBatch b;
+            b.add(TicketRow::updateSql(kTable, v, QStringLiteral("流水号=?")), TicketRow::params(v) << openKey);
+            b.add(cycle.sql, cycle.params);
+            addWrites(b, out.ticketNo);
+            const QVariantList done = b.run(q);
+            if (done[0].toInt() != 1)
                 return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
-            if (w->finished)
-                out.planAdvanced = advancePlan(q, ctx.taskNo, w->net);
-            AdvanceTicketCycleIn(q);
-            AnnouncementOutbox::record(q, m_station, Handoff::sn(out.ticketNo, r.phase));
-            audit(q, out.ticketNo);
+            out.planAdvanced = planWrite >= 0 && done[planWrite].toInt() > 0;
             tx.commit();
             out.key = openKey;
         }
@@ -173,11 +170,12 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return out;
     }
     out.saved = true;
+    AnnouncementOutbox::removed(m_main, m_station, removed);
 
     // Announce the weighing to the video companion (SN: the number written and the phase),
     // with any announcement still waiting from before.
     const QString sn = Handoff::sn(out.ticketNo, r.phase);
-    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver();
+    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver(AnnouncementOutbox::Pass::AfterSave);
     out.announcementsWaiting = d.waiting;
     if (d.problem.isEmpty())
         out.handoffSn = sn;

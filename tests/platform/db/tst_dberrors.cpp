@@ -96,6 +96,10 @@ void TstDbErrors::operationOfStatement_data()
     QTest::newRow("select") << "SELECT 1" << int(DbOperation::Read);
     QTest::newRow("bracketed") << " (select 1) union (select 2)" << int(DbOperation::Read);
     QTest::newRow("with") << "with a as (select 1) select * from a" << int(DbOperation::Read);
+    QTest::newRow("with writing parts") << "with w0 as (insert into t values (1) returning 1), w1 as (delete from u returning 1) "
+                                           "select (select count(*) from w0)"
+                                        << int(DbOperation::Save);
+    QTest::newRow("with a part named as a verb") << "with a as (select 'as (insert' x) select * from a" << int(DbOperation::Read);
     QTest::newRow("insert") << "Insert into t values (1)" << int(DbOperation::Save);
     QTest::newRow("update") << "\n update t set a = 1" << int(DbOperation::Save);
     QTest::newRow("delete") << "delete from t" << int(DbOperation::Delete);

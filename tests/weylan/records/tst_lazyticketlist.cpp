@@ -23,6 +23,8 @@ private slots:
     void timeRangeReadInTimeThenKeyOrder_data();
     void timeRangeReadInTimeThenKeyOrder();
     void conditionWithAQuote();
+    void lastPageReadFromTheOtherEnd_data();
+    void lastPageReadFromTheOtherEnd();
     void statementsOwnWhere_data();
     void statementsOwnWhere();
     void everyRowForExportAndReport();
@@ -238,6 +240,80 @@ void TstLazyTicketList::timeRangeReadInTimeThenKeyOrder()
             plan += x.value(0).toString() + '\n';
         QVERIFY2(!plan.contains(QStringLiteral("Sort")), qPrintable(plan));
     }
+}
+
+// 末项 on a long list: the last page is read from the other end of the keyset and shown in the
+// list's order, the pages before it as the operator moves up, never the whole list at once.
+void TstLazyTicketList::lastPageReadFromTheOtherEnd_data()
+{
+    QTest::addColumn<bool>("byTime");
+    QTest::addColumn<bool>("newestFirst");
+    QTest::newRow("key, oldest first") << false << false;
+    QTest::newRow("key, newest first") << false << true;
+    QTest::newRow("time range, oldest first") << true << false;
+    QTest::newRow("time range, newest first") << true << true;
+}
+
+void TstLazyTicketList::lastPageReadFromTheOtherEnd()
+{
+    QFETCH(bool, byTime);
+    QFETCH(bool, newestFirst);
+    // 600 tickets whose times run against their keys and repeat, so page ends fall inside runs
+    // of equal times
+    QString error;
+    QVERIFY2(m_db->exec(QStringLiteral("with recursive s(i) as (select 1 union all select i + 1 from s where i < 600) "
+                                       "insert into DICT_CZJL(磅单号, 车号, 称重日期, 称重时间1, 是否完成) "
+                                       "select 'T' || i, '晋A' || (i % 7), '2024-05-01', "
+                                       "'2024-05-0' || (1 + i % 3) || ' 08:' || substr('' || ((70 - i % 67) % 60 + 100), 2) || ':00', "
+                                       "'是' from s"),
+                        &error),
+             qPrintable(error));
+    TicketQuery q;
+    q.table = QStringLiteral("DICT_CZJL");
+    q.names = QStringList{QStringLiteral("流水号"), QStringLiteral("磅单号"), QStringLiteral("称重时间1")};
+    q.captions = QStringList{QStringLiteral("单号"), QStringLiteral("磅单号"), QStringLiteral("时间")};
+    q.range1 = byTime;
+    q.from1 = QDateTime(QDate(2024, 5, 2), QTime(0, 0));
+    q.to1 = QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59));
+    const int pageSize = 7;
+    LazyTicketListModel m(m_list.get());
+    m.setPageSize(pageSize);
+    if (byTime)
+        m.open(BuildTicketQuery(q), QStringLiteral("时间"), QStringLiteral("单号"), q.names, newestFirst);
+    else
+        m.open(BuildTicketQuery(q), QStringLiteral("单号"), q.names, newestFirst);
+    QVERIFY(!m.canFetchEarlier());
+    QList<qlonglong> expected;
+    QSqlQuery x(m_other->db());
+    QVERIFY2(x.exec(m.orderedStatement()), qPrintable(x.lastError().text()));
+    while (x.next())
+        expected << x.value(0).toLongLong();
+    QCOMPARE(expected.size(), byTime ? 400 : 600);
+
+    m.showLast();
+    QCOMPARE(m.rowCount(), pageSize);
+    QCOMPARE(keys(m), expected.mid(expected.size() - pageSize));
+    QVERIFY(m.complete());
+    QVERIFY(!m.canFetchMore(QModelIndex()));
+    QCOMPARE(m.value(0, QStringLiteral("磅单号")).toString(),
+             m_db->scalar(QStringLiteral("select 磅单号 from DICT_CZJL where 流水号=") + QString::number(m.key(0))));
+    // moving up reads the pages before, one at a time, to the list's first row
+    int pages = 1;
+    while (m.canFetchEarlier()) {
+        const int before = m.rowCount();
+        const int added = m.fetchEarlier();
+        QCOMPARE(added, m.rowCount() - before);
+        QVERIFY(added <= pageSize);
+        QCOMPARE(keys(m), expected.mid(expected.size() - m.rowCount()));
+        ++pages;
+    }
+    QCOMPARE(keys(m), expected);
+    QCOMPARE(pages, int(expected.size() + pageSize - 1) / pageSize + (expected.size() % pageSize == 0 ? 1 : 0));
+    QCOMPARE(m.fetchEarlier(), 0);
+    // and the first page again from the start
+    m.reload();
+    QCOMPARE(keys(m), expected.mid(0, pageSize));
+    QVERIFY(!m.canFetchEarlier());
 }
 
 void TstLazyTicketList::statementsOwnWhere_data()

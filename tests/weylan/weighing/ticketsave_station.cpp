@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         main.setConnectionString(a[1]);
         main.open();
         DbConnection handoff(QStringLiteral("handoff"));
-        handoff.setConnectionString(ConnectionString::sqlite(a[2]));
+        handoff.setConnectionString(ConnectionString::sqlite(a[2], false)); // as the station writes it
         // each station announces its own weighings (they share the folder here)
         TicketSave save(main, &handoff, nullptr, QStringLiteral("station ") + station);
         for (int i = 0; count == 0 || i < count; ++i) {

@@ -4,6 +4,8 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
+#include "schema/schema.h"
+#include "weylan/core/startup.h"
 #include "weylan/weighing/announcementoutbox.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/ticketsave.h"
@@ -52,6 +54,8 @@ private slots:
     void planCountsTheNetOnceWhenTheTicketIsFinished();
     void refusedSaves_data();
     void refusedSaves();
+    void textLongerThanItsColumnIsRefused_data();
+    void textLongerThanItsColumnIsRefused();
     void failingInsert();
     void failingUpdate();
     void refusedAuditRowUndoesTheSave();
@@ -64,6 +68,7 @@ private slots:
     void eachStationDeliversItsOwnAnnouncementsOldestFirst();
     void twoStationsSaveConcurrently();
     void killedSaverLosesNoAnnouncement();
+    void announcementStaysRecordedUntilItsHandoffRowIsOnDisk();
 
 private:
     // Identification of `plate` then its second weighing with `tare`.
@@ -71,7 +76,9 @@ private:
                                        const QString& taskNo = QString());
     QString column(const QString& col, const QString& ticketNo) const;
     int handoffRows(const QString& sn = QString()) const;
-    int waitingAnnouncements() const { return m_db->count(AnnouncementOutbox::kTable); }
+    // Announcements recorded and not yet written to the hand-off table (a delivered one stays
+    // recorded until its hand-off row is on the disk and a later save or full pass removes it).
+    int waitingAnnouncements() const;
     bool makeStatementsFail(const QString& event, const QString& table = QStringLiteral("DICT_CZJL_first"));
 
     TestStation* m_station = nullptr;
@@ -142,6 +149,18 @@ QString TstTicketSave::column(const QString& col, const QString& ticketNo) const
 int TstTicketSave::handoffRows(const QString& sn) const
 {
     return m_handoffDb->count(QStringLiteral("tab_curbangdan"), sn.isEmpty() ? QStringLiteral("SN<>'0'") : QStringLiteral("SN='%1'").arg(sn));
+}
+
+int TstTicketSave::waitingAnnouncements() const
+{
+    const QStringList recorded = m_db->scalar(QStringLiteral("select %1 from announce_outbox")
+                                                  .arg(m_db->kind() == DbKind::Sqlite ? QStringLiteral("group_concat(SN, ',')")
+                                                                                      : QStringLiteral("string_agg(SN, ',')")))
+                                     .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    int waiting = 0;
+    for (const QString& sn : recorded)
+        waiting += handoffRows(sn) == 0 ? 1 : 0;
+    return waiting;
 }
 
 // Makes every insert or update of `table` (the ticket table) fail in the database itself.
@@ -291,6 +310,43 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
+}
+
+// A text longer than its column is refused before anything is written, naming the column, for
+// either weighing (the server writes the ticket with the rest of the save in one statement).
+void TstTicketSave::textLongerThanItsColumnIsRefused_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::newRow("first weighing") << false;
+    QTest::newRow("second weighing") << true;
+}
+
+void TstTicketSave::textLongerThanItsColumnIsRefused()
+{
+    QFETCH(bool, second);
+    const QString tooLong(101, QChar(0x7164)); // 品名 holds 100
+    if (second)
+        QVERIFY(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).saved);
+    const int audits = m_db->count(QStringLiteral("OperateLog"));
+    const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
+    const QString sequence = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'"));
+    TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), second ? QStringLiteral("12000") : QString());
+    r.ticket.goodsName = tooLong;
+    if (second) {
+        const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), r.ticket.plate, true);
+        r.phase = id.phase;
+        r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
+        QCOMPARE(r.phase, QStringLiteral("2"));
+    }
+    const TicketSave::Outcome o = m_save->save(r);
+    QVERIFY(!o.saved);
+    QVERIFY2(o.message.contains(QStringLiteral("“品名”的内容太长")), qPrintable(o.message));
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), second ? 1 : 0);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("是否完成='是'")), 0);
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog")), audits);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycle);
+    QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'")), sequence);
+    QCOMPARE(waitingAnnouncements(), 0);
 }
 
 // A first weighing whose insert the database refuses: the failure with the database's text, no
@@ -483,6 +539,9 @@ void TstTicketSave::eachStationDeliversItsOwnAnnouncementsOldestFirst()
     QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
              QStringLiteral("202403140000071,") + o.ticketNo + QStringLiteral("1"));
     QCOMPARE(waitingAnnouncements(), 1);
+    // the next full pass (the weighing screen's timer) removes what was delivered, and only that
+    QCOMPARE(AnnouncementOutbox(*m_main, m_handoff).deliver().delivered, 0);
+    QCOMPARE(m_db->count(AnnouncementOutbox::kTable), 1);
     QCOMPARE(m_db->scalar(QStringLiteral("select Station from announce_outbox")), QStringLiteral("other-host:/station/"));
 }
 
@@ -655,6 +714,86 @@ void TstTicketSave::killedSaverLosesNoAnnouncement()
     }
     missing.removeDuplicates();
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("never announced: ") + missing.join(QLatin1Char(' '))));
+}
+
+// The station writes the hand-off file without waiting for the disk: a power cut may take back
+// its last rows (they sit in the file's log until a checkpoint copies them into the file proper).
+// An announcement therefore stays recorded until its row is in the file proper; the program
+// started again after a power cut writes it again.
+void TstTicketSave::announcementStaysRecordedUntilItsHandoffRowIsOnDisk()
+{
+    const QString file = m_station->path(QStringLiteral("ondisk/bangdan.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    Schema::createSqliteFile(file, true);
+    // the SNs in the hand-off file proper, as a power cut leaves it: the file without its log
+    auto onDisk = [&](const QString& copyName) {
+        const QString copy = m_station->path(copyName);
+        QFile::remove(copy);
+        if (!QFile::copy(file, copy))
+            return QStringList{QStringLiteral("copy failed")};
+        QStringList sns;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), copyName);
+            d.setDatabaseName(copy);
+            d.open();
+            QSqlQuery q(d);
+            q.exec(QStringLiteral("select SN from tab_curbangdan where SN<>'0' order by id"));
+            while (q.next())
+                sns << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(copyName);
+        return sns;
+    };
+    auto recorded = [&] { return m_db->count(AnnouncementOutbox::kTable); };
+
+    auto* handoff = new DbConnection(QStringLiteral("handoff_station"));
+    handoff->setConnectionString(HandoffConnectionString(file));
+    TicketSave save(*m_main, handoff, nullptr);
+    const TicketSave::Outcome a = save.save(firstWeighing(QStringLiteral("京A1"), QStringLiteral("32000")));
+    QVERIFY2(a.saved && a.handoffError.isEmpty(), qPrintable(a.message + a.handoffError));
+    const QString snA = a.ticketNo + QStringLiteral("1");
+    QCOMPARE(onDisk(QStringLiteral("power-cut.db")), QStringList()); // written, not yet on the disk
+    const TicketSave::Outcome b = save.save(firstWeighing(QStringLiteral("京B2"), QStringLiteral("31000")));
+    QVERIFY2(b.saved && b.handoffError.isEmpty(), qPrintable(b.message + b.handoffError));
+    const QString snB = b.ticketNo + QStringLiteral("1");
+    QCOMPARE(b.announcementsWaiting, 0);
+    QCOMPARE(recorded(), 2); // both delivered, neither on the disk: both stay recorded
+
+    // the power cut: the hand-off file as the disk kept it, the program started again
+    delete handoff;
+    for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+        QFile::remove(f);
+    QVERIFY(QFile::copy(m_station->path(QStringLiteral("power-cut.db")), file));
+    AnnouncementOutbox::forgetDeliveries();
+    handoff = new DbConnection(QStringLiteral("handoff_station"));
+    handoff->setConnectionString(HandoffConnectionString(file));
+    const AnnouncementOutbox::Delivery again = AnnouncementOutbox(*m_main, handoff).deliver();
+    QCOMPARE(again.problem, QString());
+    QCOMPARE(again.delivered, 2);
+    QCOMPARE(again.waiting, 0);
+    // the full pass settles: the rows are in the file proper before their records go
+    QCOMPARE(recorded(), 0);
+    QCOMPARE(onDisk(QStringLiteral("after.db")), (QStringList{snA, snB}));
+
+    // after enough deliveries a save's own pass settles them, and the next save removes them in
+    // its own transaction; whatever a save removed is on the disk
+    TicketSave save2(*m_main, handoff, nullptr);
+    for (int i = 0; i <= AnnouncementOutbox::kSettleAfterRows; ++i)
+        QVERIFY(save2.save(firstWeighing(QStringLiteral("京D%1").arg(i), QStringLiteral("30000"))).saved);
+    QVERIFY(recorded() < AnnouncementOutbox::kSettleAfterRows);
+    const QStringList kept = onDisk(QStringLiteral("later.db"));
+    QSqlQuery r(m_main->db());
+    QVERIFY(r.exec(QStringLiteral("select SN from announce_outbox")));
+    QSet<QString> stillRecorded;
+    while (r.next())
+        stillRecorded.insert(r.value(0).toString());
+    QSqlQuery t(m_main->db());
+    QVERIFY(t.exec(QStringLiteral("select 磅单号 from DICT_CZJL_first")));
+    while (t.next()) {
+        const QString sn = t.value(0).toString() + QLatin1Char('1');
+        QVERIFY2(stillRecorded.contains(sn) || kept.contains(sn), qPrintable(sn + QStringLiteral(" neither recorded nor on the disk")));
+    }
+    delete handoff;
 }
 
 QTEST_GUILESS_MAIN(TstTicketSave)

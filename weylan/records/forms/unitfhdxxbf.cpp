@@ -157,12 +157,30 @@ void Tfmunitfhdxxbf::buildToolBar(QVBoxLayout* layout)
     if (m_kind == Kind::Finished)
         add("tbMove", QStringLiteral("提取已完成的数据"), &Tfmunitfhdxxbf::moveFinished);
     auto current = [this] { return grid->currentIndex().isValid() ? grid->currentIndex().row() : -1; };
-    connect(first, &QAction::triggered, this, [this] { goTo(0); });
-    connect(prior, &QAction::triggered, this, [this, current] { goTo(std::max(0, current() - 1)); });
+    // 末项 reads the list's last page from its end (a long list is never read whole); the rows
+    // before it are read as the operator moves up, 首项 reads the first page again
+    connect(first, &QAction::triggered, this, [this] {
+        Msg::guard([this] {
+            if (m_model->canFetchEarlier())
+                m_model->reload();
+            goTo(0);
+        });
+    });
+    connect(prior, &QAction::triggered, this, [this, current] {
+        Msg::guard([this, current] {
+            const int row = current();
+            if (row <= 0 && m_model->canFetchEarlier()) {
+                goTo(m_model->fetchEarlier() - 1);
+                return;
+            }
+            goTo(std::max(0, row - 1));
+        });
+    });
     connect(next, &QAction::triggered, this, [this, current] { goTo(current() + 1); });
     connect(last, &QAction::triggered, this, [this] {
         Msg::guard([this] {
-            m_model->fetchAll();
+            if (!m_model->complete())
+                m_model->showLast();
             goTo(m_model->rowCount() - 1);
         });
     });

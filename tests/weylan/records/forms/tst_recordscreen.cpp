@@ -394,10 +394,20 @@ void TstRecordScreen::longListReadsAsTheGridScrolls()
     // the first page is shown; the rest waits for the grid to get there
     QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
     QVERIFY(s.model()->canFetchMore(QModelIndex()));
+    // 末项 reads the list's last page from its end, not every row before it
+    const int page = LazyTicketListModel::kPageSize;
     s.command(QStringLiteral("末项"))->trigger();
+    QCOMPARE(s.model()->rowCount(), page);
+    QCOMPARE(s.grid->currentIndex().row(), page - 1);
+    QCOMPARE(s.model()->value(page - 1, QStringLiteral("磅单号")).toString(), QStringLiteral("L299"));
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("L%1").arg(300 - page));
+    // 前项 on the first row shown reads the rows before it
+    s.grid->setCurrentIndex(s.model()->index(0, 0));
+    s.command(QStringLiteral("前项"))->trigger();
     QCOMPARE(s.model()->rowCount(), 300);
-    QCOMPARE(s.grid->currentIndex().row(), 299);
-    QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("L299"));
+    QCOMPARE(s.grid->currentIndex().row(), 300 - page - 1);
+    QCOMPARE(s.model()->value(s.grid->currentIndex().row(), QStringLiteral("磅单号")).toString(), QStringLiteral("L%1").arg(300 - page - 1));
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("L0"));
     // another station weighs meanwhile; a delete reads the list again from its first page
     QVERIFY(add("DICT_CZJL", Ticket("L300", "晋L2", "2024-05-01 17:00:00", 30, 10)));
     QVERIFY(deleteFirstRow(s));
@@ -448,8 +458,13 @@ void TstRecordScreen::queriedListReadsInTimeOrder()
         QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
     }
     s.command(QStringLiteral("末项"))->trigger();
-    QCOMPARE(s.model()->rowCount(), 300);
-    QCOMPARE(s.model()->value(299, QStringLiteral("磅单号")).toString(), QStringLiteral("R1"));
+    QCOMPARE(s.model()->rowCount(), LazyTicketListModel::kPageSize);
+    QCOMPARE(s.model()->value(LazyTicketListModel::kPageSize - 1, QStringLiteral("磅单号")).toString(), QStringLiteral("R1"));
+    QCOMPARE(s.model()->value(LazyTicketListModel::kPageSize - 2, QStringLiteral("磅单号")).toString(), QStringLiteral("R0"));
+    // 首项 reads the first page again
+    s.command(QStringLiteral("首项"))->trigger();
+    QCOMPARE(s.grid->currentIndex().row(), 0);
+    QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R298"));
     // a delete reads the same list again, in the same order
     QVERIFY(deleteFirstRow(s));
     QCOMPARE(s.model()->value(0, QStringLiteral("磅单号")).toString(), QStringLiteral("R299"));

@@ -1,0 +1,64 @@
+#include "platform/db/writebatch.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/sqltext.h"
+
+void WriteBatch::add(const QString& sql, const QVariantList& params, bool returnsValue)
+{
+    m_writes.append({sql, params, returnsValue});
+}
+
+QVariantList WriteBatch::run(Dataset& q) const
+{
+    QVariantList results;
+    if (q.connection()->kind() != DbKind::Postgres) {
+        for (const Write& w : m_writes) {
+            q.close();
+            q.setSql(w.sql);
+            q.setParams(w.params);
+            if (w.returnsValue) {
+                q.open();
+                results << (q.isEmpty() ? QVariant() : q.field(0).value());
+                q.close();
+            } else {
+                results << q.execSql();
+            }
+        }
+        return results;
+    }
+
+    // with w0 as (<write> returning ...), w1 as (<write> returning 1), ...
+    // select (select * from w0 limit 1), (select count(*) from w1), ...
+    QString with, select;
+    QVariantList params;
+    for (int i = 0; i < m_writes.size(); ++i) {
+        const Write& w = m_writes[i];
+        // the widths are checked per write, as a statement of its own would be
+        QString table;
+        const QStringList columns = SqlText::writtenColumns(w.sql, &table);
+        QList<QPair<QString, QVariant>> written;
+        for (int k = 0; k < columns.size() && k < w.params.size(); ++k)
+            if (!columns[k].isEmpty())
+                written.append({columns[k], w.params[k]});
+        if (!table.isEmpty() && !written.isEmpty())
+            q.connection()->checkWidths(table, written);
+
+        const QString name = QStringLiteral("w%1").arg(i);
+        with += (i ? QStringLiteral(", ") : QStringLiteral("with ")) + name + QStringLiteral(" as (") + w.sql
+            + (w.returnsValue ? QString() : QStringLiteral(" returning 1")) + QLatin1Char(')');
+        select += (i ? QStringLiteral(", ") : QStringLiteral(" select "))
+            + (w.returnsValue ? QStringLiteral("(select * from %1 limit 1)") : QStringLiteral("(select count(*) from %1)")).arg(name);
+        params << w.params;
+    }
+    q.close();
+    q.setSql(with + select);
+    q.setParams(params);
+    q.open();
+    for (int i = 0; i < m_writes.size(); ++i) {
+        const QVariant v = q.isEmpty() ? QVariant() : q.field(i).value();
+        results << (m_writes[i].returnsValue ? v : QVariant(v.toInt()));
+    }
+    q.close();
+    return results;
+}
