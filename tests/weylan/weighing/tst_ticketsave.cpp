@@ -333,8 +333,8 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), second ? QStringLiteral("12000") : QString());
     r.ticket.goodsName = tooLong;
     if (second) {
-        const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, QStringLiteral("2"), r.ticket.plate, true);
-        r.phase = id.phase;
+        const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, r.ticket.plate, true);
+        r.phase = stateText(id.phase);
         r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
         QCOMPARE(r.phase, QStringLiteral("2"));
     }
