@@ -53,6 +53,8 @@ int main(int argc, char** argv)
         line(t);
         for (const QString& e : t.examples)
             out << "  " << e << "\n";
+        for (const QString& e : t.dbRefusals)
+            out << "  refused by the database: " << e << "\n";
         out.flush();
         broken += t.partial;
     }
