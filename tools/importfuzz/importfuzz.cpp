@@ -193,6 +193,8 @@ ImportFuzz::Tally ImportFuzz::Run(DbConnection& c, Member member, qint64 files, 
             if (n != 0 || audit != 0 || recorded || o.written != 0)
                 broken = QStringLiteral("失败但表中%1行、%2条日志%3").arg(n).arg(audit).arg(recorded ? QStringLiteral("、有[pdfile]记录") : QString());
         }
+        if (refusedByDb && t.dbRefusals.size() < 5)
+            t.dbRefusals << QStringLiteral("#%1 %2 %3").arg(i).arg(dbMessage, QString::fromLatin1(bytes.toHex()));
         if (!broken.isEmpty()) {
             ++t.partial;
             if (t.examples.size() < 5)

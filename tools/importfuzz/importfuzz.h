@@ -21,6 +21,7 @@ struct Tally {
     qint64 refusedByDb = 0;    // runs the database refused after the checks (nothing written)
     qint64 partial = 0;        // runs that broke all-or-nothing: must stay 0
     QStringList examples;      // the first few broken runs: file and what was found
+    QStringList dbRefusals;    // the first few runs the database refused: its message and the file
 };
 
 // Runs `files` mutated files through the importer of `member` on `c` (a fresh main database:

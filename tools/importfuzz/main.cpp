@@ -50,9 +50,12 @@ int main(int argc, char** argv)
                                                         if (t.files % 50000 == 0)
                                                             line(t);
                                                     });
-        line(t);
+        if (t.files % 50000 != 0)
+            line(t);
         for (const QString& e : t.examples)
             out << "  " << e << "\n";
+        for (const QString& e : t.dbRefusals)
+            out << "  refused by the database: " << e << "\n";
         out.flush();
         broken += t.partial;
     }

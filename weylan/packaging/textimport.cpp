@@ -39,6 +39,17 @@ bool hasControl(const QString& s)
     return false;
 }
 
+// Invisible format characters (a byte-order mark inside a line, zero-width spaces): a value
+// holding one looks like another and is not stored as read (a leading mark is dropped by the
+// embedded database, making two keys of the file one).
+bool hasFormat(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Format)
+            return true;
+    return false;
+}
+
 bool isDate(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -201,6 +212,8 @@ void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& 
             };
             if (hasControl(v)) {
                 bad(QStringLiteral("含有控制字符"));
+            } else if (hasFormat(v)) {
+                bad(QStringLiteral("含有不可见的格式字符（如字节顺序标记）"));
             } else if (v.isEmpty() && f.required) {
                 bad(QStringLiteral("不能为空"));
             } else if (f.kind == FieldKind::Text) {

@@ -36,10 +36,12 @@ void TstImportFuzz::noRunIsHalfWritten()
     const ImportFuzz::Tally t = ImportFuzz::Run(c, member, TestDatabase::backend() == DbKind::Postgres ? 150 : 400, 20240315,
                                                 dir.path());
     QVERIFY2(t.partial == 0, qPrintable(t.examples.join('\n')));
+    // what the database would refuse, the checks refuse first, naming the line
+    QVERIFY2(t.refusedByDb == 0, qPrintable(t.dbRefusals.join('\n')));
     // the mutations reach both sides: files taken whole and files refused
     QVERIFY(t.imported > 0);
     QVERIFY(t.refused > 0);
-    QCOMPARE(t.imported + t.refused + t.refusedByDb, t.files);
+    QCOMPARE(t.imported + t.refused, t.files);
 }
 
 QTEST_GUILESS_MAIN(TstImportFuzz)

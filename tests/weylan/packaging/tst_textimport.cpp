@@ -135,6 +135,11 @@ void TstTextImport::badLineRefusesTheFile_data()
          "“2024/01/01”不是日期（yyyy-mm-dd）"},
         {"control character", Member::Products, "P9,name\x01,1,2", "产品名称", "含有控制字符"},
         {"tab", Member::PickerNotes, "DN9,张\t三", "捡货人员", "含有控制字符"},
+        // invisible: the embedded database drops a leading byte-order mark and finds two keys
+        // equal (one mark at the start of a line is taken for the text's own and dropped)
+        {"byte-order marks inside the text", Member::ReturnableBoxes, "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "B9,1.5",
+         "周转箱编号", "含有不可见的格式字符（如字节顺序标记）"},
+        {"zero-width space", Member::Products, "P9,na\xE2\x80\x8Bme,1,2", "产品名称", "含有不可见的格式字符（如字节顺序标记）"},
         {"bytes that do not decode", Member::Products, "P9,\xff\xfe,1,2", "产品名称", "含有无法按GB18030解码的字节"},
         {"product code empty", Member::Products, ",name,1,2", "产品编号", "不能为空"},
         {"duplicate against the table", Member::ReturnableBoxes, "BOLD,1", "周转箱编号", "“BOLD”已在表中"},

@@ -177,9 +177,7 @@ Tfmzhcx::Tfmzhcx(DbConnection& c, QWidget* parent)
     on("tbLoad", [this] { refresh(); });
     on("tbRun", [this] { runQuery(); });
     on("tbExit", [this] { reject(); });
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
-        Msg::guard([this, row, column] { cellEntered(row, column); });
-    });
+    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { Msg::guard([this] { placePicker(); }); });
     connect(DBGrid1, &QTableWidget::cellChanged, this, [this](int, int) { Msg::guard([this] { placePicker(); }); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placePicker(); });
     connect(DateTimePicker1, &QDateTimeEdit::dateTimeChanged, this,
@@ -302,13 +300,6 @@ void Tfmzhcx::runQuery()
     LastQuerySql = s.sql;
     QueryActive = QStringLiteral("1");
     accept();
-}
-
-void Tfmzhcx::cellEntered(int row, int column)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(column);
-    placePicker();
 }
 
 // The picker stands over the value cell of the current row while that row's field is a date or

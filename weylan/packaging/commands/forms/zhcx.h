@@ -47,7 +47,6 @@ protected:
 
 private:
     void appendRow(const CombinedQuery::Condition& c);
-    void cellEntered(int row, int column);
     void placePicker();
     void pickerChanged(const QDateTime& t);
     QString captionOfColumn(const QString& name, const QString& fallback) const;
