@@ -227,6 +227,8 @@ void TstStatsScreens::checkListCountsAndPrints()
     capturePreview(screens, &texts, QStringLiteral("Tfmlhccmxcx-print"), &exports);
     click(s, "打印");
     QVERIFY(texts.contains(QStringLiteral("称重情况分析报表")));
+    QVERIFY(!texts.filter(QStringLiteral("验货日期：") + From + QStringLiteral("--2026-03-02    报表生成人：操作员甲    生成日期："))
+                 .isEmpty());
     // the print form exports the checks it prints as text and CSV: the captions, then one line each
     QVERIFY(exports.offered);
     const int checks = passed.toInt() + failed.toInt();
@@ -249,6 +251,8 @@ void TstStatsScreens::errorRatesByPickerAndByBox()
     Tfmlhccl s;
     ScriptedBoxes boxes;
     setPeriod(s, From, To);
+    s.firstPicker->setText(QStringLiteral("001"));
+    s.lastPicker->setText(QStringLiteral("009"));
     click(s, "按人员统计");
     QCOMPARE(column(1).last(), QStringLiteral("合计:"));
     QVERIFY(s.DBGrid1->isColumnHidden(6));
@@ -258,6 +262,10 @@ void TstStatsScreens::errorRatesByPickerAndByBox()
     capturePreview(screens, &byPicker, QStringLiteral("Tfmlhccl-print"));
     click(s, "打印");
     QVERIFY(byPicker.contains(QStringLiteral("拣货人员出错率分析报表")));
+    // both forms' headers: the period, the two picker numbers, the operator, the print date
+    const QString header = QStringLiteral("验货日期：") + From + QStringLiteral("--") + To
+                           + QStringLiteral("    拣货人员：001--009    报表生成人：操作员甲    生成日期：");
+    QVERIFY2(!byPicker.filter(header).isEmpty(), qPrintable(byPicker.join(QLatin1Char('|'))));
 
     click(s, "按箱统计");
     QCOMPARE(CurTable, PackStats::BoxErrorTable);
@@ -267,6 +275,7 @@ void TstStatsScreens::errorRatesByPickerAndByBox()
     click(s, "打印");
     QVERIFY(byBox.contains(QStringLiteral("装箱单出错率分析报表")));
     QVERIFY(byBox.contains(QStringLiteral("共6条记录")));
+    QVERIFY(!byBox.filter(header).isEmpty());
     VERIFY_BOXES(boxes);
 }
 
