@@ -351,6 +351,14 @@ QString GridExport::dialogFilter()
     return fs.join(QStringLiteral(";;"));
 }
 
+QString GridExport::filter(Format f)
+{
+    for (const auto& x : kFormats)
+        if (x.format == f)
+            return QString::fromUtf8(x.filter);
+    return QString();
+}
+
 GridExport::Format GridExport::formatOfFilter(const QString& filter)
 {
     bool isIndex = false;

@@ -5,6 +5,10 @@
 #include "platform/report/forms/reportprinter.h"
 #include "platform/report/reportengine.h"
 #include "platform/base/msg.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasetmodel.h"
+#include "platform/report/datasetcursor.h"
+#include "platform/ui/modal.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -49,11 +53,15 @@ PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* pare
     QToolButton* printButton = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     QToolButton* pdf = addButton(QStringLiteral("btnPdf"), QStringLiteral("保存PDF"));
     QToolButton* xlsx = addButton(QStringLiteral("btnXlsx"), QStringLiteral("导出Excel"));
+    m_txtButton = addButton(QStringLiteral("btnTxt"), QStringLiteral("导出文本"));
+    m_csvButton = addButton(QStringLiteral("btnCsv"), QStringLiteral("导出CSV"));
+    m_txtButton->setVisible(false);
+    m_csvButton->setVisible(false);
     m_pageSetupButton = addButton(QStringLiteral("btnPageSetup"), QStringLiteral("页面设置"));
     m_pageSetupButton->setEnabled(false);
     QToolButton* close = addButton(QStringLiteral("btnClose"), QStringLiteral("退出"));
     for (QWidget* w : std::initializer_list<QWidget*>{first, prior, m_pageLabel, next, last, m_zoomBox, printButton,
-                                                      pdf, xlsx, m_pageSetupButton, close})
+                                                      pdf, xlsx, m_txtButton, m_csvButton, m_pageSetupButton, close})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -81,6 +89,8 @@ PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* pare
         if (!f.isEmpty())
             exportXlsx(f);
     });
+    connect(m_txtButton, &QToolButton::clicked, this, [this] { askAndExportRows(GridExport::Format::Txt); });
+    connect(m_csvButton, &QToolButton::clicked, this, [this] { askAndExportRows(GridExport::Format::Csv); });
     connect(m_pageSetupButton, &QToolButton::clicked, this, &PreviewWindow::pageSetup);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     m_zoomBox->setCurrentIndex(2);
@@ -102,16 +112,36 @@ void PreviewWindow::setRepreparer(Repreparer repreparer)
     m_pageSetupButton->setEnabled(bool(m_repreparer));
 }
 
-int PreviewWindow::preview(const Report::Template& t, Report::Cursor& cursor, const QVariantMap& variables,
-                           QWidget* parent)
+int PreviewWindow::preview(const Report::Template& t, Dataset& rows, const QVariantMap& variables, QWidget* parent,
+                           RowExports exports)
 {
+    const int row = rows.active() ? rows.recNo() : -1;
+    Report::DatasetCursor cursor(rows);
     PreviewWindow w(ReportEngine::prepare(t, cursor, variables), parent);
-    w.setRepreparer([t, &cursor, variables](const Report::PageSetup& page) {
+    w.setRepreparer([t, &rows, variables](const Report::PageSetup& page) {
         Report::Template changed = t;
         changed.page = page;
-        return ReportEngine::prepare(changed, cursor, variables);
+        Report::DatasetCursor again(rows);
+        return ReportEngine::prepare(changed, again, variables);
     });
-    return w.exec();
+    DatasetModel exportRows(&rows);
+    if (exports == RowExports::TextAndCsv) {
+        exportRows.reload();
+        w.setExportRows(&exportRows);
+    }
+    if (row >= 0)
+        rows.moveTo(row);
+    const int result = Modal::exec(w);
+    if (row >= 0 && rows.active())
+        rows.moveTo(row);
+    return result;
+}
+
+void PreviewWindow::setExportRows(const QAbstractItemModel* rows)
+{
+    m_exportRows = rows;
+    m_txtButton->setVisible(rows != nullptr);
+    m_csvButton->setVisible(rows != nullptr);
 }
 
 void PreviewWindow::showPage(int index)
@@ -182,6 +212,26 @@ bool PreviewWindow::exportXlsx(const QString& path)
         return true;
     failed(error);
     return false;
+}
+
+bool PreviewWindow::exportRows(const QString& path, GridExport::Format f)
+{
+    if (!m_exportRows)
+        return false;
+    const QString error = GridExport::write(*m_exportRows, path, f);
+    if (error.isEmpty())
+        return true;
+    failed(error);
+    return false;
+}
+
+void PreviewWindow::askAndExportRows(GridExport::Format f)
+{
+    const bool text = f == GridExport::Format::Txt;
+    const QString chosen = QFileDialog::getSaveFileName(this, text ? QStringLiteral("导出文本") : QStringLiteral("导出CSV"), QString(),
+                                                        GridExport::filter(f));
+    if (!chosen.isEmpty())
+        exportRows(GridExport::withExtension(chosen, f), f);
 }
 
 void PreviewWindow::print()

@@ -1,11 +1,14 @@
 #pragma once
 #include "platform/report/reportcursor.h"
 #include "platform/report/reportpage.h"
+#include "platform/ui/gridexport.h"
 
 #include <QDialog>
 #include <functional>
 
+class Dataset;
 class PageView;
+class QAbstractItemModel;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -13,7 +16,8 @@ class QToolButton;
 
 // The preview of a prepared report: page through it, zoom, print (with the print dialog),
 // save it as PDF, export it to Excel, and change the page setup (the report is then prepared
-// again through the repreparer; without one the page setup command is disabled).
+// again through the repreparer; without one the page setup command is disabled). Given the
+// rows the report prints, it also exports them as text and CSV (the grids' own export).
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
@@ -21,10 +25,16 @@ public:
     explicit PreviewWindow(const Report::PreparedReport& report, QWidget* parent = nullptr);
     void setRepreparer(Repreparer repreparer);
 
-    // Prepares the template from the cursor's rows and shows the preview modally; page setup
-    // prepares it again from the first row. Returns the dialog's result.
-    static int preview(const Report::Template& t, Report::Cursor& cursor, const QVariantMap& variables,
-                       QWidget* parent = nullptr);
+    // The text and CSV exports of the print forms.
+    enum class RowExports { No, TextAndCsv };
+    // Prepares the template from the dataset's rows and shows the preview modally; page setup
+    // prepares it again from the first row. With TextAndCsv the preview also exports those rows
+    // as text and CSV. The dataset's current row stays where it was. Returns the dialog's result.
+    static int preview(const Report::Template& t, Dataset& rows, const QVariantMap& variables = {},
+                       QWidget* parent = nullptr, RowExports exports = RowExports::No);
+    // The rows the text and CSV exports write (their buttons are shown only with rows); the
+    // model must outlive the window.
+    void setExportRows(const QAbstractItemModel* rows);
 
     const Report::PreparedReport& report() const { return m_report; }
     int pageCount() const { return int(m_report.pages.size()); }
@@ -40,6 +50,8 @@ public:
     // shown in a message box.
     bool savePdf(const QString& path);
     bool exportXlsx(const QString& path);
+    // Writes the export rows as text (Txt) or CSV (Csv); false, shown, when nothing was written.
+    bool exportRows(const QString& path, GridExport::Format f);
     void print();
     void pageSetup();
 
@@ -51,6 +63,7 @@ private:
     void zoomChosen(int index);
     void refresh();
     void failed(const QString& error);
+    void askAndExportRows(GridExport::Format f);
 
     Report::PreparedReport m_report;
     Repreparer m_repreparer;
@@ -60,4 +73,7 @@ private:
     QLabel* m_pageLabel;
     QComboBox* m_zoomBox;
     QToolButton* m_pageSetupButton = nullptr;
+    QToolButton* m_txtButton = nullptr;
+    QToolButton* m_csvButton = nullptr;
+    const QAbstractItemModel* m_exportRows = nullptr;
 };

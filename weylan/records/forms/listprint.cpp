@@ -1,9 +1,6 @@
 #include "weylan/records/forms/listprint.h"
 
-#include "platform/report/datasetcursor.h"
 #include "platform/report/forms/previewwindow.h"
-#include "platform/report/reportengine.h"
-#include "platform/ui/modal.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/ghdw_print.h"
 #include "weylan/records/ssjc_print.h"
@@ -22,20 +19,8 @@ void show(const Report::Template& t, QWidget* parent)
     Dataset& list = DM->qryOpenDs;
     if (!list.active())
         return;
-    const int row = list.recNo();
-    Report::DatasetCursor rows(list);
-    PreviewWindow w(ReportEngine::prepare(t, rows), parent);
-    w.setRepreparer([t, &list](const Report::PageSetup& page) {
-        Report::Template changed = t;
-        changed.page = page;
-        Report::DatasetCursor again(list);
-        return ReportEngine::prepare(changed, again);
-    });
-    if (row >= 0)
-        list.moveTo(row);
-    Modal::exec(w);
-    if (row >= 0)
-        list.moveTo(row);
+    // the print forms also export the rows as text and CSV
+    PreviewWindow::preview(t, list, {}, parent, PreviewWindow::RowExports::TextAndCsv);
 }
 }
 

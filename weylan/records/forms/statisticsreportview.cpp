@@ -2,10 +2,8 @@
 
 #include "platform/base/msg.h"
 #include "platform/db/dataset.h"
-#include "platform/report/datasetcursor.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/forms/previewwindow.h"
-#include "platform/ui/modal.h"
 
 QString StatisticsReportView::emptyResultText()
 {
@@ -37,13 +35,6 @@ bool StatisticsReportView::show(const QString& templateFile, Dataset& rows, QWid
     Report::Template t;
     if (!loadOrCreate(templateFile, &t))
         return false;
-    Report::DatasetCursor cursor(rows);
-    PreviewWindow w(ReportEngine::prepare(t, cursor, variables), parent);
-    w.setRepreparer([t, &cursor, variables](const Report::PageSetup& page) {
-        Report::Template changed = t;
-        changed.page = page;
-        return ReportEngine::prepare(changed, cursor, variables);
-    });
-    Modal::exec(w);
+    PreviewWindow::preview(t, rows, variables, parent);
     return true;
 }

@@ -229,14 +229,7 @@ void Tfmunitfhdxxbf::preview()
     if (!loadReport(&t))
         return;
     openReportRows();
-    Report::DatasetCursor rows(DM->qryOpenDs);
-    PreviewWindow w(ReportEngine::prepare(t, rows), this);
-    w.setRepreparer([t, &rows](const Report::PageSetup& page) {
-        Report::Template changed = t;
-        changed.page = page;
-        return ReportEngine::prepare(changed, rows);
-    });
-    Modal::exec(w);
+    PreviewWindow::preview(t, DM->qryOpenDs, {}, this);
 }
 
 void Tfmunitfhdxxbf::print()

@@ -1,7 +1,7 @@
 // The report windows, offscreen: the designer adds a field object, moves it with the mouse and
 // the keys, edits it and saves, and the saved file holds it at its place; unsaved changes are
-// asked about; the preview pages through a report, zooms, saves and prints PDF pages, and
-// prepares again after a page setup.
+// asked about; the preview pages through a report, zooms, saves and prints PDF pages, exports
+// the rows it is given as text and CSV, and prepares again after a page setup.
 #include "tests/platform/report/reportfixture.h"
 
 #include "platform/report/forms/designcanvas.h"
@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
@@ -37,6 +38,7 @@ private slots:
     void designerKeepsObjectsInTheirBand();
     void previewPages();
     void previewPageSetupPreparesAgain();
+    void previewExportsRowsAsTextAndCsv();
     void printPageRange();
 
 private:
@@ -281,6 +283,53 @@ void TstReportForms::previewPages()
     QVERIFY(!preview.exportXlsx(dir.filePath(QStringLiteral("no/a.xlsx"))));
     VERIFY_BOXES(boxes);
     QVERIFY(!preview.findChild<QToolButton*>("btnPageSetup")->isEnabled());
+}
+
+// The print forms' preview writes the rows it prints as text and CSV through the grids' export;
+// without rows the two commands are not offered, and a file that cannot be written is never
+// reported as written.
+void TstReportForms::previewExportsRowsAsTextAndCsv()
+{
+    MemoryCursor cursor(kFields, rows(3));
+    PreviewWindow preview(ReportEngine::prepare(listTemplate(), cursor, {}));
+    auto* txt = preview.findChild<QToolButton*>("btnTxt");
+    auto* csv = preview.findChild<QToolButton*>("btnCsv");
+    QVERIFY(txt && csv);
+    QVERIFY(!txt->isVisibleTo(&preview) && !csv->isVisibleTo(&preview));
+    QTemporaryDir dir;
+    QVERIFY(!preview.exportRows(dir.filePath(QStringLiteral("none.csv")), GridExport::Format::Csv));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.csv"))));
+
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("车号"), QStringLiteral("净重")});
+    model.appendRow({new QStandardItem(QStringLiteral("苏A001")), new QStandardItem(QStringLiteral("0012"))});
+    model.appendRow({new QStandardItem(QStringLiteral("苏B,2")), new QStandardItem(QStringLiteral("=1+1"))});
+    preview.setExportRows(&model);
+    QVERIFY(txt->isVisibleTo(&preview) && csv->isVisibleTo(&preview));
+
+    struct Case {
+        GridExport::Format format;
+        const char* file;
+        QString expected;
+    };
+    const QString bom(QChar(0xFEFF));
+    const Case cases[] = {
+        {GridExport::Format::Txt, "rows.txt", bom + QStringLiteral("车号\t净重\r\n苏A001\t0012\r\n苏B,2\t=1+1\r\n")},
+        {GridExport::Format::Csv, "rows.csv",
+         bom + QStringLiteral("车号,净重\r\n苏A001,\"=\"\"0012\"\"\"\r\n\"苏B,2\",\"=\"\"=1+1\"\"\"\r\n")},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.file));
+        QVERIFY2(preview.exportRows(path, c.format), c.file);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), c.expected.toUtf8());
+    }
+
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("无法写入文件 ") + dir.filePath(QStringLiteral("no/rows.txt")));
+    QVERIFY(!preview.exportRows(dir.filePath(QStringLiteral("no/rows.txt")), GridExport::Format::Txt));
+    VERIFY_BOXES(boxes);
 }
 
 void TstReportForms::previewPageSetupPreparesAgain()

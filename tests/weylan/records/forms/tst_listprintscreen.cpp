@@ -1,6 +1,7 @@
 #include "platform/report/forms/previewwindow.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
 #include "weylan/records/forms/masterdatascreen.h"
 
 #include <QToolButton>
@@ -46,10 +47,19 @@ void TstListPrintScreen::printButton()
     ScriptedScreens screens;
     QStringList texts;
     int pages = 0;
+    QStringList exported;
     screens.then([&](QDialog& dlg) {
         auto* w = qobject_cast<PreviewWindow*>(&dlg);
         QVERIFY(w);
         pages = w->pageCount();
+        // the print form's preview also writes the listed rows as text
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rows.txt"));
+        QVERIFY(w->findChild<QToolButton*>(QStringLiteral("btnTxt"))->isVisibleTo(w));
+        QVERIFY(w->exportRows(file, GridExport::Format::Txt));
+        QFile rows(file);
+        QVERIFY(rows.open(QIODevice::ReadOnly));
+        exported = QString::fromUtf8(rows.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         for (const Report::Page& p : w->report().pages)
             for (const Report::Primitive& i : p.items)
                 texts << i.text;
@@ -63,6 +73,7 @@ void TstListPrintScreen::printButton()
     VERIFY_BOXES(boxes);
     QCOMPARE(screens.shown(), 1);
     QCOMPARE(pages, 1);
+    QCOMPARE(exported.size(), DM->qryOpenDs.recordCount() + 1);
     QVERIFY(texts.contains(title));
     for (const QString& s : shown)
         QVERIFY2(texts.contains(s), qPrintable(s + QStringLiteral(" not in ") + texts.join(QLatin1Char('|'))));

@@ -4,12 +4,10 @@
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
 #include "platform/db/datasetmodel.h"
-#include "platform/report/datasetcursor.h"
 #include "platform/report/forms/previewwindow.h"
 #include "platform/report/reportengine.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/entertotab.h"
-#include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
@@ -192,24 +190,13 @@ void TStatsFrame::printWithTemplate(const QString& relativeFile, const QVariantM
             return;
         t = Report::Template::emptyLayout(file);
     }
-    preview(t, variables);
+    PreviewWindow::preview(t, DM->qryOpenDs, variables, this);
 }
 
 void TStatsFrame::printWithForm(const Report::Template& form)
 {
-    preview(form, {});
-}
-
-void TStatsFrame::preview(const Report::Template& t, const QVariantMap& variables)
-{
-    Report::DatasetCursor rows(DM->qryOpenDs);
-    PreviewWindow w(ReportEngine::prepare(t, rows, variables), this);
-    w.setRepreparer([t, &rows, variables](const Report::PageSetup& page) {
-        Report::Template changed = t;
-        changed.page = page;
-        return ReportEngine::prepare(changed, rows, variables);
-    });
-    Modal::exec(w);
+    // the print forms also export the rows as text and CSV
+    PreviewWindow::preview(form, DM->qryOpenDs, {}, this, PreviewWindow::RowExports::TextAndCsv);
 }
 
 void TStatsFrame::find()

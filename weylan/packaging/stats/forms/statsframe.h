@@ -76,7 +76,7 @@ protected:
     // Previews the list with the template `relativeFile` of the program folder; when it cannot
     // be loaded the operator may start an empty one of that name. `variables` fill it.
     void printWithTemplate(const QString& relativeFile, const QVariantMap& variables);
-    // Previews the list with a fixed print form.
+    // Previews the list with a fixed print form, which also exports the rows as text and CSV.
     void printWithForm(const Report::Template& form);
     // The rows the list shows.
     int listRows() const;
@@ -84,7 +84,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void preview(const Report::Template& t, const QVariantMap& variables);
     void find();
     void moveTo(int how);
     DatasetModel* m_model;

@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/forms/previewwindow.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/gridexport.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "tests/weylan/packaging/stats/statsdata.h"
 #include "weylan/core/forms/unitfrmlogin.h"
@@ -36,12 +37,41 @@ void setPeriod(TStatsFrame& s, const QString& from, const QString& to)
     s.endDate->setDate(QDate::fromString(to, Qt::ISODate));
 }
 
-// The texts of the pages of the preview the next modal screen is.
-void capturePreview(ScriptedScreens& screens, QStringList* texts, const QString& shotName)
+// What the preview offers beside printing, PDF and Excel: the text and CSV exports of the print
+// forms, and the lines of the file each wrote (empty when it offers none).
+struct RowExports {
+    bool offered = false;
+    QStringList txtLines, csvLines;
+};
+
+QStringList exportedLines(PreviewWindow& w, GridExport::Format f, const QString& path)
 {
-    screens.then([texts, shotName](QDialog& dlg) {
+    if (!w.exportRows(path, f))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// The texts of the pages of the preview the next modal screen is (and its row exports).
+void capturePreview(ScriptedScreens& screens, QStringList* texts, const QString& shotName, RowExports* exports = nullptr)
+{
+    screens.then([texts, shotName, exports](QDialog& dlg) {
         auto* w = qobject_cast<PreviewWindow*>(&dlg);
         QVERIFY(w);
+        if (exports) {
+            auto* txt = w->findChild<QToolButton*>(QStringLiteral("btnTxt"));
+            auto* csv = w->findChild<QToolButton*>(QStringLiteral("btnCsv"));
+            QVERIFY(txt && csv);
+            QCOMPARE(txt->isVisibleTo(w), csv->isVisibleTo(w));
+            exports->offered = txt->isVisibleTo(w);
+            QTemporaryDir dir;
+            if (exports->offered) {
+                exports->txtLines = exportedLines(*w, GridExport::Format::Txt, dir.filePath(QStringLiteral("rows.txt")));
+                exports->csvLines = exportedLines(*w, GridExport::Format::Csv, dir.filePath(QStringLiteral("rows.csv")));
+            }
+        }
         for (const Report::Page& p : w->report().pages)
             for (const Report::Primitive& i : p.items)
                 *texts << i.text;
@@ -135,9 +165,11 @@ void TstStatsScreens::workloadComputesAndPrintsItsOwnResult()
 
     ScriptedScreens screens;
     QStringList texts;
-    capturePreview(screens, &texts, QStringLiteral("Tfmlhgzl-print"));
+    RowExports templateExports;
+    capturePreview(screens, &texts, QStringLiteral("Tfmlhgzl-print"), &templateExports);
     click(s, "打印");
     QCOMPARE(screens.shown(), 1);
+    QVERIFY(!templateExports.offered); // a template's preview exports PDF and Excel
     QVERIFY(texts.contains(QStringLiteral("拣货人员工作量分析日报表")));
     QVERIFY(texts.contains(QStringLiteral("合计")));
     QVERIFY(texts.contains(QStringLiteral("统计期间：") + From + QStringLiteral(" - ") + To
@@ -191,9 +223,22 @@ void TstStatsScreens::checkListCountsAndPrints()
     GrabIfAsked(s, QStringLiteral("Tfmlhccmxcx"));
     ScriptedScreens screens;
     QStringList texts;
-    capturePreview(screens, &texts, QStringLiteral("Tfmlhccmxcx-print"));
+    RowExports exports;
+    capturePreview(screens, &texts, QStringLiteral("Tfmlhccmxcx-print"), &exports);
     click(s, "打印");
     QVERIFY(texts.contains(QStringLiteral("称重情况分析报表")));
+    QVERIFY(!texts.filter(QStringLiteral("验货日期：") + From + QStringLiteral("--2026-03-02    报表生成人：操作员甲    生成日期："))
+                 .isEmpty());
+    // the print form exports the checks it prints as text and CSV: the captions, then one line each
+    QVERIFY(exports.offered);
+    const int checks = passed.toInt() + failed.toInt();
+    QCOMPARE(exports.txtLines.size(), checks + 1);
+    QCOMPARE(exports.csvLines.size(), checks + 1);
+    QVERIFY(exports.txtLines.first().split(QLatin1Char('\t')).contains(QStringLiteral("发货单号")));
+    QVERIFY(exports.csvLines.first().split(QLatin1Char(',')).contains(QStringLiteral("判断结果")));
+    const QString firstOrder = DM->qryOpenDs.value(0, DM->qryOpenDs.fieldIndex(QStringLiteral("发货单号"))).toString();
+    QVERIFY(!firstOrder.isEmpty());
+    QVERIFY2(exports.txtLines.at(1).split(QLatin1Char('\t')).contains(firstOrder), qPrintable(exports.txtLines.at(1)));
     QVERIFY(!texts.filter(QStringLiteral("共%1条记录 其中：合格数%2 ,不合格数:%3")
                               .arg(passed.toInt() + failed.toInt())
                               .arg(passed, failed))
@@ -206,6 +251,8 @@ void TstStatsScreens::errorRatesByPickerAndByBox()
     Tfmlhccl s;
     ScriptedBoxes boxes;
     setPeriod(s, From, To);
+    s.firstPicker->setText(QStringLiteral("001"));
+    s.lastPicker->setText(QStringLiteral("009"));
     click(s, "按人员统计");
     QCOMPARE(column(1).last(), QStringLiteral("合计:"));
     QVERIFY(s.DBGrid1->isColumnHidden(6));
@@ -215,6 +262,10 @@ void TstStatsScreens::errorRatesByPickerAndByBox()
     capturePreview(screens, &byPicker, QStringLiteral("Tfmlhccl-print"));
     click(s, "打印");
     QVERIFY(byPicker.contains(QStringLiteral("拣货人员出错率分析报表")));
+    // both forms' headers: the period, the two picker numbers, the operator, the print date
+    const QString header = QStringLiteral("验货日期：") + From + QStringLiteral("--") + To
+                           + QStringLiteral("    拣货人员：001--009    报表生成人：操作员甲    生成日期：");
+    QVERIFY2(!byPicker.filter(header).isEmpty(), qPrintable(byPicker.join(QLatin1Char('|'))));
 
     click(s, "按箱统计");
     QCOMPARE(CurTable, PackStats::BoxErrorTable);
@@ -224,6 +275,7 @@ void TstStatsScreens::errorRatesByPickerAndByBox()
     click(s, "打印");
     QVERIFY(byBox.contains(QStringLiteral("装箱单出错率分析报表")));
     QVERIFY(byBox.contains(QStringLiteral("共6条记录")));
+    QVERIFY(!byBox.filter(header).isEmpty());
     VERIFY_BOXES(boxes);
 }
 
