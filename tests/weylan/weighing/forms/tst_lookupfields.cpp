@@ -90,6 +90,7 @@ private slots:
     void jumpNamesOfTheStation_data();
     void jumpNamesOfTheStation();
     void dropDownLists();
+    void listsAfterASaveKeepTheKeptFields();
     void keypadKeysWriteThePlate();
     void keypadShowsBelowThePlate();
 };
@@ -312,6 +313,40 @@ void TstLookupFields::dropDownLists()
     QCOMPARE(items(s.control<QComboBox>(QStringLiteral("db_pihao"))), QStringList{"顺达运输"});
     QCOMPARE(items(s.control<QComboBox>(QStringLiteral("db_ghdw"))), (QStringList{"华北公司", "O'Brien"}));
     VERIFY_BOXES(boxes);
+}
+
+// After a save the lists are filled again (with what was added meanwhile); the fields the keep
+// option keeps for the next truck still show their values.
+void TstLookupFields::listsAfterASaveKeepTheKeptFields()
+{
+    screentest::Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    QVERIFY(loadMasterData(st));
+    st.option(QStringLiteral("0406"), QStringLiteral("2"));
+    st.option(QStringLiteral("0404"), QStringLiteral("0"));
+    st.option(QStringLiteral("0409"), QStringLiteral("1"));
+    st.useFakePorts();
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    s.show();
+    auto* plate = s.control<QComboBox>(QStringLiteral("db_biahao"));
+    plate->setFocus();
+    plate->lineEdit()->setText(QStringLiteral("京A12345"));
+    QTest::keyClick(plate->lineEdit(), Qt::Key_Return);
+    st.indicatorShows(1, 32040);
+    s.control<QPushButton>(QStringLiteral("rb_qzl"))->click();
+    s.setFieldText(QStringLiteral("db_ghdw"), QStringLiteral("O'Brien"));
+    s.setFieldText(QStringLiteral("db_pinming"), QStringLiteral("钢材"));
+    QVERIFY(st.db.exec(QStringLiteral("insert into Dict_DWName(编码, 供货单位, 助记符) values ('D03', '新单位', 'XDW')")));
+    s.control<QAbstractButton>(QStringLiteral("ToolButton8"))->click();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(st.db.count(QStringLiteral("DICT_CZJL_first")), 1);
+    auto* suppliers = s.control<QComboBox>(QStringLiteral("db_ghdw"));
+    QCOMPARE(suppliers->count(), 3);
+    QCOMPARE(suppliers->itemText(2), QStringLiteral("新单位"));
+    QCOMPARE(s.fieldText(QStringLiteral("db_ghdw")), QStringLiteral("O'Brien"));
+    QCOMPARE(s.fieldText(QStringLiteral("db_pinming")), QStringLiteral("钢材"));
+    QCOMPARE(s.fieldText(QStringLiteral("db_biahao")), QString());
 }
 
 void TstLookupFields::keypadKeysWriteThePlate()
