@@ -86,6 +86,7 @@ private slots:
     void enterByCodeOrMnemonic();
     void pickerButtonsFillTheirFields_data();
     void pickerButtonsFillTheirFields();
+    void failingLookUpIsShownAndKeepsTheText();
     void defaultEnterOrderWalksTheTicket();
     void jumpNamesOfTheStation_data();
     void jumpNamesOfTheStation();
@@ -212,6 +213,28 @@ void TstLookupFields::pickerButtonsFillTheirFields()
     QCOMPARE(PickResult, QString());
     QCOMPARE(focusedField(s), focus);
     VERIFY_BOXES(boxes);
+}
+
+// A look-up whose statement the database refuses says so with the database's message; what was
+// typed stays and the focus does not move.
+void TstLookupFields::failingLookUpIsShownAndKeepsTheText()
+{
+    screentest::Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.option(QStringLiteral("5106"), QStringLiteral("1"));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    s.show();
+    QVERIFY(st.db.exec(QStringLiteral("drop table Dict_HWName")));
+    QWidget* goods = s.control(QStringLiteral("db_pinming"));
+    s.setFieldText(QStringLiteral("db_pinming"), QStringLiteral("gc"));
+    goods->setFocus();
+    boxes.expectPrefix(QStringLiteral("读取数据失败。\n"));
+    QTest::keyClick(goods, Qt::Key_Return);
+    VERIFY_BOXES(boxes);
+    QVERIFY2(boxes.shown().constFirst().contains(QStringLiteral("hwname"), Qt::CaseInsensitive), qPrintable(boxes.shown().constFirst()));
+    QCOMPARE(s.fieldText(QStringLiteral("db_pinming")), QStringLiteral("gc"));
+    QCOMPARE(focusedField(s), QStringLiteral("db_pinming"));
 }
 
 // Enter after Enter from 毛重 reaches every field of the default order, with mnemonic input on
