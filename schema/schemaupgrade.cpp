@@ -41,6 +41,16 @@ const RE& insertInto()
     return re;
 }
 
+// "update t set col='v' where … and coalesce(col,'')=''": a value the release brings for rows that
+// have none. It never overwrites what a station has set, so running it again changes nothing.
+const RE& fillEmpty()
+{
+    static const RE re(QStringLiteral("^update\\s+(\\S+)\\s+set\\s+(\\S+)\\s*=\\s*'[^']*'\\s+where\\s+.+\\s+and\\s+"
+                                      "coalesce\\(\\s*\\2\\s*,\\s*''\\s*\\)\\s*=\\s*''$"),
+                       RE::CaseInsensitiveOption | RE::DotMatchesEverythingOption);
+    return re;
+}
+
 // "-- upgrade key: InforCode(Code)": the upgrade adds the table's seed rows whose key is missing.
 QHash<QString, QStringList> upgradeKeys(const QString& script)
 {
@@ -178,6 +188,7 @@ QStringList upgrade(DbConnection& c, const QString& script)
     QStringList added;
     QSet<QString> newTables;
     QMap<QString, int> seeded;
+    QMap<QString, int> filled;
     Transaction t(c);
     for (const QString& sql : SchemaScript::statements(script, c.kind())) {
         if (const auto m = createTable().match(sql); m.hasMatch()) {
@@ -204,6 +215,9 @@ QStringList upgrade(DbConnection& c, const QString& script)
                 SchemaScript::exec(c, sql);
                 ++seeded[table];
             }
+        } else if (const auto m = fillEmpty().match(sql); m.hasMatch()) {
+            if (const int rows = prepared(c, sql, {}).numRowsAffected(); rows > 0)
+                filled[m.captured(1) + QLatin1Char('.') + m.captured(2)] += rows;
         } else {
             throw ProviderError(QStringLiteral("the upgrade does not know this kind of statement:\n") + sql);
         }
@@ -211,6 +225,8 @@ QStringList upgrade(DbConnection& c, const QString& script)
     t.commit();
     for (auto it = seeded.constBegin(); it != seeded.constEnd(); ++it)
         added << QStringLiteral("%1 seed row(s) of %2").arg(it.value()).arg(it.key());
+    for (auto it = filled.constBegin(); it != filled.constEnd(); ++it)
+        added << QStringLiteral("%1 value(s) to empty %2").arg(it.value()).arg(it.key());
     return added;
 }
 }

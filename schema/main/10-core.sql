@@ -4,7 +4,8 @@
 -- A release adds tables, indexes and seed rows here; `weylan-dbinit upgrade` brings them to an
 -- existing database: every missing table with its indexes and seed rows, every missing index,
 -- and the seed rows whose key is missing in the tables marked "-- upgrade key: table(columns)".
--- It never drops or changes what is there.
+-- It never drops or changes what is there; fill statements ("update … and coalesce(col,'')=''")
+-- set a value only where a row has none.
 
 -- Audit of operator actions. Remark takes the longest remark written (station rights with a
 -- rights text of 255 characters: under 300).

@@ -95,6 +95,7 @@ private slots:
     void upgradeBringsThePackagingLineTwice();
     void packagingKeysIdentifyRows();
     void upgradeBringsTheIndicatorTableOnce();
+    void upgradeFillsTheEnterOrderOnce();
 };
 
 void TstDbInit::createsDatabases()
@@ -348,6 +349,35 @@ void TstDbInit::upgradeBringsTheIndicatorTableOnce()
     QCOMPARE(run(upgradeArgs(db), &out), 0);
     QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
     QCOMPARE(contents(db), station);
+}
+
+// A station of an older release has no jump names in the ticket's field dictionary: the upgrade
+// gives the empty ones the default order and keeps the one the station set.
+void TstDbInit::upgradeFillsTheEnterOrderOnce()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm='' where bm='DICT_CZJL'")));
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm=null where bm='DICT_CZJL' and jdywmc='规格'")));
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm='备注' where bm='DICT_CZJL' and jdywmc='品名'")));
+    // the open tickets' dictionary is not the screen's and stays as it is
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm='x' where bm='DICT_CZJL_first' and jdywmc='毛重'")));
+    QString out;
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("added 23 value(s) to empty dict_sz.tzm")), qPrintable(out));
+    const auto jump = [&](const char* table, const char* column) {
+        return db.scalar(QStringLiteral("select tzm from dict_sz where bm='%1' and jdywmc='%2'")
+                             .arg(QString::fromUtf8(table), QString::fromUtf8(column)));
+    };
+    QCOMPARE(jump("DICT_CZJL", "毛重"), QStringLiteral("皮重"));
+    QCOMPARE(jump("DICT_CZJL", "规格"), QStringLiteral("供货单位"));
+    QCOMPARE(jump("DICT_CZJL", "品名"), QStringLiteral("备注"));
+    QCOMPARE(jump("DICT_CZJL", "车号"), QString());
+    QCOMPARE(jump("DICT_CZJL_first", "毛重"), QStringLiteral("x"));
+    const QMap<QString, int> upgraded = contents(db);
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
+    QCOMPARE(contents(db), upgraded);
 }
 
 QTEST_GUILESS_MAIN(TstDbInit)

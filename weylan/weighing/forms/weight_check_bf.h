@@ -14,7 +14,9 @@
 
 class DatasetModel;
 class DbConnection;
+class LookupFields;
 class PhotoPanel;
+class PlateKeypad;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -209,4 +211,11 @@ private:
     // dragging of the weight and photo panels
     QWidget* m_dragged = nullptr;
     QPoint m_dragStart;
+
+    // ---- look-ups and the plate keypad (weight_check_bf_lookups.cpp): the drop-down lists,
+    // the "---" pickers, Enter by code or mnemonic, the jump to the next field, the keypad
+    void wireLookups();
+    void bt_chClick();            // the plate keypad shown below 车号 or hidden
+    LookupFields* m_lookups = nullptr;  // children of the screen
+    PlateKeypad* m_keypad = nullptr;
 };
