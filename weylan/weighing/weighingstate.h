@@ -14,6 +14,10 @@ enum class WeighMode { Other = 0, OneWeighing = 1, TwoWeighings = 2 };
 // The scale (or lane side) the vehicle's weight was taken from; None before a take.
 enum class ScaleNo { None = 0, One = 1, Two = 2 };
 
+// How many scales the station reads ([DB] type of the ini): one, two, or a value that is
+// neither (no scale menus either).
+enum class ScaleSetup { Other = 0, OneScale = 1, TwoScales = 2 };
+
 // The texts the rules, the tickets and the voice prompts use for these ("1", "2", "3", "0").
 template <class E>
 QString stateText(E e)
@@ -25,6 +29,12 @@ inline WeighMode weighModeOf(const QString& text)
 {
     const QString t = text.trimmed();
     return t == QLatin1String("1") ? WeighMode::OneWeighing : t == QLatin1String("2") ? WeighMode::TwoWeighings : WeighMode::Other;
+}
+
+// The scale setup as the ini stores it.
+inline ScaleSetup scaleSetupOf(const QString& text)
+{
+    return text == QLatin1String("1") ? ScaleSetup::OneScale : text == QLatin1String("2") ? ScaleSetup::TwoScales : ScaleSetup::Other;
 }
 
 // The weighing screen's working state: values held in memory from the screen's creation to its
