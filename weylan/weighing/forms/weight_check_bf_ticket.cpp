@@ -298,13 +298,12 @@ bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
         Msg::box(QStringLiteral("提示"), fresh.refusal, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
-    const QString scaleText = stateText(scale);
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
-    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scaleText, fresh.weight, o)
-                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scaleText, fresh.weight, o)
-                                                  : WeighingCalc::TakeWeight(t, plan, scaleText, fresh.weight, o);
+    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scale, fresh.weight, o)
+                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scale, fresh.weight, o)
+                                                  : WeighingCalc::TakeWeight(t, plan, scale, fresh.weight, o);
     m_state.TakeState = TakeStep::Taken;
     m_state.CurrentScaleNo = scale;
     m_scales->markTaken(scale);

@@ -539,14 +539,14 @@ void TstWeighingTicket::planPickAndClear()
     QCOMPARE(field(s, "ed_ywc"), QStringLiteral("45000"));
     QCOMPARE(field(s, "ed_jwc"), QStringLiteral("51000"));
     QCOMPARE(field(s, "ed_sy"), QStringLiteral("-1000"));
-    QCOMPARE(s.state().PlanState, QStringLiteral("2"));
+    QCOMPARE(s.state().PlanState, PlanStep::AlmostDone);
     // 取消 empties the ticket with its plan; the number and phase stay
     click(s, "rb_qx");
     for (const char* f : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jhdh", "db_ranwuhao", "db_pinming", "db_by10", "Edit42"})
         QVERIFY2(field(s, f).isEmpty(), f);
     for (const char* f : kPlanPanel)
         QVERIFY2(field(s, f).isEmpty(), f);
-    QCOMPARE(s.state().PlanState, QString());
+    QCOMPARE(s.state().PlanState, PlanStep::None);
     QCOMPARE(s.state().PlanQty, QString());
     QCOMPARE(field(s, "db_hwzl"), QStringLiteral("0"));
     QCOMPARE(s.state().TicketNo, QStringLiteral("20240315000001"));
@@ -578,7 +578,7 @@ void TstWeighingTicket::planStaysWithItsOwnTicket()
     QCOMPARE(st.db.scalar(QStringLiteral("select 任务号 from DICT_CZJL_first where 车号='京A12345'")), QStringLiteral("RW'7"));
     for (const char* f : kPlanPanel)
         QVERIFY2(field(s, f).isEmpty(), f);
-    QCOMPARE(s.state().PlanState, QString());
+    QCOMPARE(s.state().PlanState, PlanStep::None);
 
     // the second truck has no plan
     typePlate(s, QStringLiteral("京B22222"));
