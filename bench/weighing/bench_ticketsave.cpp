@@ -138,7 +138,7 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, DbConn
     plan.execSql();
     TicketSave save(main, &handoff, nullptr);
     // warm-up
-    save.save(request(-1));
+    (void)save.save(request(-1));
     previousSave(main, handoffFull, request(-2));
 
     TicketRow::Context ctx;

@@ -70,7 +70,7 @@ public:
     TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker);
     TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker, const QString& station);
 
-    Outcome save(const Request& r);
+    [[nodiscard]] Outcome save(const Request& r);
 
 private:
     DbConnection& m_main;

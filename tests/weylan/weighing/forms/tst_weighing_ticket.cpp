@@ -86,6 +86,8 @@ private slots:
     void photoFolderThatCannotBeWrittenIsToldOnce();
     void scaleNotReadRefusesTheTake_data();
     void scaleNotReadRefusesTheTake();
+    void devicesThatThrowRefuseTheTake_data();
+    void devicesThatThrowRefuseTheTake();
     void oldReadingIsNotTaken_data();
     void oldReadingIsNotTaken();
     void storedTare_data();
@@ -390,6 +392,51 @@ void TstWeighingTicket::scaleNotReadRefusesTheTake()
     typePlate(s, QStringLiteral("京A12345"));
     boxes.expect(message);
     click(s, "rb_qzl");
+    VERIFY_BOXES(boxes);
+    QCOMPARE(field(s, "db_maozhong"), QString());
+    QCOMPARE(s.state().TakeState, TakeStep::Created);
+}
+
+void TstWeighingTicket::devicesThatThrowRefuseTheTake_data()
+{
+    QTest::addColumn<QString>("throwing"); // the device call that throws
+    QTest::newRow("asked why the scale is not read") << "scaleProblem";
+    QTest::newRow("asked for the reading") << "scaleReading";
+}
+
+// A device that throws while a take asks it refuses that take with its message: the take (also
+// one the lane runs outside any handler) returns false and lets nothing escape.
+void TstWeighingTicket::devicesThatThrowRefuseTheTake()
+{
+    struct ThrowingDevices final : WeighingDevices {
+        QString throwing;
+        void openScalePorts(Display) override {}
+        void openDevicePorts() override {}
+        void stopPorts() override {}
+        QString scaleProblem(int) const override
+        {
+            if (throwing == QLatin1String("scaleProblem"))
+                throw std::runtime_error("串口COM1已被关闭");
+            return {};
+        }
+        std::optional<double> scaleReading(int) const override
+        {
+            if (throwing == QLatin1String("scaleReading"))
+                throw std::runtime_error("串口COM1已被关闭");
+            return 32040.0;
+        }
+        Speaker* speaker() const override { return nullptr; }
+    } devices;
+    QFETCH(QString, throwing);
+    devices.throwing = throwing;
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(devices);
+    s.show();
+    typePlate(s, QStringLiteral("京A12345"));
+    boxes.expect(QStringLiteral("1#秤没有读数：串口COM1已被关闭，不能取重量!"));
+    QVERIFY(!s.TakeWeight(ScaleNo::One));
     VERIFY_BOXES(boxes);
     QCOMPARE(field(s, "db_maozhong"), QString());
     QCOMPARE(s.state().TakeState, TakeStep::Created);
