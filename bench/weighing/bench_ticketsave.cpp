@@ -43,8 +43,8 @@ double timeIt(int n, const std::function<void(int)>& body)
 TicketSave::Request request(int i)
 {
     TicketSave::Request r;
-    r.phase = QStringLiteral("1");
-    r.scaleNo = QStringLiteral("1");
+    r.phase = WeighPhase::First;
+    r.scaleNo = ScaleNo::One;
     r.operatorName = QStringLiteral("张三");
     r.operatorNo = QStringLiteral("0001");
     r.stationNo = QStringLiteral("1");
@@ -54,6 +54,7 @@ TicketSave::Request request(int i)
     r.ticket.tare = QStringLiteral("12000");
     r.ticket.goodsName = QStringLiteral("煤");
     r.ticket.taskNo = QStringLiteral("T1");
+    (void)r.setWeights(r.ticket.gross, r.ticket.tare);
     return r;
 }
 
@@ -80,28 +81,26 @@ bool previousSave(DbConnection& main, DbConnection& handoffFull, const TicketSav
     ctx.weightUnitText = r.weightUnitText;
     ctx.taskNo = r.ticket.taskNo;
     QString error;
-    const std::optional<TicketRow::Weights> w = TicketRow::weights(r.ticket, r.weightDecimals, &error);
-    if (!w)
-        return false;
+    const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     try {
         Dataset q(&main, QStringLiteral("PreviousSave"));
         q.setKeepPrepared(true);
         const QString number = AllocateTicketNumber(main, Clock::today(), [&](const QString& number) {
-            const TicketRow::Values v = TicketRow::insertValues(r.ticket, ctx, number, &error);
+            const TicketRow::Values v = TicketRow::insertValues(r.ticket, w, ctx, number, &error);
             q.close();
             q.setSql(TicketRow::insertSql(TicketSave::kTable, v) + QStringLiteral(" returning 流水号"));
             q.setParams(TicketRow::params(v));
             q.open();
             q.close();
-            if (w->finished && !ctx.taskNo.isEmpty() && w->net > 0)
+            if (w.finished && !ctx.taskNo.isEmpty() && w.net > 0)
                 exec(q,
                      QStringLiteral("update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
                                     "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
                                     "where 任务号=?"),
-                     {w->net, w->net, ctx.taskNo});
+                     {w.net, w.net, ctx.taskNo});
             AdvanceTicketCycleIn(q);
             exec(q, QStringLiteral("insert into announce_outbox(SN, Station, CreateTime) values (?, ?, ?)"),
-                 {Handoff::sn(number, r.phase), station, Clock::dateTimeText()});
+                 {Handoff::sn(number, stateText(r.phase)), station, Clock::dateTimeText()});
             exec(q, QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
                  {r.operatorNo, QStringLiteral("0409"), ctx.today, QStringLiteral("磅单号：") + number + QStringLiteral("；车号：") + r.ticket.plate,
                   qlonglong(1), QStringLiteral("")});
@@ -139,7 +138,7 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, DbConn
     plan.execSql();
     TicketSave save(main, &handoff, nullptr);
     // warm-up
-    save.save(request(-1));
+    (void)save.save(request(-1));
     previousSave(main, handoffFull, request(-2));
 
     TicketRow::Context ctx;
@@ -155,7 +154,9 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, DbConn
     for (int round = 0; round < rounds; ++round) {
         const int from = round * n / rounds, count = (round + 1) * n / rounds - from;
         insert += count * timeIt(count, [&](int i) {
-            const TicketRow::Values v = TicketRow::insertValues(request(from + i).ticket, ctx, QStringLiteral("B%1").arg(from + i), &error);
+            const TicketSave::Request r = request(from + i);
+            const TicketRow::Values v = TicketRow::insertValues(r.ticket, TicketRow::weights(r.gross, r.tare, r.weightDecimals), ctx,
+                                                                QStringLiteral("B%1").arg(from + i), &error);
             bare.setSql(TicketRow::insertSql(TicketSave::kTable, v));
             bare.setParams(TicketRow::params(v));
             bare.execSql();

@@ -139,25 +139,24 @@ int CaptureCard::getVidFieldFrq(int ch) const
     CaptureChannel* c = channel(ch);
     if (!c || !c->signalPresent())
         return 2;
-    return c->standard() == 1 ? 1 : 0;
+    return c->settings().videoStandard() == 1 ? 1 : 0;
 }
 
 void CaptureCard::setVidFieldFrq(int ch, int standard)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setStandard(standard);
+    changeSettings(ch, [&](ChannelSettings& s) { s.standard = standard; });
 }
 
 void CaptureCard::setVidDeviceColor(int ch, int kind, int value)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setColor(kind, value);
+    if (kind >= 0 && kind < 5)
+        changeSettings(ch, [&](ChannelSettings& s) { s.colors[size_t(kind)] = value; });
 }
 
 int CaptureCard::vidDeviceColor(int ch, int kind) const
 {
     CaptureChannel* c = channel(ch);
-    return c ? c->color(kind) : 0;
+    return c && kind >= 0 && kind < 5 ? c->settings().color(kind) : 0;
 }
 
 void CaptureCard::changeSettings(int ch, const std::function<void(ChannelSettings&)>& edit)
@@ -366,12 +365,19 @@ void CaptureCard::setIoAlertLevelIn(int ch, int level)
 
 void CaptureCard::ioAlertOut(int ch, int level)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setAlarmOutput(level);
+    changeSettings(ch, [&](ChannelSettings& s) { s.alarmOutput = level; });
 }
 
 void CaptureCard::enableMotionDetect(int ch, bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setMotion(enabled, sensitivity, blocks, std::move(fn));
+    CaptureChannel* c = channel(ch);
+    if (!c)
+        return;
+    c->setMotionFn(std::move(fn));
+    c->change([&](ChannelSettings& s) {
+        s.motion.on = enabled;
+        s.motion.sensitivity = sensitivity.left(qMax(0, blocks));
+        s.motion.size = s.capture.size;
+        ++s.motion.restarts;
+    });
 }

@@ -12,8 +12,6 @@ CaptureChannel::CaptureChannel(int index, std::unique_ptr<FrameSource> source)
     , m_source(std::move(source))
     , m_mailbox(std::make_shared<FrameMailbox>())
 {
-    for (int k = 0; k < 5; ++k)
-        m_colors[k] = PictureControl::standardValue(k);
     m_standardSize = m_source->standardSize();
 }
 
@@ -46,34 +44,6 @@ void CaptureChannel::setPreview(bool on)
     m_previewOn = on;
     if (!on)
         m_mailbox->clear();
-}
-
-int CaptureChannel::standard() const
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_standard;
-}
-
-void CaptureChannel::setStandard(int standard)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_standard = standard;
-    m_standardDirty = true;
-}
-
-void CaptureChannel::setColor(int kind, int value)
-{
-    if (kind < 0 || kind > 4)
-        return;
-    std::lock_guard<std::mutex> g(m_lock);
-    m_colors[kind] = value;
-    m_colorDirty[kind] = true;
-}
-
-int CaptureChannel::color(int kind) const
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    return kind >= 0 && kind < 5 ? m_colors[kind] : 0;
 }
 
 ChannelSettings CaptureChannel::settings() const
@@ -181,21 +151,10 @@ void CaptureChannel::stopIoAlert()
     m_ioWatching = false;
 }
 
-void CaptureChannel::setAlarmOutput(int level)
+void CaptureChannel::setMotionFn(MotionFn fn)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_alarmOut = level;
-    m_alarmOutDirty = true;
-}
-
-void CaptureChannel::setMotion(bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_motionOn = enabled;
-    m_motionSensitivity = sensitivity.left(qMax(0, blocks));
-    m_motionSize = m_settings.capture.size;
     m_motionFn = fn ? std::make_shared<const MotionFn>(std::move(fn)) : nullptr;
-    m_motionDirty = true;
 }
 
 QImage CaptureChannel::withOverlays(QImage picture, QSize captureSize) const
@@ -223,41 +182,23 @@ QImage CaptureChannel::currentPicture() const
 
 void CaptureChannel::applyPending()
 {
-    int colors[5];
-    bool dirty[5];
-    bool standardDirty, alarmDirty, motionDirty;
-    int standard, alarm;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        for (int k = 0; k < 5; ++k) {
-            colors[k] = m_colors[k];
-            dirty[k] = m_colorDirty[k];
-            m_colorDirty[k] = false;
-        }
-        standardDirty = m_standardDirty;
-        standard = m_standard;
-        m_standardDirty = false;
-        alarmDirty = m_alarmOutDirty;
-        alarm = m_alarmOut;
-        m_alarmOutDirty = false;
-        motionDirty = m_motionDirty;
-        if (motionDirty) {
-            m_motion.configure(m_motionSize, m_motionSensitivity);
-            m_motionState = -1;
-        }
-        m_motionDirty = false;
+    const ChannelSettings wanted = settings();
+    if (wanted.motion != m_applied.motion) {
+        m_motion.configure(wanted.motion.size, wanted.motion.sensitivity);
+        m_motionState = -1;
     }
-    if (standardDirty) {
-        m_source->setStandard(standard);
+    if (wanted.standard != m_applied.standard) {
+        m_source->setStandard(wanted.videoStandard());
         const QSize size = m_source->standardSize();
         std::lock_guard<std::mutex> g(m_lock);
         m_standardSize = size;
     }
-    for (int k = 0; k < 5; ++k)
-        if (dirty[k])
-            m_source->setColor(k, colors[k]);
-    if (alarmDirty)
-        m_source->setAlarmOutput(alarm);
+    for (int k = 0; k < int(wanted.colors.size()); ++k)
+        if (wanted.colors[size_t(k)] != m_applied.colors[size_t(k)])
+            m_source->setColor(k, wanted.color(k));
+    if (wanted.alarmOutput != m_applied.alarmOutput)
+        m_source->setAlarmOutput(wanted.alarmOutput.value_or(-1));
+    m_applied = wanted;
 }
 
 void CaptureChannel::run()
@@ -290,7 +231,8 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
     std::shared_ptr<const StreamDemandFn> demandFn;
     std::shared_ptr<const AllowFn> allowFn;
     std::shared_ptr<const MotionFn> motionFn;
-    bool rawDue = false, compressed = false, overlays = false, motionOn;
+    bool rawDue = false, compressed = false, overlays = false;
+    const bool motionOn = m_applied.motion.on; // as the detector was set up before this picture
     CaptureParams active;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -304,7 +246,6 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
         mpegFn = m_mpegFn;
         demandFn = m_demandFn;
         allowFn = m_allowFn;
-        motionOn = m_motionOn && !m_motionDirty; // a new setting is taken before the next picture
         motionFn = m_motionFn;
     }
     if (m_previewOn)

@@ -2,12 +2,14 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPoint>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "vistrel/capture/capturetypes.h"
@@ -25,13 +27,34 @@ struct OsdOverlay {
     OsdStyle style;
 };
 
+// Motion detection on a channel: on or off, the sensitivity of each block, and the picture
+// size it watches (the capture size when it was set).
+struct MotionSettings {
+    bool on = false;
+    QByteArray sensitivity;
+    QSize size;
+    unsigned restarts = 0; // each setting starts the detection afresh, also with equal values
+    bool operator==(const MotionSettings&) const = default;
+};
+
 // The settings of a channel that the user-interface thread changes and the worker reads where
-// it uses them.
+// it uses them. The worker hands the video standard, the picture controls and the alarm output
+// to the source once they are set and whenever they change, and sets up the motion detector
+// when its settings change; what was never set stays as the source has it.
 struct ChannelSettings {
     CaptureParams capture;  // what a capture takes when it starts (size, rates, quality, mode)
     OsdOverlay text{false, {}, OsdStyle::textDefault()};
     OsdOverlay dateTime{false, {}, OsdStyle::dateTimeDefault()};
     int ioLevel = 0;        // the alarm-input level watched for (0 high, 1 low)
+    std::optional<int> standard;                 // the video standard
+    std::array<std::optional<int>, 5> colors;    // by PictureControl::Kind
+    std::optional<int> alarmOutput;              // the level driven on the alarm output
+    MotionSettings motion;
+
+    // The video standard, 0 when never set.
+    int videoStandard() const { return standard.value_or(0); }
+    // The picture control `kind` (0 to 4), its standard value when never set.
+    int color(int kind) const { return colors[size_t(kind)].value_or(PictureControl::standardValue(kind)); }
 };
 
 // One open channel of the card: a worker thread that takes the pictures of its source, keeps
@@ -53,11 +76,6 @@ public:
     void setPreview(bool on);
     bool previewOn() const { return m_previewOn; }
     bool signalPresent() const { return m_signal; }
-    int standard() const;
-    void setStandard(int standard);
-    void setColor(int kind, int value);
-    int color(int kind) const;
-
     // The channel's settings, and a change of them in one step (`edit` runs under the
     // channel's lock: it must only change the settings).
     ChannelSettings settings() const;
@@ -80,8 +98,8 @@ public:
     void setIoAlertFn(IoAlertFn fn);
     void startIoAlert(int level);
     void stopIoAlert();
-    void setAlarmOutput(int level);
-    void setMotion(bool enabled, const QByteArray& sensitivity, int blocks, MotionFn fn);
+    // What motion detection reports to (its settings are ChannelSettings::motion).
+    void setMotionFn(MotionFn fn);
 
     // The current picture with the enabled overlays burned in (a black picture of the
     // standard's size while there is no signal).
@@ -106,10 +124,6 @@ private:
     mutable std::mutex m_lock; // guards everything below
     VideoFrame m_latest; // as captured; RGB is made only for snapshots
     QSize m_standardSize;
-    int m_standard = 0;
-    int m_colors[5];
-    bool m_colorDirty[5] = {};
-    bool m_standardDirty = false;
     ChannelSettings m_settings;
     CaptureParams m_active; // latched at capture start
     bool m_capturing = false;
@@ -120,14 +134,10 @@ private:
     std::shared_ptr<const IoAlertFn> m_ioFn;
     bool m_ioWatching = false;
     int m_ioLast = -1;
-    int m_alarmOut = -1;
-    bool m_alarmOutDirty = false;
-    bool m_motionOn = false;
-    bool m_motionDirty = false;
-    QByteArray m_motionSensitivity;
-    QSize m_motionSize;
     std::shared_ptr<const MotionFn> m_motionFn;
+    // worker only
+    ChannelSettings m_applied; // what was handed to the source and the detector
     int m_motionState = -1;
-    MotionDetector m_motion; // worker only
+    MotionDetector m_motion;
     CompressedCapture m_compressed;
 };

@@ -27,16 +27,37 @@ QList<Field> fieldsOf(const QStringList& columns, const QMap<QString, int>& limi
 }
 
 // What every screen of the family names: its form, table, key and name columns, rights and
-// menu command, and the columns after the name (with their length limits).
+// menu command, the columns after the name (with their length limits), its save checks and
+// delete question, what 删除 and 添加 empty (every field unless said), the captions and edit
+// names that differ from the family's, whether saves are audited and the province screen's
+// tool bar.
 struct Screen {
     QString formClass, formName, caption, table, keyColumn, nameColumn, rightCode, menuCode;
     QStringList further{};
     QMap<QString, int> limits{};
+    QList<Check> checks{};
+    QString confirmSuffix{};
+    bool confirmShowsName = false;
+    QStringList deleteEmpties = kAll;
+    QStringList addEmpties = kAll;
+    QMap<int, QString> labels{};    // field index -> label
+    QMap<int, QString> editNames{}; // field index -> edit name
+    QString codeMessage{}, nameMessage{}; // "<key column>不能为空，请输入!" unless given
+    bool audited = false;
+    bool quotedImport = false;
 };
 
 MasterDescription head(const Screen& s)
 {
     const QStringList columns = QStringList{s.keyColumn, s.nameColumn} + s.further;
+    QList<Field> fields = fieldsOf(columns, s.limits);
+    for (auto it = s.labels.begin(); it != s.labels.end(); ++it)
+        fields[it.key()].label = it.value();
+    for (auto it = s.editNames.begin(); it != s.editNames.end(); ++it)
+        fields[it.key()].editName = it.value();
+    auto emptyMessage = [](const QString& given, const QString& column) {
+        return given.isEmpty() ? column + QStringLiteral("不能为空，请输入!") : given;
+    };
     return MasterDescription{
         .formClass = s.formClass,
         .formName = s.formName,
@@ -46,12 +67,17 @@ MasterDescription head(const Screen& s)
         .nameColumn = s.nameColumn,
         .rightCode = s.rightCode,
         .menuCode = s.menuCode,
-        .fields = fieldsOf(columns, s.limits),
-        .codeMessage = s.keyColumn + QStringLiteral("不能为空，请输入!"),
-        .nameMessage = s.nameColumn + QStringLiteral("不能为空，请输入!"),
-        .deleteEmpties = kAll,
-        .addEmpties = kAll,
+        .fields = fields,
+        .checks = s.checks,
+        .codeMessage = emptyMessage(s.codeMessage, s.keyColumn),
+        .nameMessage = emptyMessage(s.nameMessage, s.nameColumn),
+        .confirmShowsName = s.confirmShowsName,
+        .confirmSuffix = s.confirmSuffix,
+        .deleteEmpties = s.deleteEmpties,
+        .addEmpties = s.addEmpties,
         .enterOrder = columns,
+        .audited = s.audited,
+        .quotedImport = s.quotedImport,
     };
 }
 
@@ -59,6 +85,15 @@ MasterDescription head(const Screen& s)
 MasterDescription firm(Screen s)
 {
     s.further = kNine;
+    return head(s);
+}
+
+// The people screens: key, name and their own further columns; the key, 电话 and 备注 hold ten.
+MasterDescription person(Screen s)
+{
+    s.limits = {{s.keyColumn, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}};
+    s.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
+    s.confirmSuffix = QStringLiteral("”记录吗？");
     return head(s);
 }
 
@@ -70,204 +105,177 @@ QList<MasterDescription> build()
         m.insert(key, 10);
         return m;
     };
-    QList<MasterDescription> all;
-
-    MasterDescription ssjc = head({
-        .formClass = QStringLiteral("Tssjcsz"),
-        .formName = QStringLiteral("ssjcsz"),
-        .caption = QStringLiteral("省市简称设置"),
-        .table = QStringLiteral("Dict_SSJC"),
-        .keyColumn = QStringLiteral("省市名称"),
-        .nameColumn = QStringLiteral("省市简称"),
-        .rightCode = QStringLiteral("115"),
-        .menuCode = QStringLiteral("C17"),
-    });
-    ssjc.checks = {Check::Code, Check::Name, Check::Duplicate};
-    ssjc.confirmSuffix = QStringLiteral("”省市名称吗？");
-    ssjc.quotedImport = true;
-    all << ssjc;
-
-    MasterDescription dw = firm({
-        .formClass = QStringLiteral("Tfmghdw"),
-        .formName = QStringLiteral("fmghdw"),
-        .caption = QStringLiteral("供货单位设置"),
-        .table = QStringLiteral("Dict_DWName"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("供货单位"),
-        .rightCode = QStringLiteral("117"),
-        .menuCode = QStringLiteral("C1"),
-    });
-    dw.checks = {Check::Code, Check::Name, Check::Duplicate};
-    dw.confirmSuffix = QStringLiteral("”供货单位吗？");
-    dw.audited = true;
-    all << dw;
-
-    MasterDescription wh = firm({
-        .formClass = QStringLiteral("Tfmhwdw"),
-        .formName = QStringLiteral("fmhwdw"),
-        .caption = QStringLiteral("货运单位设置"),
-        .table = QStringLiteral("Dict_WHName"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("运货单位"),
-        .rightCode = QStringLiteral("119"),
-        .menuCode = QStringLiteral("C2"),
-    });
-    wh.checks = dw.checks;
-    wh.confirmSuffix = QStringLiteral("”运货单位吗？");
-    wh.audited = true;
-    all << wh;
-
     const QStringList codeNameKey{QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key")};
-    MasterDescription dls = firm({
-        .formClass = QStringLiteral("Tfmunithydw"),
-        .formName = QStringLiteral("fmunithydw"),
-        .caption = QStringLiteral("代理单位设置"),
-        .table = QStringLiteral("Dict_DLSName"),
-        .keyColumn = QStringLiteral("单位编码"),
-        .nameColumn = QStringLiteral("单位名称"),
-        .rightCode = QStringLiteral("121"),
-        .menuCode = QStringLiteral("C3"),
-        .limits = withCode(tenEach, QStringLiteral("单位编码")),
-    });
-    dls.checks = {Check::Code, Check::Name, Check::Duplicate, Check::Mnemonic};
-    dls.confirmShowsName = true;
-    dls.confirmSuffix = QStringLiteral("”单位名称吗？");
-    dls.deleteEmpties = codeNameKey;
-    all << dls;
-
-    MasterDescription th = firm({
-        .formClass = QStringLiteral("Tfmunitthdw"),
-        .formName = QStringLiteral("fmunitthdw"),
-        .caption = QStringLiteral("收货单位设置"),
-        .table = QStringLiteral("Dict_THName"),
-        .keyColumn = QStringLiteral("单位编码"),
-        .nameColumn = QStringLiteral("提货单位"),
-        .rightCode = QStringLiteral("123"),
-        .menuCode = QStringLiteral("C4"),
-        .limits = withCode(tenEach, QStringLiteral("单位编码")),
-    });
-    th.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
-    th.confirmShowsName = true;
-    th.confirmSuffix = QStringLiteral("”单位名称吗？");
-    th.deleteEmpties = codeNameKey;
-    all << th;
-
-    MasterDescription ywlx = head({
-        .formClass = QStringLiteral("Tfmunithwmc"),
-        .formName = QStringLiteral("fmunithwmc"),
-        .caption = QStringLiteral("业务类别设置"),
-        .table = QStringLiteral("DICT_YWLX"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("业务类别"),
-        .rightCode = QStringLiteral("129"),
-        .menuCode = QStringLiteral("C7"),
-        .further = {QStringLiteral("助记符")},
-        .limits = {{QStringLiteral("编码"), 10}},
-    });
-    ywlx.checks = {Check::Code, Check::Name, Check::Duplicate};
-    ywlx.confirmSuffix = QStringLiteral("”记录吗？");
-
     const QMap<QString, int> codeAndRemark{{QStringLiteral("编码"), 10}, {QStringLiteral("备注"), 10}};
-    MasterDescription hw = head({
-        .formClass = QStringLiteral("Tfmunitywlx"),
-        .formName = QStringLiteral("fmunitywlx"),
-        .caption = QStringLiteral("货物名称设置"),
-        .table = QStringLiteral("Dict_HWName"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("品名"),
-        .rightCode = QStringLiteral("125"),
-        .menuCode = QStringLiteral("C6"),
-        .further = {QStringLiteral("助记符"), QStringLiteral("单件重量"), QStringLiteral("备注")},
-        .limits = codeAndRemark,
-    });
-    hw.fields[3].editName = QStringLiteral("suiEdit6");
-    hw.fields[4].editName = QStringLiteral("suiEdit5");
-    hw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::PieceWeight, Check::Duplicate};
-    hw.confirmSuffix = QStringLiteral("”记录吗？");
-    hw.deleteEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符"),
-                        QStringLiteral("备注")};
-    hw.addEmpties = {QStringLiteral("#code"), QStringLiteral("#name"), QStringLiteral("#key"), QStringLiteral("助记符")};
-    all << hw << ywlx;
+    const QList<Check> firmChecks{Check::Code, Check::Name, Check::Duplicate};
 
-    MasterDescription cw = head({
-        .formClass = QStringLiteral("Tfmunithwxx"),
-        .formName = QStringLiteral("fmunithwxx"),
-        .caption = QStringLiteral("信息设置"),
-        .table = QStringLiteral("Dict_CWName"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("货位"),
-        .rightCode = QStringLiteral("131"),
-        .menuCode = QStringLiteral("C9"),
-        .further = {QStringLiteral("金额"), QStringLiteral("助记符"), QStringLiteral("备注")},
-        .limits = codeAndRemark,
-    });
-    cw.fields[0].label = QStringLiteral("卡号：");
-    cw.fields[1].label = QStringLiteral("姓名：");
-    cw.checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate};
-    cw.codeMessage = QStringLiteral("卡号不能为空，请输入!");
-    cw.nameMessage = QStringLiteral("姓名不能为空，请输入!");
-    cw.confirmSuffix = QStringLiteral("”记录吗？");
-    all << cw;
-
-    MasterDescription cm = firm({
-        .formClass = QStringLiteral("Tfmunitcmxx"),
-        .formName = QStringLiteral("fmunitcmxx"),
-        .caption = QStringLiteral("船名信息设置"),
-        .table = QStringLiteral("Dict_CMName"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("原皮重"),
-        .rightCode = QStringLiteral("127"),
-        .menuCode = QStringLiteral("C10"),
-        .limits = withCode(tenEach, QStringLiteral("编码")),
-    });
-    cm.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
-    cm.confirmSuffix = QStringLiteral("”记录？");
-    cm.deleteEmpties = codeNameKey;
-    cm.addEmpties = codeNameKey + QStringList{QStringLiteral("助记符")};
-    all << cm;
-
-    // the people screens: key, name and their own further columns
-    auto person = [&](Screen s) {
-        s.limits = {{s.keyColumn, 10}, {QStringLiteral("电话"), 10}, {QStringLiteral("备注"), 10}};
-        MasterDescription p = head(s);
-        p.checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic};
-        p.confirmSuffix = QStringLiteral("”记录吗？");
-        return p;
+    return {
+        head({
+            .formClass = QStringLiteral("Tssjcsz"),
+            .formName = QStringLiteral("ssjcsz"),
+            .caption = QStringLiteral("省市简称设置"),
+            .table = QStringLiteral("Dict_SSJC"),
+            .keyColumn = QStringLiteral("省市名称"),
+            .nameColumn = QStringLiteral("省市简称"),
+            .rightCode = QStringLiteral("115"),
+            .menuCode = QStringLiteral("C17"),
+            .checks = firmChecks,
+            .confirmSuffix = QStringLiteral("”省市名称吗？"),
+            .quotedImport = true,
+        }),
+        firm({
+            .formClass = QStringLiteral("Tfmghdw"),
+            .formName = QStringLiteral("fmghdw"),
+            .caption = QStringLiteral("供货单位设置"),
+            .table = QStringLiteral("Dict_DWName"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("供货单位"),
+            .rightCode = QStringLiteral("117"),
+            .menuCode = QStringLiteral("C1"),
+            .checks = firmChecks,
+            .confirmSuffix = QStringLiteral("”供货单位吗？"),
+            .audited = true,
+        }),
+        firm({
+            .formClass = QStringLiteral("Tfmhwdw"),
+            .formName = QStringLiteral("fmhwdw"),
+            .caption = QStringLiteral("货运单位设置"),
+            .table = QStringLiteral("Dict_WHName"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("运货单位"),
+            .rightCode = QStringLiteral("119"),
+            .menuCode = QStringLiteral("C2"),
+            .checks = firmChecks,
+            .confirmSuffix = QStringLiteral("”运货单位吗？"),
+            .audited = true,
+        }),
+        firm({
+            .formClass = QStringLiteral("Tfmunithydw"),
+            .formName = QStringLiteral("fmunithydw"),
+            .caption = QStringLiteral("代理单位设置"),
+            .table = QStringLiteral("Dict_DLSName"),
+            .keyColumn = QStringLiteral("单位编码"),
+            .nameColumn = QStringLiteral("单位名称"),
+            .rightCode = QStringLiteral("121"),
+            .menuCode = QStringLiteral("C3"),
+            .limits = withCode(tenEach, QStringLiteral("单位编码")),
+            .checks = {Check::Code, Check::Name, Check::Duplicate, Check::Mnemonic},
+            .confirmSuffix = QStringLiteral("”单位名称吗？"),
+            .confirmShowsName = true,
+            .deleteEmpties = codeNameKey,
+        }),
+        firm({
+            .formClass = QStringLiteral("Tfmunitthdw"),
+            .formName = QStringLiteral("fmunitthdw"),
+            .caption = QStringLiteral("收货单位设置"),
+            .table = QStringLiteral("Dict_THName"),
+            .keyColumn = QStringLiteral("单位编码"),
+            .nameColumn = QStringLiteral("提货单位"),
+            .rightCode = QStringLiteral("123"),
+            .menuCode = QStringLiteral("C4"),
+            .limits = withCode(tenEach, QStringLiteral("单位编码")),
+            .checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate},
+            .confirmSuffix = QStringLiteral("”单位名称吗？"),
+            .confirmShowsName = true,
+            .deleteEmpties = codeNameKey,
+        }),
+        head({
+            .formClass = QStringLiteral("Tfmunitywlx"),
+            .formName = QStringLiteral("fmunitywlx"),
+            .caption = QStringLiteral("货物名称设置"),
+            .table = QStringLiteral("Dict_HWName"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("品名"),
+            .rightCode = QStringLiteral("125"),
+            .menuCode = QStringLiteral("C6"),
+            .further = {QStringLiteral("助记符"), QStringLiteral("单件重量"), QStringLiteral("备注")},
+            .limits = codeAndRemark,
+            .checks = {Check::Code, Check::Name, Check::Mnemonic, Check::PieceWeight, Check::Duplicate},
+            .confirmSuffix = QStringLiteral("”记录吗？"),
+            .deleteEmpties = codeNameKey + QStringList{QStringLiteral("助记符"), QStringLiteral("备注")},
+            .addEmpties = codeNameKey + QStringList{QStringLiteral("助记符")},
+            .editNames = {{3, QStringLiteral("suiEdit6")}, {4, QStringLiteral("suiEdit5")}},
+        }),
+        head({
+            .formClass = QStringLiteral("Tfmunithwmc"),
+            .formName = QStringLiteral("fmunithwmc"),
+            .caption = QStringLiteral("业务类别设置"),
+            .table = QStringLiteral("DICT_YWLX"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("业务类别"),
+            .rightCode = QStringLiteral("129"),
+            .menuCode = QStringLiteral("C7"),
+            .further = {QStringLiteral("助记符")},
+            .limits = {{QStringLiteral("编码"), 10}},
+            .checks = firmChecks,
+            .confirmSuffix = QStringLiteral("”记录吗？"),
+        }),
+        head({
+            .formClass = QStringLiteral("Tfmunithwxx"),
+            .formName = QStringLiteral("fmunithwxx"),
+            .caption = QStringLiteral("信息设置"),
+            .table = QStringLiteral("Dict_CWName"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("货位"),
+            .rightCode = QStringLiteral("131"),
+            .menuCode = QStringLiteral("C9"),
+            .further = {QStringLiteral("金额"), QStringLiteral("助记符"), QStringLiteral("备注")},
+            .limits = codeAndRemark,
+            .checks = {Check::Code, Check::Name, Check::Mnemonic, Check::Duplicate},
+            .confirmSuffix = QStringLiteral("”记录吗？"),
+            .labels = {{0, QStringLiteral("卡号：")}, {1, QStringLiteral("姓名：")}},
+            .codeMessage = QStringLiteral("卡号不能为空，请输入!"),
+            .nameMessage = QStringLiteral("姓名不能为空，请输入!"),
+        }),
+        firm({
+            .formClass = QStringLiteral("Tfmunitcmxx"),
+            .formName = QStringLiteral("fmunitcmxx"),
+            .caption = QStringLiteral("船名信息设置"),
+            .table = QStringLiteral("Dict_CMName"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("原皮重"),
+            .rightCode = QStringLiteral("127"),
+            .menuCode = QStringLiteral("C10"),
+            .limits = withCode(tenEach, QStringLiteral("编码")),
+            .checks = {Check::Code, Check::Duplicate, Check::Name, Check::Mnemonic},
+            .confirmSuffix = QStringLiteral("”记录？"),
+            .deleteEmpties = codeNameKey,
+            .addEmpties = codeNameKey + QStringList{QStringLiteral("助记符")},
+        }),
+        person({
+            .formClass = QStringLiteral("Tfmunitjsy"),
+            .formName = QStringLiteral("fmunitjsy"),
+            .caption = QStringLiteral("驾驶员信息设置"),
+            .table = QStringLiteral("Dict_Car"),
+            .keyColumn = QStringLiteral("车号"),
+            .nameColumn = QStringLiteral("执行标准"),
+            .rightCode = QStringLiteral("135"),
+            .menuCode = QStringLiteral("C12"),
+            .further = {QStringLiteral("助记符"), QStringLiteral("身份证"), QStringLiteral("电话"), QStringLiteral("备注")},
+        }),
+        person({
+            .formClass = QStringLiteral("Tfmunitfhry"),
+            .formName = QStringLiteral("fmunitfhry"),
+            .caption = QStringLiteral("发货人信息设置"),
+            .table = QStringLiteral("Dict_FHRY"),
+            .keyColumn = QStringLiteral("车号"),
+            .nameColumn = QStringLiteral("发货人"),
+            .rightCode = QStringLiteral("133"),
+            .menuCode = QStringLiteral("C13"),
+            .further = {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")},
+        }),
+        person({
+            .formClass = QStringLiteral("Tfmunitshry"),
+            .formName = QStringLiteral("fmunitshry"),
+            .caption = QStringLiteral("收货人信息设置"),
+            .table = QStringLiteral("Dict_shry"),
+            .keyColumn = QStringLiteral("编码"),
+            .nameColumn = QStringLiteral("执行标准"),
+            .rightCode = QStringLiteral("137"),
+            .menuCode = QStringLiteral("C14"),
+            .further = {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")},
+        }),
     };
-    all << person({
-        .formClass = QStringLiteral("Tfmunitjsy"),
-        .formName = QStringLiteral("fmunitjsy"),
-        .caption = QStringLiteral("驾驶员信息设置"),
-        .table = QStringLiteral("Dict_Car"),
-        .keyColumn = QStringLiteral("车号"),
-        .nameColumn = QStringLiteral("执行标准"),
-        .rightCode = QStringLiteral("135"),
-        .menuCode = QStringLiteral("C12"),
-        .further = {QStringLiteral("助记符"), QStringLiteral("身份证"), QStringLiteral("电话"), QStringLiteral("备注")},
-    });
-    all << person({
-        .formClass = QStringLiteral("Tfmunitfhry"),
-        .formName = QStringLiteral("fmunitfhry"),
-        .caption = QStringLiteral("发货人信息设置"),
-        .table = QStringLiteral("Dict_FHRY"),
-        .keyColumn = QStringLiteral("车号"),
-        .nameColumn = QStringLiteral("发货人"),
-        .rightCode = QStringLiteral("133"),
-        .menuCode = QStringLiteral("C13"),
-        .further = {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")},
-    });
-    all << person({
-        .formClass = QStringLiteral("Tfmunitshry"),
-        .formName = QStringLiteral("fmunitshry"),
-        .caption = QStringLiteral("收货人信息设置"),
-        .table = QStringLiteral("Dict_shry"),
-        .keyColumn = QStringLiteral("编码"),
-        .nameColumn = QStringLiteral("执行标准"),
-        .rightCode = QStringLiteral("137"),
-        .menuCode = QStringLiteral("C14"),
-        .further = {QStringLiteral("助记符"), QStringLiteral("电话"), QStringLiteral("备注")},
-    });
-    return all;
 }
 
 QString dbText(const std::exception& e)

@@ -61,11 +61,6 @@ std::optional<double> number(const QString& s)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-QString notANumber(const char* column, const QString& s)
-{
-    return QString::fromUtf8(column) + QStringLiteral("“") + s.trimmed() + QStringLiteral("”不是有效的数字，磅单未保存!");
-}
-
 double weight(double v, int decimals)
 {
     return NumText::fixed(v, decimals).toDouble();
@@ -86,7 +81,7 @@ Values common(const TicketFields& t, const Context& c, const Weights& w, QString
         const QString& s = t.*col.field;
         const std::optional<double> n = number(s);
         if (!n) {
-            *error = notANumber(col.column, s);
+            *error = TicketRow::notANumber(QString::fromUtf8(col.column), s);
             return {};
         }
         QVariant value;
@@ -110,38 +105,43 @@ Values common(const TicketFields& t, const Context& c, const Weights& w, QString
 }
 }
 
-std::optional<Weights> TicketRow::weights(const TicketFields& t, int decimals, QString* error)
+std::optional<double> TicketRow::weightOf(const QString& text, bool* ok)
 {
-    const std::optional<double> g = number(t.gross), tare = number(t.tare);
-    if (!g || !tare) {
-        *error = !g ? notANumber("毛重", t.gross) : notANumber("皮重", t.tare);
+    *ok = true;
+    if (text.trimmed().isEmpty())
         return std::nullopt;
-    }
+    const std::optional<double> n = number(text);
+    *ok = n.has_value();
+    return n;
+}
+
+QString TicketRow::notANumber(const QString& column, const QString& text)
+{
+    return column + QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是有效的数字，磅单未保存!");
+}
+
+Weights TicketRow::weights(std::optional<double> gross, std::optional<double> tare, int decimals)
+{
+    const double g = gross.value_or(0.0), t = tare.value_or(0.0);
     Weights w;
-    w.gross = weight(*g, decimals);
-    w.tare = weight(*tare, decimals);
+    w.gross = weight(g, decimals);
+    w.tare = weight(t, decimals);
     w.net = weight(w.gross - w.tare, decimals);
-    w.finished = *g > 0 && *tare > 0;
+    w.finished = g > 0 && t > 0;
     return w;
 }
 
-Values TicketRow::updateValues(const TicketFields& t, const Context& c, QString* error)
+Values TicketRow::updateValues(const TicketFields& t, const Weights& w, const Context& c, QString* error)
 {
-    const std::optional<Weights> w = weights(t, c.weightDecimals, error);
-    if (!w)
-        return {};
-    Values v = common(t, c, *w, error);
+    Values v = common(t, c, w, error);
     if (!v.isEmpty())
         v.append({QStringLiteral("秤号2"), QStringLiteral("2#")});
     return v;
 }
 
-Values TicketRow::insertValues(const TicketFields& t, const Context& c, const QString& ticketNo, QString* error)
+Values TicketRow::insertValues(const TicketFields& t, const Weights& w, const Context& c, const QString& ticketNo, QString* error)
 {
-    const std::optional<Weights> w = weights(t, c.weightDecimals, error);
-    if (!w)
-        return {};
-    Values v = common(t, c, *w, error);
+    Values v = common(t, c, w, error);
     if (v.isEmpty())
         return v;
     v.append({QStringLiteral("称重时间1"), c.now});

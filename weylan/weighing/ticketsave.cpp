@@ -2,6 +2,7 @@
 
 #include "platform/base/handoff.h"
 #include "platform/base/clock.h"
+#include "platform/base/numtext.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
@@ -29,9 +30,9 @@ QString infraredProblem(const TicketSave::Request& r)
 {
     if (!r.infraredOn)
         return {};
-    if (r.scaleNo == QLatin1String("1") && r.infraredState1 == QLatin1String("0"))
+    if (r.scaleNo == ScaleNo::One && !r.beamValid1)
         return QStringLiteral("1号秤回送红外信号无效,请重新称重!");
-    if (r.scaleNo == QLatin1String("2") && r.infraredState2 == QLatin1String("0"))
+    if (r.scaleNo == ScaleNo::Two && !r.beamValid2)
         return QStringLiteral("2号秤回送红外信号无效,请重新称重!");
     return {};
 }
@@ -42,6 +43,20 @@ TicketSave::Outcome refused(const QString& message)
     o.message = message;
     return o;
 }
+}
+
+QString TicketSave::Request::setWeights(const QString& grossText, const QString& tareText)
+{
+    bool grossOk = false, tareOk = false;
+    const std::optional<double> g = TicketRow::weightOf(grossText, &grossOk);
+    const std::optional<double> t = TicketRow::weightOf(tareText, &tareOk);
+    if (!grossOk)
+        return TicketRow::notANumber(QStringLiteral("毛重"), grossText);
+    if (!tareOk)
+        return TicketRow::notANumber(QStringLiteral("皮重"), tareText);
+    gross = g;
+    tare = t;
+    return {};
 }
 
 TicketSave::TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker)
@@ -61,8 +76,8 @@ TicketSave::Outcome TicketSave::save(const Request& r)
 {
     if (const QString p = infraredProblem(r); !p.isEmpty())
         return refused(p);
-    const bool first = r.phase == QLatin1String("1");
-    if (!first && r.phase != QLatin1String("2"))
+    const bool first = r.phase == WeighPhase::First;
+    if (!first && r.phase != WeighPhase::Second)
         return refused(QStringLiteral("称重次数不正确，磅单未保存!"));
     bool keyOk = false;
     const qlonglong openKey = r.openTicketKey.trimmed().toLongLong(&keyOk);
@@ -78,17 +93,19 @@ TicketSave::Outcome TicketSave::save(const Request& r)
     ctx.taskNo = r.ticket.taskNo.trimmed();
     ctx.planNo = r.ticket.planNo;
     QString error;
-    const std::optional<TicketRow::Weights> w = TicketRow::weights(r.ticket, r.weightDecimals, &error);
-    if (!w || TicketRow::updateValues(r.ticket, ctx, &error).isEmpty())
+    const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
+    if (TicketRow::updateValues(r.ticket, w, ctx, &error).isEmpty())
         return refused(error);
 
     Outcome out;
-    const QString gross = r.ticket.gross.trimmed().isEmpty() ? QStringLiteral("0") : r.ticket.gross.trimmed();
-    const QString tare = r.ticket.tare.trimmed().isEmpty() ? QStringLiteral("0") : r.ticket.tare.trimmed();
     if (m_speaker && !r.voicePrompt.isEmpty()) {
-        out.spoken = VoicePrompt::compose(r.voicePrompt, r.scaleNo, gross, VoicePrompt::spokenNet(gross, tare), tare);
+        // a weight is spoken in the station's decimals, a missing one as "0"
+        auto spoken = [&](std::optional<double> v) { return v ? NumText::fixed(*v, r.weightDecimals) : QStringLiteral("0"); };
+        out.spoken = VoicePrompt::compose(r.voicePrompt, stateText(r.scaleNo), spoken(r.gross),
+                                          VoicePrompt::spokenNet(r.gross.value_or(0.0), r.tare.value_or(0.0)), spoken(r.tare));
         m_speaker->speak(out.spoken);
     }
+    const QString phaseText = stateText(r.phase); // the phase as the SN carries it
 
     // The writes of this save beside the ticket: the plan's progress when the ticket is finished,
     // the announcement, the removal of settled announcements and the audit row. They go with the
@@ -98,11 +115,11 @@ TicketSave::Outcome TicketSave::save(const Request& r)
     QList<qlonglong> removed;
     int planWrite = -1;
     auto addWrites = [&](WriteBatch& b, const QString& ticketNo) {
-        if (w->finished && !ctx.taskNo.isEmpty() && w->net > 0) {
+        if (w.finished && !ctx.taskNo.isEmpty() && w.net > 0) {
             planWrite = int(b.size());
-            b.add(advancePlanSql(), {w->net, w->net, ctx.taskNo});
+            b.add(advancePlanSql(), {w.net, w.net, ctx.taskNo});
         }
-        AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, r.phase));
+        AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, phaseText));
         removed = AnnouncementOutbox::removeSettled(b, m_main, m_station);
         b.add(QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
               {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
@@ -115,7 +132,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         q.setKeepPrepared(true);
         if (first) {
             out.ticketNo = AllocateTicketNumberLocked(m_main, Clock::today(), [&](const NumberingLock& lock) {
-                const TicketRow::Values v = TicketRow::insertValues(r.ticket, ctx, lock.number, &error);
+                const TicketRow::Values v = TicketRow::insertValues(r.ticket, w, ctx, lock.number, &error);
                 WriteBatch b;
                 b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
                 b.add(lock.sequence.sql, lock.sequence.params);
@@ -143,7 +160,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
                 ctx.taskNo = q.field(3).asString().trimmed();
             }
             q.close();
-            const TicketRow::Values v = TicketRow::updateValues(r.ticket, ctx, &error);
+            const TicketRow::Values v = TicketRow::updateValues(r.ticket, w, ctx, &error);
             const NumberingAdvance cycle = LockTicketCycle(q);
             WriteBatch b;
             b.add(TicketRow::updateSql(kTable, v, QStringLiteral("流水号=?")), TicketRow::params(v) << openKey);
@@ -174,7 +191,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
 
     // Announce the weighing to the video companion (SN: the number written and the phase),
     // with any announcement still waiting from before.
-    const QString sn = Handoff::sn(out.ticketNo, r.phase);
+    const QString sn = Handoff::sn(out.ticketNo, phaseText);
     const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver(AnnouncementOutbox::Pass::AfterSave);
     out.announcementsWaiting = d.waiting;
     if (d.problem.isEmpty())

@@ -1,7 +1,9 @@
 #pragma once
 #include "weylan/weighing/ticketfields.h"
+#include "weylan/weighing/weighingstate.h"
 
 #include <QString>
+#include <optional>
 
 class DbConnection;
 class Speaker;
@@ -25,18 +27,28 @@ class Speaker;
 class TicketSave {
 public:
     struct Request {
+        // The ticket's fields as the screen shows them, but for its gross and tare texts: the
+        // save writes and speaks the weights below.
         TicketFields ticket;
-        QString phase;              // WeighingPhase: "1" new ticket, "2" second weighing
+        // The gross and tare weights (nothing where the ticket has none: counted as 0), rounded
+        // to the weight decimals where they are written and spoken.
+        std::optional<double> gross, tare;
+        WeighPhase phase = WeighPhase::First; // WeighingPhase: a new ticket or the second weighing
         QString openTicketKey;      // Edit41: 流水号 of the open ticket (second weighing)
-        QString scaleNo;            // CurrentScaleNo
+        ScaleNo scaleNo = ScaleNo::None; // CurrentScaleNo
         bool infraredOn = false;    // the station checks the infrared beams
-        QString infraredState1 = QStringLiteral("1"), infraredState2 = QStringLiteral("1");
+        bool beamValid1 = true, beamValid2 = true; // what the beams of scale 1 and 2 answered
         QString voicePrompt;        // the prompt text of the phase (VoiceTexts[3] or [4])
         QString operatorName;       // Edit39: written into 司磅员1/司磅员2
         QString operatorNo;         // CurOpNo: the audit row
         QString stationNo;          // ThisSoftNo: the audit row
         int weightDecimals = 2;     // WeightDecimals
         QString weightUnitText;     // WeightUnitText
+
+        // Reads the weights from the texts `grossText` and `tareText` (the screen's 毛重 and 皮重,
+        // an empty text is no weight). A text that is no number leaves the request as it was
+        // and gives the refusal to show ("毛重“3200O”不是有效的数字，磅单未保存!"); else "".
+        [[nodiscard]] QString setWeights(const QString& grossText, const QString& tareText);
     };
 
     struct Outcome {
@@ -58,7 +70,7 @@ public:
     TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker);
     TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speaker, const QString& station);
 
-    Outcome save(const Request& r);
+    [[nodiscard]] Outcome save(const Request& r);
 
 private:
     DbConnection& m_main;

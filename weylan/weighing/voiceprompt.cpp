@@ -20,18 +20,23 @@ double valueOf(const QString& text)
 }
 }
 
-QString VoicePrompt::rowForPhase(const QString& phase)
+QString VoicePrompt::rowForPhase(WeighPhase phase)
 {
-    if (phase == QLatin1String("1"))
+    if (phase == WeighPhase::First)
         return kFirstWeighing;
-    if (phase == QLatin1String("2"))
+    if (phase == WeighPhase::Second)
         return kSecondWeighing;
     return {};
 }
 
 QString VoicePrompt::spokenNet(const QString& gross, const QString& tare)
 {
-    const double n = valueOf(gross) - valueOf(tare);
+    return spokenNet(valueOf(gross), valueOf(tare));
+}
+
+QString VoicePrompt::spokenNet(double gross, double tare)
+{
+    const double n = gross - tare;
     const QString text = NumText::fixed(n, 8, 0);
     return NumText::toFloat(text) > 0 ? text : QStringLiteral("0");
 }

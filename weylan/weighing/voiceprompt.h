@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "weylan/weighing/weighingstate.h"
+
 // The text spoken when a ticket is saved: the prompt of dict_yysz (row "3" after a first
 // weighing, row "4" after a second one) with its markers filled in.
 namespace VoicePrompt {
@@ -8,11 +10,12 @@ namespace VoicePrompt {
 inline const QString kFirstWeighing = QStringLiteral("3");
 inline const QString kSecondWeighing = QStringLiteral("4");
 
-// The prompt row for a weighing phase ("1" or "2"); empty for any other phase (nothing spoken).
-QString rowForPhase(const QString& phase);
+// The prompt row for a weighing phase; empty for any other phase (nothing spoken).
+QString rowForPhase(WeighPhase phase);
 
 // The net weight as spoken: gross − tare without decimals ("%8.0f"), "0" when not above zero.
-// Texts that are no number count as 0.
+QString spokenNet(double gross, double tare);
+// The same of two weight texts; a text that is no number counts as 0.
 QString spokenNet(const QString& gross, const QString& tare);
 
 // In `prompt` the first "#" becomes `gross`, then the first "@" `net`, then the first "*"

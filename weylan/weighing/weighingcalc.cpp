@@ -55,10 +55,10 @@ void writeSettlement(TicketFields& t, double net)
 
 enum class Take { Gross, Tare, Weight };
 
-Result take(Take kind, TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
+Result take(Take kind, TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o)
 {
     if (!reading)
-        return {false, scale + QStringLiteral("#没有称重数据，请先称重!")};
+        return {false, stateText(scale) + QStringLiteral("#没有称重数据，请先称重!")};
     const double r = *reading;
     if (auto bad = checkNumbers({{"毛重", &t.gross}, {"皮重", &t.tare}, {"包装物重", &t.packaging}, {"另扣", &t.deduction}}))
         return *bad;
@@ -180,17 +180,17 @@ bool WeighingCalc::placeReading(QString& gross, QString& tare, const QString& re
     return true;
 }
 
-Result WeighingCalc::TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
+Result WeighingCalc::TakeGross(TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o)
 {
     return take(Take::Gross, t, plan, scale, reading, o);
 }
 
-Result WeighingCalc::TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
+Result WeighingCalc::TakeTare(TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o)
 {
     return take(Take::Tare, t, plan, scale, reading, o);
 }
 
-Result WeighingCalc::TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o)
+Result WeighingCalc::TakeWeight(TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o)
 {
     return take(Take::Weight, t, plan, scale, reading, o);
 }
@@ -226,9 +226,9 @@ Result WeighingCalc::RecalcAmounts(TicketFields& t, PlanPreview& plan, const Opt
         t.planWillDone = plan.PlanWillDone;
         t.planRemain = plan.PlanRemain;
         if (remain > 0 || qty <= 0) {
-            plan.PlanState = QStringLiteral("1");
+            plan.PlanState = PlanStep::Open;
         } else {
-            plan.PlanState = QStringLiteral("2");
+            plan.PlanState = PlanStep::AlmostDone;
             result.message = kPlanAlmostDone;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "weylan/weighing/ticketfields.h"
+#include "weylan/weighing/weighingstate.h"
 
 #include <QString>
 #include <optional>
@@ -21,7 +22,8 @@ struct Options {
 
 // The plan preview of the screen.
 struct PlanPreview {
-    QString PlanQty, PlanDone, PlanWillDone, PlanRemain, PlanState;
+    QString PlanQty, PlanDone, PlanWillDone, PlanRemain;
+    PlanStep PlanState = PlanStep::None;
 };
 
 struct Result {
@@ -42,15 +44,15 @@ QString weightText(double value, int decimals);
 // weight ends up as the gross. Returns false when the texts are not numbers.
 bool placeReading(QString& gross, QString& tare, const QString& reading, int decimals);
 
-// The three ways of taking the weight scale "1" or "2" reads (nothing: the scale gave none);
-// the weight is written in the weight format.
-Result TakeGross(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o);
-Result TakeTare(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o);
-Result TakeWeight(TicketFields& t, PlanPreview& plan, const QString& scale, std::optional<double> reading, const Options& o);
+// The three ways of taking the weight `scale` reads (nothing: the scale gave none); the weight
+// is written in the weight format.
+[[nodiscard]] Result TakeGross(TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o);
+[[nodiscard]] Result TakeTare(TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o);
+[[nodiscard]] Result TakeWeight(TicketFields& t, PlanPreview& plan, ScaleNo scale, std::optional<double> reading, const Options& o);
 
 // Net and settlement weight, the settlement weight in capitals (备用字段7, with the word of the
 // station's weight unit), the plan preview and the amount, from the current texts.
-Result RecalcAmounts(TicketFields& t, PlanPreview& plan, const Options& o);
+[[nodiscard]] Result RecalcAmounts(TicketFields& t, PlanPreview& plan, const Options& o);
 
 // Pieces and goods quantity. Each works on the texts as typed; a text that is no number, or a
 // divisor that is not above zero, leaves the derived field as it was.

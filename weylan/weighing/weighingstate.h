@@ -14,6 +14,13 @@ enum class WeighMode { Other = 0, OneWeighing = 1, TwoWeighings = 2 };
 // The scale (or lane side) the vehicle's weight was taken from; None before a take.
 enum class ScaleNo { None = 0, One = 1, Two = 2 };
 
+// The plan preview of the ticket: none yet, the plan goes on after this ticket, or this ticket
+// finishes it (or goes beyond it).
+enum class PlanStep { None = 0, Open = 1, AlmostDone = 2 };
+// How many scales the station reads ([DB] type of the ini): one, two, or a value that is
+// neither (no scale menus either).
+enum class ScaleSetup { Other = 0, OneScale = 1, TwoScales = 2 };
+
 // The texts the rules, the tickets and the voice prompts use for these ("1", "2", "3", "0").
 template <class E>
 QString stateText(E e)
@@ -25,6 +32,12 @@ inline WeighMode weighModeOf(const QString& text)
 {
     const QString t = text.trimmed();
     return t == QLatin1String("1") ? WeighMode::OneWeighing : t == QLatin1String("2") ? WeighMode::TwoWeighings : WeighMode::Other;
+}
+
+// The scale setup as the ini stores it.
+inline ScaleSetup scaleSetupOf(const QString& text)
+{
+    return text == QLatin1String("1") ? ScaleSetup::OneScale : text == QLatin1String("2") ? ScaleSetup::TwoScales : ScaleSetup::Other;
 }
 
 // The weighing screen's working state: values held in memory from the screen's creation to its
@@ -41,7 +54,8 @@ struct WeighingState {
     QString InfraredState1 = QStringLiteral("1"), InfraredState2 = QStringLiteral("1"); // "1" valid
     QString BarrierState1 = QStringLiteral("0"), BarrierState2 = QStringLiteral("0");
     // ---- plan preview
-    QString PlanQty, PlanDone, PlanWillDone, PlanRemain, PlanState;
+    QString PlanQty, PlanDone, PlanWillDone, PlanRemain;
+    PlanStep PlanState = PlanStep::None;
 
     // ---- options read when the screen is created
     QString WeightUnitText;   // "kg" or "吨"

@@ -38,6 +38,8 @@ private slots:
     void startAndDeviceCount();
     void signalState();
     void settingsReachTheSource();
+    void aSettingReachesTheSourceEvenAtItsStandardValue_data();
+    void aSettingReachesTheSourceEvenAtItsStandardValue();
     void compressedFramesUseTheSettingsLatchedAtStart();
     void allowQuestionHoldsCompressedFrames();
     void rawFramesOnlyInRawMode();
@@ -103,6 +105,41 @@ void TstCaptureCard::settingsReachTheSource()
     QCOMPARE(card.vidDeviceColor(1, 0), 200);
     card.ioAlertOut(1, 1);
     QTRY_COMPARE(sc->alarmOutput(1), 1);
+}
+
+void TstCaptureCard::aSettingReachesTheSourceEvenAtItsStandardValue_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("kind"); // the picture control, -1 for the standard
+    QTest::newRow("standard 0") << "standard" << -1;
+    QTest::newRow("brightness") << "color" << int(PictureControl::Brightness);
+    QTest::newRow("sharpness") << "color" << int(PictureControl::Sharpness);
+}
+
+// A setting the operator makes reaches the card also when it equals the value the channel
+// starts with; what was never set is not touched.
+void TstCaptureCard::aSettingReachesTheSourceEvenAtItsStandardValue()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, kind);
+    auto sc = ScriptedCard::create();
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(1);
+    if (setting == QLatin1String("standard")) {
+        card.setVidFieldFrq(1, 0);
+        QTRY_COMPARE(sc->standard(1), 0);
+    } else {
+        QCOMPARE(card.vidDeviceColor(1, kind), PictureControl::standardValue(kind));
+        card.setVidDeviceColor(1, kind, PictureControl::standardValue(kind));
+        QTRY_COMPARE(sc->color(1, kind), PictureControl::standardValue(kind));
+    }
+    for (int k = 0; k < 5; ++k)
+        if (k != kind)
+            QCOMPARE(sc->color(1, k), -1000);
+    if (setting != QLatin1String("standard"))
+        QCOMPARE(sc->standard(1), -1);
+    QCOMPARE(sc->alarmOutput(1), -1);
 }
 
 void TstCaptureCard::compressedFramesUseTheSettingsLatchedAtStart()

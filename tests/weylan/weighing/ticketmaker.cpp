@@ -11,8 +11,8 @@
 TicketSave::Request TicketMaker::request(const QString& plate, const QString& gross, const QString& tare)
 {
     TicketSave::Request r;
-    r.phase = QStringLiteral("1");
-    r.scaleNo = QStringLiteral("1");
+    r.phase = WeighPhase::First;
+    r.scaleNo = ScaleNo::One;
     r.operatorName = QStringLiteral("张三");
     r.operatorNo = QStringLiteral("0001");
     r.stationNo = QStringLiteral("1");
@@ -25,6 +25,8 @@ TicketSave::Request TicketMaker::request(const QString& plate, const QString& gr
     r.ticket.supplier = QStringLiteral("东山煤矿");
     r.ticket.receiver = QStringLiteral("西河电厂");
     r.ticket.unitPrice = QStringLiteral("0.5");
+    if (const QString bad = r.setWeights(gross, tare); !bad.isEmpty())
+        qFatal("%s", qPrintable(bad));
     return r;
 }
 
@@ -55,7 +57,7 @@ TicketSave::Outcome TicketMaker::secondWeighing(DbConnection& main, const QStrin
 {
     const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, WeighMode::TwoWeighings, plate, true);
     TicketSave::Request r = request(plate, gross, tare);
-    r.phase = stateText(id.phase);
+    r.phase = id.phase;
     r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
     // the screen's amounts: the whole net weight settled at the unit price
     const double net = gross.toDouble() - tare.toDouble();

@@ -38,17 +38,19 @@ int main(int argc, char** argv)
             for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
                 const VehicleIdentification::Outcome id = VehicleIdentification::identify(main, WeighMode::TwoWeighings, plate, true);
                 TicketSave::Request r;
-                r.phase = stateText(id.phase);
+                r.phase = id.phase;
                 r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
-                r.scaleNo = QStringLiteral("1");
+                r.scaleNo = ScaleNo::One;
                 r.operatorName = QStringLiteral("站") + station;
                 r.stationNo = station;
                 r.ticket.plate = plate;
                 r.ticket.gross = QStringLiteral("32000");
                 r.ticket.tare = id.phase == WeighPhase::Second ? weight : QString();
+                if (const QString bad = r.setWeights(r.ticket.gross, r.ticket.tare); !bad.isEmpty())
+                    return 1;
                 const TicketSave::Outcome o = save.save(r);
                 if (o.saved) {
-                    std::printf("%s\n", qPrintable(o.ticketNo + r.phase));
+                    std::printf("%s\n", qPrintable(o.ticketNo + stateText(r.phase)));
                     std::fflush(stdout);
                 }
                 if (!o.saved || o.handoffSn.isEmpty()) {

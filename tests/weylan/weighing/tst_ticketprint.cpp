@@ -164,7 +164,7 @@ void TstTicketPrint::refusedSaveGivesNothingToPrint()
     QVERIFY(!finishedTicket(QStringLiteral("京A11111")).isEmpty());
     TicketSave::Request blocked = TicketMaker::request(QStringLiteral("京B22222"), QStringLiteral("30000"), QString());
     blocked.infraredOn = true;
-    blocked.infraredState1 = QStringLiteral("0");
+    blocked.beamValid1 = false;
     const TicketSave::Outcome refused = TicketSave(*m_main, nullptr, nullptr).save(blocked);
     QVERIFY(!refused.saved);
     const TicketPrint::Result r = TicketPrint(*m_main).prepareSaved(refused);

@@ -26,8 +26,8 @@ const QString kDay = QStringLiteral("20240315");
 TicketSave::Request firstWeighing(const QString& plate, const QString& gross, const QString& tare = QString())
 {
     TicketSave::Request r;
-    r.phase = QStringLiteral("1");
-    r.scaleNo = QStringLiteral("1");
+    r.phase = WeighPhase::First;
+    r.scaleNo = ScaleNo::One;
     r.voicePrompt = kPrompt;
     r.operatorName = QStringLiteral("张三");
     r.operatorNo = QStringLiteral("0001");
@@ -38,6 +38,7 @@ TicketSave::Request firstWeighing(const QString& plate, const QString& gross, co
     r.ticket.gross = gross;
     r.ticket.tare = tare;
     r.ticket.goodsName = QStringLiteral("煤");
+    (void)r.setWeights(gross, tare); // a text that is no number: refusedSaves reads the refusal
     return r;
 }
 }
@@ -54,6 +55,10 @@ private slots:
     void planCountsTheNetOnceWhenTheTicketIsFinished();
     void refusedSaves_data();
     void refusedSaves();
+    void weightTextsAreReadOnce_data();
+    void weightTextsAreReadOnce();
+    void weightsAreRoundedWhereWrittenAndSpoken_data();
+    void weightsAreRoundedWhereWrittenAndSpoken();
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
     void failingInsert();
@@ -134,7 +139,7 @@ TicketSave::Outcome TstTicketSave::secondWeighing(const QString& plate, const QS
 {
     const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, plate, true);
     TicketSave::Request r = firstWeighing(plate, gross, tare);
-    r.phase = stateText(id.phase);
+    r.phase = id.phase;
     r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
     r.voicePrompt = QStringLiteral("第二次#@*");
     r.ticket.taskNo = taskNo;
@@ -295,12 +300,18 @@ void TstTicketSave::refusedSaves()
     QFETCH(QString, gross);
     QFETCH(bool, infraredBroken);
     TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), gross, QStringLiteral("12000"));
-    r.phase = phase;
+    r.phase = WeighPhase(phase.toInt());
     r.openTicketKey = key;
     r.infraredOn = infraredBroken;
-    r.infraredState1 = QStringLiteral("0");
+    r.beamValid1 = false;
     const QString finishedBefore = m_db->scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first"));
-    const TicketSave::Outcome o = m_save->save(r);
+    // a weight that is no number is refused where the request reads it
+    const QString unread = r.setWeights(gross, QStringLiteral("12000"));
+    TicketSave::Outcome o;
+    if (unread.isEmpty())
+        o = m_save->save(r);
+    else
+        o.message = unread;
     QVERIFY(!o.saved);
     QTEST(o.message, "message");
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), rowsBefore);
@@ -310,6 +321,75 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
+}
+
+// The screen's weight texts become the request's numbers in one step: an empty text is no
+// weight, a text that is no number is refused by name and leaves the request's weights alone.
+void TstTicketSave::weightTextsAreReadOnce_data()
+{
+    QTest::addColumn<QString>("grossText");
+    QTest::addColumn<QString>("tareText");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QVariant>("gross"); // invalid: no weight
+    QTest::addColumn<QVariant>("tare");
+    QTest::newRow("both weights") << "32000.5" << " 12000 " << "" << QVariant(32000.5) << QVariant(12000.0);
+    QTest::newRow("no tare yet") << "32000" << "" << "" << QVariant(32000.0) << QVariant();
+    QTest::newRow("blank gross") << "  " << "15000" << "" << QVariant() << QVariant(15000.0);
+    QTest::newRow("gross not a number") << "3200O" << "12000" << "毛重“3200O”不是有效的数字，磅单未保存!" << QVariant(7.0)
+                                        << QVariant(8.0);
+    QTest::newRow("tare not a number") << "32000" << "1,2" << "皮重“1,2”不是有效的数字，磅单未保存!" << QVariant(7.0) << QVariant(8.0);
+}
+
+void TstTicketSave::weightTextsAreReadOnce()
+{
+    QFETCH(QString, grossText);
+    QFETCH(QString, tareText);
+    QFETCH(QVariant, gross);
+    QFETCH(QVariant, tare);
+    TicketSave::Request r;
+    r.gross = 7.0; // what the request held before
+    r.tare = 8.0;
+    QTEST(r.setWeights(grossText, tareText), "problem");
+    QCOMPARE(r.gross.has_value(), gross.isValid());
+    QCOMPARE(r.tare.has_value(), tare.isValid());
+    if (gross.isValid())
+        QCOMPARE(*r.gross, gross.toDouble());
+    if (tare.isValid())
+        QCOMPARE(*r.tare, tare.toDouble());
+}
+
+// The weights are rounded to the station's decimals where they are written and spoken, and the
+// net weight is the difference of the rounded weights.
+void TstTicketSave::weightsAreRoundedWhereWrittenAndSpoken_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("grossText");
+    QTest::addColumn<QString>("tareText");
+    QTest::addColumn<double>("gross");
+    QTest::addColumn<double>("tare");
+    QTest::addColumn<double>("net");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("two decimals") << 2 << "32000.456" << "12000.004" << 32000.46 << 12000.0 << 20000.46
+                                  << "1号秤毛重32000.46，净重   20000，皮重12000.00，称重完毕";
+    QTest::newRow("no decimals, half up") << 0 << "32000.5" << "" << 32001.0 << 0.0 << 32001.0
+                                          << "1号秤毛重32001，净重   32001，皮重0，称重完毕";
+    QTest::newRow("one decimal") << 1 << "32000.25" << "11999.94" << 32000.3 << 11999.9 << 20000.4
+                                 << "1号秤毛重32000.3，净重   20000，皮重11999.9，称重完毕";
+}
+
+void TstTicketSave::weightsAreRoundedWhereWrittenAndSpoken()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, grossText);
+    QFETCH(QString, tareText);
+    TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), grossText, tareText);
+    r.weightDecimals = decimals;
+    const TicketSave::Outcome o = m_save->save(r);
+    QVERIFY2(o.saved, qPrintable(o.message));
+    QTEST(column(QStringLiteral("毛重"), o.ticketNo).toDouble(), "gross");
+    QTEST(column(QStringLiteral("皮重"), o.ticketNo).toDouble(), "tare");
+    QTEST(column(QStringLiteral("净重"), o.ticketNo).toDouble(), "net");
+    QTEST(o.spoken, "spoken");
 }
 
 // A text longer than its column is refused before anything is written, naming the column, for
@@ -334,9 +414,9 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     r.ticket.goodsName = tooLong;
     if (second) {
         const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, r.ticket.plate, true);
-        r.phase = stateText(id.phase);
+        r.phase = id.phase;
         r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
-        QCOMPARE(r.phase, QStringLiteral("2"));
+        QCOMPARE(stateText(r.phase), QStringLiteral("2"));
     }
     const TicketSave::Outcome o = m_save->save(r);
     QVERIFY(!o.saved);

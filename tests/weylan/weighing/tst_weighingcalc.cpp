@@ -83,21 +83,21 @@ void TstWeighingCalc::takeWeightSequence()
     PlanPreview plan;
     Options o = options(QStringLiteral("1"));
     o.weightUnitText = QStringLiteral("kg");
-    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), 32000.0, o).ok);
+    QVERIFY(TakeWeight(t, plan, ScaleNo::One, 32000.0, o).ok);
     QCOMPARE(t.gross, QStringLiteral("32000.00"));
     QCOMPARE(t.tare, QStringLiteral("0"));
     QCOMPARE(t.net, QString());
     QCOMPARE(t.settlement, QString());
 
     t.deduction = QStringLiteral("50");
-    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), 12000.0, o).ok);
+    QVERIFY(TakeWeight(t, plan, ScaleNo::One, 12000.0, o).ok);
     QCOMPARE(t.tare, QStringLiteral("12000.00"));
     QCOMPARE(t.net, QStringLiteral("20000.00"));
     QCOMPARE(t.settlement, QStringLiteral("19950"));
     // the settlement in capitals names the unit the weights are in: kilograms here
     QCOMPARE(t.spare[6], QStringLiteral("壹万玖千玖佰伍拾千克"));
 
-    QVERIFY(TakeWeight(t, plan, QStringLiteral("1"), 36000.0, o).ok);
+    QVERIFY(TakeWeight(t, plan, ScaleNo::One, 36000.0, o).ok);
     QCOMPARE(t.gross, QStringLiteral("36000.00"));
     QCOMPARE(t.net, QStringLiteral("24000.00"));
 }
@@ -138,7 +138,7 @@ void TstWeighingCalc::takes()
     t.tare = tare;
     t.deduction = QStringLiteral("100");
     PlanPreview plan;
-    const QString scale = QString::fromUtf8(QTest::currentDataTag()).contains(QLatin1String("scale 2")) ? "2" : "1";
+    const ScaleNo scale = QString::fromUtf8(QTest::currentDataTag()).contains(QLatin1String("scale 2")) ? ScaleNo::Two : ScaleNo::One;
     const Options o = options(QStringLiteral("1"));
     // a blank reading is a scale that gave no weight
     const std::optional<double> weight = reading.trimmed().isEmpty() ? std::nullopt : std::optional<double>(reading.toDouble());
@@ -242,7 +242,7 @@ void TstWeighingCalc::planPreview()
     QTEST(r.message, "message");
     QTEST(plan.PlanWillDone, "willDone");
     QTEST(plan.PlanRemain, "remain");
-    QTEST(plan.PlanState, "state");
+    QTEST(plan.PlanState == PlanStep::None ? QString() : stateText(plan.PlanState), "state");
     QTEST(t.planWillDone, "willDone");
     QTEST(t.planRemain, "remain");
     QCOMPARE(plan.PlanQty, planQty.isEmpty() ? QStringLiteral("0") : planQty);

@@ -1,5 +1,6 @@
 #include "weylan/weighing/forms/scaledisplays.h"
 
+#include "platform/base/msg.h"
 #include "weylan/weighing/forms/boundcontrol.h"
 #include "weylan/weighing/weighingdevices.h"
 
@@ -30,12 +31,22 @@ ScaleDisplays::Reading ScaleDisplays::forTake(ScaleNo scale) const
 {
     const int n = int(scale);
     const QString name = QString::number(n);
-    // a scale whose port is not read has no weight to give
-    const QString problem = m_devices.scaleProblem(n);
+    auto notRead = [&](const QString& problem) {
+        return Reading{std::nullopt, name + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!")};
+    };
+    QString problem;
+    std::optional<double> fresh;
+    try {
+        // a scale whose port is not read has no weight to give
+        problem = m_devices.scaleProblem(n);
+        // only a reading the indicator gave in its last windows, never an older one still on display
+        if (problem.isEmpty())
+            fresh = m_devices.scaleReading(n);
+    } catch (const std::exception& e) {
+        return notRead(Msg::messageOf(e));
+    }
     if (!problem.isEmpty())
-        return {std::nullopt, name + QStringLiteral("#秤没有读数：") + problem + QStringLiteral("，不能取重量!")};
-    // only a reading the indicator gave in its last windows, never an older one still on display
-    const std::optional<double> fresh = m_devices.scaleReading(n);
+        return notRead(problem);
     if (!fresh)
         return {std::nullopt, name + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!")};
     return {fresh, {}};

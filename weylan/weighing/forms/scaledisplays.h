@@ -23,7 +23,8 @@ public:
     // skipped). May throw what the devices throw.
     void open();
 
-    // The reading of `scale` for a take, or why there is none (the text for the operator).
+    // The reading of `scale` for a take, or why there is none (the text for the operator). What
+    // the devices throw while asked comes back as the refusal: a take never throws.
     struct Reading {
         std::optional<double> weight;
         QString refusal;

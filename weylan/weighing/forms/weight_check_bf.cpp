@@ -150,7 +150,7 @@ void Tfmweight_check_bf::FormCreate()
     Msg::guard([this] { ApplyLayout(); });
     wait.restore();
     m_ticket->showUnit(m_state.WeightUnitText);
-    if (ScaleMode == QLatin1String("1"))
+    if (scaleSetupOf(ScaleMode) == ScaleSetup::OneScale)
         m_scales->hideSecond();
     m_panel4->hide();
 
@@ -163,11 +163,12 @@ void Tfmweight_check_bf::assignScaleMenus()
     QWidget* gross = m_ticket->ui().grossCaption;
     QWidget* tare = m_ticket->ui().tareCaption;
     QWidget* take = m_ui.rb_qzl;
-    if (ScaleMode == QLatin1String("2")) {
+    const ScaleSetup setup = scaleSetupOf(ScaleMode);
+    if (setup == ScaleSetup::TwoScales) {
         m_popupMenus[gross] = m_pmMz;
         m_popupMenus[tare] = m_pmPz;
         m_popupMenus[take] = m_pmQz;
-    } else if (ScaleMode == QLatin1String("1")) {
+    } else if (setup == ScaleSetup::OneScale) {
         m_popupMenus[gross] = m_pmK;
         m_popupMenus[tare] = m_pmK;
         m_popupMenus[take] = m_pmK;

@@ -85,7 +85,7 @@ void Tfmweight_check_bf::ToolButton21Click()
 
 void Tfmweight_check_bf::ToolButton14Click()
 {
-    m_scales->toggle(ScaleMode == QLatin1String("2"));
+    m_scales->toggle(scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales);
 }
 
 // ---------------------------------------------------------------- dragging

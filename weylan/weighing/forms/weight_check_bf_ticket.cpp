@@ -86,7 +86,7 @@ void Tfmweight_check_bf::wireTicketCommands()
     connect(m_ui.rb_qzl, &QAbstractButton::clicked, this, [this] {
         Msg::guard([this] {
             QWidget* b = m_ui.rb_qzl;
-            if (ScaleMode == QLatin1String("2"))
+            if (scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales)
                 m_pmQz->popup(b->mapToGlobal(QPoint(0, b->height())));
             else
                 TakeWeight(ScaleNo::One);
@@ -163,7 +163,7 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress && (watched == c.grossCaption || watched == c.tareCaption)) {
         auto* w = static_cast<QWidget*>(watched);
         const bool gross = watched == c.grossCaption;
-        if (ScaleMode == QLatin1String("2"))
+        if (scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales)
             (gross ? m_pmMz : m_pmPz)->popup(w->mapToGlobal(QPoint(0, w->height())));
         else
             Msg::guard([&] { take(gross ? Gross : Tare, ScaleNo::One); });
@@ -298,13 +298,12 @@ bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
         Msg::box(QStringLiteral("提示"), fresh.refusal, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
-    const QString scaleText = stateText(scale);
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
-    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scaleText, fresh.weight, o)
-                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scaleText, fresh.weight, o)
-                                                  : WeighingCalc::TakeWeight(t, plan, scaleText, fresh.weight, o);
+    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scale, fresh.weight, o)
+                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scale, fresh.weight, o)
+                                                  : WeighingCalc::TakeWeight(t, plan, scale, fresh.weight, o);
     m_state.TakeState = TakeStep::Taken;
     m_state.CurrentScaleNo = scale;
     m_scales->markTaken(scale);
@@ -372,13 +371,18 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         showCalcResult(recalc);
         return false;
     }
-    req.phase = stateText(m_state.WeighingPhase);
+    if (const QString bad = req.setWeights(req.ticket.gross, req.ticket.tare); !bad.isEmpty()) {
+        Msg::box(QStringLiteral("提示"), bad, Msg::Ok, Msg::Icon::Warning);
+        return false;
+    }
+    req.phase = m_state.WeighingPhase;
     req.openTicketKey = m_ticket->openKey();
-    req.scaleNo = stateText(m_state.CurrentScaleNo);
+    req.scaleNo = m_state.CurrentScaleNo;
     req.infraredOn = InfraredOn == QLatin1String("1");
-    req.infraredState1 = m_state.InfraredState1;
-    req.infraredState2 = m_state.InfraredState2;
-    const QString row = VoicePrompt::rowForPhase(stateText(m_state.WeighingPhase));
+    // the beams' answers as the lane keeps them: "0" broken
+    req.beamValid1 = m_state.InfraredState1 != QLatin1String("0");
+    req.beamValid2 = m_state.InfraredState2 != QLatin1String("0");
+    const QString row = VoicePrompt::rowForPhase(m_state.WeighingPhase);
     if (!row.isEmpty())
         req.voicePrompt = VoiceTexts[size_t(row.toInt())];
     req.operatorName = m_ticket->ui().operatorName->text();

@@ -151,7 +151,7 @@ void TstTicketPrintCommands::refusedSavePrintsNothing()
     QVERIFY(finished(QStringLiteral("京A11111")).saved); // the ticket printed last
     TicketSave::Request blocked = TicketMaker::request(QStringLiteral("京B22222"), QStringLiteral("30000"), QString());
     blocked.infraredOn = true;
-    blocked.infraredState1 = QStringLiteral("0");
+    blocked.beamValid1 = false;
     const TicketSave::Outcome refused = TicketSave(DM->mainConnect, nullptr, nullptr).save(blocked);
     QVERIFY(!refused.saved);
     ScriptedBoxes boxes;

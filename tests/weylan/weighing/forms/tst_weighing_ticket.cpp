@@ -86,6 +86,8 @@ private slots:
     void photoFolderThatCannotBeWrittenIsToldOnce();
     void scaleNotReadRefusesTheTake_data();
     void scaleNotReadRefusesTheTake();
+    void devicesThatThrowRefuseTheTake_data();
+    void devicesThatThrowRefuseTheTake();
     void oldReadingIsNotTaken_data();
     void oldReadingIsNotTaken();
     void storedTare_data();
@@ -395,6 +397,51 @@ void TstWeighingTicket::scaleNotReadRefusesTheTake()
     QCOMPARE(s.state().TakeState, TakeStep::Created);
 }
 
+void TstWeighingTicket::devicesThatThrowRefuseTheTake_data()
+{
+    QTest::addColumn<QString>("throwing"); // the device call that throws
+    QTest::newRow("asked why the scale is not read") << "scaleProblem";
+    QTest::newRow("asked for the reading") << "scaleReading";
+}
+
+// A device that throws while a take asks it refuses that take with its message: the take (also
+// one the lane runs outside any handler) returns false and lets nothing escape.
+void TstWeighingTicket::devicesThatThrowRefuseTheTake()
+{
+    struct ThrowingDevices final : WeighingDevices {
+        QString throwing;
+        void openScalePorts(Display) override {}
+        void openDevicePorts() override {}
+        void stopPorts() override {}
+        QString scaleProblem(int) const override
+        {
+            if (throwing == QLatin1String("scaleProblem"))
+                throw std::runtime_error("串口COM1已被关闭");
+            return {};
+        }
+        std::optional<double> scaleReading(int) const override
+        {
+            if (throwing == QLatin1String("scaleReading"))
+                throw std::runtime_error("串口COM1已被关闭");
+            return 32040.0;
+        }
+        Speaker* speaker() const override { return nullptr; }
+    } devices;
+    QFETCH(QString, throwing);
+    devices.throwing = throwing;
+    WeighingStation st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(devices);
+    s.show();
+    typePlate(s, QStringLiteral("京A12345"));
+    boxes.expect(QStringLiteral("1#秤没有读数：串口COM1已被关闭，不能取重量!"));
+    QVERIFY(!s.TakeWeight(ScaleNo::One));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(field(s, "db_maozhong"), QString());
+    QCOMPARE(s.state().TakeState, TakeStep::Created);
+}
+
 void TstWeighingTicket::oldReadingIsNotTaken_data()
 {
     QTest::addColumn<QString>("after");    // what the indicator does after showing 32040
@@ -539,14 +586,14 @@ void TstWeighingTicket::planPickAndClear()
     QCOMPARE(field(s, "ed_ywc"), QStringLiteral("45000"));
     QCOMPARE(field(s, "ed_jwc"), QStringLiteral("51000"));
     QCOMPARE(field(s, "ed_sy"), QStringLiteral("-1000"));
-    QCOMPARE(s.state().PlanState, QStringLiteral("2"));
+    QCOMPARE(s.state().PlanState, PlanStep::AlmostDone);
     // 取消 empties the ticket with its plan; the number and phase stay
     click(s, "rb_qx");
     for (const char* f : {"db_biahao", "db_maozhong", "db_pizhong", "db_jinzhong", "db_jhdh", "db_ranwuhao", "db_pinming", "db_by10", "Edit42"})
         QVERIFY2(field(s, f).isEmpty(), f);
     for (const char* f : kPlanPanel)
         QVERIFY2(field(s, f).isEmpty(), f);
-    QCOMPARE(s.state().PlanState, QString());
+    QCOMPARE(s.state().PlanState, PlanStep::None);
     QCOMPARE(s.state().PlanQty, QString());
     QCOMPARE(field(s, "db_hwzl"), QStringLiteral("0"));
     QCOMPARE(s.state().TicketNo, QStringLiteral("20240315000001"));
@@ -578,7 +625,7 @@ void TstWeighingTicket::planStaysWithItsOwnTicket()
     QCOMPARE(st.db.scalar(QStringLiteral("select 任务号 from DICT_CZJL_first where 车号='京A12345'")), QStringLiteral("RW'7"));
     for (const char* f : kPlanPanel)
         QVERIFY2(field(s, f).isEmpty(), f);
-    QCOMPARE(s.state().PlanState, QString());
+    QCOMPARE(s.state().PlanState, PlanStep::None);
 
     // the second truck has no plan
     typePlate(s, QStringLiteral("京B22222"));
