@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -50,25 +52,17 @@ QPalette::ColorRole systemRole(int index)
     }
 }
 
-// The roles a widget paints its text and its background with.
-QPalette::ColorRole textRole(const QWidget* w)
+bool paintsOnBase(const QWidget* w)
 {
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
-        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
-        return QPalette::Text;
-    if (qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QGroupBox*>(w))
-        return QPalette::ButtonText;
-    return QPalette::WindowText;
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
 }
 
-QPalette::ColorRole backgroundRole(const QWidget* w)
+// A push or tool button paints its face and caption with the button roles; a check box or radio
+// button writes its caption on the window behind it, as a label does.
+bool paintsAsButton(const QWidget* w)
 {
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
-        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
-        return QPalette::Base;
-    if (qobject_cast<const QAbstractButton*>(w))
-        return QPalette::Button;
-    return QPalette::Window;
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) && !qobject_cast<const QRadioButton*>(w);
 }
 
 QString captionOf(const QWidget* w)
@@ -142,6 +136,24 @@ QStatusBar* statusLine(QWidget* form)
 }
 }
 
+QPalette::ColorRole textRole(const QWidget* w)
+{
+    if (paintsOnBase(w))
+        return QPalette::Text;
+    if (paintsAsButton(w))
+        return QPalette::ButtonText;
+    return QPalette::WindowText;
+}
+
+QPalette::ColorRole backgroundRole(const QWidget* w)
+{
+    if (paintsOnBase(w))
+        return QPalette::Base;
+    if (paintsAsButton(w))
+        return QPalette::Button;
+    return QPalette::Window;
+}
+
 QString captionText(const QWidget* w)
 {
     return captionOf(w);
@@ -200,8 +212,12 @@ void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design)
         QPalette pal = w->palette();
         pal.setColor(backgroundRole(w), toColor(*l.color));
         w->setPalette(pal);
-        if (backgroundRole(w) == QPalette::Window && !(p.transparent && l.transparent.value_or(false)))
-            w->setAutoFillBackground(true);
+        if (backgroundRole(w) == QPalette::Window) {
+            // a check box fills with the button role unless told otherwise
+            w->setBackgroundRole(QPalette::Window);
+            if (!(p.transparent && l.transparent.value_or(false)))
+                w->setAutoFillBackground(true);
+        }
     }
     if (l.enabled)
         w->setEnabled(*l.enabled);

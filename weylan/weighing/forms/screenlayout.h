@@ -6,6 +6,7 @@
 #include "weylan/weighing/layout/screencontrols.h"
 
 #include <QColor>
+#include <QPalette>
 
 class DbConnection;
 class QProgressBar;
@@ -16,6 +17,9 @@ namespace Layout {
 // A colour number as the screen shows it (system colours from the application's palette).
 QColor toColor(const Colour& c);
 std::int32_t colourNumber(const QColor& c);
+// The palette roles a control paints its text (字体及颜色) and its background (填允颜色) with.
+QPalette::ColorRole textRole(const QWidget* w);
+QPalette::ColorRole backgroundRole(const QWidget* w);
 
 // Applies what a store asks of one control. `design`: 可视 "true" also shows the control (the
 // designer); on the weighing screen a control hidden by design stays hidden. A layout never makes

@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QPalette>
 #include <QToolButton>
 
 namespace {
@@ -254,7 +255,11 @@ void Tfmweight_check_bf::buildScalePanel(int scale, int x)
     f.setPointSize(40);
     f.setBold(true);
     display->setFont(f);
-    display->setStyleSheet(QStringLiteral("QLineEdit { color: #00FF00; background-color: #000000; }"));
+    // green on black through the palette, so a colour from the layout takes its place
+    QPalette pal = display->palette();
+    pal.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
+    pal.setColor(QPalette::Base, QColor(0x00, 0x00, 0x00));
+    display->setPalette(pal);
     label(p, one ? QStringLiteral("lb_dw1") : QStringLiteral("lb_dw2"), QString(), QRect(274, 62, 40, 24));
     // lane lamps
     label(p, one ? QStringLiteral("Image") : QStringLiteral("Image2"), QString(), QRect(40, 110, 31, 31));

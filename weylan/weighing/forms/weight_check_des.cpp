@@ -417,7 +417,7 @@ void Tfmweight_check_des::Button1Click()
     QFont f = c->font();
     if (!m_fontChooser || !m_fontChooser(f, this))
         return;
-    const QColor colour = c->palette().color(c->foregroundRole());
+    const QColor colour = c->palette().color(Layout::textRole(c));
     store(int(Key::FontName), f.family());
     store(int(Key::FontSize), QString::number(f.pointSize()));
     store(int(Key::FontColor), QString::number(colourNumber(colour)));
@@ -432,7 +432,7 @@ void Tfmweight_check_des::Button2Click()
     QWidget* c = selectedControl();
     if (!c)
         return;
-    QColor colour = c->palette().color(c->backgroundRole());
+    QColor colour = c->palette().color(Layout::backgroundRole(c));
     if (!m_colourChooser || !m_colourChooser(colour, this))
         return;
     store(int(Key::Color), hexText(colourNumber(colour)));
