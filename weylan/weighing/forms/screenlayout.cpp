@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -185,6 +186,15 @@ void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design)
     if (l.caption && p.caption)
         setCaption(w, *l.caption);
     if (l.left || l.top || l.height || l.width) {
+        // a control arranged by a layout (the tool bar's buttons) leaves it, or the layout would
+        // put it back at its next pass
+        if (QWidget* parent = w->parentWidget())
+            if (QLayout* lay = parent->layout(); lay && lay->indexOf(w) >= 0) {
+                lay->activate();
+                const QRect placed = w->geometry();
+                lay->removeWidget(w);
+                w->setGeometry(placed);
+            }
         const QRect g = w->geometry();
         w->setGeometry(l.left.value_or(g.x()), l.top.value_or(g.y()), std::max(0, l.width.value_or(g.width())),
                        std::max(0, l.height.value_or(g.height())));

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -188,6 +189,7 @@ void TstScreenLayout::twoScalesApplyDictSx()
         {"lb_biahao", "透明", "false"}, {"lb_biahao", "填允颜色", "$8000000F"},
         {"db_jgzl", "只读", "false"},
         {"rb_qzl", "左边距", "500"}, {"rb_qzl", "宽度", "120"},
+        {"ToolButton9", "左边距", "300"}, // out of the tool bar's row
     };
     for (const auto& r : rows)
         QVERIFY(st.db.exec(QStringLiteral("update dict_sx set 取值='true' where 控件名称='%1' and 属性='可视'").arg(QString::fromLatin1(r.name))));
@@ -220,6 +222,13 @@ void TstScreenLayout::twoScalesApplyDictSx()
     QVERIFY(f.control<QLineEdit>(QStringLiteral("db_jgzl"))->isReadOnly());
     QCOMPARE(f.control(QStringLiteral("rb_qzl"))->geometry(),
              QRect(500, design.control(QStringLiteral("rb_qzl"))->y(), 120, design.control(QStringLiteral("rb_qzl"))->height()));
+    // a tool button keeps its stored place when the tool bar arranges its row
+    f.show();
+    f.findChild<QWidget*>(QStringLiteral("ToolBar1"))->layout()->activate();
+    QCOMPARE(f.control(QStringLiteral("ToolButton9"))->x(), 300);
+    // the next button takes the place it left
+    Layout::settleGeometry(&design);
+    QCOMPARE(f.control(QStringLiteral("ToolButton19"))->x(), design.control(QStringLiteral("ToolButton9"))->x());
     // the progress bar went over every control
     auto* progress = f.findChild<QProgressBar*>(QStringLiteral("pb_layout"));
     QVERIFY(progress);
