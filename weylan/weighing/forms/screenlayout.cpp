@@ -218,7 +218,8 @@ void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design)
         pal.setColor(textRole(w), toColor(*l.fontColor));
         w->setPalette(pal);
     }
-    if (p.color && l.color) {
+    // the colour the control already has changes nothing: a control on a panel stays see-through
+    if (p.color && l.color && toColor(*l.color) != w->palette().color(backgroundRole(w))) {
         QPalette pal = w->palette();
         pal.setColor(backgroundRole(w), toColor(*l.color));
         w->setPalette(pal);

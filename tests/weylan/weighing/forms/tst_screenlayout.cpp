@@ -358,6 +358,8 @@ void TstScreenLayout::theDefaultStoresAreTheScreensOwn()
         QVERIFY2(a->geometry() == b->geometry(), qPrintable(c.name));
         QVERIFY2(a->isHidden() == b->isHidden(), qPrintable(c.name));
         QVERIFY2(a->font() == b->font(), qPrintable(c.name));
+        // the designed colours change nothing: what shows through a control still does
+        QVERIFY2(a->autoFillBackground() == b->autoFillBackground(), qPrintable(c.name));
     }
     VERIFY_BOXES(boxes);
 }

@@ -294,9 +294,12 @@ void TstWeightCheckDes::gridValuesAreCheckedAndApplied()
     grid->item(gridRow(d, QStringLiteral("宽度")), 1)->setText(QStringLiteral("150"));
     QCOMPARE(w->width(), 150);
     QCOMPARE(st.ini(QStringLiteral("lb_pizhong"), QStringLiteral("宽度")), QStringLiteral("150"));
-    // 透明 "1" acts only once it reads "true"
+    // 透明 "1" acts only once it reads "true": a red label stays filled until then
     auto* label = qobject_cast<QLabel*>(w);
+    QVERIFY(!label->autoFillBackground());
+    grid->item(gridRow(d, QStringLiteral("填允颜色")), 1)->setText(QStringLiteral("$000000FF"));
     QVERIFY(label->autoFillBackground());
+    QCOMPARE(label->palette().color(QPalette::Window), QColor(255, 0, 0));
     grid->item(gridRow(d, QStringLiteral("透明")), 1)->setText(QStringLiteral("true"));
     QVERIFY(!label->autoFillBackground());
     // 可视 false hides it at once
