@@ -283,7 +283,7 @@ PassResult ApplyIniLayout(QWidget* form, const QString& path, bool design, const
         QWidget* w = controlUnder(form, c.name);
         if (!w)
             continue;
-        applyToWidget(w, c.kind, fromIni(c.name, iniSection(*all, c.name), &r.problems), design);
+        applyToWidget(w, c.kind, fromIni(c.name, iniSection(*all, c.name), &r.problems), design || waitsForLayout(c.name));
         ++r.handled;
     }
     return r;
@@ -310,7 +310,7 @@ PassResult ApplyTableLayout(QWidget* form, DbConnection& c, QProgressBar* progre
         ++index;
         if (tableHandles(sc.kind))
             if (QWidget* w = controlUnder(form, sc.name)) {
-                applyToWidget(w, sc.kind, fromTable(sc.name, all.value(sc.name), &r.problems), false);
+                applyToWidget(w, sc.kind, fromTable(sc.name, all.value(sc.name), &r.problems), waitsForLayout(sc.name));
                 ++r.handled;
             }
         if (progress)

@@ -22,8 +22,9 @@ QPalette::ColorRole textRole(const QWidget* w);
 QPalette::ColorRole backgroundRole(const QWidget* w);
 
 // Applies what a store asks of one control. `design`: 可视 "true" also shows the control (the
-// designer); on the weighing screen a control hidden by design stays hidden. A layout never makes
-// a read-only control writable.
+// designer, and on the weighing screen the controls that wait for a layout); on the weighing
+// screen any other control hidden by design stays hidden. A layout never makes a read-only control
+// writable.
 void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design = false);
 
 // The values of a control as the designer seeds them, in the order of its rows: position, size,

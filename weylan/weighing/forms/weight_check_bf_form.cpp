@@ -322,10 +322,15 @@ void Tfmweight_check_bf::buildTicketPanel()
     tare->setGeometry(6 + colWidth, y, 200, 24);
     tare->setChecked(true);
     named(new QCheckBox(QStringLiteral("是否打印"), p), QStringLiteral("chk_print"))->setGeometry(6 + 2 * colWidth, y, 200, 24);
-    // the open ticket's key and number
-    edit(p, QStringLiteral("Edit41"), QRect(6 + 3 * colWidth, y, 60, 24))->hide();
+    // the open ticket's key and number: shown, never typed (the number is the ticket's own);
+    // the number stays hidden until a layout shows it
+    QLineEdit* key = edit(p, QStringLiteral("Edit41"), QRect(6 + 3 * colWidth, y, 60, 24));
+    key->setReadOnly(true);
+    key->hide();
     label(p, QStringLiteral("lb_xh"), QStringLiteral("序号"), QRect(6 + 3 * colWidth + 64, y - 20, 120, 20))->hide();
-    edit(p, QStringLiteral("Edit42"), QRect(6 + 3 * colWidth + 64, y, 120, 24))->hide();
+    QLineEdit* number = edit(p, QStringLiteral("Edit42"), QRect(6 + 3 * colWidth + 64, y, 120, 24));
+    number->setReadOnly(true);
+    number->hide();
 }
 
 void Tfmweight_check_bf::buildPlanPanel()

@@ -91,6 +91,7 @@ void TstPageSetup::savesGroupsFontSizeAndNames()
     box(f, "chk_mzzd")->setChecked(true);
     box(f, "chk_je")->setChecked(false);  // hidden
     box(f, "chk_dj")->setChecked(true);   // no rows in dict_sx
+    box(f, "chk_xh")->setChecked(true);   // the ticket number, hidden by design
     f.findChild<QSpinBox*>(QStringLiteral("sp_zt"))->setValue(15);
     f.findChild<QLineEdit*>(QStringLiteral("ed1"))->setText(QStringLiteral("车队"));
     f.findChild<QLineEdit*>(QStringLiteral("ed2"))->setText(QStringLiteral("承运人"));
@@ -141,6 +142,9 @@ void TstPageSetup::savesGroupsFontSizeAndNames()
         QCOMPARE(screen.control(QStringLiteral("db_maozhong"))->font().pointSize(), 15);
         QCOMPARE(screen.control<QLabel>(QStringLiteral("lb_by1"))->text(), QStringLiteral("车队"));
         QCOMPARE(screen.control<QLabel>(QStringLiteral("lb_by2"))->text(), QStringLiteral("承运人"));
+        QVERIFY(!screen.control(QStringLiteral("lb_xh"))->isHidden());
+        QVERIFY(!screen.control(QStringLiteral("Edit42"))->isHidden());
+        QVERIFY(screen.control<QLineEdit>(QStringLiteral("Edit42"))->isReadOnly());
         VERIFY_BOXES(screenBoxes);
     }
 }

@@ -83,6 +83,8 @@ void TstScreenLayout::oneScaleAppliesKjszIni()
                                              {QStringLiteral("lb_jine"), QString()}, // no section
                                              {QStringLiteral("lb_pizhong"), sec},
                                              {QStringLiteral("lb_xh"), sec},
+                                             {QStringLiteral("Edit42"), sec},
+                                             {QStringLiteral("Edit41"), sec},
                                              {QStringLiteral("Edit14"), QStringLiteral("可视=true\r\n只读=false\r\n填允颜色=$000000FF")},
                                              {QStringLiteral("db_jinzhong"), QStringLiteral("可视=true\r\n只读=false")},
                                              {QStringLiteral("lb_maozhong"),
@@ -102,8 +104,13 @@ void TstScreenLayout::oneScaleAppliesKjszIni()
     QCOMPARE(pizhong->geometry(), designed->geometry());
     QCOMPARE(pizhong->font(), designed->font());
     QVERIFY(pizhong->isEnabled());
-    // hidden in the design stays hidden
-    QVERIFY(f.control(QStringLiteral("lb_xh"))->isHidden());
+    // hidden in the design stays hidden: the screen shows it when it needs it
+    QVERIFY(f.control(QStringLiteral("Edit41"))->isHidden());
+    // but the ticket number waits for a layout to show it, and is never typed into
+    QVERIFY(!f.control(QStringLiteral("lb_xh"))->isHidden());
+    auto* number = f.control<QLineEdit>(QStringLiteral("Edit42"));
+    QVERIFY(!number->isHidden());
+    QVERIFY(number->isReadOnly());
     // a layout never makes a weight writable
     QVERIFY(f.Edit14()->isReadOnly());
     QVERIFY(f.control<QLineEdit>(QStringLiteral("db_jinzhong"))->isReadOnly());
@@ -190,6 +197,8 @@ void TstScreenLayout::twoScalesApplyDictSx()
         {"db_jgzl", "只读", "false"},
         {"rb_qzl", "左边距", "500"}, {"rb_qzl", "宽度", "120"},
         {"ToolButton9", "左边距", "300"}, // out of the tool bar's row
+        {"ToolButton7", "可视", "true"},  // hidden by design until a layout shows it
+        {"Edit41", "可视", "true"},       // hidden by design, shown only by the screen
     };
     for (const auto& r : rows)
         QVERIFY(st.db.exec(QStringLiteral("update dict_sx set 取值='true' where 控件名称='%1' and 属性='可视'").arg(QString::fromLatin1(r.name))));
@@ -220,6 +229,8 @@ void TstScreenLayout::twoScalesApplyDictSx()
     QVERIFY(biahao->autoFillBackground());
     QCOMPARE(biahao->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     QVERIFY(f.control<QLineEdit>(QStringLiteral("db_jgzl"))->isReadOnly());
+    QVERIFY(!f.control(QStringLiteral("ToolButton7"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("Edit41"))->isHidden());
     QCOMPARE(f.control(QStringLiteral("rb_qzl"))->geometry(),
              QRect(500, design.control(QStringLiteral("rb_qzl"))->y(), 120, design.control(QStringLiteral("rb_qzl"))->height()));
     // a tool button keeps its stored place when the tool bar arranges its row
