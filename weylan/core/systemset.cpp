@@ -192,7 +192,7 @@ Outcome SaveOptions(DbConnection& c, const Values& v)
         t.commit();
     } catch (const std::exception& e) {
         const QString where = step.isEmpty() ? QString() : QStringLiteral("（") + step + QStringLiteral("）");
-        return Outcome{false, failure(QStringLiteral("系统参数保存失败") + where + QStringLiteral("，没有保存任何参数：\n"), e),
+        return Outcome{false, failure(QStringLiteral("系统参数保存失败") + where + QStringLiteral("，数据库中的参数都没有保存：\n"), e),
                        QString()};
     }
     return Outcome{true, QString(), QString()};

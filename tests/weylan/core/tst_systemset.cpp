@@ -1,6 +1,7 @@
 #include "platform/base/apppaths.h"
 #include "platform/db/dbconnection.h"
 #include "platform/ini/inifile.h"
+#include "tests/testkit/refusedoption.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/core/mdpublic.h"
@@ -205,16 +206,7 @@ void TstSystemSet::rangesStopTheSave()
 
 void TstSystemSet::failedStoreWritesNothing()
 {
-    if (m_db->kind() == DbKind::Postgres) {
-        QVERIFY(m_db->exec(QStringLiteral(
-            "create function deny_0410() returns trigger as $$ begin if new.Code = '0410' then raise exception "
-            "'option locked'; end if; return new; end $$ language plpgsql")));
-        QVERIFY(m_db->exec(QStringLiteral(
-            "create trigger deny_0410 before update on InforCode for each row execute function deny_0410()")));
-    } else {
-        QVERIFY(m_db->exec(QStringLiteral("create trigger deny_0410 before update on InforCode when new.Code = '0410' "
-                                          "begin select raise(abort, 'option locked'); end")));
-    }
+    QVERIFY(RefuseOptionUpdate(*m_db, QStringLiteral("0410")));
     SystemSet::Values v = unchanged();
     v.options[QStringLiteral("0401")] = QStringLiteral("改了");
     v.options[QStringLiteral("0410")] = QStringLiteral("3");
@@ -222,7 +214,7 @@ void TstSystemSet::failedStoreWritesNothing()
     const QMap<QString, QString> before = allRows();
     const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
     QVERIFY(!o.ok);
-    QVERIFY2(o.message.startsWith(QStringLiteral("系统参数保存失败（0410），没有保存任何参数：")), qPrintable(o.message));
+    QVERIFY2(o.message.startsWith(QStringLiteral("系统参数保存失败（0410），数据库中的参数都没有保存：")), qPrintable(o.message));
     QVERIFY2(o.message.contains(QStringLiteral("option locked")), qPrintable(o.message));
     QCOMPARE(allRows(), before);
 }

@@ -381,7 +381,8 @@ bool TfmSystemSet::save()
     }
     const SystemSet::Outcome o = SystemSet::SaveOptions(DM->mainConnect, v);
     if (!o.ok) {
-        failed(o.message);
+        // the station files come first and were written
+        failed(o.message + QStringLiteral("\n（小数位数和本站设备开关已保存到 ConfigFile.ini 和 LocPara.ini。）"));
         return false;
     }
     CustomerName = v.customerName;
