@@ -28,9 +28,10 @@ void TstParametersToWeighing::savedParametersReachTheWeighingScreen_data()
     QTest::addColumn<QString>("decimals");
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<QString>("gross"); // 32040 kg taken as gross
-    QTest::newRow("one decimal, automatic") << "东山'砂石场 100%" << "1" << true << "32040.0";
     QTest::newRow("no decimals, normal") << "西站" << "0" << false << "32040";
     QTest::newRow("three decimals, normal") << "北站" << "3" << false << "32040.000";
+    // the last row's pictures stay
+    QTest::newRow("one decimal, automatic") << "东山'砂石场 100%" << "1" << true << "32040.0";
 }
 
 void TstParametersToWeighing::savedParametersReachTheWeighingScreen()
@@ -43,6 +44,8 @@ void TstParametersToWeighing::savedParametersReachTheWeighingScreen()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     st.folder.writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nDecimal=2\r\n"));
     st.folder.writeText(QStringLiteral("LocPara.ini"), QStringLiteral("[DB]\r\ndbtype=2\r\n"));
+    // the screen's layout as the station folder brings it
+    QVERIFY(QFile::copy(QStringLiteral(WEYLAN_SOURCE_DIR "/station/kjsz.ini"), st.folder.path(QStringLiteral("kjsz.ini"))));
     CustomerName = QStringLiteral("示例称重站");
     st.useFakePorts();
     {
