@@ -269,6 +269,18 @@ QList<FieldCaption> FieldCaptionsOf(DbConnection& c, const QString& table)
     return out;
 }
 
+QString FieldCaptionProblem(DbConnection& c, const QString& table, const QString& column, const QString& caption)
+{
+    const QString wanted = caption.trimmed();
+    if (wanted.isEmpty())
+        return QStringLiteral("“现用名称”不能为空，请重新输入！");
+    for (const FieldCaption& other : FieldCaptionsOf(c, table))
+        if (other.column.compare(column.trimmed(), Qt::CaseInsensitive) != 0 && other.caption.trimmed() == wanted)
+            return QStringLiteral("“") + wanted + QStringLiteral("”已是字段“") + other.column
+                   + QStringLiteral("”的现用名称，请换一个名称！");
+    return QString();
+}
+
 bool SaveFieldCaption(DbConnection& c, const QString& table, const QString& column, const QString& caption,
                       const QString& jump)
 {

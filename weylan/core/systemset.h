@@ -88,6 +88,10 @@ struct FieldCaption {
     QString column, caption, jump; // jdywmc, jdzwmc, tzm
 };
 QList<FieldCaption> FieldCaptionsOf(DbConnection& c, const QString& table);
+// Why `caption` cannot name `column` of `table` (empty: it can). The lists of the table use the
+// captions as column names: a caption must not be blank nor be another column's caption there.
+// Raises DbError.
+QString FieldCaptionProblem(DbConnection& c, const QString& table, const QString& column, const QString& caption);
 // Renames one column of one table; false when no such row. Raises DbError.
 bool SaveFieldCaption(DbConnection& c, const QString& table, const QString& column, const QString& caption,
                       const QString& jump);

@@ -40,6 +40,8 @@ private slots:
     void failedStoreIsNoSuccess();
     void missingCustomerRow();
     void fieldCaptionRename();
+    void fieldCaptionKeepsTheListOpen_data();
+    void fieldCaptionKeepsTheListOpen();
     void menuRenameReachesTheMainWindow();
     void databasePath();
     void hiddenShiftAndMarkPage();
@@ -384,6 +386,51 @@ void TstSystemSetScreen::fieldCaptionRename()
     s.chooseFieldTable(suppliers);
     QCOMPARE(s.cmb2->currentText(), QStringLiteral("Dict_DWName"));
     QVERIFY(rowOf(s.gridFields, QStringLiteral("助记符")) >= 0);
+}
+
+// The lists name their columns by the captions: a blank caption, or one another column of the
+// table has, is refused with a message and nothing stored; an accepted one names the column of
+// the list opened afterwards.
+void TstSystemSetScreen::fieldCaptionKeepsTheListOpen_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message"); // "" accepted
+    QTest::newRow("empty") << "" << "“现用名称”不能为空，请重新输入！";
+    QTest::newRow("blanks") << "   " << "“现用名称”不能为空，请重新输入！";
+    QTest::newRow("another column's") << "毛重" << "“毛重”已是字段“毛重”的现用名称，请换一个名称！";
+    QTest::newRow("another column's, blanks around") << " 毛重 " << "“毛重”已是字段“毛重”的现用名称，请换一个名称！";
+    QTest::newRow("its own again") << "车号" << "";
+    QTest::newRow("a quote and a percent") << "车'牌 100%" << "";
+}
+
+void TstSystemSetScreen::fieldCaptionKeepsTheListOpen()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    TfmSystemSet s(nullptr);
+    s.show();
+    s.clickField(rowOf(s.gridFields, QStringLiteral("车号")));
+    s.Edit3->setText(caption);
+    {
+        ScriptedBoxes boxes;
+        if (!message.isEmpty())
+            boxes.expect(message);
+        QTest::mouseClick(s.btnSaveField, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    const QString stored = fx->db.scalar(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='车号'"));
+    QCOMPARE(stored, message.isEmpty() ? caption : QStringLiteral("车号"));
+    QCOMPARE(s.Edit3->text(), caption); // a refused caption stays typed
+    // the weighing records list opened afterwards
+    ScriptedBoxes none;
+    CurTable = QStringLiteral("DICT_CZJL");
+    CurOrderField = QStringLiteral("流水号");
+    CurOrderSuffix.clear();
+    QVERIFY(LoadFieldCaptions(CurTable));
+    OpenCaptionedTable(DM->qryOpenDs);
+    VERIFY_BOXES(none);
+    QVERIFY(DM->qryOpenDs.active());
+    QVERIFY2(DM->qryOpenDs.fieldNames().contains(stored), qPrintable(DM->qryOpenDs.fieldNames().join(',')));
 }
 
 void TstSystemSetScreen::menuRenameReachesTheMainWindow()
