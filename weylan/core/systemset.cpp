@@ -226,18 +226,28 @@ StationFiles ReadStationFiles()
 
 QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& decimals)
 {
-    if (decimals) {
-        TIniFile config(AppPaths::file(QStringLiteral("ConfigFile.ini")));
-        if (!config.WriteString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), decimals->trimmed()))
-            return config.errorString();
-    }
+    const QString sysSet = QStringLiteral("SysSet"), decimalKey = QStringLiteral("Decimal");
+    TIniFile config(AppPaths::file(QStringLiteral("ConfigFile.ini")));
+    const std::optional<QString> decimalsBefore =
+        config.ValueExists(sysSet, decimalKey) ? std::optional<QString>(config.ReadString(sysSet, decimalKey, QString())) : std::nullopt;
+    if (decimals && !config.WriteString(sysSet, decimalKey, decimals->trimmed()))
+        return config.errorString();
     TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
     QList<TIniFile::Value> values;
     for (const Switch& s : switches())
         values.append({kDb, QString::fromLatin1(s.key), f.*s.flag ? QStringLiteral("1") : QStringLiteral("0")});
     values.append({kDb, QStringLiteral("dbtype"), f.dbType == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2")});
-    if (!loc.WriteStrings(values))
-        return loc.errorString();
+    if (!loc.WriteStrings(values)) {
+        const QString error = loc.errorString();
+        // the decimals go back to what they were: the save reports nothing saved
+        if (decimals) {
+            if (decimalsBefore)
+                config.WriteString(sysSet, decimalKey, *decimalsBefore);
+            else
+                config.DeleteKey(sysSet, decimalKey);
+        }
+        return error;
+    }
     for (const Switch& s : switches())
         *s.shared = f.*s.flag ? QStringLiteral("1") : QStringLiteral("0");
     return QString();

@@ -73,7 +73,8 @@ struct StationFiles {
 };
 StationFiles ReadStationFiles();
 // Writes both files (the decimals only with `decimals`) and puts the device switches into the
-// shared texts; an empty text on success, else which file failed (nothing shared is changed then).
+// shared texts; an empty text on success, else which file failed (the decimals are put back
+// and nothing shared is changed then).
 QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& decimals);
 }
 

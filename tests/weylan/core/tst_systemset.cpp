@@ -287,6 +287,14 @@ void TstSystemSet::stationFiles()
     const QString error = SystemSet::SaveStationFiles(f, std::nullopt);
     QVERIFY2(error.contains(QStringLiteral("LocPara.ini")), qPrintable(error));
     QCOMPARE(ControlBox1On, QStringLiteral("1"));
+    // with new decimals: they are not left in ConfigFile.ini half saved
+    const QByteArray configBefore = m_station->readFile(QStringLiteral("ConfigFile.ini"));
+    QVERIFY(SystemSet::SaveStationFiles(f, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), configBefore);
+    m_station->writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nPort=COM1\r\n"));
+    QVERIFY(SystemSet::SaveStationFiles(f, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
+    QCOMPARE(TIniFile(m_station->path(QStringLiteral("ConfigFile.ini"))).ValueExists(QStringLiteral("SysSet"), QStringLiteral("Decimal")),
+             false);
 }
 
 QTEST_GUILESS_MAIN(TstSystemSet)
