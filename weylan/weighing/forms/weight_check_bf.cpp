@@ -9,6 +9,7 @@
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/lane/laneclock.h"
 #include "weylan/weighing/forms/photopanel.h"
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
@@ -103,6 +104,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     wireTicketCommands();
     wirePrintCommands();
     setupAnnouncements();
+    setupLane();
 
     FormCreate();
 }
@@ -111,6 +113,7 @@ Tfmweight_check_bf::~Tfmweight_check_bf()
 {
     if (!m_closing)
         stopPorts();
+    laneClosed();
 }
 
 // ---------------------------------------------------------------- creation
@@ -142,6 +145,7 @@ void Tfmweight_check_bf::FormCreate()
     m_ticket->ui().operatorName->setText(CurOpName);
     // 8. options
     loadOptions();
+    loadAutoWeighing();
     // 9. rights
     Msg::guard([this] { applyCreationRights(); });
     // 10. layout, units, displays
@@ -306,6 +310,8 @@ void Tfmweight_check_bf::FormShow()
     Msg::guard([this] { m_devices.openDevicePorts(); });
     // 5. voice prompts
     loadVoiceTexts();
+    // the lane: device log, switches, ports, infrared, barriers, automatic weighing re-armed
+    laneShown();
     // 6. photo pages, device timer
     m_photos->hidePageButtons();
     m_timer4->start();
