@@ -10,6 +10,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/lookupfields.h"
+#include "weylan/lane/laneclock.h"
 #include "weylan/weighing/forms/photopanel.h"
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
@@ -105,6 +106,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     wirePrintCommands();
     wireLookups();
     setupAnnouncements();
+    setupLane();
 
     FormCreate();
 }
@@ -113,6 +115,7 @@ Tfmweight_check_bf::~Tfmweight_check_bf()
 {
     if (!m_closing)
         stopPorts();
+    laneClosed();
 }
 
 // ---------------------------------------------------------------- creation
@@ -144,6 +147,7 @@ void Tfmweight_check_bf::FormCreate()
     m_ticket->ui().operatorName->setText(CurOpName);
     // 8. options
     loadOptions();
+    loadAutoWeighing();
     // 9. rights
     Msg::guard([this] { applyCreationRights(); });
     // 10. layout, units, displays
@@ -292,6 +296,8 @@ void Tfmweight_check_bf::FormShow()
     Msg::guard([this] { m_devices.openDevicePorts(); });
     // 5. voice prompts
     loadVoiceTexts();
+    // the lane: device log, switches, ports, infrared, barriers, automatic weighing re-armed
+    laneShown();
     // 6. photo pages, device timer
     m_photos->hidePageButtons();
     m_timer4->start();
