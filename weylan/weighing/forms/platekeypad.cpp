@@ -29,8 +29,6 @@ const QStringList& PlateKeypad::captions()
 PlateKeypad::PlateKeypad(QWidget& panel, QComboBox& plate)
     : QObject(&panel), m_panel(panel), m_plate(plate)
 {
-    // the keypad stands over the ticket fields: nothing of them shows through between its keys
-    m_panel.setAutoFillBackground(true);
     auto* grid = new QGridLayout(&m_panel);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(2);

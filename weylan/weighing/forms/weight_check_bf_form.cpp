@@ -191,6 +191,8 @@ void Tfmweight_check_bf::buildForm()
     auto* keypad = named(new QFrame(m_canvas), QStringLiteral("p_sscx"));
     keypad->setFrameShape(QFrame::StyledPanel);
     keypad->setGeometry(0, 0, 420, 170);
+    // the keypad stands over the ticket fields: nothing of them shows through between its keys
+    keypad->setAutoFillBackground(true);
     keypad->hide();
 
     m_datePicker = named(new QDateEdit(m_canvas), QStringLiteral("DateTimePicker1"));
