@@ -7,6 +7,8 @@
 #include "platform/ini/inifile.h"
 #include "weylan/core/mdpublic.h"
 
+#include <algorithm>
+
 namespace SystemSet {
 namespace {
 Option text(const char* code, const char* caption, const char* whenMissing)
@@ -149,6 +151,17 @@ std::optional<Outcome> CheckRanges(const Values& v)
         const std::optional<int> n = wholeNumber(**it);
         if (!n || *n < r.low || *n > r.high)
             return Outcome{false, QString::fromUtf8(r.message), QString::fromLatin1(r.code)};
+    }
+    // the counter rule counts 0416 up: the next weighing could not be numbered from anything else
+    const auto rule = v.options.find(QStringLiteral("0415"));
+    const auto counter = v.options.find(kCounterCode);
+    if (rule != v.options.end() && rule->value_or(QString()) == QLatin1String("2")) {
+        const QString text = counter == v.options.end() ? QString() : counter->value_or(QString()).trimmed();
+        bool ok = false;
+        text.toLongLong(&ok);
+        const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
+        if (!ok || !digits)
+            return Outcome{false, QStringLiteral("选择“基号递增”时，“基号”必须是整数，请重新输入！"), kCounterCode};
     }
     return std::nullopt;
 }

@@ -56,7 +56,8 @@ struct Outcome {
     QString message;  // why nothing was saved
     QString code;     // the option a range check refused
 };
-// The range checks: 0404 and 0411 0 to 5, 0406 "1" or "2", 5102 0 to 60 seconds.
+// The range checks: 0404 and 0411 0 to 5, 0406 "1" or "2", 5102 0 to 60 seconds, and with the
+// counter rule chosen (0415 "2") a counter 0416 of digits.
 std::optional<Outcome> CheckRanges(const Values& v);
 // Checks the ranges and writes in one transaction: the customer name when it differs from the
 // start, every option shown (a choice only when chosen), the counter 0416 and the ticket cycle

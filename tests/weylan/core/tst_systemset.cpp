@@ -28,6 +28,8 @@ private slots:
     void customerName();
     void rangesStopTheSave_data();
     void rangesStopTheSave();
+    void counterRuleNeedsANumber_data();
+    void counterRuleNeedsANumber();
     void failedStoreWritesNothing();
     void counterNeverRolledBack();
     void stationFiles();
@@ -201,6 +203,42 @@ void TstSystemSet::rangesStopTheSave()
     QVERIFY(!o.ok);
     QCOMPARE(o.message, message);
     QCOMPARE(o.code, code);
+    QCOMPARE(allRows(), before);
+}
+
+// With the counter rule the next weighing counts 0416 up: a counter that is no number stops the
+// save with a message instead of the weighing at the scale.
+void TstSystemSet::counterRuleNeedsANumber_data()
+{
+    QTest::addColumn<QString>("rule");    // 0415; "<none>": no rule chosen (manual numbers)
+    QTest::addColumn<QString>("counter"); // 0416 as typed
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("counter rule, letters") << "2" << "12a" << false;
+    QTest::newRow("counter rule, empty") << "2" << "" << false;
+    QTest::newRow("counter rule, negative") << "2" << "-5" << false;
+    QTest::newRow("counter rule, decimal") << "2" << "10.5" << false;
+    QTest::newRow("counter rule, blanks around") << "2" << " 2000 " << true;
+    QTest::newRow("date rule: the counter is not used") << "1" << "12a" << true;
+    QTest::newRow("manual numbers: the counter emptied") << "<none>" << "" << true;
+}
+
+void TstSystemSet::counterRuleNeedsANumber()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, counter);
+    QFETCH(bool, saved);
+    SystemSet::Values v = unchanged();
+    v.options[QStringLiteral("0415")] = rule == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(rule);
+    v.options[QStringLiteral("0416")] = counter;
+    const QMap<QString, QString> before = allRows();
+    const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
+    QCOMPARE(o.ok, saved);
+    if (saved) {
+        QCOMPARE(infor(QStringLiteral("0416")), counter);
+        return;
+    }
+    QCOMPARE(o.message, QStringLiteral("选择“基号递增”时，“基号”必须是整数，请重新输入！"));
+    QCOMPARE(o.code, QStringLiteral("0416"));
     QCOMPARE(allRows(), before);
 }
 

@@ -475,6 +475,10 @@ void TfmSystemSet::saveMenu()
 {
     if (Edit5->text().isEmpty())
         return;
+    if (Edit6->text().trimmed().isEmpty()) {
+        Msg::box(QStringLiteral("提示"), QStringLiteral("“现用名称”不能为空，请重新输入！"), Msg::Ok, Msg::Icon::Warning);
+        return;
+    }
     try {
         if (!SystemSet::SaveMenuCaption(DM->mainConnect, Edit5->text(), Edit6->text()))
             failed(QStringLiteral("保存失败：菜单“") + Edit5->text() + QStringLiteral("”已不存在。"));

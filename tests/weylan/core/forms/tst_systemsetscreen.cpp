@@ -43,6 +43,7 @@ private slots:
     void fieldCaptionKeepsTheListOpen_data();
     void fieldCaptionKeepsTheListOpen();
     void menuRenameReachesTheMainWindow();
+    void menuRenameKeepsTheOperatorsRights();
     void databasePath();
     void hiddenShiftAndMarkPage();
     void anotherStationNumbersMeanwhile();
@@ -450,6 +451,14 @@ void TstSystemSetScreen::menuRenameReachesTheMainWindow()
     QTest::mouseClick(s.btnSaveMenu, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QCOMPARE(main.action(QStringLiteral("C1"))->text().remove(QLatin1Char('&')), QStringLiteral("供'货方"));
+    // a blank caption is refused: the menu keeps its name
+    for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+        s.Edit6->setText(blank);
+        boxes.expect(QStringLiteral("“现用名称”不能为空，请重新输入！"));
+        QTest::mouseClick(s.btnSaveMenu, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    QCOMPARE(main.action(QStringLiteral("C1"))->text().remove(QLatin1Char('&')), QStringLiteral("供'货方"));
     // every operator's row of that menu
     QCOMPARE(fx->db.count(QStringLiteral("t_meun_t"), QStringLiteral("菜单名称='供货单位信息' and 现用名称='供''货方'")),
              fx->db.count(QStringLiteral("t_meun_t"), QStringLiteral("菜单名称='供货单位信息'")));
@@ -466,6 +475,32 @@ void TstSystemSetScreen::menuRenameReachesTheMainWindow()
     TFrmMain next;
     QVERIFY(next.loginAccepted());
     QCOMPARE(next.action(QStringLiteral("C1"))->text().remove(QLatin1Char('&')), QStringLiteral("供'货方"));
+}
+
+// The main window reapplies the rights with the captions: an item the operator may not use
+// stays disabled under its new caption, one it may use stays enabled.
+void TstSystemSetScreen::menuRenameKeepsTheOperatorsRights()
+{
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) {
+        TypeLogin(*qobject_cast<TFrmLogin*>(&d), QStringLiteral("0001"), QStringLiteral("205713"));
+    });
+    TFrmMain main;
+    QVERIFY(main.loginAccepted());
+    QVERIFY(!main.action(QStringLiteral("C3"))->isEnabled() && main.action(QStringLiteral("C1"))->isEnabled());
+    TfmSystemSet s(&main);
+    s.show();
+    ScriptedBoxes none;
+    for (const auto& [menu, caption] : {std::pair{"代理单位信息", "代理方"}, {"供货单位信息", "供货方"}}) {
+        s.clickMenu(rowOf(s.gridMenus, QString::fromUtf8(menu)));
+        s.Edit6->setText(QString::fromUtf8(caption));
+        QTest::mouseClick(s.btnSaveMenu, Qt::LeftButton);
+    }
+    VERIFY_BOXES(none);
+    QCOMPARE(main.action(QStringLiteral("C3"))->text().remove(QLatin1Char('&')), QStringLiteral("代理方"));
+    QCOMPARE(main.action(QStringLiteral("C1"))->text().remove(QLatin1Char('&')), QStringLiteral("供货方"));
+    QVERIFY(!main.action(QStringLiteral("C3"))->isEnabled());
+    QVERIFY(main.action(QStringLiteral("C1"))->isEnabled());
 }
 
 // The embedded database's path: refused while connected; a path that cannot be opened is not

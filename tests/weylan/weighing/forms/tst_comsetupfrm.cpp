@@ -43,6 +43,8 @@ private slots:
     void testNeedsAPortAndABaud();
     void cardRegistration_data();
     void cardRegistration();
+    void scaleMonitorShowsHex_data();
+    void scaleMonitorShowsHex();
     void refusedCardStoresNone();
     void failedWriteIsNoSuccess();
     void cardsReadAreListed();
@@ -391,6 +393,59 @@ void TstComSetupFrm::cardRegistration()
     std::sort(cards.begin(), cards.end());
     QCOMPARE(stored, cards);
     QCOMPARE(fx->db.count(QStringLiteral("dict_jhgl"), QStringLiteral("车号='京A12345'")), 1); // the plan stays as it was
+}
+
+// What a scale line sends is shown in its tab's window in hexadecimal, seven bytes a line, each
+// byte as a blank and two upper-case digits, however the bytes are split into chunks; a window
+// of more than 100 lines is emptied before the next lines.
+void TstComSetupFrm::scaleMonitorShowsHex_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QList<int>>("chunks"); // sizes of the chunks the line delivers
+    QTest::newRow("scale 1, whole lines") << 1 << QList<int>{7, 14};
+    QTest::newRow("scale 1, split across lines") << 1 << QList<int>{3, 5, 13};
+    QTest::newRow("scale 2, one byte at a time") << 2 << QList<int>(21, 1);
+    QTest::newRow("scale 2, a line held back until complete") << 2 << QList<int>{6, 1, 20};
+}
+
+void TstComSetupFrm::scaleMonitorShowsHex()
+{
+    QFETCH(int, port);
+    QFETCH(QList<int>, chunks);
+    Tcomsetupfrm f;
+    f.show();
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(port == 1 ? f.BitBtn1 : f.BitBtn2, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QPlainTextEdit* memo = port == 1 ? f.IncomingRichEdit : f.RichEdit2;
+    QByteArray bytes;
+    for (int n : chunks)
+        for (int i = 0; i < n; ++i)
+            bytes += char((bytes.size() * 37 + 10) & 0xFF); // 0A 2F 54 79 9E C3 E8 0D ...
+    int at = 0;
+    for (int n : chunks) {
+        fake(port)->deliver(bytes.mid(at, n));
+        at += n;
+    }
+    const auto lines = [](const QByteArray& stream) {
+        QStringList out;
+        for (int line = 0; line + 7 <= stream.size(); line += 7) {
+            QString text;
+            for (int i = line; i < line + 7; ++i)
+                text += QStringLiteral(" %1").arg(QString::number(quint8(stream[i]), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+            out << text;
+        }
+        return out;
+    };
+    const QStringList expected = lines(bytes);
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
+    QCOMPARE(expected.first(), QStringLiteral(" 0A 2F 54 79 9E C3 E8"));
+    // a full window is emptied first
+    for (int i = 0; i < 100; ++i)
+        fake(port)->deliver(bytes.left(7));
+    QVERIFY(memo->blockCount() <= 101);
+    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')).last(), lines(bytes + bytes.left(7).repeated(100)).last());
 }
 
 // The database refuses one card of the list: no card of it is stored and the box says so with
