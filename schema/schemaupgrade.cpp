@@ -41,20 +41,23 @@ const RE& insertInto()
     return re;
 }
 
-// "-- upgrade key: InforCode(Code)": the upgrade adds the table's seed rows whose key is missing.
-QHash<QString, QStringList> upgradeKeys(const QString& script)
+// The tables a marker comment names with their columns: "-- upgrade key: InforCode(Code)" (the
+// upgrade adds the table's seed rows whose key is missing) and "-- upgrade fills: dict_sz(zwm)"
+// (a seed row whose key is there gives these columns its value where the station's row has none,
+// null or blank; a value the station set is never changed).
+QHash<QString, QStringList> markedColumns(const QString& script, const QString& marker)
 {
-    static const RE re(QStringLiteral("^\\s*--\\s*upgrade key:\\s*([^\\s(]+)\\s*\\(([^)]*)\\)"),
-                       RE::CaseInsensitiveOption | RE::MultilineOption);
-    QHash<QString, QStringList> keys;
+    const RE re(QStringLiteral("^\\s*--\\s*upgrade ") + marker + QStringLiteral(":\\s*([^\\s(]+)\\s*\\(([^)]*)\\)"),
+                RE::CaseInsensitiveOption | RE::MultilineOption);
+    QHash<QString, QStringList> marked;
     for (auto it = re.globalMatch(script); it.hasNext();) {
         const auto m = it.next();
         QStringList cols;
         for (const QString& col : m.captured(2).split(QLatin1Char(',')))
             cols << col.trimmed();
-        keys.insert(m.captured(1).toLower(), cols);
+        marked.insert(m.captured(1).toLower(), cols);
     }
-    return keys;
+    return marked;
 }
 
 // The literal values of a seed row: quoted texts, numbers and null. Nothing for anything else.
@@ -145,39 +148,78 @@ bool exists(DbConnection& c, Object what, const QString& name)
     return prepared(c, sql, {name}).next();
 }
 
-// Whether a row with the seed row's key values is there.
-bool seedRowExists(DbConnection& c, const QString& table, const QString& columns, const QString& values,
-                   const QStringList& key, const QString& sql)
-{
+// A seed row: its columns (lower case) and values.
+struct SeedRow {
     QStringList cols;
+    QVariantList vals;
+};
+
+SeedRow seedRow(const QString& columns, const QString& values, const QString& sql)
+{
+    SeedRow row;
     for (const QString& col : columns.split(QLatin1Char(',')))
-        cols << col.trimmed().toLower();
+        row.cols << col.trimmed().toLower();
     const std::optional<QVariantList> vals = literals(values);
-    if (!vals || vals->size() != cols.size())
+    if (!vals || vals->size() != row.cols.size())
         throw ProviderError(QStringLiteral("seed row whose values cannot be compared:\n") + sql);
+    row.vals = *vals;
+    return row;
+}
+
+// The condition naming the station's row with the seed row's key values.
+QString keyCondition(const SeedRow& row, const QStringList& key, const QString& sql, QVariantList& params)
+{
     QStringList where;
-    QVariantList params;
     for (const QString& k : key) {
-        const qsizetype at = cols.indexOf(k.toLower());
+        const qsizetype at = row.cols.indexOf(k.toLower());
         if (at < 0)
             throw ProviderError(QStringLiteral("seed row without its key column ") + k + QStringLiteral(":\n") + sql);
-        if (vals->at(at).isNull()) {
+        if (row.vals.at(at).isNull()) {
             where << k + QStringLiteral(" is null");
         } else {
             where << k + QStringLiteral("=?");
-            params << vals->at(at);
+            params << row.vals.at(at);
         }
     }
-    return prepared(c, QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + where.join(QStringLiteral(" and ")), params)
-        .next();
+    return where.join(QStringLiteral(" and "));
+}
+
+// Whether a row with the seed row's key values is there.
+bool seedRowExists(DbConnection& c, const QString& table, const SeedRow& row, const QStringList& key, const QString& sql)
+{
+    QVariantList params;
+    const QString where = keyCondition(row, key, sql, params);
+    return prepared(c, QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + where, params).next();
+}
+
+// Gives the station's row of a seed row the seed's values of `fill` where it has none; the
+// number of values filled.
+int fillBlanks(DbConnection& c, const QString& table, const SeedRow& row, const QStringList& key, const QStringList& fill,
+               const QString& sql)
+{
+    int filled = 0;
+    for (const QString& col : fill) {
+        const qsizetype at = row.cols.indexOf(col.toLower());
+        if (at < 0 || row.vals.at(at).isNull() || row.vals.at(at).toString().trimmed().isEmpty())
+            continue;
+        QVariantList params{row.vals.at(at)};
+        const QString where = keyCondition(row, key, sql, params);
+        QSqlQuery q = prepared(c, QStringLiteral("update ") + table + QStringLiteral(" set ") + col + QStringLiteral("=? where ")
+                                      + where + QStringLiteral(" and (") + col + QStringLiteral(" is null or trim(") + col
+                                      + QStringLiteral(")='')"),
+                               params);
+        filled += std::max(0, q.numRowsAffected());
+    }
+    return filled;
 }
 
 QStringList upgrade(DbConnection& c, const QString& script)
 {
-    const QHash<QString, QStringList> keys = upgradeKeys(script);
+    const QHash<QString, QStringList> keys = markedColumns(script, QStringLiteral("key"));
+    const QHash<QString, QStringList> fills = markedColumns(script, QStringLiteral("fills"));
     QStringList added;
     QSet<QString> newTables;
-    QMap<QString, int> seeded;
+    QMap<QString, int> seeded, filled;
     Transaction t(c);
     for (const QString& sql : SchemaScript::statements(script, c.kind())) {
         if (const auto m = createTable().match(sql); m.hasMatch()) {
@@ -200,9 +242,18 @@ QStringList upgrade(DbConnection& c, const QString& script)
             const QString table = m.captured(1);
             const bool fresh = newTables.contains(table.toLower());
             const auto key = keys.constFind(table.toLower());
-            if (fresh || (key != keys.constEnd() && !seedRowExists(c, table, m.captured(2), m.captured(3), *key, sql))) {
+            if (fresh) {
                 SchemaScript::exec(c, sql);
                 ++seeded[table];
+            } else if (key != keys.constEnd()) {
+                const SeedRow row = seedRow(m.captured(2), m.captured(3), sql);
+                if (!seedRowExists(c, table, row, *key, sql)) {
+                    SchemaScript::exec(c, sql);
+                    ++seeded[table];
+                } else if (const auto fill = fills.constFind(table.toLower()); fill != fills.constEnd()) {
+                    if (const int n = fillBlanks(c, table, row, *key, *fill, sql))
+                        filled[table] += n;
+                }
             }
         } else {
             throw ProviderError(QStringLiteral("the upgrade does not know this kind of statement:\n") + sql);
@@ -211,6 +262,8 @@ QStringList upgrade(DbConnection& c, const QString& script)
     t.commit();
     for (auto it = seeded.constBegin(); it != seeded.constEnd(); ++it)
         added << QStringLiteral("%1 seed row(s) of %2").arg(it.value()).arg(it.key());
+    for (auto it = filled.constBegin(); it != filled.constEnd(); ++it)
+        added << QStringLiteral("filled %1 blank value(s) of %2").arg(it.value()).arg(it.key());
     return added;
 }
 }

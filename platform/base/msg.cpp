@@ -5,6 +5,7 @@
 namespace {
 Msg::Hook g_hook;
 Msg::Hook g_presenter;
+std::function<void(const Msg::Request&)> g_redirect;
 QString g_title;
 }
 
@@ -24,6 +25,17 @@ void Msg::setHook(Hook hook)
     g_hook = std::move(hook);
 }
 
+Msg::Redirect::Redirect(std::function<void(const Request&)> sink)
+    : m_previous(std::move(g_redirect))
+{
+    g_redirect = std::move(sink);
+}
+
+Msg::Redirect::~Redirect()
+{
+    g_redirect = std::move(m_previous);
+}
+
 void Msg::setPresenter(Hook presenter)
 {
     g_presenter = std::move(presenter);
@@ -34,6 +46,10 @@ int Msg::box(const QString& caption, const QString& text, int buttons, Icon icon
     if (buttons == 0)
         buttons = Ok;
     Request r{caption, text, buttons, icon};
+    if (g_redirect) {
+        g_redirect(r);
+        return closedAnswer(buttons);
+    }
     if (g_hook)
         return g_hook(r);
     if (g_presenter)

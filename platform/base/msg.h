@@ -31,6 +31,21 @@ void setHook(Hook hook);
 // without a hook, a box is written to the log and answered with Cancel/No/OK.
 void setPresenter(Hook presenter);
 
+// While a Redirect lives, no box is shown and none waits for a person: each goes to `sink` and
+// is answered as if it had been closed (closedAnswer). An unattended weighing lane shows its
+// messages on its status line and device log this way. Redirects nest; the newest one takes the
+// boxes.
+class Redirect {
+public:
+    explicit Redirect(std::function<void(const Request&)> sink);
+    ~Redirect();
+    Redirect(const Redirect&) = delete;
+    Redirect& operator=(const Redirect&) = delete;
+
+private:
+    std::function<void(const Request&)> m_previous;
+};
+
 // The answer of a box closed without a button: Cancel, else No, else OK, else its first button.
 int closedAnswer(int buttons);
 

@@ -3,8 +3,9 @@
 -- Names are unquoted so that both databases find them without regard to case.
 -- A release adds tables, indexes and seed rows here; `weylan-dbinit upgrade` brings them to an
 -- existing database: every missing table with its indexes and seed rows, every missing index,
--- and the seed rows whose key is missing in the tables marked "-- upgrade key: table(columns)".
--- It never drops or changes what is there.
+-- and the seed rows whose key is missing in the tables marked "-- upgrade key: table(columns)";
+-- in the columns marked "-- upgrade fills: table(columns)" a row that is there and has no value
+-- takes the seed row's. It never drops anything or changes a value a station has.
 
 -- Audit of operator actions. Remark takes the longest remark written (station rights with a
 -- rights text of 255 characters: under 300).
@@ -29,6 +30,9 @@ create table InforCode (
 -- Field dictionary: shown columns and captions of every list. An upgrade adds the columns a
 -- release brings (captions a station changed stay as they are).
 -- upgrade key: dict_sz(bm, jdywmc)
+-- A table's display name (zwm, on its first column's row) lets the caption screen offer it; tzm
+-- is the column whose field Enter moves to. An upgrade gives both to a station's row that has none.
+-- upgrade fills: dict_sz(zwm, tzm)
 create table dict_sz (
   id {AUTOID},
   bm varchar(50) not null,

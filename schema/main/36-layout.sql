@@ -2,7 +2,8 @@
 -- (控件名称 is the control's name on the weighing screen, 属性 one of the fourteen layout
 -- keys, 取值 its value). mc and lb are what the designer's list of hidden controls shows.
 -- The seed rows are written by weylan-layoutgen from the weighing screen itself: a 可视 row
--- for every control and the 字体大小 rows of the page setup's field groups.
+-- for every control, the 字体大小 rows of the page setup's field groups and the 标题 rows of
+-- the spare fields' labels, which the page setup renames.
 -- upgrade key: dict_sx(控件名称,属性)
 create table dict_sx (
   流水号 {AUTOID},
@@ -181,26 +182,32 @@ insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_beiz
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_beizu', '字体大小', '10', '备注', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by1', '可视', 'true', '备用字段1标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by1', '字体大小', '10', '备用字段1标签', '标签', '');
+insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by1', '标题', '备用字段1', '备用字段1标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by1', '可视', 'true', '备用字段1', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by1', '字体大小', '10', '备用字段1', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by2', '可视', 'true', '备用字段2标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by2', '字体大小', '10', '备用字段2标签', '标签', '');
+insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by2', '标题', '备用字段2', '备用字段2标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by2', '可视', 'true', '备用字段2', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by2', '字体大小', '10', '备用字段2', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by3', '可视', 'true', '备用字段3标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by3', '字体大小', '10', '备用字段3标签', '标签', '');
+insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by3', '标题', '备用字段3', '备用字段3标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by3', '可视', 'true', '备用字段3', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by3', '字体大小', '10', '备用字段3', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by4', '可视', 'true', '备用字段4标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by4', '字体大小', '10', '备用字段4标签', '标签', '');
+insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by4', '标题', '备用字段4', '备用字段4标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by4', '可视', 'true', '备用字段4', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by4', '字体大小', '10', '备用字段4', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by5', '可视', 'true', '备用字段5标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by5', '字体大小', '10', '备用字段5标签', '标签', '');
+insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by5', '标题', '备用字段5', '备用字段5标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by5', '可视', 'true', '备用字段5', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by5', '字体大小', '10', '备用字段5', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by6', '可视', 'true', '备用字段6标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by6', '字体大小', '10', '备用字段6标签', '标签', '');
+insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by6', '标题', '备用字段6', '备用字段6标签', '标签', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by6', '可视', 'true', '备用字段6', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('db_by6', '字体大小', '10', '备用字段6', '编辑框', '');
 insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values ('lb_by7', '可视', 'true', '备用字段7标签', '标签', '');

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         } else {
             out << "upgraded the " << which << " database " << c.target() << ":\n";
             for (const QString& a : added)
-                out << "  added " << a << "\n";
+                out << (a.startsWith(QLatin1String("filled ")) ? "  " : "  added ") << a << "\n";
         }
     } catch (const DbError& e) {
         QTextStream(stderr) << "weylan-dbinit: " << e.message() << "\n";

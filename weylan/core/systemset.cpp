@@ -192,7 +192,7 @@ Outcome SaveOptions(DbConnection& c, const Values& v)
         t.commit();
     } catch (const std::exception& e) {
         const QString where = step.isEmpty() ? QString() : QStringLiteral("（") + step + QStringLiteral("）");
-        return Outcome{false, failure(QStringLiteral("系统参数保存失败") + where + QStringLiteral("，没有保存任何参数：\n"), e),
+        return Outcome{false, failure(QStringLiteral("系统参数保存失败") + where + QStringLiteral("，数据库中的参数都没有保存：\n"), e),
                        QString()};
     }
     return Outcome{true, QString(), QString()};
@@ -226,18 +226,28 @@ StationFiles ReadStationFiles()
 
 QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& decimals)
 {
-    if (decimals) {
-        TIniFile config(AppPaths::file(QStringLiteral("ConfigFile.ini")));
-        if (!config.WriteString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), decimals->trimmed()))
-            return config.errorString();
-    }
+    const QString sysSet = QStringLiteral("SysSet"), decimalKey = QStringLiteral("Decimal");
+    TIniFile config(AppPaths::file(QStringLiteral("ConfigFile.ini")));
+    const std::optional<QString> decimalsBefore =
+        config.ValueExists(sysSet, decimalKey) ? std::optional<QString>(config.ReadString(sysSet, decimalKey, QString())) : std::nullopt;
+    if (decimals && !config.WriteString(sysSet, decimalKey, decimals->trimmed()))
+        return config.errorString();
     TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
     QList<TIniFile::Value> values;
     for (const Switch& s : switches())
         values.append({kDb, QString::fromLatin1(s.key), f.*s.flag ? QStringLiteral("1") : QStringLiteral("0")});
     values.append({kDb, QStringLiteral("dbtype"), f.dbType == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2")});
-    if (!loc.WriteStrings(values))
-        return loc.errorString();
+    if (!loc.WriteStrings(values)) {
+        const QString error = loc.errorString();
+        // the decimals go back to what they were: the save reports nothing saved
+        if (decimals) {
+            if (decimalsBefore)
+                config.WriteString(sysSet, decimalKey, *decimalsBefore);
+            else
+                config.DeleteKey(sysSet, decimalKey);
+        }
+        return error;
+    }
     for (const Switch& s : switches())
         *s.shared = f.*s.flag ? QStringLiteral("1") : QStringLiteral("0");
     return QString();
@@ -267,6 +277,18 @@ QList<FieldCaption> FieldCaptionsOf(DbConnection& c, const QString& table)
         out.append({q.fieldByName(QStringLiteral("jdywmc")).asString().trimmed(), q.fieldByName(QStringLiteral("jdzwmc")).asString(),
                     q.fieldByName(QStringLiteral("tzm")).asString()});
     return out;
+}
+
+QString FieldCaptionProblem(DbConnection& c, const QString& table, const QString& column, const QString& caption)
+{
+    const QString wanted = caption.trimmed();
+    if (wanted.isEmpty())
+        return QStringLiteral("“现用名称”不能为空，请重新输入！");
+    for (const FieldCaption& other : FieldCaptionsOf(c, table))
+        if (other.column.compare(column.trimmed(), Qt::CaseInsensitive) != 0 && other.caption.trimmed() == wanted)
+            return QStringLiteral("“") + wanted + QStringLiteral("”已是字段“") + other.column
+                   + QStringLiteral("”的现用名称，请换一个名称！");
+    return QString();
 }
 
 bool SaveFieldCaption(DbConnection& c, const QString& table, const QString& column, const QString& caption,

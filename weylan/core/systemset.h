@@ -73,7 +73,8 @@ struct StationFiles {
 };
 StationFiles ReadStationFiles();
 // Writes both files (the decimals only with `decimals`) and puts the device switches into the
-// shared texts; an empty text on success, else which file failed (nothing shared is changed then).
+// shared texts; an empty text on success, else which file failed (the decimals are put back
+// and nothing shared is changed then).
 QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& decimals);
 }
 
@@ -88,6 +89,10 @@ struct FieldCaption {
     QString column, caption, jump; // jdywmc, jdzwmc, tzm
 };
 QList<FieldCaption> FieldCaptionsOf(DbConnection& c, const QString& table);
+// Why `caption` cannot name `column` of `table` (empty: it can). The lists of the table use the
+// captions as column names: a caption must not be blank nor be another column's caption there.
+// Raises DbError.
+QString FieldCaptionProblem(DbConnection& c, const QString& table, const QString& column, const QString& caption);
 // Renames one column of one table; false when no such row. Raises DbError.
 bool SaveFieldCaption(DbConnection& c, const QString& table, const QString& column, const QString& caption,
                       const QString& jump);

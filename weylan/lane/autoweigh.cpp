@@ -90,8 +90,7 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
             s.StableSince = now;
     }
 
-    bool ok = false;
-    const bool armed = s.AutoFlag.trimmed().toInt(&ok) == 0 && ok;
+    const bool armed = s.AutoFlag != AutoFlagState::Weighed;
     if (automatic && o.weighs() && c > 6 && *r > w && armed && !m_running && s.StableSince.isValid()
         && s.StableSince.msecsTo(now) > qint64(o.settleSeconds) * 1000) {
         Button b = Button::None;
@@ -106,14 +105,17 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
         }
         const QString& refusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
         if (b != Button::None && d.infrared && !refusal.isEmpty()) {
-            step.refusal = refusal;
+            // said once per vehicle; the vehicle stays due until the check is valid again
+            if (s.AutoFlag == AutoFlagState::Armed)
+                step.refusal = refusal;
+            s.AutoFlag = AutoFlagState::Refused;
         } else if (b != Button::None) {
-            s.AutoFlag = QStringLiteral("2");
+            s.AutoFlag = AutoFlagState::Weighed;
             step.press = b;
         }
     }
     if (*r < w)
-        s.AutoFlag = QStringLiteral("0");
+        s.AutoFlag = AutoFlagState::Armed;
     return step;
 }
 
@@ -135,7 +137,7 @@ bool Weigher::run(const Step& step, const std::function<void(int)>& take, const 
 
 void Weigher::rearm(ScaleFrameState& s1, ScaleFrameState& s2)
 {
-    s1.AutoFlag = s2.AutoFlag = QStringLiteral("0");
+    s1.AutoFlag = s2.AutoFlag = AutoFlagState::Armed;
 }
 
 }  // namespace AutoWeighing

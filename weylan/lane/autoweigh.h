@@ -66,7 +66,7 @@ struct Step {
 class Weigher {
 public:
     // The lamps, the take marks, the settle delay, the trigger and the re-arm for `scale` after
-    // a window (its reading and count in `s`). When the weighing fires, s.AutoFlag is "2"
+    // a window (its reading and count in `s`). When the weighing fires, s.AutoFlag is Weighed
     // before this returns, so no later window fires again for the vehicle. While a pressed save
     // is still running (a dialog of it open) nothing fires.
     Step afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,

@@ -52,9 +52,9 @@ CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block)
     return out;
 }
 
-bool vehicleStillOnScale1(const QString& scale1Display, const QString& scale1AutoFlag)
+bool vehicleStillOnScale1(const QString& scale1Display, AutoFlagState scale1AutoFlag)
 {
-    if (scale1AutoFlag.trimmed() != QLatin1String("2"))
+    if (scale1AutoFlag != AutoFlagState::Weighed)
         return false;
     if (scale1Display.trimmed().isEmpty())
         return false;

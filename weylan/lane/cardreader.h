@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "weylan/weighing/scaleframe.h"
+
 class DbConnection;
 class LaneClock;
 class SerialChannel;
@@ -49,8 +51,8 @@ struct CardNumber {
 CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block);
 
 // A card is ignored while an automatically weighed vehicle is still on scale 1: its AutoFlag
-// is "2" and its display (trimmed; empty counts as 0) reads above 0.
-bool vehicleStillOnScale1(const QString& scale1Display, const QString& scale1AutoFlag);
+// is Weighed and its display (trimmed; empty counts as 0) reads above 0.
+bool vehicleStillOnScale1(const QString& scale1Display, AutoFlagState scale1AutoFlag);
 
 // The plate of the plan bound to `card` (dict_jhgl 卡号, bound); nothing when no plan has it.
 // `card` must not be empty. Database errors pass up.

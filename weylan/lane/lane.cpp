@@ -115,7 +115,7 @@ void Lane::cardRead(int reader, const QByteArray& read)
             log(CardReading::shortReadLine(reader, int(qMin(read.size(), qsizetype(CardReading::kReadBuffer))), block.ValidNumber));
             return;
         }
-        const QString flag = m_cards.scale1AutoFlag ? m_cards.scale1AutoFlag() : ScaleFrame1.AutoFlag;
+        const AutoFlagState flag = m_cards.scale1AutoFlag ? m_cards.scale1AutoFlag() : ScaleFrame1.AutoFlag;
         if (CardReading::vehicleStillOnScale1(m_view ? m_view(1).display : QString(), flag))
             return;
         m_state.CurrentCardNo = n.number;
@@ -193,9 +193,11 @@ void Lane::lowerBarrier(int side)
 void Lane::ReopenBarriers()
 {
     m_seq.submit([this] {
-        if (m_screen.CurrentScaleNo == ScaleNo::One)
+        // a box that is switched off takes nothing: its 12 to 16 seconds of pauses would only
+        // hold back the operator's next commands
+        if (m_screen.CurrentScaleNo == ScaleNo::One && m_switches.controlBox1)
             m_seq.run(steps(1, Sequence::RaiseBoth, {200, 4000, 4000, 4000}, true));
-        else if (m_screen.CurrentScaleNo == ScaleNo::Two)
+        else if (m_screen.CurrentScaleNo == ScaleNo::Two && m_switches.controlBox2)
             m_seq.run(steps(2, Sequence::RaiseBoth, {kBarrierPauseMs}, true));
     });
 }

@@ -8,6 +8,7 @@
 
 #include "weylan/lane/boxsequencer.h"
 #include "weylan/lane/controlbox.h"
+#include "weylan/weighing/scaleframe.h"
 #include "weylan/weighing/weighingstate.h"
 
 class CardReaderPort;
@@ -60,7 +61,7 @@ struct LaneState {
 struct CardHooks {
     DbConnection* db = nullptr;                               // the main database
     std::function<TjlPortStruct(int reader)> block;            // default: StationConfig port 3 or 4
-    std::function<QString()> scale1AutoFlag;                  // default: ScaleFrame1.AutoFlag
+    std::function<AutoFlagState()> scale1AutoFlag;  // default: ScaleFrame1.AutoFlag
     std::function<void(const QString& card)> showCard;        // db_by9
     std::function<void(const QString& plate)> showPlate;      // db_biahao
     std::function<void(int prompt)> speak;                    // voice prompt 1 or 5, spoken without waiting
@@ -111,8 +112,8 @@ public:
     // The manual buttons "抬1#杆", "抬2#杆", "落1#杆", "落2#杆".
     void raiseBarrier(int side);
     void lowerBarrier(int side);
-    // After a save: raise both barriers of the box of CurrentScaleNo. The screen calls it only
-    // after the ticket was written.
+    // After a save: raise both barriers of the box of CurrentScaleNo when that box is switched
+    // on. The screen calls it only after the ticket was written.
     void ReopenBarriers();
     // Timer4, every kPollIntervalMs: infrared poll, then the auto-close of each lane.
     void timerTick();

@@ -23,6 +23,14 @@ struct FieldShape {
     bool admits(const FieldShape& s) const;
 };
 
+// Where the automatic weighing stands for the vehicle on a scale.
+enum class AutoFlagState {
+    Armed = 0,    // the next vehicle standing still above the start weight is weighed
+    Refused = 1,  // it was due, but the infrared check refused it (said once); it is weighed as
+                  // soon as the check is valid again
+    Weighed = 2,  // done for the vehicle on the scale, until the scale reads below the start weight
+};
+
 // What the weighing screen keeps per scale to read its indicator: the window being assembled
 // from the port's chunks, the last reading and its stability count, and the automatic-weighing
 // marks. The reading, the count, StableSince and the shape of the indicator's weight field live
@@ -35,7 +43,7 @@ struct ScaleFrameState {
     QString Reading;                               // last reading (trimmed)
     int StableCount = 0;                           // windows in a row that gave Reading
     QDateTime StableSince;                         // set by the automatic weighing
-    QString AutoFlag = QStringLiteral("0");        // "0" armed, "2" done for this vehicle
+    AutoFlagState AutoFlag = AutoFlagState::Armed;
     std::optional<FieldShape> Shape;               // the weight field of readings shown so far
 };
 

@@ -14,10 +14,32 @@ StationWeighingDevices::~StationWeighingDevices()
         m_ports->StopAll();
 }
 
+void StationWeighingDevices::makePorts()
+{
+    if (m_ports)
+        return;
+    m_ports = std::make_unique<WeighingPorts>();
+    m_ports->setAfterWindow(m_afterWindow);
+}
+
+void StationWeighingDevices::setAfterWindow(std::function<void(int)> hook)
+{
+    m_afterWindow = std::move(hook);
+    if (m_ports)
+        m_ports->setAfterWindow(m_afterWindow);
+}
+
+SerialChannel* StationWeighingDevices::devicePort(int port) const
+{
+    if (port < 3 || port > 6)
+        return nullptr;
+    const_cast<StationWeighingDevices*>(this)->makePorts();
+    return m_ports->Comm(port);
+}
+
 void StationWeighingDevices::openScalePorts(Display show)
 {
-    if (!m_ports)
-        m_ports = std::make_unique<WeighingPorts>();
+    makePorts();
     for (int scale = 1; scale <= 2; ++scale)
         m_ports->setDisplay(scale, [show, scale](const QString& reading) {
             if (show)
@@ -29,8 +51,8 @@ void StationWeighingDevices::openScalePorts(Display show)
 
 void StationWeighingDevices::openDevicePorts()
 {
-    if (m_ports)
-        m_ports->OpenDevicePorts();
+    makePorts();
+    m_ports->OpenDevicePorts();
 }
 
 void StationWeighingDevices::stopPorts()

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+class LaneClock;
+class SerialChannel;
 class Speaker;
 class WeighingPorts;
 
@@ -33,6 +35,20 @@ public:
     virtual std::optional<double> scaleReading(int scale) const = 0;
     // The program's speaker for the save prompts (nullptr: nothing is spoken).
     virtual Speaker* speaker() const = 0;
+
+    // ---- the lane (card readers, control boxes, automatic weighing)
+    // Called after every window of scale 1 or 2 was read (its reading already shown).
+    virtual void setAfterWindow(std::function<void(int scale)> hook) { (void)hook; }
+    // The channel of port 3 to 6 (card reader 1, card reader 2, control box 1, control box 2);
+    // it exists while the devices do and is open once openDevicePorts() opened it. nullptr: none.
+    virtual SerialChannel* devicePort(int port) const
+    {
+        (void)port;
+        return nullptr;
+    }
+    // The clock of the lane's sequences and of the settle delay; nullptr: the event loop's
+    // timers.
+    virtual LaneClock* laneClock() const { return nullptr; }
 };
 
 // The station's own devices: the six serial ports of the station record with the two scale
@@ -49,8 +65,12 @@ public:
     QString scaleProblem(int scale) const override;
     std::optional<double> scaleReading(int scale) const override;
     Speaker* speaker() const override { return m_speaker; }
+    void setAfterWindow(std::function<void(int scale)> hook) override;
+    SerialChannel* devicePort(int port) const override;
 
 private:
+    void makePorts();
     Speaker* m_speaker;
+    std::function<void(int)> m_afterWindow;
     std::unique_ptr<WeighingPorts> m_ports;
 };

@@ -1,6 +1,10 @@
 #include "platform/report/forms/reportprinter.h"
 
+#include "platform/report/reportengine.h"
 #include "platform/report/reportpainter.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -55,6 +59,9 @@ bool ReportPrinter::printReport(const Report::PreparedReport& report, bool showD
 {
     if (report.pages.isEmpty())
         return false;
+    const QString pdfFolder = qEnvironmentVariable("WEYLAN_PRINT_TO");
+    if (!pdfFolder.isEmpty() && !showDialog)
+        return !printToPdfFolder(report, pdfFolder, error).isEmpty();
     QPrinter printer(QPrinter::HighResolution);
     setPage(printer, report.page);
     if (showDialog) {
@@ -65,4 +72,32 @@ bool ReportPrinter::printReport(const Report::PreparedReport& report, bool showD
             return false;
     }
     return printTo(report, printer, error);
+}
+
+QString ReportPrinter::printToPdfFolder(const Report::PreparedReport& report, const QString& folder, QString* error)
+{
+    if (report.pages.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("没有可打印的页");
+        return {};
+    }
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        if (error)
+            *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
+        return {};
+    }
+    QString base = report.title.trimmed();
+    base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\s]+")), QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("print");
+    for (int n = 1; n < 100000; ++n) {
+        const QString path = dir.filePath(QStringLiteral("%1-%2.pdf").arg(base).arg(n));
+        if (QFile::exists(path))
+            continue;
+        return ReportEngine::writePdf(report, path, error) ? path : QString();
+    }
+    if (error)
+        *error = QStringLiteral("文件夹 %1 中的文件太多").arg(folder);
+    return {};
 }

@@ -16,4 +16,10 @@ public:
     // Paints the pages (the printer's page range when it has one) on a chosen printer, on
     // paper of the report's page size.
     static bool printTo(const Report::PreparedReport& report, QPrinter& printer, QString* error = nullptr);
+    // Prints into a new PDF file in `folder` (made when missing), named after the report's title
+    // and a running number ("1001-1.pdf", "1001-2.pdf" ...): a file printed earlier is never
+    // overwritten. Returns the file, or "" with `error` set. A station without a printer (the
+    // demo station) prints this way when the environment variable WEYLAN_PRINT_TO names the
+    // folder.
+    static QString printToPdfFolder(const Report::PreparedReport& report, const QString& folder, QString* error = nullptr);
 };

@@ -95,6 +95,8 @@ private slots:
     void upgradeBringsThePackagingLineTwice();
     void packagingKeysIdentifyRows();
     void upgradeBringsTheIndicatorTableOnce();
+    void upgradeFillsTheEnterOrderOnce();
+    void upgradeBringsTheSettingsScreensTwice();
 };
 
 void TstDbInit::createsDatabases()
@@ -348,6 +350,89 @@ void TstDbInit::upgradeBringsTheIndicatorTableOnce()
     QCOMPARE(run(upgradeArgs(db), &out), 0);
     QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
     QCOMPARE(contents(db), station);
+}
+
+// A station of an older release has no jump names in the ticket's field dictionary: the upgrade
+// gives the empty ones the default order and keeps the one the station set.
+void TstDbInit::upgradeFillsTheEnterOrderOnce()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm='' where bm='DICT_CZJL'")));
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm=null where bm='DICT_CZJL' and jdywmc='规格'")));
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm='备注' where bm='DICT_CZJL' and jdywmc='品名'")));
+    // the open tickets' dictionary is not the screen's and stays as it is
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set tzm='x' where bm='DICT_CZJL_first' and jdywmc='毛重'")));
+    QString out;
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("filled 23 blank value(s) of dict_sz")), qPrintable(out));
+    const auto jump = [&](const char* table, const char* column) {
+        return db.scalar(QStringLiteral("select tzm from dict_sz where bm='%1' and jdywmc='%2'")
+                             .arg(QString::fromUtf8(table), QString::fromUtf8(column)));
+    };
+    QCOMPARE(jump("DICT_CZJL", "毛重"), QStringLiteral("皮重"));
+    QCOMPARE(jump("DICT_CZJL", "规格"), QStringLiteral("供货单位"));
+    QCOMPARE(jump("DICT_CZJL", "品名"), QStringLiteral("备注"));
+    QCOMPARE(jump("DICT_CZJL", "车号"), QString());
+    QCOMPARE(jump("DICT_CZJL_first", "毛重"), QStringLiteral("x"));
+    const QMap<QString, int> upgraded = contents(db);
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
+    QCOMPARE(contents(db), upgraded);
+}
+
+// A station of the release before the settings screens: no indicator table, no list of the
+// voice-prompt screen, no display names of the tables whose captions can be renamed (its own
+// name for one of them). The upgrade brings them: the caption screen then offers every table a
+// new station offers, under the station's own name where it has one; a second run adds nothing.
+void TstDbInit::upgradeBringsTheSettingsScreensTwice()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    const QString offered = QStringLiteral("select bm, zwm from dict_sz where zwm<>'' order by id");
+    const auto tablesOffered = [&] {
+        DbConnection c(QStringLiteral("offered"));
+        c.setConnectionString(db.connectionString());
+        c.open();
+        Dataset q(&c, QStringLiteral("q"));
+        q.setSql(offered);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.field(0).asString() + QLatin1Char('=') + q.field(1).asString();
+        return out;
+    };
+    QStringList fresh = tablesOffered();
+    QVERIFY(fresh.size() >= 10);
+    for (const char* sql : {"drop table JL_YBXX", "delete from dict_sz where bm='Dict_yysz'", "update dict_sz set zwm=''",
+                            // the station's own name for one table, a blank made of spaces for another
+                            "update dict_sz set zwm='客户''单位' where bm='Dict_DWName' and jdywmc='编码'",
+                            "update dict_sz set zwm='  ' where bm='Dict_HWName' and jdywmc='编码'",
+                            "update dict_sz set jdzwmc='车牌' where bm='Dict_Car' and jdywmc='车号'"})
+        QVERIFY2(db.exec(QString::fromUtf8(sql)), sql);
+    QCOMPARE(tablesOffered().size(), 2); // the station's name and the blank
+    const QMap<QString, int> before = contents(db);
+
+    QString out;
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    for (const QString& line : {QStringLiteral("added table JL_YBXX"), QStringLiteral("added 4 seed row(s) of dict_sz"),
+                                QStringLiteral("filled %1 blank value(s) of dict_sz").arg(fresh.size() - 2)})
+        QVERIFY2(out.contains(line), qPrintable(out));
+    fresh.replaceInStrings(QStringLiteral("Dict_DWName=供货单位"), QStringLiteral("Dict_DWName=客户'单位"));
+    QStringList offeredNow = tablesOffered();
+    offeredNow.sort(); // rows added by the upgrade come last
+    fresh.sort();
+    QCOMPARE(offeredNow, fresh);
+    QCOMPARE(db.scalar(QStringLiteral("select jdzwmc from dict_sz where bm='Dict_Car' and jdywmc='车号'")), QStringLiteral("车牌"));
+    QCOMPARE(db.count(QStringLiteral("JL_YBXX")), 2);
+    // nothing dropped; the only rows that differ are the ones given their display name
+    const QMap<QString, int> after = contents(db);
+    QCOMPARE(minus(before, after).size(), fresh.size() - 2);
+    const QMap<QString, int> upgraded = after;
+
+    QCOMPARE(run(upgradeArgs(db), &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("nothing added")), qPrintable(out));
+    QCOMPARE(contents(db), upgraded);
 }
 
 QTEST_GUILESS_MAIN(TstDbInit)

@@ -1,6 +1,7 @@
 #include "platform/base/apppaths.h"
 #include "platform/db/dbconnection.h"
 #include "platform/ini/inifile.h"
+#include "tests/testkit/refusedoption.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/core/mdpublic.h"
@@ -205,16 +206,7 @@ void TstSystemSet::rangesStopTheSave()
 
 void TstSystemSet::failedStoreWritesNothing()
 {
-    if (m_db->kind() == DbKind::Postgres) {
-        QVERIFY(m_db->exec(QStringLiteral(
-            "create function deny_0410() returns trigger as $$ begin if new.Code = '0410' then raise exception "
-            "'option locked'; end if; return new; end $$ language plpgsql")));
-        QVERIFY(m_db->exec(QStringLiteral(
-            "create trigger deny_0410 before update on InforCode for each row execute function deny_0410()")));
-    } else {
-        QVERIFY(m_db->exec(QStringLiteral("create trigger deny_0410 before update on InforCode when new.Code = '0410' "
-                                          "begin select raise(abort, 'option locked'); end")));
-    }
+    QVERIFY(RefuseOptionUpdate(*m_db, QStringLiteral("0410")));
     SystemSet::Values v = unchanged();
     v.options[QStringLiteral("0401")] = QStringLiteral("改了");
     v.options[QStringLiteral("0410")] = QStringLiteral("3");
@@ -222,7 +214,7 @@ void TstSystemSet::failedStoreWritesNothing()
     const QMap<QString, QString> before = allRows();
     const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
     QVERIFY(!o.ok);
-    QVERIFY2(o.message.startsWith(QStringLiteral("系统参数保存失败（0410），没有保存任何参数：")), qPrintable(o.message));
+    QVERIFY2(o.message.startsWith(QStringLiteral("系统参数保存失败（0410），数据库中的参数都没有保存：")), qPrintable(o.message));
     QVERIFY2(o.message.contains(QStringLiteral("option locked")), qPrintable(o.message));
     QCOMPARE(allRows(), before);
 }
@@ -295,6 +287,14 @@ void TstSystemSet::stationFiles()
     const QString error = SystemSet::SaveStationFiles(f, std::nullopt);
     QVERIFY2(error.contains(QStringLiteral("LocPara.ini")), qPrintable(error));
     QCOMPARE(ControlBox1On, QStringLiteral("1"));
+    // with new decimals: they are not left in ConfigFile.ini half saved
+    const QByteArray configBefore = m_station->readFile(QStringLiteral("ConfigFile.ini"));
+    QVERIFY(SystemSet::SaveStationFiles(f, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), configBefore);
+    m_station->writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nPort=COM1\r\n"));
+    QVERIFY(SystemSet::SaveStationFiles(f, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
+    QCOMPARE(TIniFile(m_station->path(QStringLiteral("ConfigFile.ini"))).ValueExists(QStringLiteral("SysSet"), QStringLiteral("Decimal")),
+             false);
 }
 
 QTEST_GUILESS_MAIN(TstSystemSet)

@@ -2,6 +2,7 @@
 // trigger conditions, one weighing per vehicle, and the guard against nested saves.
 #include "weylan/lane/autoweigh.h"
 #include "weylan/weighing/scaleframe.h"
+#include "weylan/weighing/weighingstate.h"
 
 #include <QtTest>
 
@@ -59,6 +60,7 @@ private slots:
     void oneWeighingPerVehicle();
     void nestedWindowsDoNotSaveAgain();
     void readingThatIsNoNumberDoesNothing();
+    void refusedVehicleIsToldOnceAndWeighedLater();
 };
 
 void TstAutoWeigh::options_data()
@@ -207,7 +209,8 @@ void TstAutoWeigh::trigger()
     QDateTime now = t0;
     QString refused;
     QCOMPARE(drive(w, scale, s, QStringLiteral("25.00"), 60, automatic(settle), d, now, &refused).join(','), pressed);
-    QCOMPARE(s.AutoFlag, pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
+    // a refused weighing waits for the infrared check ("1"), a pressed one is done ("2")
+    QCOMPARE(stateText(s.AutoFlag), !refusal.isEmpty() ? QStringLiteral("1") : pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
     QCOMPARE(refused, refusal);
 }
 
@@ -243,22 +246,22 @@ void TstAutoWeigh::oneWeighingPerVehicle()
     QCOMPARE(drive(w, 1, s, QStringLiteral("25.00"), 100, o, d, now).size(), 1);
     // the vehicle stays, then drives off only to the start weight: not re-armed
     QCOMPARE(drive(w, 1, s, QStringLiteral("2.00"), 5, o, d, now).size(), 0);
-    QCOMPARE(s.AutoFlag, QStringLiteral("2"));
+    QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
     QCOMPARE(drive(w, 1, s, QStringLiteral("24.00"), 100, o, d, now).size(), 0);
     // the scale reads below the start weight: the next vehicle is weighed
     QCOMPARE(drive(w, 1, s, QStringLiteral("0.00"), 2, o, d, now).size(), 0);
-    QCOMPARE(s.AutoFlag, QStringLiteral("0"));
+    QCOMPARE(stateText(s.AutoFlag), QStringLiteral("0"));
     QCOMPARE(drive(w, 1, s, QStringLiteral("31.00"), 100, o, d, now).size(), 1);
     // re-arm happens in every mode
     Options normal = o;
     normal.mode = QStringLiteral("1");
     s.Reading = QStringLiteral("0");
     w.afterWindow(1, s, normal, d, QStringLiteral("1"), now);
-    QCOMPARE(s.AutoFlag, QStringLiteral("0"));
+    QCOMPARE(stateText(s.AutoFlag), QStringLiteral("0"));
     ScaleFrameState a, b;
-    a.AutoFlag = b.AutoFlag = QStringLiteral("2");
+    a.AutoFlag = b.AutoFlag = AutoFlagState::Weighed;
     Weigher::rearm(a, b);
-    QCOMPARE(a.AutoFlag + b.AutoFlag, QStringLiteral("00"));
+    QCOMPARE(stateText(a.AutoFlag) + stateText(b.AutoFlag), QStringLiteral("00"));
 }
 
 // The pressed save opens a dialog; windows of both scales keep coming while it is open.
@@ -277,7 +280,7 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
         now = now.addMSecs(200);
     }
     QCOMPARE(first.press, Button::SaveAndPrint);
-    QCOMPARE(s1.AutoFlag, QStringLiteral("2"));  // before anything is pressed
+    QCOMPARE(stateText(s1.AutoFlag), QStringLiteral("2"));  // before anything is pressed
     QStringList calls;
     int nestedPresses = 0;
     const bool ran = w.run(
@@ -293,7 +296,7 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
     QVERIFY(ran);
     QCOMPARE(calls, (QStringList{"take 1", "press"}));
     QCOMPARE(nestedPresses, 0);
-    QCOMPARE(s2.AutoFlag, QStringLiteral("0"));  // scale 2's vehicle waits, it is not lost
+    QCOMPARE(stateText(s2.AutoFlag), QStringLiteral("0"));  // scale 2's vehicle waits, it is not lost
     QVERIFY(!w.running());
     QCOMPARE(drive(w, 2, s2, QStringLiteral("18"), 5, o, d, now), QStringList{"0:save"});
 }
@@ -306,12 +309,37 @@ void TstAutoWeigh::readingThatIsNoNumberDoesNothing()
         s.Reading = QString::fromLatin1(text);
         s.StableCount = 50;
         s.StableSince = t0;
-        s.AutoFlag = QStringLiteral("2");
+        s.AutoFlag = AutoFlagState::Weighed;
         const Step st = w.afterWindow(1, s, automatic(1), Devices{}, QStringLiteral("1"), t0.addSecs(60));
         QCOMPARE(st.press, Button::None);
         QVERIFY(!st.lamp);
-        QCOMPARE(s.AutoFlag, QStringLiteral("2"));
+        QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
     }
+}
+
+// A silent box refuses the weighing of a vehicle standing on scale 1: the refusal is said once,
+// not on every window, and the vehicle is weighed once the box answers again.
+void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
+{
+    Weigher w;
+    ScaleFrameState s;
+    QDateTime now = t0;
+    const Options o = automatic(1);
+    Devices silent{true, false, true, false, true, QStringLiteral("1号控制盒没有应答"), {}};
+    int refusals = 0;
+    for (int i = 0; i < 60; ++i) {
+        s.StableCount = i + 1;
+        s.Reading = QStringLiteral("25");
+        const Step st = w.afterWindow(1, s, o, silent, QStringLiteral("1"), now);
+        QCOMPARE(st.press, Button::None);
+        refusals += st.refusal.isEmpty() ? 0 : 1;
+        now = now.addMSecs(200);
+    }
+    QCOMPARE(refusals, 1);
+    QCOMPARE(stateText(s.AutoFlag), QStringLiteral("1"));
+    const Devices answering{true, false, true, true, true, {}, {}};
+    QCOMPARE(drive(w, 1, s, QStringLiteral("25"), 5, o, answering, now), QStringList{"0:print"});
+    QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TstAutoWeigh)

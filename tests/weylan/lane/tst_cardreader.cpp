@@ -142,7 +142,7 @@ void TstCardReader::vehicleStillOn()
 {
     QFETCH(QString, display);
     QFETCH(QString, flag);
-    QTEST(CardReading::vehicleStillOnScale1(display, flag), "ignored");
+    QTEST(CardReading::vehicleStillOnScale1(display, AutoFlagState(flag.toInt())), "ignored");
 }
 
 void TstCardReader::init()
@@ -226,7 +226,7 @@ void TstCardReader::cardFlow()
     CardHooks h;
     h.db = m_conn;
     h.block = [&](int r) { return block(receive, r == reader ? 8 : 0); };
-    h.scale1AutoFlag = [&] { return autoFlag; };
+    h.scale1AutoFlag = [&] { return AutoFlagState(autoFlag.toInt()); };
     h.showCard = [&](const QString& c) { seen << "card " + c; };
     h.showPlate = [&](const QString& p) { seen << "plate " + p; };
     h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
@@ -272,7 +272,7 @@ void TstCardReader::cardFlowWaitsForARunningSequence()
     CardHooks h;
     h.db = m_conn;
     h.block = [](int) { return block(8, 8); };
-    h.scale1AutoFlag = [] { return QStringLiteral("0"); };
+    h.scale1AutoFlag = [] { return AutoFlagState::Armed; };
     h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
     h.fill = [&](int) { seen << "fill"; };
     lane.setCardHooks(h);

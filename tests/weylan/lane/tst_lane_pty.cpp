@@ -4,6 +4,7 @@
 #include "platform/db/dbconnection.h"
 #include "platform/serial/serialport.h"
 #include "tests/testkit/ptypair.h"
+#include "tests/testkit/simprocess.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/lane/lane.h"
@@ -16,32 +17,7 @@
 namespace {
 constexpr int kWaitMs = 60000;  // a loaded machine; the checks wait for an event, never for a time
 
-class Sim {
-public:
-    Sim(const QString& program, const QStringList& args)
-    {
-        m_p.setProgram(program);
-        m_p.setArguments(args);
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.setStandardOutputFile(QProcess::nullDevice());
-        m_p.start();
-    }
-    ~Sim()
-    {
-        if (m_p.state() != QProcess::NotRunning) {
-            m_p.write("quit\n");
-            if (!m_p.waitForFinished(10000)) {
-                m_p.kill();
-                m_p.waitForFinished(5000);
-            }
-        }
-    }
-    bool started() { return m_p.waitForStarted(10000); }
-    void say(const QByteArray& line) { m_p.write(line + '\n'); }
-
-private:
-    QProcess m_p;
-};
+using Sim = SimProcess;
 
 // The commands the box logged ("got <hex> <name> [-> <reply>]"), without the time.
 QStringList boxLog(const QString& file)
@@ -247,7 +223,7 @@ void TstLanePty::longCardArrivesInOneRead()
         b.ValidNumber = 20;
         return b;
     };
-    h.scale1AutoFlag = [] { return QStringLiteral("0"); };
+    h.scale1AutoFlag = [] { return AutoFlagState::Armed; };
     h.showCard = [&](const QString& c) { seen << "card " + c; };
     h.showPlate = [&](const QString& p) { seen << "plate " + p; };
     h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };

@@ -227,6 +227,15 @@ void TstLaneBox::switchedOffBoxRaisesNothing()
     QVERIFY(filled);
     QVERIFY(r.paints.isEmpty());
     QCOMPARE(r.screen.CurrentScaleNo, ScaleNo::None);
+    // a save on a station without boxes: no reopening that would hold the next command
+    for (ScaleNo scale : {ScaleNo::One, ScaleNo::Two}) {
+        r.screen.CurrentScaleNo = scale;
+        r.lane.ReopenBarriers();
+        QVERIFY(!r.lane.sequencer().busy());
+    }
+    r.clock.runAll();
+    QVERIFY(r.box1.written().isEmpty() && r.box2.written().isEmpty());
+    QVERIFY(r.log.isEmpty());
 }
 
 void TstLaneBox::laterWorkWaitsForTheSequence()

@@ -86,13 +86,14 @@ const std::pair<const char*, const char*> kSecondEntries[] = {
     {"Drivers2", "C12"}, {"Shippers2", "C13"}, {"Goods2", "C6"}, {"Plans2", "B7"},
 };
 
-QString repeatedCommand(const QString& name)
+}
+
+QString TFrmMain::RepeatedCommand(const QString& name)
 {
     for (const auto& [second, first] : kSecondEntries)
         if (name == QLatin1String(second))
             return QString::fromLatin1(first);
     return QString();
-}
 }
 
 QStringList TFrmMain::MenuCodes()
@@ -264,7 +265,7 @@ bool TFrmMain::run(const QString& name)
 {
     auto it = m_commands.find(name);
     if (it == m_commands.end() || !it->second) {
-        const QString first = repeatedCommand(name);
+        const QString first = RepeatedCommand(name);
         if (!first.isEmpty() && hasCommand(first))
             return run(first);
         const QString title = commandTitle(first.isEmpty() ? name : first);

@@ -381,7 +381,8 @@ bool TfmSystemSet::save()
     }
     const SystemSet::Outcome o = SystemSet::SaveOptions(DM->mainConnect, v);
     if (!o.ok) {
-        failed(o.message);
+        // the station files come first and were written
+        failed(o.message + QStringLiteral("\n（小数位数和本站设备开关已保存到 ConfigFile.ini 和 LocPara.ini。）"));
         return false;
     }
     CustomerName = v.customerName;
@@ -434,6 +435,11 @@ void TfmSystemSet::saveField()
     if (edit4->text().isEmpty())
         return;
     try {
+        const QString problem = SystemSet::FieldCaptionProblem(DM->mainConnect, cmb2->currentText(), edit4->text(), Edit3->text());
+        if (!problem.isEmpty()) {
+            Msg::box(QStringLiteral("提示"), problem, Msg::Ok, Msg::Icon::Warning);
+            return; // the typed caption stays for the operator to change
+        }
         if (!SystemSet::SaveFieldCaption(DM->mainConnect, cmb2->currentText(), edit4->text(), Edit3->text(), Edit7->text()))
             failed(QStringLiteral("保存失败：字段“") + edit4->text() + QStringLiteral("”已不在字段字典中。"));
     } catch (const DbError& e) {

@@ -46,6 +46,8 @@ public:
     // Every menu code with an item, and the commands that no menu item or button invokes.
     static QStringList MenuCodes();
     static QStringList HiddenCommandNames();
+    // The command a second entry repeats ("Weighing2" repeats "B1"); "" for any other name.
+    static QString RepeatedCommand(const QString& name);
     QAction* action(const QString& code) const;
     QAction* toolButton(const QString& name) const;
     QMenu* topMenu(const QString& code) const;

@@ -81,7 +81,8 @@ QString defaultTableScript(QWidget* form)
         "-- (控件名称 is the control's name on the weighing screen, 属性 one of the fourteen layout\n"
         "-- keys, 取值 its value). mc and lb are what the designer's list of hidden controls shows.\n"
         "-- The seed rows are written by weylan-layoutgen from the weighing screen itself: a 可视 row\n"
-        "-- for every control and the 字体大小 rows of the page setup's field groups.\n"
+        "-- for every control, the 字体大小 rows of the page setup's field groups and the 标题 rows of\n"
+        "-- the spare fields' labels, which the page setup renames.\n"
         "-- upgrade key: dict_sx(控件名称,属性)\n"
         "create table dict_sx (\n"
         "  流水号 {AUTOID},\n"
@@ -97,6 +98,10 @@ QString defaultTableScript(QWidget* form)
     for (const FieldGroup& g : fieldGroups())
         for (const QString& n : g.controls())
             grouped.insert(n);
+    // the labels of the spare fields, whose captions the page setup renames
+    QSet<QString> renamed;
+    for (const QString& n : spareFieldLabels())
+        renamed.insert(n);
     auto row = [](const QString& name, Key k, const QString& value, const ScreenControl& c) {
         return QStringLiteral("insert into dict_sx(控件名称, 属性, 取值, mc, lb, rjmc) values (%1, %2, %3, %4, %5, '');\n")
             .arg(quoted(name), quoted(keyText(k)), quoted(value), quoted(c.mc), quoted(kindCategory(c.kind)));
@@ -108,6 +113,8 @@ QString defaultTableScript(QWidget* form)
         s += row(c.name, Key::Visible, flagText(!w->isHidden()), c);
         if (grouped.contains(c.name))
             s += row(c.name, Key::FontSize, QString::number(w->font().pointSize()), c);
+        if (renamed.contains(c.name))
+            s += row(c.name, Key::Caption, captionText(w), c);
     }
     return s;
 }

@@ -8,13 +8,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -50,25 +53,17 @@ QPalette::ColorRole systemRole(int index)
     }
 }
 
-// The roles a widget paints its text and its background with.
-QPalette::ColorRole textRole(const QWidget* w)
+bool paintsOnBase(const QWidget* w)
 {
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
-        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
-        return QPalette::Text;
-    if (qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QGroupBox*>(w))
-        return QPalette::ButtonText;
-    return QPalette::WindowText;
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
 }
 
-QPalette::ColorRole backgroundRole(const QWidget* w)
+// A push or tool button paints its face and caption with the button roles; a check box or radio
+// button writes its caption on the window behind it, as a label does.
+bool paintsAsButton(const QWidget* w)
 {
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
-        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
-        return QPalette::Base;
-    if (qobject_cast<const QAbstractButton*>(w))
-        return QPalette::Button;
-    return QPalette::Window;
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) && !qobject_cast<const QRadioButton*>(w);
 }
 
 QString captionOf(const QWidget* w)
@@ -142,6 +137,24 @@ QStatusBar* statusLine(QWidget* form)
 }
 }
 
+QPalette::ColorRole textRole(const QWidget* w)
+{
+    if (paintsOnBase(w))
+        return QPalette::Text;
+    if (paintsAsButton(w))
+        return QPalette::ButtonText;
+    return QPalette::WindowText;
+}
+
+QPalette::ColorRole backgroundRole(const QWidget* w)
+{
+    if (paintsOnBase(w))
+        return QPalette::Base;
+    if (paintsAsButton(w))
+        return QPalette::Button;
+    return QPalette::Window;
+}
+
 QString captionText(const QWidget* w)
 {
     return captionOf(w);
@@ -173,6 +186,15 @@ void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design)
     if (l.caption && p.caption)
         setCaption(w, *l.caption);
     if (l.left || l.top || l.height || l.width) {
+        // a control arranged by a layout (the tool bar's buttons) leaves it, or the layout would
+        // put it back at its next pass
+        if (QWidget* parent = w->parentWidget())
+            if (QLayout* lay = parent->layout(); lay && lay->indexOf(w) >= 0) {
+                lay->activate();
+                const QRect placed = w->geometry();
+                lay->removeWidget(w);
+                w->setGeometry(placed);
+            }
         const QRect g = w->geometry();
         w->setGeometry(l.left.value_or(g.x()), l.top.value_or(g.y()), std::max(0, l.width.value_or(g.width())),
                        std::max(0, l.height.value_or(g.height())));
@@ -196,12 +218,17 @@ void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design)
         pal.setColor(textRole(w), toColor(*l.fontColor));
         w->setPalette(pal);
     }
-    if (p.color && l.color) {
+    // the colour the control already has changes nothing: a control on a panel stays see-through
+    if (p.color && l.color && toColor(*l.color) != w->palette().color(backgroundRole(w))) {
         QPalette pal = w->palette();
         pal.setColor(backgroundRole(w), toColor(*l.color));
         w->setPalette(pal);
-        if (backgroundRole(w) == QPalette::Window && !(p.transparent && l.transparent.value_or(false)))
-            w->setAutoFillBackground(true);
+        if (backgroundRole(w) == QPalette::Window) {
+            // a check box fills with the button role unless told otherwise
+            w->setBackgroundRole(QPalette::Window);
+            if (!(p.transparent && l.transparent.value_or(false)))
+                w->setAutoFillBackground(true);
+        }
     }
     if (l.enabled)
         w->setEnabled(*l.enabled);
@@ -256,7 +283,7 @@ PassResult ApplyIniLayout(QWidget* form, const QString& path, bool design, const
         QWidget* w = controlUnder(form, c.name);
         if (!w)
             continue;
-        applyToWidget(w, c.kind, fromIni(c.name, iniSection(*all, c.name), &r.problems), design);
+        applyToWidget(w, c.kind, fromIni(c.name, iniSection(*all, c.name), &r.problems), design || waitsForLayout(c.name));
         ++r.handled;
     }
     return r;
@@ -283,7 +310,7 @@ PassResult ApplyTableLayout(QWidget* form, DbConnection& c, QProgressBar* progre
         ++index;
         if (tableHandles(sc.kind))
             if (QWidget* w = controlUnder(form, sc.name)) {
-                applyToWidget(w, sc.kind, fromTable(sc.name, all.value(sc.name), &r.problems), false);
+                applyToWidget(w, sc.kind, fromTable(sc.name, all.value(sc.name), &r.problems), waitsForLayout(sc.name));
                 ++r.handled;
             }
         if (progress)

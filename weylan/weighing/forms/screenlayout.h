@@ -6,6 +6,7 @@
 #include "weylan/weighing/layout/screencontrols.h"
 
 #include <QColor>
+#include <QPalette>
 
 class DbConnection;
 class QProgressBar;
@@ -16,10 +17,14 @@ namespace Layout {
 // A colour number as the screen shows it (system colours from the application's palette).
 QColor toColor(const Colour& c);
 std::int32_t colourNumber(const QColor& c);
+// The palette roles a control paints its text (字体及颜色) and its background (填允颜色) with.
+QPalette::ColorRole textRole(const QWidget* w);
+QPalette::ColorRole backgroundRole(const QWidget* w);
 
 // Applies what a store asks of one control. `design`: 可视 "true" also shows the control (the
-// designer); on the weighing screen a control hidden by design stays hidden. A layout never makes
-// a read-only control writable.
+// designer, and on the weighing screen the controls that wait for a layout); on the weighing
+// screen any other control hidden by design stays hidden. A layout never makes a read-only control
+// writable.
 void applyToWidget(QWidget* w, Kind kind, const ControlLayout& l, bool design = false);
 
 // The values of a control as the designer seeds them, in the order of its rows: position, size,

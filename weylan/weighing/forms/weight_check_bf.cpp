@@ -9,6 +9,8 @@
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/weighing/forms/lookupfields.h"
+#include "weylan/lane/laneclock.h"
 #include "weylan/weighing/forms/photopanel.h"
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
@@ -102,7 +104,9 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
     wireTicketCommands();
     wirePrintCommands();
+    wireLookups();
     setupAnnouncements();
+    setupLane();
 
     FormCreate();
 }
@@ -111,6 +115,7 @@ Tfmweight_check_bf::~Tfmweight_check_bf()
 {
     if (!m_closing)
         stopPorts();
+    laneClosed();
 }
 
 // ---------------------------------------------------------------- creation
@@ -142,6 +147,7 @@ void Tfmweight_check_bf::FormCreate()
     m_ticket->ui().operatorName->setText(CurOpName);
     // 8. options
     loadOptions();
+    loadAutoWeighing();
     // 9. rights
     Msg::guard([this] { applyCreationRights(); });
     // 10. layout, units, displays
@@ -203,20 +209,8 @@ void Tfmweight_check_bf::fillPrefixAndShiftLists()
         {m_ticket->ui().plate, "select 省市简称 from Dict_SSJC order by 省市名称", "省市简称"},
         {m_ticket->ui().shift, "select cBanCi from Dict_BanCi order by cID", "cBanCi"},
     };
-    for (const auto& l : lists) {
-        QComboBox* box = l.box;
-        const QString kept = box->currentText();
-        box->clear();
-        if (Dataset* d = SelectInfo(QString::fromUtf8(l.sql))) {
-            try {
-                for (d->first(); !d->eof(); d->next())
-                    box->addItem(d->fieldByName(QString::fromUtf8(l.field)).asString());
-            } catch (const DbError&) {
-            }
-            d->close();
-        }
-        box->setEditText(kept);
-    }
+    for (const auto& l : lists)
+        LookupFields::fillList(l.box, QString::fromUtf8(l.sql), QString::fromUtf8(l.field), false);
 }
 
 void Tfmweight_check_bf::loadOptions()
@@ -264,11 +258,6 @@ void Tfmweight_check_bf::applyCreationRights()
     c.price->setReadOnly(!editPrice);
 }
 
-void Tfmweight_check_bf::FillLookupCombos()
-{
-    // The look-up lists of the ticket fields are filled by the look-up work of the screen.
-}
-
 void Tfmweight_check_bf::ApplyLayout()
 {
     Layout::ApplyScreenLayout(this, ScaleMode);
@@ -307,6 +296,8 @@ void Tfmweight_check_bf::FormShow()
     Msg::guard([this] { m_devices.openDevicePorts(); });
     // 5. voice prompts
     loadVoiceTexts();
+    // the lane: device log, switches, ports, infrared, barriers, automatic weighing re-armed
+    laneShown();
     // 6. photo pages, device timer
     m_photos->hidePageButtons();
     m_timer4->start();

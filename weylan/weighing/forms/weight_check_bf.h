@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
@@ -6,6 +7,8 @@
 #include <memory>
 
 #include "platform/db/dataset.h"
+#include "weylan/lane/autoweigh.h"
+#include "weylan/lane/controlbox.h"
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/weighingcalc.h"
@@ -13,8 +16,13 @@
 #include "weylan/weighing/weighingstate.h"
 
 class DatasetModel;
+class Lane;
+class LaneClock;
+class QLabel;
 class DbConnection;
+class LookupFields;
 class PhotoPanel;
+class PlateKeypad;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -210,4 +218,59 @@ private:
     // dragging of the weight and photo panels
     QWidget* m_dragged = nullptr;
     QPoint m_dragStart;
+
+    // ---- look-ups and the plate keypad (weight_check_bf_lookups.cpp): the drop-down lists,
+    // the "---" pickers, Enter by code or mnemonic, the jump to the next field, the keypad
+    void wireLookups();
+    void bt_chClick();            // the plate keypad shown below 车号 or hidden
+    LookupFields* m_lookups = nullptr;  // children of the screen
+    PlateKeypad* m_keypad = nullptr;
+
+    // ================================================================ the unattended lane
+    // (weight_check_bf_lane.cpp): card readers, control boxes and barriers, the infrared check,
+    // automatic weighing and the lane lamps. The lane's sequences never block the screen; while
+    // one runs, the lane's commands, Timer4, the box replies, the card reads and the scale
+    // windows wait and are handled after it, in their order.
+public:
+    Lane& lane() const { return *m_lane; }
+    // The manual barrier buttons "抬1#杆", "抬2#杆", "落1#杆", "落2#杆".
+    void sb_tqgClick();
+    void sb_thgClick();
+    void sb_lqgClick();
+    void sb_lhgClick();
+    // Fills the ticket for the card's plan (CardPlate, CurrentCardNo).
+    void FillTicketFromCard();
+    // After every window of scale 1 or 2: the lamps, the take marks and the automatic weighing.
+    void ScaleWindow(int scale);
+    // The options of the automatic weighing as read when the screen was created.
+    const AutoWeighing::Options& autoWeighing() const { return m_autoOptions; }
+    // The lane's status line: the last problem of the unattended lane ("" when none).
+    QString laneStatus() const;
+
+private:
+    void setupLane();
+    void laneShown();
+    void laneClosed();
+    void loadAutoWeighing();
+    void autoWeighWindow(int scale);
+    // Runs a command of the screen in its turn with the lane's sequences.
+    void laneCommand(std::function<void()> command);
+    // Why the save of the vehicle on CurrentScaleNo is refused by the infrared check ("": not).
+    QString laneRefusal() const;
+    // A save that wrote the ticket: the barriers of the vehicle's side open.
+    void laneSaved();
+    void laneLog(const QString& line);
+    void laneProblem(const QString& text);
+    void paintLamp(int scale, AutoWeighing::Lamp lamp);
+    void paintIndicator(int side, ControlBox::Colour colour);
+    bool automaticMode() const;
+
+    std::unique_ptr<LaneClock> m_ownLaneClock;
+    LaneClock* m_laneClock = nullptr;
+    Lane* m_lane = nullptr;
+    AutoWeighing::Options m_autoOptions;
+    AutoWeighing::Weigher m_weigher;
+    QLabel* m_laneStatus = nullptr;
+    QDateTime m_laneEpoch;  // the settle delay's time: this plus the lane clock
+    // ================================================================ end of the lane
 };

@@ -142,6 +142,7 @@ void Tfmweight_check_bf::FormClose()
     m_timer2->stop();
     m_timer3->stop();
     m_timer4->stop();
+    laneClosed();
 }
 
 void Tfmweight_check_bf::done(int r)

@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QPalette>
 #include <QToolButton>
 
 namespace {
@@ -190,6 +191,8 @@ void Tfmweight_check_bf::buildForm()
     auto* keypad = named(new QFrame(m_canvas), QStringLiteral("p_sscx"));
     keypad->setFrameShape(QFrame::StyledPanel);
     keypad->setGeometry(0, 0, 420, 170);
+    // the keypad stands over the ticket fields: nothing of them shows through between its keys
+    keypad->setAutoFillBackground(true);
     keypad->hide();
 
     m_datePicker = named(new QDateEdit(m_canvas), QStringLiteral("DateTimePicker1"));
@@ -254,7 +257,11 @@ void Tfmweight_check_bf::buildScalePanel(int scale, int x)
     f.setPointSize(40);
     f.setBold(true);
     display->setFont(f);
-    display->setStyleSheet(QStringLiteral("QLineEdit { color: #00FF00; background-color: #000000; }"));
+    // green on black through the palette, so a colour from the layout takes its place
+    QPalette pal = display->palette();
+    pal.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
+    pal.setColor(QPalette::Base, QColor(0x00, 0x00, 0x00));
+    display->setPalette(pal);
     label(p, one ? QStringLiteral("lb_dw1") : QStringLiteral("lb_dw2"), QString(), QRect(274, 62, 40, 24));
     // lane lamps
     label(p, one ? QStringLiteral("Image") : QStringLiteral("Image2"), QString(), QRect(40, 110, 31, 31));
@@ -317,10 +324,15 @@ void Tfmweight_check_bf::buildTicketPanel()
     tare->setGeometry(6 + colWidth, y, 200, 24);
     tare->setChecked(true);
     named(new QCheckBox(QStringLiteral("是否打印"), p), QStringLiteral("chk_print"))->setGeometry(6 + 2 * colWidth, y, 200, 24);
-    // the open ticket's key and number
-    edit(p, QStringLiteral("Edit41"), QRect(6 + 3 * colWidth, y, 60, 24))->hide();
+    // the open ticket's key and number: shown, never typed (the number is the ticket's own);
+    // the number stays hidden until a layout shows it
+    QLineEdit* key = edit(p, QStringLiteral("Edit41"), QRect(6 + 3 * colWidth, y, 60, 24));
+    key->setReadOnly(true);
+    key->hide();
     label(p, QStringLiteral("lb_xh"), QStringLiteral("序号"), QRect(6 + 3 * colWidth + 64, y - 20, 120, 20))->hide();
-    edit(p, QStringLiteral("Edit42"), QRect(6 + 3 * colWidth + 64, y, 120, 24))->hide();
+    QLineEdit* number = edit(p, QStringLiteral("Edit42"), QRect(6 + 3 * colWidth + 64, y, 120, 24));
+    number->setReadOnly(true);
+    number->hide();
 }
 
 void Tfmweight_check_bf::buildPlanPanel()

@@ -1,5 +1,6 @@
 // The weighing screen's stored tares and look-ups: 存皮, 提取 (an earlier tare of the plate), the
-// plan pick and plan text, and 取消.
+// plan pick and plan text, 取消, the master-data look-ups of the ticket fields and the plate
+// keypad.
 #include "weylan/weighing/forms/weight_check_bf.h"
 
 #include "platform/base/clock.h"
@@ -11,6 +12,9 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 #include "weylan/core/unitdm.h"
+#include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/forms/lookupfields.h"
+#include "weylan/weighing/forms/platekeypad.h"
 #include "weylan/weighing/forms/ticketpanel.h"
 #include "weylan/weighing/pieceweight.h"
 #include "weylan/weighing/storedtares.h"
@@ -154,4 +158,23 @@ void Tfmweight_check_bf::rb_qxClick()
     m_ticket->clear();
     keepPlanPreview({});
     m_identifiedPlate.clear();
+}
+
+// ---------------------------------------------------------------- master-data look-ups, keypad
+
+void Tfmweight_check_bf::wireLookups()
+{
+    m_lookups = new LookupFields(*this);
+    m_keypad = new PlateKeypad(*boundControl<QWidget>(*this, "p_sscx"), *m_ticket->ui().plate);
+    onClick("bt_ch", [this] { bt_chClick(); });
+}
+
+void Tfmweight_check_bf::FillLookupCombos()
+{
+    m_lookups->fillLists();
+}
+
+void Tfmweight_check_bf::bt_chClick()
+{
+    m_keypad->toggle();
 }

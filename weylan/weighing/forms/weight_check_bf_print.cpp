@@ -16,8 +16,8 @@
 
 void Tfmweight_check_bf::wirePrintCommands()
 {
-    onClick("ToolButton9", [this] { PrintCommand(); });
-    onClick("rb_qr", [this] { ConfirmCommand(); });
+    onClick("ToolButton9", [this] { laneCommand([this] { PrintCommand(); }); });
+    onClick("rb_qr", [this] { laneCommand([this] { ConfirmCommand(); }); });
     onClick("ToolButton15", [this] { TicketPrintCommands::PreviewTicket(m_state.LastTicketNo, this); });
     onClick("ToolButton19", [this] { TicketPrintCommands::DesignTicketTemplate(QString(), this); });
     onClick("ToolButton6", [this] { DeleteCommand(); });

@@ -69,7 +69,7 @@ void Tfmweight_check_bf::resetPlanPanel()
 void Tfmweight_check_bf::wireTicketCommands()
 {
     const TicketPanel::Controls& c = m_ticket->ui();
-    onClick("ToolButton8", [this] { SaveTicket(); });
+    onClick("ToolButton8", [this] { laneCommand([this] { SaveTicket(); }); });
     onClick("ToolButton3", [this] { ToolButton3Click(); });
     onClick("rb_tq", [this] { rb_tqClick(); });
     onClick("bt_jhdh", [this] { bt_jhdhClick(); });
@@ -371,6 +371,11 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         Msg::box(QStringLiteral("提示"), bad, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
+    // the infrared check fails closed: a box that does not answer refuses the save
+    if (const QString refusal = laneRefusal(); !refusal.isEmpty()) {
+        Msg::box(QStringLiteral("提示"), refusal, Msg::Ok, Msg::Icon::Warning);
+        return false;
+    }
     req.phase = m_state.WeighingPhase;
     req.openTicketKey = m_ticket->openKey();
     req.scaleNo = m_state.CurrentScaleNo;
@@ -409,5 +414,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     m_ticket->ui().planNo->clear();
     m_ticket->ui().taskNo->clear();
     Msg::guard([this] { FillLookupCombos(); });
+    // only a written ticket lets the vehicle go
+    laneSaved();
     return true;
 }

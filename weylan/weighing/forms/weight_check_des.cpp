@@ -237,16 +237,17 @@ bool Tfmweight_check_des::eventFilter(QObject* watched, QEvent* event)
 
 void Tfmweight_check_des::pressControl(QWidget* control, const QPoint& globalPos)
 {
+    // only the controls the mouse drags: a tool button stays in the tool bar's row
+    const std::optional<ScreenControl> pressed = control ? screenControl(control->objectName()) : std::nullopt;
+    if (!pressed || !designerDrags(pressed->kind))
+        return;
     m_pressPos = globalPos - control->pos();
     m_dragging = true;
     m_dragged = control;
     m_selected = control->objectName();
     m_lbBc->setText(m_selected);
-    const std::optional<ScreenControl> c = screenControl(m_selected);
-    if (!c)
-        return;
     Writer w(db(), iniPath());
-    for (const Entry& e : seedValues(control, c->kind))
+    for (const Entry& e : seedValues(control, pressed->kind))
         w.seed(m_selected, *keyOf(e.key), e.value);
     m_failures << w.failures();
     showRows();
@@ -399,7 +400,10 @@ void Tfmweight_check_des::lstdevnoDblClick()
         const QString name = item->text(0).trimmed();
         if (QWidget* c = m_screen->control(name)) {
             c->show();
-            c->move(32, 36);
+            // a tool button comes back into its row; the rest stand at 32,36 until dragged
+            const std::optional<ScreenControl> sc = screenControl(name);
+            if (!sc || designerDrags(sc->kind))
+                c->move(32, 36);
         }
         w.set(name, Key::Visible, flagText(true), false);
         delete item;
@@ -417,7 +421,7 @@ void Tfmweight_check_des::Button1Click()
     QFont f = c->font();
     if (!m_fontChooser || !m_fontChooser(f, this))
         return;
-    const QColor colour = c->palette().color(c->foregroundRole());
+    const QColor colour = c->palette().color(Layout::textRole(c));
     store(int(Key::FontName), f.family());
     store(int(Key::FontSize), QString::number(f.pointSize()));
     store(int(Key::FontColor), QString::number(colourNumber(colour)));
@@ -432,7 +436,7 @@ void Tfmweight_check_des::Button2Click()
     QWidget* c = selectedControl();
     if (!c)
         return;
-    QColor colour = c->palette().color(c->backgroundRole());
+    QColor colour = c->palette().color(Layout::backgroundRole(c));
     if (!m_colourChooser || !m_colourChooser(colour, this))
         return;
     store(int(Key::Color), hexText(colourNumber(colour)));

@@ -45,6 +45,14 @@ const QList<FieldGroup>& fieldGroups()
     return groups;
 }
 
+QStringList spareFieldLabels()
+{
+    QStringList l;
+    for (int k = 1; k <= 6; ++k)
+        l << QStringLiteral("lb_by%1").arg(k);
+    return l;
+}
+
 namespace {
 QList<QString> captions(DbConnection& c, const QString& column)
 {
@@ -107,8 +115,9 @@ QStringList savePageSetup(DbConnection& c, const QString& iniFile, const PageSet
         }
     }
     w.clearFailures();
+    const QStringList labels = spareFieldLabels();
     for (int k = 0; k < 6; ++k)
-        w.set(QStringLiteral("lb_by%1").arg(k + 1), Key::Caption, choice.spareNames[size_t(k)], false);
+        w.set(labels[k], Key::Caption, choice.spareNames[size_t(k)], false);
     return failures + w.failures();
 }
 }

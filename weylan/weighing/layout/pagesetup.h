@@ -24,6 +24,9 @@ struct FieldGroup {
 // The groups in the order they are processed.
 const QList<FieldGroup>& fieldGroups();
 
+// The labels of the six spare fields, lb_by1 to lb_by6: the page setup writes their 标题.
+QStringList spareFieldLabels();
+
 struct PageSetupState {
     QList<bool> shown;                  // per group: its field's 可视 row is "true"
     std::array<std::optional<QString>, 6> spareNames; // 备用字段1..6 of DICT_CZJL when exactly one row

@@ -228,6 +228,11 @@ bool designerDrags(Kind k)
     return k != Kind::ToolButton;
 }
 
+bool waitsForLayout(const QString& name)
+{
+    return name == QLatin1String("ToolButton7") || name == QLatin1String("lb_xh") || name == QLatin1String("Edit42");
+}
+
 bool seedsCaption(Kind k)
 {
     return k == Kind::Label || k == Kind::Button;

@@ -40,6 +40,11 @@ bool designerDrags(Kind k);
 // The designer seeds 标题 and 透明 for these (labels and buttons).
 bool seedsCaption(Kind k);
 
+// Controls that the screen's design hides until a layout shows them (可视 "true"): the piece-weight
+// command and the ticket number with its label. Any other control hidden by design stays hidden
+// whatever a store says, since the screen shows it itself when it is needed.
+bool waitsForLayout(const QString& name);
+
 struct ScreenControl {
     QString name;
     Kind kind = Kind::Label;

@@ -1,7 +1,10 @@
 #include "platform/ini/inifile.h"
+#include "tests/testkit/refusedoption.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/forms/systemset.h"
+#include "weylan/core/systemset.h"
 #include "weylan/core/forms/unitfrmlogin.h"
+#include "weylan/core/forms/unitbrush.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
@@ -11,8 +14,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTableView>
 #include "platform/db/captionedtablemodel.h"
@@ -27,13 +33,19 @@ private slots:
     void init();
     void cleanup() { fx.reset(); }
     void saveIsSeenByTheNextScreen();
+    void everyOptionThroughItsControl_data();
+    void everyOptionThroughItsControl();
     void unchangedSaveChangesNothing();
     void outOfRangeWritesNothing();
+    void failedStoreIsNoSuccess();
     void missingCustomerRow();
     void fieldCaptionRename();
+    void fieldCaptionKeepsTheListOpen_data();
+    void fieldCaptionKeepsTheListOpen();
     void menuRenameReachesTheMainWindow();
     void databasePath();
     void hiddenShiftAndMarkPage();
+    void anotherStationNumbersMeanwhile();
 
 private:
     QString infor(const QString& code)
@@ -113,6 +125,154 @@ void TstSystemSetScreen::saveIsSeenByTheNextScreen()
     QVERIFY(s.chk_kzx1->isChecked());
 }
 
+// What a control shows, as text: an edit's or list's text, a spin box's number, "on"/"off" for
+// a check box, "chosen"/"not chosen" for a radio button.
+static QString shown(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return QString::number(s->value());
+    if (auto* r = qobject_cast<QRadioButton*>(w))
+        return QLatin1String(r->isChecked() ? "chosen" : "not chosen");
+    if (auto* k = qobject_cast<QCheckBox*>(w))
+        return QLatin1String(k->isChecked() ? "on" : "off");
+    return QStringLiteral("<unknown control>");
+}
+
+static void operate(QWidget* w, const QString& value)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(value);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setEditText(value);
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setValue(value.toInt());
+    else if (auto* r = qobject_cast<QRadioButton*>(w))
+        r->setChecked(value == QLatin1String("chosen"));
+    else if (auto* k = qobject_cast<QCheckBox*>(w))
+        k->setChecked(value == QLatin1String("on"));
+}
+
+// Every option of the code table through the control that shows it: set on the screen and
+// saved, it is stored (and nothing else changes but what the rules between controls change);
+// a screen opened afterwards shows it; without its row a screen shows the default.
+void TstSystemSetScreen::everyOptionThroughItsControl_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");   // set on the screen
+    QTest::addColumn<QString>("stored");  // the option's row afterwards
+    QTest::addColumn<QString>("missing"); // what the control shows without the row
+    QTest::addColumn<QStringList>("also"); // options the rules between controls change too
+    const struct {
+        const char *code, *control, *value, *stored, *missing, *also;
+    } table[] = {
+        {"0401", "ed_bdlj", "过称单(竖式三联)", "过称单(竖式三联)", "过称单", ""},
+        {"0402", "ed_jld", "07", "07", "01", ""},
+        {"0403", "rb_t", "chosen", "2", "not chosen", ""},
+        {"0403", "rb_kg", "not chosen", "2", "chosen", ""}, // neither chosen: the second value
+        {"0810", "srb_t", "chosen", "2", "not chosen", ""},
+        {"0404", "cm_xs", "4", "4", "2", ""},
+        {"0405", "ed_ph", "3#", "3#", "1#", ""},
+        {"0406", "cm_cs", "1", "1", "2", ""},
+        {"0407", "sd_cs", "7", "7", "5", ""},
+        {"0408", "ck_qp", "off", "2", "on", ""},
+        {"0409", "ck_cz", "off", "2", "on", ""},
+        {"0410", "rb_hwjs", "chosen", "6", "not chosen", ""},
+        {"0410", "rb_sg", "not chosen", "", "chosen", ""}, // none chosen: not written
+        {"0411", "cm_djxs", "3", "3", "2", ""},
+        {"0412", "ck_sswr", "off", "2", "on", ""}, // 到元/到角/到分 unchosen: 0413 stays
+        {"0413", "rb_f", "chosen", "3", "not chosen", ""},
+        {"0414", "rb_sglr", "chosen", "2", "not chosen", "0416"},
+        {"0415", "rb_jhdz", "chosen", "2", "not chosen", ""},
+        {"0416", "ed_jh", "3000", "3000", "1001", ""},
+        {"0417", "Cbck1", "on", "1", "off", ""},
+        {"0418", "Cbck2", "on", "1", "off", ""},
+        {"5002", "RBqy3", "chosen", "3", "not chosen", ""},
+        {"5005", "Rbwc2", "chosen", "2", "not chosen", ""},
+        {"5007", "Ed_z", "4", "4", "", ""},
+        {"5008", "Ed_k", "250", "250", "", ""},
+        {"5009", "Rbtqy2", "chosen", "2", "not chosen", ""},
+        {"5010", "Rbfs2", "chosen", "2", "not chosen", ""},
+        {"5110", "chk_print", "off", "2", "on", ""},
+        {"6001", "Edit1", "3.5", "3.5", "2", ""},
+        {"6002", "Edit2", "10'%", "10'%", "8", ""},
+        {"5100", "rb_qbsy", "chosen", "3", "not chosen", ""},
+        {"5101", "sp_qbd", "9", "9", "2", ""},
+        {"5102", "sp_wdsj", "30", "30", "5", ""},
+        {"5103", "sp_ykz", "15", "15", "10", ""},
+        {"5104", "sp_ykl", "4", "4", "2", ""},
+        {"5105", "srb_zlms", "chosen", "3", "not chosen", ""},
+        {"5106", "ck_kjm", "off", "0", "on", ""},
+        {"5107", "ck_xllb", "off", "0", "on", ""},
+        {"5108", "ck_lspzts", "off", "0", "on", ""},
+    };
+    for (const auto& r : table)
+        QTest::addRow("%s %s", r.code, r.control)
+            << QString::fromLatin1(r.code) << QString::fromLatin1(r.control) << QString::fromUtf8(r.value)
+            << QString::fromUtf8(r.stored) << QString::fromUtf8(r.missing)
+            << QString::fromLatin1(r.also).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void TstSystemSetScreen::everyOptionThroughItsControl()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    QFETCH(QString, missing);
+    QFETCH(QStringList, also);
+    const auto rows = [this] {
+        QMap<QString, QString> out;
+        for (const SystemSet::Option& o : SystemSet::options())
+            out.insert(o.code, infor(o.code));
+        return out;
+    };
+    if (code == QLatin1String("0410")) // a station that never chose its method
+        QVERIFY(fx->db.exec(QStringLiteral("update InforCode set Infor='' where Code='0410'")));
+    const QMap<QString, QString> before = rows();
+    {
+        TfmSystemSet s(nullptr);
+        s.show();
+        QWidget* w = s.findChild<QWidget*>(control);
+        QVERIFY2(w, qPrintable(control));
+        if (code == QLatin1String("0410"))
+            QCOMPARE(shown(w), QStringLiteral("not chosen"));
+        if (qobject_cast<QRadioButton*>(w) && value == QLatin1String("not chosen")) {
+            // no button of the group chosen
+            QButtonGroup* g = s.choiceButtons(code).constFirst()->group();
+            g->setExclusive(false);
+            for (QRadioButton* b : s.choiceButtons(code))
+                b->setChecked(false);
+            g->setExclusive(true);
+        }
+        operate(w, value);
+        QCOMPARE(shown(w), value);
+        confirm(s);
+    }
+    QCOMPARE(infor(code), stored);
+    QMap<QString, QString> after = rows();
+    for (const QString& other : also)
+        after.insert(other, before.value(other));
+    after.insert(code, before.value(code));
+    QCOMPARE(after, before);
+    {
+        TfmSystemSet s(nullptr);
+        s.show();
+        QCOMPARE(shown(s.findChild<QWidget*>(control)), value);
+    }
+    QVERIFY(fx->db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code)));
+    TfmSystemSet s(nullptr);
+    s.show();
+    QCOMPARE(shown(s.findChild<QWidget*>(control)), missing);
+    // a save without the row makes none
+    confirm(s);
+    QCOMPARE(fx->db.count(QStringLiteral("InforCode"), QStringLiteral("Code='%1'").arg(code)), 0);
+}
+
 void TstSystemSetScreen::unchangedSaveChangesNothing()
 {
     QVERIFY(fx->db.exec(QStringLiteral("update InforCode set Infor='2' where Code='0415'")));
@@ -155,6 +315,29 @@ void TstSystemSetScreen::outOfRangeWritesNothing()
     QCOMPARE(config.ReadString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), QString()), QStringLiteral("2"));
 }
 
+// An option the database refuses: the box names it and what was written, no "保存完毕！", no
+// option stored, and the screen keeps what the operator typed.
+void TstSystemSetScreen::failedStoreIsNoSuccess()
+{
+    QVERIFY(RefuseOptionUpdate(fx->db, QStringLiteral("0410")));
+    const QString rows = fx->db.scalar(QStringLiteral("select count(*) from InforCode where Infor='1'"));
+    TfmSystemSet s(nullptr);
+    s.show();
+    s.edtUser->setText(QStringLiteral("新站"));
+    s.srb_zdms->setChecked(true);
+    s.cm_xs->setEditText(QStringLiteral("3"));
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("系统参数保存失败（0410），数据库中的参数都没有保存：\n"));
+    QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("示例称重站"));
+    QCOMPARE(infor(QStringLiteral("5105")), QStringLiteral("1"));
+    QCOMPARE(fx->db.scalar(QStringLiteral("select count(*) from InforCode where Infor='1'")), rows);
+    QCOMPARE(CustomerName, QStringLiteral("示例称重站"));
+    QCOMPARE(s.edtUser->text(), QStringLiteral("新站"));
+    QVERIFY(s.srb_zdms->isChecked());
+}
+
 void TstSystemSetScreen::missingCustomerRow()
 {
     QVERIFY(fx->db.exec(QStringLiteral("delete from InforCode where Code='0302'")));
@@ -184,6 +367,17 @@ void TstSystemSetScreen::fieldCaptionRename()
     // a list opened afterwards takes the caption
     QVERIFY(LoadFieldCaptions(QStringLiteral("DICT_CZJL")));
     QCOMPARE(FieldCaptions.value(int(FieldNames.indexOf(QStringLiteral("车号")))), QStringLiteral("车牌'号"));
+    // and so does the column chooser opened afterwards
+    {
+        CurTable = QStringLiteral("DICT_CZJL");
+        Tfmbrush chooser;
+        chooser.show();
+        QStringList shownCaptions;
+        for (int r = 0; r < chooser.grid->rowCount(); ++r)
+            shownCaptions << chooser.grid->item(r, 1)->text();
+        QVERIFY2(shownCaptions.contains(QStringLiteral("车牌'号")), qPrintable(shownCaptions.join(',')));
+        QVERIFY(!shownCaptions.contains(QStringLiteral("车号")));
+    }
     // the other tables of the dictionary are offered by their display names
     const int suppliers = s.cmbbm->findText(QStringLiteral("供货单位"));
     QVERIFY(suppliers >= 0);
@@ -192,6 +386,51 @@ void TstSystemSetScreen::fieldCaptionRename()
     s.chooseFieldTable(suppliers);
     QCOMPARE(s.cmb2->currentText(), QStringLiteral("Dict_DWName"));
     QVERIFY(rowOf(s.gridFields, QStringLiteral("助记符")) >= 0);
+}
+
+// The lists name their columns by the captions: a blank caption, or one another column of the
+// table has, is refused with a message and nothing stored; an accepted one names the column of
+// the list opened afterwards.
+void TstSystemSetScreen::fieldCaptionKeepsTheListOpen_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message"); // "" accepted
+    QTest::newRow("empty") << "" << "“现用名称”不能为空，请重新输入！";
+    QTest::newRow("blanks") << "   " << "“现用名称”不能为空，请重新输入！";
+    QTest::newRow("another column's") << "毛重" << "“毛重”已是字段“毛重”的现用名称，请换一个名称！";
+    QTest::newRow("another column's, blanks around") << " 毛重 " << "“毛重”已是字段“毛重”的现用名称，请换一个名称！";
+    QTest::newRow("its own again") << "车号" << "";
+    QTest::newRow("a quote and a percent") << "车'牌 100%" << "";
+}
+
+void TstSystemSetScreen::fieldCaptionKeepsTheListOpen()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    TfmSystemSet s(nullptr);
+    s.show();
+    s.clickField(rowOf(s.gridFields, QStringLiteral("车号")));
+    s.Edit3->setText(caption);
+    {
+        ScriptedBoxes boxes;
+        if (!message.isEmpty())
+            boxes.expect(message);
+        QTest::mouseClick(s.btnSaveField, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    const QString stored = fx->db.scalar(QStringLiteral("select jdzwmc from dict_sz where bm='DICT_CZJL' and jdywmc='车号'"));
+    QCOMPARE(stored, message.isEmpty() ? caption : QStringLiteral("车号"));
+    QCOMPARE(s.Edit3->text(), caption); // a refused caption stays typed
+    // the weighing records list opened afterwards
+    ScriptedBoxes none;
+    CurTable = QStringLiteral("DICT_CZJL");
+    CurOrderField = QStringLiteral("流水号");
+    CurOrderSuffix.clear();
+    QVERIFY(LoadFieldCaptions(CurTable));
+    OpenCaptionedTable(DM->qryOpenDs);
+    VERIFY_BOXES(none);
+    QVERIFY(DM->qryOpenDs.active());
+    QVERIFY2(DM->qryOpenDs.fieldNames().contains(stored), qPrintable(DM->qryOpenDs.fieldNames().join(',')));
 }
 
 void TstSystemSetScreen::menuRenameReachesTheMainWindow()
@@ -220,6 +459,13 @@ void TstSystemSetScreen::menuRenameReachesTheMainWindow()
     confirm(s);
     QCOMPARE(main.statusPanel(0), QStringLiteral("用户:新名"));
     QVERIFY(main.windowTitle().startsWith(QStringLiteral("新名")));
+    // a main window opened afterwards shows the caption as well
+    screens.then([](QDialog& d) {
+        TypeLogin(*qobject_cast<TFrmLogin*>(&d), QStringLiteral("0000"), QStringLiteral("205713"));
+    });
+    TFrmMain next;
+    QVERIFY(next.loginAccepted());
+    QCOMPARE(next.action(QStringLiteral("C1"))->text().remove(QLatin1Char('&')), QStringLiteral("供'货方"));
 }
 
 // The embedded database's path: refused while connected; a path that cannot be opened is not
@@ -282,6 +528,64 @@ void TstSystemSetScreen::hiddenShiftAndMarkPage()
     QCOMPARE(fx->db.scalar(QStringLiteral("select cBanCi from Dict_BanCi where cID='04'")), QStringLiteral("早'班"));
     QCOMPARE(fx->db.count(QStringLiteral("Dict_Flag")), 1);
     QCOMPARE(fx->db.count(QStringLiteral("Dict_Flag"), QStringLiteral("cID='1'")), 1);
+}
+
+// Two stations on one server: one numbers tickets by the counter rule (and advances the ticket
+// cycle) while this one opens the parameter screen and saves it again and again. No number is
+// issued twice, and neither the counter nor the cycle ever goes back.
+void TstSystemSetScreen::anotherStationNumbersMeanwhile()
+{
+    if (fx->db.kind() != DbKind::Postgres)
+        QSKIP("stations share a main database only through PostgreSQL");
+    QVERIFY(fx->db.exec(QStringLiteral("update InforCode set Infor='2' where Code='0415'")));
+    const int cycleAtStart = fx->db.scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")).toInt();
+    const QString stop = fx->station.path(QStringLiteral("stop-numbering"));
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other.start(QStringLiteral(COUNTER_STATION), {fx->db.connectionString(), stop});
+    QVERIFY2(other.waitForStarted(10000), qPrintable(other.errorString()));
+    QByteArray printed;
+    const auto numbersSoFar = [&] {
+        printed += other.readAllStandardOutput();
+        return printed.count('\n');
+    };
+    while (numbersSoFar() == 0 && other.state() == QProcess::Running)
+        other.waitForReadyRead(100);
+    // a screen opened now, saved again and again, and screens opened and saved one after another
+    TfmSystemSet opened(nullptr);
+    opened.show();
+    QVERIFY(opened.rb_jhdz->isChecked());
+    const int beforeSaves = numbersSoFar();
+    for (int i = 0; i < 10; ++i) {
+        confirm(opened);
+        TfmSystemSet fresh(nullptr);
+        fresh.show();
+        confirm(fresh);
+    }
+    // the other station went on numbering through the saves
+    while (numbersSoFar() <= beforeSaves + 2 && other.state() == QProcess::Running)
+        other.waitForReadyRead(100);
+    QCOMPARE(other.state(), QProcess::Running);
+    QVERIFY(QFile(stop).open(QIODevice::WriteOnly));
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    numbersSoFar();
+    // and numbers three more afterwards
+    QProcess after;
+    after.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    after.start(QStringLiteral(COUNTER_STATION), {fx->db.connectionString(), QStringLiteral("3")});
+    QVERIFY(after.waitForFinished(60000));
+    QCOMPARE(after.exitCode(), 0);
+    printed += after.readAllStandardOutput();
+    QStringList numbers = QString::fromUtf8(printed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype taken = numbers.size();
+    QVERIFY(taken > beforeSaves + 5);
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), taken);
+    for (qsizetype i = 0; i < taken; ++i)
+        QCOMPARE(numbers[i], QString::number(1002 + i));
+    QCOMPARE(infor(QStringLiteral("0416")), numbers.last());
+    QCOMPARE(fx->db.scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")).toInt(),
+             (cycleAtStart + int(taken) - 1) % 1000 + 1);
 }
 
 QTEST_MAIN(TstSystemSetScreen)

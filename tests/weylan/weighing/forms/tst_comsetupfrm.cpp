@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include "platform/db/dbconnection.h"
 #include <QTabWidget>
+#include <QDir>
 #include <QtTest>
 
 // The detailed port setup: what it shows of the station, the save (indicator numbers it did
@@ -42,6 +43,8 @@ private slots:
     void testNeedsAPortAndABaud();
     void cardRegistration_data();
     void cardRegistration();
+    void refusedCardStoresNone();
+    void failedWriteIsNoSuccess();
     void cardsReadAreListed();
     void boxCommandsAndReplies();
     void mainWindowOpensTheSetups();
@@ -388,6 +391,48 @@ void TstComSetupFrm::cardRegistration()
     std::sort(cards.begin(), cards.end());
     QCOMPARE(stored, cards);
     QCOMPARE(fx->db.count(QStringLiteral("dict_jhgl"), QStringLiteral("车号='京A12345'")), 1); // the plan stays as it was
+}
+
+// The database refuses one card of the list: no card of it is stored and the box says so with
+// the database's reason, never the success text.
+void TstComSetupFrm::refusedCardStoresNone()
+{
+    if (fx->db.kind() == DbKind::Postgres) {
+        QVERIFY(fx->db.exec(QStringLiteral("create function deny_card() returns trigger as $$ begin if new.卡号 = 'C3' then "
+                                           "raise exception 'card locked'; end if; return new; end $$ language plpgsql")));
+        QVERIFY(fx->db.exec(QStringLiteral("create trigger deny_card before insert on dict_jhgl for each row execute function deny_card()")));
+    } else {
+        QVERIFY(fx->db.exec(QStringLiteral("create trigger deny_card before insert on dict_jhgl when new.卡号 = 'C3' "
+                                           "begin select raise(abort, 'card locked'); end")));
+    }
+    Tcomsetupfrm f;
+    f.show();
+    f.lstdevno->addItems({QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4")});
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("卡号没有导入，数据库中没有保存任何卡号："));
+    QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(fx->db.count(QStringLiteral("dict_jhgl")), 0);
+    QCOMPARE(f.lstdevno->count(), 4); // the cards read stay listed for another try
+}
+
+// ConfigFile.ini cannot be written: the box names the failure, the running setup stays as it was.
+void TstComSetupFrm::failedWriteIsNoSuccess()
+{
+    Tcomsetupfrm f;
+    f.show();
+    const QString file = fx->station.path(QStringLiteral("ConfigFile.ini"));
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file)); // a folder where the file was
+    f.cbPort[4]->setEditText(QStringLiteral("/dev/ttyACM0"));
+    f.Edit15->setText(QStringLiteral("80"));
+    ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("参数保存失败："));
+    QTest::mouseClick(f.StopBtn, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(StationConfig.Ports[4].Port, QStringLiteral("COM4"));
+    QCOMPARE(StationConfig.Ports[2].TimeOut, QStringLiteral("60"));
+    QVERIFY(QFileInfo(file).isDir());
 }
 
 void TstComSetupFrm::cardsReadAreListed()

@@ -11,6 +11,7 @@
 #include "weylan/weighing/layout/pagesetup.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -90,6 +91,7 @@ void TstPageSetup::savesGroupsFontSizeAndNames()
     box(f, "chk_mzzd")->setChecked(true);
     box(f, "chk_je")->setChecked(false);  // hidden
     box(f, "chk_dj")->setChecked(true);   // no rows in dict_sx
+    box(f, "chk_xh")->setChecked(true);   // the ticket number, hidden by design
     f.findChild<QSpinBox*>(QStringLiteral("sp_zt"))->setValue(15);
     f.findChild<QLineEdit*>(QStringLiteral("ed1"))->setText(QStringLiteral("车队"));
     f.findChild<QLineEdit*>(QStringLiteral("ed2"))->setText(QStringLiteral("承运人"));
@@ -118,16 +120,33 @@ void TstPageSetup::savesGroupsFontSizeAndNames()
     QCOMPARE(st.caption(QStringLiteral("DICT_CZJL_first"), QStringLiteral("备用字段1")), QStringLiteral("车队"));
     QCOMPARE(st.caption(QStringLiteral("DICT_CZJL"), QStringLiteral("备用字段2")), QStringLiteral("承运人"));
     QCOMPARE(st.caption(QStringLiteral("DICT_CZJL_first"), QStringLiteral("备用字段2")), QStringLiteral("备用字段2"));
-    QCOMPARE(st.ini(QStringLiteral("lb_by1"), QStringLiteral("标题")), QStringLiteral("车队"));
-    QCOMPARE(st.ini(QStringLiteral("lb_by2"), QStringLiteral("标题")), QStringLiteral("承运人"));
+    QVERIFY(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段1'")) > 1);
+    QCOMPARE(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段1' and jdzwmc<>'车队'")), 0);
+    QVERIFY(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段2' and bm<>'DICT_CZJL'")) > 0);
+    QCOMPARE(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段2' and bm<>'DICT_CZJL' and jdzwmc='承运人'")), 0);
+    // the spare fields' labels in both stores
+    const QString third = f.findChild<QLineEdit*>(QStringLiteral("ed3"))->text();
+    for (const auto& [label, name] : {std::pair{"lb_by1", QStringLiteral("车队")}, std::pair{"lb_by2", QStringLiteral("承运人")},
+                                      std::pair{"lb_by3", third}}) {
+        QCOMPARE(st.sx(QString::fromLatin1(label), QStringLiteral("标题")), name);
+        QCOMPARE(st.ini(QString::fromLatin1(label), QStringLiteral("标题")), name);
+    }
 
-    // the weighing screen opens in it next time
-    ScriptedBoxes screenBoxes;
-    Tfmweight_check_bf screen(st.devices());
-    QVERIFY(screen.control(QStringLiteral("db_jine"))->isHidden());
-    QVERIFY(!screen.control(QStringLiteral("db_maozhong"))->isHidden());
-    QCOMPARE(screen.control(QStringLiteral("db_maozhong"))->font().pointSize(), 15);
-    VERIFY_BOXES(screenBoxes);
+    // the weighing screen opens in it next time, on a one-scale and on a two-scale station
+    for (const QString& mode : {QStringLiteral("1"), QStringLiteral("2")}) {
+        ScaleMode = mode;
+        ScriptedBoxes screenBoxes;
+        Tfmweight_check_bf screen(st.devices());
+        QVERIFY(screen.control(QStringLiteral("db_jine"))->isHidden());
+        QVERIFY(!screen.control(QStringLiteral("db_maozhong"))->isHidden());
+        QCOMPARE(screen.control(QStringLiteral("db_maozhong"))->font().pointSize(), 15);
+        QCOMPARE(screen.control<QLabel>(QStringLiteral("lb_by1"))->text(), QStringLiteral("车队"));
+        QCOMPARE(screen.control<QLabel>(QStringLiteral("lb_by2"))->text(), QStringLiteral("承运人"));
+        QVERIFY(!screen.control(QStringLiteral("lb_xh"))->isHidden());
+        QVERIFY(!screen.control(QStringLiteral("Edit42"))->isHidden());
+        QVERIFY(screen.control<QLineEdit>(QStringLiteral("Edit42"))->isReadOnly());
+        VERIFY_BOXES(screenBoxes);
+    }
 }
 
 void TstPageSetup::aFailedStoreIsShownNotSuccess()

@@ -5,8 +5,10 @@
 #include "weylan/weighing/forms/layoutdefaults.h"
 #include "weylan/weighing/forms/screenlayout.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -35,6 +37,19 @@ QString defaults()
     Tfmweight_check_bf design(none, nullptr, Tfmweight_check_bf::Mode::Design);
     return Layout::defaultIniText(&design);
 }
+
+// Pixels of `img` near `c` (text is smoothed at its edges; the inside of a stroke is the colour).
+int pixelsNear(const QImage& img, const QColor& c)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 && std::abs(p.blue() - c.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
 }
 
 class TstScreenLayout : public QObject {
@@ -47,6 +62,8 @@ private slots:
     void aBadValueIsSkippedWithOneMessage();
     void twoScalesApplyDictSx();
     void twoScalesWithoutDictSxKeepTheDesign();
+    void aLayoutColourAndFontArePainted_data();
+    void aLayoutColourAndFontArePainted();
     void theDefaultStoresAreTheScreensOwn();
 };
 
@@ -66,6 +83,8 @@ void TstScreenLayout::oneScaleAppliesKjszIni()
                                              {QStringLiteral("lb_jine"), QString()}, // no section
                                              {QStringLiteral("lb_pizhong"), sec},
                                              {QStringLiteral("lb_xh"), sec},
+                                             {QStringLiteral("Edit42"), sec},
+                                             {QStringLiteral("Edit41"), sec},
                                              {QStringLiteral("Edit14"), QStringLiteral("可视=true\r\n只读=false\r\n填允颜色=$000000FF")},
                                              {QStringLiteral("db_jinzhong"), QStringLiteral("可视=true\r\n只读=false")},
                                              {QStringLiteral("lb_maozhong"),
@@ -85,8 +104,13 @@ void TstScreenLayout::oneScaleAppliesKjszIni()
     QCOMPARE(pizhong->geometry(), designed->geometry());
     QCOMPARE(pizhong->font(), designed->font());
     QVERIFY(pizhong->isEnabled());
-    // hidden in the design stays hidden
-    QVERIFY(f.control(QStringLiteral("lb_xh"))->isHidden());
+    // hidden in the design stays hidden: the screen shows it when it needs it
+    QVERIFY(f.control(QStringLiteral("Edit41"))->isHidden());
+    // but the ticket number waits for a layout to show it, and is never typed into
+    QVERIFY(!f.control(QStringLiteral("lb_xh"))->isHidden());
+    auto* number = f.control<QLineEdit>(QStringLiteral("Edit42"));
+    QVERIFY(!number->isHidden());
+    QVERIFY(number->isReadOnly());
     // a layout never makes a weight writable
     QVERIFY(f.Edit14()->isReadOnly());
     QVERIFY(f.control<QLineEdit>(QStringLiteral("db_jinzhong"))->isReadOnly());
@@ -172,6 +196,9 @@ void TstScreenLayout::twoScalesApplyDictSx()
         {"lb_biahao", "透明", "false"}, {"lb_biahao", "填允颜色", "$8000000F"},
         {"db_jgzl", "只读", "false"},
         {"rb_qzl", "左边距", "500"}, {"rb_qzl", "宽度", "120"},
+        {"ToolButton9", "左边距", "300"}, // out of the tool bar's row
+        {"ToolButton7", "可视", "true"},  // hidden by design until a layout shows it
+        {"Edit41", "可视", "true"},       // hidden by design, shown only by the screen
     };
     for (const auto& r : rows)
         QVERIFY(st.db.exec(QStringLiteral("update dict_sx set 取值='true' where 控件名称='%1' and 属性='可视'").arg(QString::fromLatin1(r.name))));
@@ -202,8 +229,17 @@ void TstScreenLayout::twoScalesApplyDictSx()
     QVERIFY(biahao->autoFillBackground());
     QCOMPARE(biahao->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     QVERIFY(f.control<QLineEdit>(QStringLiteral("db_jgzl"))->isReadOnly());
+    QVERIFY(!f.control(QStringLiteral("ToolButton7"))->isHidden());
+    QVERIFY(f.control(QStringLiteral("Edit41"))->isHidden());
     QCOMPARE(f.control(QStringLiteral("rb_qzl"))->geometry(),
              QRect(500, design.control(QStringLiteral("rb_qzl"))->y(), 120, design.control(QStringLiteral("rb_qzl"))->height()));
+    // a tool button keeps its stored place when the tool bar arranges its row
+    f.show();
+    f.findChild<QWidget*>(QStringLiteral("ToolBar1"))->layout()->activate();
+    QCOMPARE(f.control(QStringLiteral("ToolButton9"))->x(), 300);
+    // the next button takes the place it left
+    Layout::settleGeometry(&design);
+    QCOMPARE(f.control(QStringLiteral("ToolButton19"))->x(), design.control(QStringLiteral("ToolButton9"))->x());
     // the progress bar went over every control
     auto* progress = f.findChild<QProgressBar*>(QStringLiteral("pb_layout"));
     QVERIFY(progress);
@@ -229,6 +265,79 @@ void TstScreenLayout::twoScalesWithoutDictSxKeepTheDesign()
     QVERIFY(bar);
     QCOMPARE(bar->currentMessage(), QStringLiteral("读取界面布局（dict_sx）失败，称重界面按默认布局显示。"));
     QVERIFY(QString::fromUtf8(st.folder.readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("称重界面布局未应用")));
+    VERIFY_BOXES(boxes);
+}
+
+void TstScreenLayout::aLayoutColourAndFontArePainted_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");       // put into an edit, so there is text to paint
+    QTest::addColumn<QPoint>("background"); // a point of the background, from the top left (negative: from the right)
+    const struct {
+        const char* name;
+        const char* text;
+        QPoint background;
+    } controls[] = {
+        {"Edit14", "8", QPoint(10, 40)},     // the scale display, green on black by design
+        {"Edit17", "8", QPoint(10, 40)},
+        {"db_beizu", "W", QPoint(-8, 12)},
+        {"db_pinming", "W", QPoint(-40, 12)},
+        {"lb_pizhong", "", QPoint(-3, 10)},
+        {"CheckBox1", "", QPoint(-3, 12)},
+        {"rb_all", "", QPoint(-3, 11)},
+        {"suiPanel2", "", QPoint(-3, 3)},
+        {"rb_qzl", "", QPoint()},            // a button's face keeps the style's colour
+    };
+    for (const char* mode : {"1", "2"})
+        for (const auto& c : controls)
+            QTest::addRow("%s %s", mode[0] == '1' ? "kjsz.ini" : "dict_sx", c.name)
+                << QString::fromLatin1(mode) << QString::fromLatin1(c.name) << QString::fromLatin1(c.text) << c.background;
+}
+
+void TstScreenLayout::aLayoutColourAndFontArePainted()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QPoint, background);
+    screentest::Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScaleMode = mode;
+    // red text, blue background, 20 points
+    const QString red = QStringLiteral("255"), blue = QStringLiteral("$00FF0000"), size = QStringLiteral("20");
+    if (mode == QLatin1String("1")) {
+        st.folder.writeText(QStringLiteral("kjsz.ini"),
+                            iniWith(defaults(), {{name, QStringLiteral("可视=true\r\n字体及颜色=%1\r\n填允颜色=%2\r\n字体大小=%3").arg(red, blue, size)}}));
+    } else {
+        QVERIFY(st.db.exec(QStringLiteral("update dict_sx set 取值='true' where 控件名称='%1' and 属性='可视'").arg(name)));
+        for (const auto& [key, value] : {std::pair{QStringLiteral("字体及颜色"), red}, std::pair{QStringLiteral("填允颜色"), blue},
+                                         std::pair{QStringLiteral("字体大小"), size}})
+            QVERIFY(st.db.exec(QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values ('%1', '%2', '%3')").arg(name, key, value)));
+    }
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf f(st.devices());
+    QWidget* w = f.control(name);
+    QVERIFY(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && !text.isEmpty())
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w); c && !text.isEmpty())
+        c->setEditText(text);
+    // the font the control is drawn with
+    QCOMPARE(w->fontInfo().pointSize(), 20);
+
+    const QImage img = w->grab().toImage();
+    QVERIFY2(pixelsNear(img, QColor(255, 0, 0)) > 0, "no text in the layout's colour");
+    if (!background.isNull()) {
+        const QPoint at(background.x() < 0 ? img.width() + background.x() : background.x(), background.y());
+        QCOMPARE(img.pixelColor(at), QColor(0, 0, 255));
+    }
+    // and a scale display still refuses typing
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && name.startsWith(QLatin1String("Edit1"))) {
+        QVERIFY(e->isReadOnly());
+        QTest::keyClicks(e, QStringLiteral("999"));
+        QCOMPARE(e->text(), text);
+    }
     VERIFY_BOXES(boxes);
 }
 
@@ -260,6 +369,8 @@ void TstScreenLayout::theDefaultStoresAreTheScreensOwn()
         QVERIFY2(a->geometry() == b->geometry(), qPrintable(c.name));
         QVERIFY2(a->isHidden() == b->isHidden(), qPrintable(c.name));
         QVERIFY2(a->font() == b->font(), qPrintable(c.name));
+        // the designed colours change nothing: what shows through a control still does
+        QVERIFY2(a->autoFillBackground() == b->autoFillBackground(), qPrintable(c.name));
     }
     VERIFY_BOXES(boxes);
 }

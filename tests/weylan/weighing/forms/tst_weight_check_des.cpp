@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -77,6 +78,7 @@ private slots:
     void deleteControl_data();
     void deleteControl();
     void addControlShowsHiddenOnes();
+    void toolButtonsStayInTheirRow();
     void gridValuesAreCheckedAndApplied();
     void fontAndColour();
     void theWeighingScreenOpensInTheDesignersLayout();
@@ -241,6 +243,40 @@ void TstWeightCheckDes::addControlShowsHiddenOnes()
     VERIFY_BOXES(boxes);
 }
 
+void TstWeightCheckDes::toolButtonsStayInTheirRow()
+{
+    Design st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_des d;
+    d.show();
+    auto* bar = d.screen()->findChild<QWidget*>(QStringLiteral("ToolBar1"));
+    bar->layout()->activate();
+    // pressing a tool button neither selects, seeds nor moves it: no store can hold its place
+    QWidget* print = d.screen()->control(QStringLiteral("ToolButton9"));
+    const QPoint was = print->pos();
+    drag(d, print, QPoint(10, 5));
+    QCOMPARE(print->pos(), was);
+    QCOMPARE(d.selectedName(), QStringLiteral("lb_biahao"));
+    QCOMPARE(st.rows(QStringLiteral("ToolButton9")), 1);
+    // shown again through 新增控件 it comes back into its row, where the weighing screen has it
+    QVERIFY(d.screen()->control(QStringLiteral("ToolButton7"))->isHidden());
+    d.AddControlClick();
+    auto* list = d.findChild<QTreeWidget*>(QStringLiteral("lstdevno"));
+    QTreeWidgetItem* item = list->findItems(QStringLiteral("ToolButton7"), Qt::MatchExactly, 0).value(0);
+    QVERIFY(item);
+    item->setSelected(true);
+    d.lstdevnoDblClick();
+    QWidget* piece = d.screen()->control(QStringLiteral("ToolButton7"));
+    QVERIFY(!piece->isHidden());
+    bar->layout()->activate();
+    QCOMPARE(piece->parentWidget(), bar);
+    QVERIFY(piece->x() > d.screen()->control(QStringLiteral("ToolButton21"))->x());
+    QVERIFY(piece->x() < d.screen()->control(QStringLiteral("ToolButton11"))->x());
+    QCOMPARE(st.sx(QStringLiteral("ToolButton7"), QStringLiteral("可视")), QStringLiteral("true"));
+    VERIFY_BOXES(boxes);
+}
+
 void TstWeightCheckDes::gridValuesAreCheckedAndApplied()
 {
     Design st;
@@ -258,9 +294,12 @@ void TstWeightCheckDes::gridValuesAreCheckedAndApplied()
     grid->item(gridRow(d, QStringLiteral("宽度")), 1)->setText(QStringLiteral("150"));
     QCOMPARE(w->width(), 150);
     QCOMPARE(st.ini(QStringLiteral("lb_pizhong"), QStringLiteral("宽度")), QStringLiteral("150"));
-    // 透明 "1" acts only once it reads "true"
+    // 透明 "1" acts only once it reads "true": a red label stays filled until then
     auto* label = qobject_cast<QLabel*>(w);
+    QVERIFY(!label->autoFillBackground());
+    grid->item(gridRow(d, QStringLiteral("填允颜色")), 1)->setText(QStringLiteral("$000000FF"));
     QVERIFY(label->autoFillBackground());
+    QCOMPARE(label->palette().color(QPalette::Window), QColor(255, 0, 0));
     grid->item(gridRow(d, QStringLiteral("透明")), 1)->setText(QStringLiteral("true"));
     QVERIFY(!label->autoFillBackground());
     // 可视 false hides it at once

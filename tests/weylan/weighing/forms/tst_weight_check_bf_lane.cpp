@@ -1,0 +1,322 @@
+// The weighing screen running an unattended lane: the scale indicator, the card reader and
+// control box 1 are the simulators on pseudo-terminals, the station's own ports read them, and
+// the lane's waits run on a clock the test moves (so an 18-second barrier sequence costs
+// nothing). Trucks show their cards, stand on the scale and are weighed, saved, announced and
+// printed (into PDF files) without a key pressed.
+#include "screenstation.h"
+
+#include "platform/base/handoff.h"
+#include "platform/ini/inifile.h"
+#include "platform/report/forms/reportprinter.h"
+#include "tests/testkit/ptypair.h"
+#include "tests/testkit/simprocess.h"
+#include "weylan/lane/lane.h"
+#include "weylan/lane/laneclock.h"
+#include "weylan/weighing/forms/ticketprintcommands.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+using namespace screentest;
+
+namespace {
+constexpr int kRounds = 20000;  // rounds of the event loop a step may take on a loaded machine
+
+// The station's own devices on real ports, with the lane on the test's clock.
+struct LaneDevices final : WeighingDevices {
+    StationWeighingDevices real;
+    ManualClock* clock;
+    LaneDevices(Speaker* s, ManualClock* c)
+        : real(s), clock(c)
+    {
+    }
+    void openScalePorts(Display show) override { real.openScalePorts(std::move(show)); }
+    void openDevicePorts() override { real.openDevicePorts(); }
+    void stopPorts() override { real.stopPorts(); }
+    QString scaleProblem(int s) const override { return real.scaleProblem(s); }
+    std::optional<double> scaleReading(int s) const override { return real.scaleReading(s); }
+    Speaker* speaker() const override { return real.speaker(); }
+    void setAfterWindow(std::function<void(int)> h) override { real.setAfterWindow(std::move(h)); }
+    SerialChannel* devicePort(int p) const override { return real.devicePort(p); }
+    LaneClock* laneClock() const override { return clock; }
+};
+
+struct Lane1 {
+    Station st;
+    PtyPair scale, reader, box;
+    QTemporaryDir out;  // printed tickets and the box's log
+    ManualClock clock;
+    std::unique_ptr<LaneDevices> devices;
+    std::unique_ptr<SimProcess> readerSim, boxSim, indicator;
+    QStringList printed;  // the PDF files, in print order
+    std::function<void()> duringPrint;
+
+    ScriptedBoxes boxes;  // no box is expected unless a test says so
+    bool setUpDone = false;
+
+    Lane1(bool infrared, const QString& boxInfrared)
+    {
+        if (st.ok() && scale.ok() && reader.ok() && box.ok() && out.isValid())
+            setUp(infrared, boxInfrared);
+    }
+    bool ready() const { return setUpDone; }
+    QString problem() const { return st.error() + scale.error() + reader.error() + box.error(); }
+    QString pdfDir() const { return out.path() + QStringLiteral("/print"); }
+    QString boxLog() const { return out.path() + QStringLiteral("/box1.log"); }
+
+    // Scale 1, card reader 1 and control box 1 on the pseudo-terminals, automatic mode, start
+    // weight 1000, settle delay 1 s, two weighings; 20 plans bound to cards.
+    void setUp(bool infrared, const QString& boxInfrared)
+    {
+        StationConfig = TjlNodeStruct();
+        TjlPortStruct& s = StationConfig.Ports[1];
+        s.Port = scale.pathB();
+        s.Protocl = QStringLiteral("9600,None,8,1");
+        s.TimeOut = QStringLiteral("50");
+        s.ReadNum = 1;
+        s.ReceiveNumber = 12;
+        s.StartTag = 2;
+        s.SpaceNumber = 1;
+        s.ValidNumber = 6;
+        s.Serial = true;
+        s.Decimal = 0;
+        TjlPortStruct& r = StationConfig.Ports[3];
+        r.Port = reader.pathB();
+        r.Protocl = QStringLiteral("9600,None,8,1");
+        r.TimeOut = QStringLiteral("100");
+        r.ReceiveNumber = 8;
+        r.ValidNumber = 8;
+        TjlPortStruct& b = StationConfig.Ports[5];
+        b.Port = box.pathB();
+        b.Protocl = QStringLiteral("9600,None,8,1");
+        TIniFile ini(st.folder.path(QStringLiteral("LocPara.ini")));
+        QVERIFY(ini.WriteStrings({{"DB", "kh", "1"}, {"DB", "sx", "0"}, {"DB", "kzx1", "1"}, {"DB", "kzx2", "0"},
+                                  {"DB", "hw", infrared ? "1" : "0"}, {"DB", "showprint", "0"}}));
+        st.option(QStringLiteral("5105"), QStringLiteral("2"));
+        st.option(QStringLiteral("5101"), QStringLiteral("1000"));
+        st.option(QStringLiteral("5102"), QStringLiteral("1"));
+        st.option(QStringLiteral("0406"), QStringLiteral("2"));
+        st.option(QStringLiteral("0403"), QStringLiteral("1"));  // kg
+        st.folder.copyFromRepo(QStringLiteral("Report/过称单.rmf"));
+        for (int i = 1; i <= 20; ++i)
+            QVERIFY(st.db.exec(QStringLiteral("insert into dict_jhgl(卡号, 车号, 货物名称) values ('%1', '%2', '煤')")
+                                   .arg(card(i), plate(i))));
+        TicketPrintCommands::setPrinter([this](const Report::PreparedReport& rep, bool, QWidget*, QString* error) {
+            const QString f = ReportPrinter::printToPdfFolder(rep, pdfDir(), error);
+            if (!f.isEmpty())
+                printed << QFileInfo(f).fileName();
+            if (duringPrint)
+                duringPrint();
+            return !f.isEmpty();
+        });
+        readerSim = std::make_unique<SimProcess>(QStringLiteral(CARDREADER_SIM), QStringList{reader.pathA()});
+        QStringList boxArgs{box.pathA(), QStringLiteral("--log"), boxLog()};
+        if (!boxInfrared.isEmpty())
+            boxArgs << QStringLiteral("--infrared") << boxInfrared;
+        boxSim = std::make_unique<SimProcess>(QStringLiteral(CONTROLBOX_SIM), boxArgs);
+        QVERIFY(readerSim->started() && boxSim->started());
+        st.useStationDevices();
+        devices = std::make_unique<LaneDevices>(&st.speaker, &clock);
+        setUpDone = true;
+    }
+    ~Lane1()
+    {
+        TicketPrintCommands::setPrinter({});
+        indicator.reset();
+    }
+    static QString card(int i) { return QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')); }
+    static QString plate(int i) { return QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')); }
+
+    // The indicator shows `weight` from now on (a new simulator run; the last one ends).
+    void indicatorShows(int weight)
+    {
+        if (indicator)
+            indicator->kill();
+        indicator = std::make_unique<SimProcess>(
+            QStringLiteral(INDICATOR_SIM),
+            QStringList{scale.pathA(), "--decimals", "0", "--rate", "50", "--weight", QString::number(weight)});
+        QVERIFY(indicator->started());
+    }
+    // The screen shown on the lane with the scale empty; nullptr when the scale is not read.
+    std::unique_ptr<Tfmweight_check_bf> showScreen()
+    {
+        auto s = std::make_unique<Tfmweight_check_bf>(*devices);
+        s->show();
+        indicatorShows(0);
+        return until([] { return ScaleFrame1.StableCount > 3; }) ? std::move(s) : nullptr;
+    }
+    // The reader reads card i: true once its plan's plate is on the screen and the card's box
+    // sequence has run.
+    bool cardRead(Tfmweight_check_bf& s, int i)
+    {
+        readerSim->say(card(i).toLatin1());
+        return until([&] { return s.fieldText(QStringLiteral("db_biahao")) == plate(i) && !s.lane().sequencer().busy(); });
+    }
+    // Runs the event loop and the lane clock (100 ms a round) until `done`.
+    bool until(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < kRounds; ++i) {
+            if (done())
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(2);
+            clock.advance(100);
+        }
+        return done();
+    }
+    int tickets() const { return st.db.count(QStringLiteral("DICT_CZJL_first")); }
+    QStringList column(const QString& sql) const
+    {
+        QStringList out;
+        Dataset d(&DM->mainConnect, QStringLiteral("laneTest"));
+        d.setSql(sql);
+        d.open();
+        for (d.first(); !d.eof(); d.next())
+            out << d.field(0).asString();
+        d.close();
+        return out;
+    }
+};
+
+int boxCommands(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(QString::fromUtf8(f.readAll()).count(QStringLiteral(" got ")));
+}
+}
+
+class TstWeightCheckBfLane : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void twentyTrucksInARow();
+    void noSecondSaveWhileADialogIsOpen();
+    void silentBoxRefusesTheSave();
+};
+
+void TstWeightCheckBfLane::initTestCase()
+{
+    if (!PtyPair::socatAvailable())
+        QSKIP("socat is not installed");
+}
+
+void TstWeightCheckBfLane::twentyTrucksInARow()
+{
+    Lane1 lane(false, {});
+    QVERIFY2(lane.ready(), qPrintable(lane.problem()));
+    const auto screen = lane.showScreen();
+    QVERIFY(screen);
+    Tfmweight_check_bf& s = *screen;
+    QVERIFY(s.autoWeighing().weighs());
+    const int handoffBefore = lane.st.handoff.count(Handoff::kTable);
+    QStringList weights;
+    for (int i = 1; i <= 20; ++i) {
+        const QString plate = Lane1::plate(i);
+        QVERIFY2(lane.cardRead(s, i), qPrintable(plate));
+        QCOMPARE(s.fieldText(QStringLiteral("db_by9")), Lane1::card(i));
+        QCOMPARE(s.fieldText(QStringLiteral("db_pinming")), QStringLiteral("煤"));  // the plan fill
+        const int weight = 20000 + 130 * i;
+        weights << QString::number(weight);
+        lane.indicatorShows(weight);
+        QVERIFY2(lane.until([&] { return lane.tickets() == i && !s.lane().sequencer().busy(); }), qPrintable(plate));
+        lane.indicatorShows(0);
+        QVERIFY(lane.until([&] { return ScaleFrame1.AutoFlag == AutoFlagState::Armed && ScaleFrame1.StableCount > 3; }));
+    }
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+    QCOMPARE(s.laneStatus(), QString());
+
+    // 20 tickets, one a truck, each with its truck's weight as the gross
+    QStringList plates;
+    for (int i = 1; i <= 20; ++i)
+        plates << Lane1::plate(i);
+    QCOMPARE(lane.column(QStringLiteral("select 车号 from DICT_CZJL_first order by 流水号")), plates);
+    const QStringList grosses = lane.column(QStringLiteral("select 毛重 from DICT_CZJL_first order by 流水号"));
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(grosses[i].toDouble(), weights[i].toDouble());
+    const QStringList numbers = lane.column(QStringLiteral("select 磅单号 from DICT_CZJL_first order by 流水号"));
+    QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 20);
+    // each announced once
+    QCOMPARE(lane.st.handoff.count(Handoff::kTable) - handoffBefore, 20);
+    // each printed once
+    QStringList expected;
+    for (const QString& n : numbers)
+        expected << n + QStringLiteral("-1.pdf");
+    QCOMPARE(lane.printed, expected);
+    QCOMPARE(QDir(lane.pdfDir()).entryList(QDir::Files, QDir::Name).size(), 20);
+    // the box got each card's entry sequence and each save's reopening, nothing more
+    QTRY_COMPARE_WITH_TIMEOUT(boxCommands(lane.boxLog()), 20 * (5 + 4), 60000);
+    const QString log = s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText();
+    QCOMPARE(log.count(QStringLiteral("I#拦道器开 1B 31 31 0D")), 20);
+}
+
+// The automatic print opens a dialog (a print dialog, a slow printer): the truck still stands
+// on the scale, its windows keep coming and the settle delay passes again and again.
+void TstWeightCheckBfLane::noSecondSaveWhileADialogIsOpen()
+{
+    Lane1 lane(false, {});
+    QVERIFY2(lane.ready(), qPrintable(lane.problem()));
+    const auto screen = lane.showScreen();
+    QVERIFY(screen);
+    Tfmweight_check_bf& s = *screen;
+    int windowsInDialog = 0;
+    lane.duringPrint = [&] {
+        QEventLoop dialog;
+        const int before = ScaleFrame1.StableCount;
+        for (int i = 0; i < kRounds && ScaleFrame1.StableCount < before + 40; ++i) {
+            dialog.processEvents(QEventLoop::AllEvents, 5);
+            QTest::qWait(2);
+            lane.clock.advance(500);
+        }
+        windowsInDialog = ScaleFrame1.StableCount - before;
+    };
+    QVERIFY(lane.cardRead(s, 3));
+    lane.indicatorShows(31000);
+    QVERIFY(lane.until([&] { return lane.tickets() == 1 && !s.lane().sequencer().busy(); }));
+    QVERIFY2(windowsInDialog >= 40, qPrintable(QString::number(windowsInDialog)));
+    // more time on the scale after the dialog closed: still one weighing of this truck
+    const int after = ScaleFrame1.StableCount;
+    QVERIFY(lane.until([&] { return ScaleFrame1.StableCount > after + 20; }));
+    QCOMPARE(lane.tickets(), 1);
+    QCOMPARE(lane.printed.size(), 1);
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// A control box that does not answer: the infrared state is invalid, the automatic weighing
+// and the save are refused with the reason, without a box on the unattended lane; once the box
+// answers again the truck is weighed.
+void TstWeightCheckBfLane::silentBoxRefusesTheSave()
+{
+    Lane1 lane(true, QStringLiteral("silent"));
+    QVERIFY2(lane.ready(), qPrintable(lane.problem()));
+    const auto screen = lane.showScreen();
+    QVERIFY(screen);
+    Tfmweight_check_bf& s = *screen;
+    QVERIFY(lane.cardRead(s, 5));
+    const QString refusal = QStringLiteral("1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!");
+    lane.indicatorShows(26000);
+    QVERIFY(lane.until([&] { return s.laneStatus() == refusal; }));
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));  // no box waited for a person
+    // the vehicle stays; windows go on, nothing is saved and the refusal is logged once
+    const int after = ScaleFrame1.StableCount;
+    QVERIFY(lane.until([&] { return ScaleFrame1.StableCount > after + 20; }));
+    QCOMPARE(lane.tickets(), 0);
+    QCOMPARE(s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText().count(refusal), 1);
+    // the operator's save is refused too, with the reason
+    QVERIFY(s.TakeWeight(ScaleNo::One));
+    lane.boxes.expect(refusal);
+    QVERIFY(!s.SaveTicket());
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+    QCOMPARE(lane.tickets(), 0);
+    // the box answers again: the waiting truck is weighed
+    lane.boxSim->say("infrared valid");
+    QVERIFY(lane.until([&] { return lane.tickets() == 1; }));
+    QCOMPARE(lane.column(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringList{Lane1::plate(5)});
+}
+
+QTEST_MAIN(TstWeightCheckBfLane)
+#include "tst_weight_check_bf_lane.moc"

@@ -1,0 +1,325 @@
+// The weighing screen's unattended lane: the card readers (ports 3 and 4), the control boxes
+// (ports 5 and 6) with their barriers, lights and infrared check, the lane indicators db_by2 and
+// db_by3, the device log me_mx, the manual barrier buttons, and the automatic weighing with the
+// lane lamps of both scales.
+//
+// Everything the lane does is handled in turn by the lane's sequencer: a box sequence waits on
+// the lane clock, never in a blocking pause, and what comes while one runs (a button, Timer4, a
+// box reply, a card, a scale window) waits and is handled after it in its order. The screen
+// paints all the while.
+//
+// In automatic mode nobody stands at the screen: what the automatically pressed save and print
+// have to say goes to the status line and the device log, never into a box that would wait for
+// a person; a saved ticket stays saved (it can be printed again from the list) and the lane
+// goes on with the next vehicle.
+#include "weylan/weighing/forms/weight_check_bf.h"
+
+#include "platform/base/clock.h"
+#include "platform/base/msg.h"
+#include "platform/speech/speaker.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
+#include "weylan/lane/cardfill.h"
+#include "weylan/lane/lane.h"
+#include "weylan/lane/laneclock.h"
+#include "weylan/weighing/forms/scaledisplays.h"
+#include "weylan/weighing/forms/ticketpanel.h"
+#include "weylan/weighing/scaleframe.h"
+#include "weylan/weighing/weighingoptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimeZone>
+#include <QTimer>
+
+namespace {
+QColor colourOf(std::uint32_t rgb)
+{
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+// The lamps of a scale: Image and Image1 for scale 1, Image2 and Image3 for scale 2.
+const char* const kLamps[2][2] = {{"Image", "Image1"}, {"Image2", "Image3"}};
+}
+
+void Tfmweight_check_bf::setupLane()
+{
+    m_laneClock = m_devices.laneClock();
+    if (!m_laneClock) {
+        m_ownLaneClock = std::make_unique<LaneTimers>();
+        m_laneClock = m_ownLaneClock.get();
+    }
+    m_laneEpoch = QDateTime::currentDateTimeUtc();
+    m_lane = new Lane(m_state, *m_laneClock, this);
+    m_lane->setLog([this](const QString& line) { laneLog(line); });
+    m_lane->setIndicator([this](int side, ControlBox::Colour c) { paintIndicator(side, c); });
+    m_lane->setScaleView([this](int scale) {
+        ScaleView v;
+        v.display = (scale == 2 ? Edit17() : Edit14())->text();
+        v.stableCount = ScaleFrameOf(scale == 2 ? 2 : 1).StableCount;
+        return v;
+    });
+    // what escapes a queued command: a box for the operator, the status line on a lane that
+    // runs by itself
+    m_lane->sequencer().setErrorSink([this](const QString& message) {
+        if (automaticMode())
+            laneProblem(message);
+        else
+            Msg::showError(message);
+    });
+
+    CardHooks cards;
+    cards.db = DM ? &DM->mainConnect : nullptr;
+    cards.showCard = [this](const QString& card) { setFieldText(QStringLiteral("db_by9"), card); };
+    cards.showPlate = [this](const QString& plate) { m_ticket->ui().plate->setEditText(plate); };
+    cards.speak = [this](int prompt) {
+        const QString text = VoiceTexts[size_t(prompt)];
+        if (Speaker* s = m_devices.speaker(); s && !text.trimmed().isEmpty())
+            s->speak(text);
+    };
+    cards.fill = [this](int) { FillTicketFromCard(); };
+    m_lane->setCardHooks(cards);
+
+    m_devices.setAfterWindow([this](int scale) { ScaleWindow(scale); });
+
+    onClick("sb_tqg", [this] { sb_tqgClick(); });
+    onClick("sb_thg", [this] { sb_thgClick(); });
+    onClick("sb_lqg", [this] { sb_lqgClick(); });
+    onClick("sb_lhg", [this] { sb_lhgClick(); });
+    // Timer4 on the event loop; a lane on an injected clock ticks on that clock (laneShown)
+    connect(m_timer4, &QTimer::timeout, this, [this] {
+        if (!m_devices.laneClock())
+            m_lane->timerTick();
+    });
+
+    m_laneStatus = new QLabel(m_announceBar);
+    m_laneStatus->setObjectName(QStringLiteral("lb_lanestatus"));
+    m_announceBar->addPermanentWidget(m_laneStatus, 1);
+}
+
+void Tfmweight_check_bf::loadAutoWeighing()
+{
+    std::optional<QString> o5101, o5102;
+    Msg::guard([&] {
+        if (!DM)
+            return;
+        o5101 = WeighingOptions::read(DM->adqRead, QStringLiteral("5101"));
+        o5102 = WeighingOptions::read(DM->adqRead, QStringLiteral("5102"));
+    });
+    m_autoOptions = AutoWeighing::Options::read(o5101, o5102, m_state.ScaleWorkMode);
+    m_lane->setStartWeight(m_autoOptions.startWeightKnown ? std::optional<double>(m_autoOptions.startWeight) : std::nullopt);
+    if (!m_autoOptions.message.isEmpty() && m_autoOptions.mode == QLatin1String("2"))
+        Msg::box(QStringLiteral("提示"), m_autoOptions.message, Msg::Ok, Msg::Icon::Warning);
+}
+
+void Tfmweight_check_bf::laneShown()
+{
+    if (auto* log = control<QTextEdit>(QStringLiteral("me_mx")))
+        log->clear();
+    m_laneStatus->clear();
+    m_lane->setSwitches(LaneSwitches::current());
+    // the channels exist for the devices' life; a closed one takes no bytes
+    m_lane->setBoxPort(1, m_devices.devicePort(5));
+    m_lane->setBoxPort(2, m_devices.devicePort(6));
+    m_lane->setCardPort(1, m_devices.devicePort(3));
+    m_lane->setCardPort(2, m_devices.devicePort(4));
+    m_lane->screenShown();
+    AutoWeighing::Weigher::rearm(ScaleFrame1, ScaleFrame2);
+    if (m_devices.laneClock())
+        m_lane->startTimer4();
+}
+
+void Tfmweight_check_bf::laneClosed()
+{
+    if (!m_lane)
+        return;
+    m_lane->stopTimer4();
+    // the devices outlive the screen
+    m_devices.setAfterWindow({});
+    for (int n = 1; n <= 2; ++n) {
+        m_lane->setBoxPort(n, nullptr);
+        m_lane->setCardPort(n, nullptr);
+    }
+}
+
+bool Tfmweight_check_bf::automaticMode() const
+{
+    return m_autoOptions.mode == QLatin1String("2");
+}
+
+void Tfmweight_check_bf::laneCommand(std::function<void()> command)
+{
+    m_lane->sequencer().submit(std::move(command));
+}
+
+// ---------------------------------------------------------------- barriers
+
+void Tfmweight_check_bf::sb_tqgClick()
+{
+    m_lane->raiseBarrier(1);
+}
+
+void Tfmweight_check_bf::sb_thgClick()
+{
+    m_lane->raiseBarrier(2);
+}
+
+void Tfmweight_check_bf::sb_lqgClick()
+{
+    m_lane->lowerBarrier(1);
+}
+
+void Tfmweight_check_bf::sb_lhgClick()
+{
+    m_lane->lowerBarrier(2);
+}
+
+QString Tfmweight_check_bf::laneRefusal() const
+{
+    return m_lane ? m_lane->infraredRefusal(m_state.CurrentScaleNo) : QString();
+}
+
+void Tfmweight_check_bf::laneSaved()
+{
+    if (m_lane)
+        m_lane->ReopenBarriers();
+}
+
+// ---------------------------------------------------------------- the device log, indicators, lamps
+
+void Tfmweight_check_bf::laneLog(const QString& line)
+{
+    if (auto* log = control<QTextEdit>(QStringLiteral("me_mx")))
+        log->append(line);
+}
+
+void Tfmweight_check_bf::laneProblem(const QString& text)
+{
+    const QString line = text.simplified();
+    m_laneStatus->setText(line);
+    laneLog(Clock::now().toString(QStringLiteral("HH:mm:ss ")) + line);
+}
+
+QString Tfmweight_check_bf::laneStatus() const
+{
+    return m_laneStatus ? m_laneStatus->text() : QString();
+}
+
+void Tfmweight_check_bf::paintIndicator(int side, ControlBox::Colour colour)
+{
+    QWidget* w = control(side == 2 ? QStringLiteral("db_by3") : QStringLiteral("db_by2"));
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit() ? static_cast<QWidget*>(combo->lineEdit()) : combo;
+    if (!w)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colourOf(ControlBox::rgbOf(colour)));
+    w->setPalette(p);
+}
+
+void Tfmweight_check_bf::paintLamp(int scale, AutoWeighing::Lamp lamp)
+{
+    QPixmap pm(31, 31);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(colourOf(AutoWeighing::rgbOf(lamp)));
+        p.drawEllipse(QRect(1, 1, 29, 29));
+    }
+    for (const char* name : kLamps[scale == 2 ? 1 : 0])
+        if (auto* l = control<QLabel>(QString::fromLatin1(name)))
+            l->setPixmap(pm);
+}
+
+// ---------------------------------------------------------------- automatic weighing
+
+void Tfmweight_check_bf::ScaleWindow(int scale)
+{
+    if (scale != 1 && scale != 2)
+        return;
+    // Handled after the scale's receive event has returned: a save pressed from here may open a
+    // dialog whose event loop delivers the scale's next bytes, which must not meet the reader
+    // still inside its last window. Windows that come while a sequence or a save runs make one,
+    // handled after it.
+    QMetaObject::invokeMethod(this, [this, scale] {
+        m_lane->sequencer().submitOnce(QStringLiteral("window %1").arg(scale), [this, scale] { autoWeighWindow(scale); });
+    }, Qt::QueuedConnection);
+}
+
+void Tfmweight_check_bf::autoWeighWindow(int scale)
+{
+    {
+        ScaleFrameState& s = ScaleFrameOf(scale);
+        AutoWeighing::Devices d;
+        const LaneSwitches& on = m_lane->switches();
+        d.controlBox1 = on.controlBox1;
+        d.controlBox2 = on.controlBox2;
+        d.infrared = on.infrared;
+        d.infraredValid1 = m_lane->infraredValid(1);
+        d.infraredValid2 = m_lane->infraredValid(2);
+        d.infraredRefusal1 = m_lane->infraredRefusal(ScaleNo::One);
+        d.infraredRefusal2 = m_lane->infraredRefusal(ScaleNo::Two);
+        const QDateTime now = m_laneEpoch.addMSecs(m_laneClock->now());
+        const AutoWeighing::Step step = m_weigher.afterWindow(scale, s, m_autoOptions, d, stateText(m_state.TakeState), now);
+        if (step.lamp)
+            paintLamp(scale, *step.lamp);
+        if (step.clearTakeMarks)
+            m_scales->markTaken(ScaleNo::None);
+        if (!step.refusal.isEmpty())
+            laneProblem(step.refusal);
+        if (step.press == AutoWeighing::Button::None)
+            return;
+        // nobody at the screen: no box waits for a person
+        Msg::Redirect unattended([this](const Msg::Request& r) { laneProblem(r.text); });
+        m_weigher.run(
+            step,
+            [this](int taken) {
+                // the take command of the scale that triggered, in both weighing modes
+                m_state.CurrentScaleNo = taken == 2 ? ScaleNo::Two : ScaleNo::One;
+                TakeWeight(m_state.CurrentScaleNo);
+            },
+            [this](AutoWeighing::Button b) {
+                if (b == AutoWeighing::Button::SaveAndPrint)
+                    PrintCommand();
+                else
+                    SaveTicket();
+            });
+    }
+}
+
+// ---------------------------------------------------------------- cards
+
+void Tfmweight_check_bf::FillTicketFromCard()
+{
+    const TicketPanel::Controls& ui = m_ticket->ui();
+    CardFill::Input in;
+    in.mode = stateText(m_state.WeighingMode);
+    in.plate = m_lane->state().CardPlate;
+    in.card = m_lane->state().CurrentCardNo;
+    in.tareEveryWeighing = ui.tareEveryVehicle->isChecked();
+    if (!CurTable.trimmed().isEmpty())
+        in.table = CurTable;
+    in.ticketNoEdit = m_ticket->openNumber();
+    in.plateEdit = ui.plate->currentText();
+    in.ticketNo = m_state.TicketNo;
+    const CardFill::Result r = CardFill::FillTicketFromCard(mainConnection(), in, Clock::today());
+    // a key of an earlier open ticket must not make this vehicle's save finish that ticket
+    if (!r.openTicket)
+        m_ticket->setOpenTicket({}, m_ticket->openNumber());
+    m_state.WeighingPhase = r.phase == QLatin1String("2") ? WeighPhase::Second : WeighPhase::First;
+    for (const auto& e : r.edits)
+        setFieldText(e.first, e.second);
+    resetPlanPanel();
+    m_state.TicketNo = r.ticketNo;
+    m_state.LastTicketNo = r.ticketNo;
+    m_ticket->showTicketNo(r.ticketNo);
+    m_identifiedPlate = ui.plate->currentText().trimmed();
+    weightsTyped();
+}
