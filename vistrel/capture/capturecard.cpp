@@ -165,6 +165,12 @@ void CaptureCard::changeSettings(int ch, const std::function<void(ChannelSetting
         c->change(edit);
 }
 
+void CaptureCard::changeFunctions(int ch, const std::function<void(ChannelFunctions&)>& edit)
+{
+    if (CaptureChannel* c = channel(ch))
+        c->changeFunctions(edit);
+}
+
 void CaptureCard::setVidCapSize(int ch, int width, int height)
 {
     changeSettings(ch, [&](ChannelSettings& s) { s.capture.size = QSize(width, height); });
@@ -263,26 +269,26 @@ void CaptureCard::setAudioCardOutOn(int) {}
 
 void CaptureCard::regVidCapCallBack(int ch, VideoFrameFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setVideoFrameFn(std::move(fn));
+    changeFunctions(ch, [&](ChannelFunctions& f) { f.video = std::move(fn); });
 }
 
 void CaptureCard::regVidMpegCallBack(int ch, MpegFrameFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setMpegFrameFn(std::move(fn));
+    // the older form: the packet's bytes, length and key flag
+    MpegPacketFn packet;
+    if (fn)
+        packet = [fn = std::move(fn)](int ch, const CompressedFrame& f) { fn(ch, f.data, f.length, f.key ? 1 : 0); };
+    changeFunctions(ch, [&](ChannelFunctions& f) { f.mpegPacket = std::move(packet); });
 }
 
 void CaptureCard::regVidMpegPacketCallBack(int ch, MpegPacketFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setMpegPacketFn(std::move(fn));
+    changeFunctions(ch, [&](ChannelFunctions& f) { f.mpegPacket = std::move(fn); });
 }
 
 void CaptureCard::regVidStreamDemand(int ch, StreamDemandFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setStreamDemandFn(std::move(fn));
+    changeFunctions(ch, [&](ChannelFunctions& f) { f.streamDemand = std::move(fn); });
 }
 
 void CaptureCard::regAudCapCallBack(int, AudioFrameFn) {}
@@ -291,8 +297,7 @@ void CaptureCard::regAudMpegCallBack(int, AudioFrameFn) {}
 
 void CaptureCard::enableVidMpegProcess(int ch, AllowFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setAllowMpegFn(std::move(fn));
+    changeFunctions(ch, [&](ChannelFunctions& f) { f.allowMpeg = std::move(fn); });
 }
 
 void CaptureCard::enableAudMpegProcess(int, AllowFn) {}
@@ -342,8 +347,7 @@ void CaptureCard::setVidCapDateTimeOsd(int ch, bool enabled, QPoint pos)
 
 void CaptureCard::regIoAlertCallBack(int ch, IoAlertFn fn)
 {
-    if (CaptureChannel* c = channel(ch))
-        c->setIoAlertFn(std::move(fn));
+    changeFunctions(ch, [&](ChannelFunctions& f) { f.ioAlert = std::move(fn); });
 }
 
 void CaptureCard::startIoAlertIn(int ch, int level)
@@ -373,7 +377,7 @@ void CaptureCard::enableMotionDetect(int ch, bool enabled, const QByteArray& sen
     CaptureChannel* c = channel(ch);
     if (!c)
         return;
-    c->setMotionFn(std::move(fn));
+    c->changeFunctions([&](ChannelFunctions& f) { f.motion = std::move(fn); });
     c->change([&](ChannelSettings& s) {
         s.motion.on = enabled;
         s.motion.sensitivity = sensitivity.left(qMax(0, blocks));

@@ -13,6 +13,7 @@
 #include "vistrel/capture/osdstyle.h"
 
 class CaptureChannel;
+struct ChannelFunctions;
 struct ChannelSettings;
 
 // The four-channel capture card as the companion program drives it. Channels count from 0.
@@ -118,6 +119,8 @@ private:
     CaptureChannel* channel(int ch) const;
     // Changes the settings of channel `ch` in one step (nothing when it is not open).
     void changeSettings(int ch, const std::function<void(ChannelSettings&)>& edit);
+    // Changes the functions channel `ch` calls in one step (nothing when it is not open).
+    void changeFunctions(int ch, const std::function<void(ChannelFunctions&)>& edit);
 
     std::unique_ptr<CaptureBackend> m_backend;
     bool m_initialised = false;

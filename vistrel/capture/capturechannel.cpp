@@ -100,41 +100,12 @@ CaptureParams CaptureChannel::activeCapture() const
     return m_active;
 }
 
-void CaptureChannel::setVideoFrameFn(VideoFrameFn fn)
+void CaptureChannel::changeFunctions(const std::function<void(ChannelFunctions&)>& edit)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    m_videoFn = fn ? std::make_shared<const VideoFrameFn>(std::move(fn)) : nullptr;
-}
-
-void CaptureChannel::setMpegFrameFn(MpegFrameFn fn)
-{
-    if (!fn)
-        return setMpegPacketFn(nullptr);
-    setMpegPacketFn([fn = std::move(fn)](int ch, const CompressedFrame& f) { fn(ch, f.data, f.length, f.key ? 1 : 0); });
-}
-
-void CaptureChannel::setMpegPacketFn(MpegPacketFn fn)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_mpegFn = fn ? std::make_shared<const MpegPacketFn>(std::move(fn)) : nullptr;
-}
-
-void CaptureChannel::setStreamDemandFn(StreamDemandFn fn)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_demandFn = fn ? std::make_shared<const StreamDemandFn>(std::move(fn)) : nullptr;
-}
-
-void CaptureChannel::setAllowMpegFn(AllowFn fn)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_allowFn = fn ? std::make_shared<const AllowFn>(std::move(fn)) : nullptr;
-}
-
-void CaptureChannel::setIoAlertFn(IoAlertFn fn)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_ioFn = fn ? std::make_shared<const IoAlertFn>(std::move(fn)) : nullptr;
+    auto changed = std::make_shared<ChannelFunctions>(*m_functions);
+    edit(*changed);
+    m_functions = std::move(changed);
 }
 
 void CaptureChannel::startIoAlert(int level)
@@ -149,12 +120,6 @@ void CaptureChannel::stopIoAlert()
 {
     std::lock_guard<std::mutex> g(m_lock);
     m_ioWatching = false;
-}
-
-void CaptureChannel::setMotionFn(MotionFn fn)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    m_motionFn = fn ? std::make_shared<const MotionFn>(std::move(fn)) : nullptr;
 }
 
 QImage CaptureChannel::withOverlays(QImage picture, QSize captureSize) const
@@ -226,11 +191,7 @@ void CaptureChannel::run()
 
 void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
 {
-    std::shared_ptr<const VideoFrameFn> videoFn;
-    std::shared_ptr<const MpegPacketFn> mpegFn;
-    std::shared_ptr<const StreamDemandFn> demandFn;
-    std::shared_ptr<const AllowFn> allowFn;
-    std::shared_ptr<const MotionFn> motionFn;
+    std::shared_ptr<const ChannelFunctions> fns; // what this picture is handed to
     bool rawDue = false, compressed = false, overlays = false;
     const bool motionOn = m_applied.motion.on; // as the detector was set up before this picture
     CaptureParams active;
@@ -239,25 +200,21 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
         m_latest = frame;
         active = m_active;
         overlays = m_settings.text.on || m_settings.dateTime.on;
+        fns = m_functions;
         if (m_capturing && active.captureMode == 1)
-            rawDue = bool(m_videoFn);
+            rawDue = bool(fns->video);
         compressed = m_capturing && (active.captureMode == 2 || active.captureMode == 3 || active.captureMode == 6);
-        videoFn = m_videoFn;
-        mpegFn = m_mpegFn;
-        demandFn = m_demandFn;
-        allowFn = m_allowFn;
-        motionFn = m_motionFn;
     }
     if (m_previewOn)
         m_mailbox->put(frame);
-    if (rawDue && videoFn) {
+    if (rawDue) {
         // Raw pictures go out as RGB, overlays burned in.
         QImage picture = frame.toImage();
         if (overlays) {
             std::lock_guard<std::mutex> g(m_lock);
             picture = withOverlays(picture, active.size);
         }
-        (*videoFn)(m_index, picture);
+        fns->video(m_index, picture);
     }
     if (compressed) {
         // The overlays are drawn into the picture the encoder compresses, after its one
@@ -277,32 +234,32 @@ void CaptureChannel::handleFrame(const VideoFrame& frame, Clock::time_point now)
                     OsdPainter::burn(planes, date.style, OsdPainter::dateTimeText(QDateTime::currentDateTime()), active.size);
             };
         m_compressed.offer(
-            now, bool(mpegFn), [&] { return demandFn ? (*demandFn)(m_index) : 1; },
-            [&] { return !allowFn || (*allowFn)(m_index) != 0; }, [&] { return frame; }, overlay,
+            now, bool(fns->mpegPacket), [&] { return fns->streamDemand ? fns->streamDemand(m_index) : 1; },
+            [&] { return !fns->allowMpeg || fns->allowMpeg(m_index) != 0; }, [&] { return frame; }, overlay,
             [&](const EncodedFrame& f) {
-                (*mpegFn)(m_index, CompressedFrame{f.data.constData(), int(f.data.size()), f.key, f.ticks90k});
+                fns->mpegPacket(m_index, CompressedFrame{f.data.constData(), int(f.data.size()), f.key, f.ticks90k});
             });
     }
-    if (motionOn && motionFn) {
+    if (motionOn && fns->motion) {
         // The detector samples every other pixel of every other line: half the size is enough.
         const int moving = m_motion.feed(frame.toImage(frame.size() / 2));
         const int state = moving > 0 ? 1 : 0;
         if (state != m_motionState) {
             m_motionState = state;
-            (*motionFn)(m_index, state, moving, m_motion.blockCount(), 0);
+            fns->motion(m_index, state, moving, m_motion.blockCount(), 0);
         }
     }
 }
 
 void CaptureChannel::watchAlarmInput()
 {
-    std::shared_ptr<const IoAlertFn> fn;
+    std::shared_ptr<const ChannelFunctions> fns;
     int level, last;
     {
         std::lock_guard<std::mutex> g(m_lock);
-        if (!m_ioWatching || !m_ioFn)
+        if (!m_ioWatching || !m_functions->ioAlert)
             return;
-        fn = m_ioFn;
+        fns = m_functions;
         level = m_settings.ioLevel;
         last = m_ioLast;
     }
@@ -312,5 +269,5 @@ void CaptureChannel::watchAlarmInput()
         m_ioLast = input;
     }
     if (input >= 0 && input == level && last != input)
-        (*fn)(m_index);
+        fns->ioAlert(m_index);
 }

@@ -57,6 +57,18 @@ struct ChannelSettings {
     int color(int kind) const { return colors[size_t(kind)].value_or(PictureControl::standardValue(kind)); }
 };
 
+// What a channel's worker calls (each may be empty): raw pictures, compressed pictures, the
+// question whether a stream wants compressed pictures and whether they may be made, the alarm
+// input, and motion detection.
+struct ChannelFunctions {
+    VideoFrameFn video;
+    MpegPacketFn mpegPacket;
+    StreamDemandFn streamDemand;
+    AllowFn allowMpeg;
+    IoAlertFn ioAlert;
+    MotionFn motion;
+};
+
 // One open channel of the card: a worker thread that takes the pictures of its source, keeps
 // the newest one for snapshots, hands it to the preview mailbox and runs the channel's
 // functions. Settings come from the user-interface thread; the worker applies them.
@@ -89,17 +101,12 @@ public:
     RecordingStatus recordingStatus() const { return m_compressed.status(); }
     QString captureError() const { return m_compressed.errorString(); }
 
-    void setVideoFrameFn(VideoFrameFn fn);
-    void setMpegFrameFn(MpegFrameFn fn);
-    void setMpegPacketFn(MpegPacketFn fn);
-    void setStreamDemandFn(StreamDemandFn fn);
-    void setAllowMpegFn(AllowFn fn);
+    // A change of the functions in one step (`edit` runs under the channel's lock: it must
+    // only change the functions). A call already running finishes with the function it had.
+    void changeFunctions(const std::function<void(ChannelFunctions&)>& edit);
 
-    void setIoAlertFn(IoAlertFn fn);
     void startIoAlert(int level);
     void stopIoAlert();
-    // What motion detection reports to (its settings are ChannelSettings::motion).
-    void setMotionFn(MotionFn fn);
 
     // The current picture with the enabled overlays burned in (a black picture of the
     // standard's size while there is no signal).
@@ -127,14 +134,9 @@ private:
     ChannelSettings m_settings;
     CaptureParams m_active; // latched at capture start
     bool m_capturing = false;
-    std::shared_ptr<const VideoFrameFn> m_videoFn;
-    std::shared_ptr<const MpegPacketFn> m_mpegFn;
-    std::shared_ptr<const StreamDemandFn> m_demandFn;
-    std::shared_ptr<const AllowFn> m_allowFn;
-    std::shared_ptr<const IoAlertFn> m_ioFn;
+    std::shared_ptr<const ChannelFunctions> m_functions = std::make_shared<const ChannelFunctions>();
     bool m_ioWatching = false;
     int m_ioLast = -1;
-    std::shared_ptr<const MotionFn> m_motionFn;
     // worker only
     ChannelSettings m_applied; // what was handed to the source and the detector
     int m_motionState = -1;

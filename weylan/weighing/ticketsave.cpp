@@ -99,8 +99,8 @@ TicketSave::Outcome TicketSave::save(const Request& r)
 
     Outcome out;
     if (m_speaker && !r.voicePrompt.isEmpty()) {
-        // a weight is spoken in the station's decimals, a missing one as "0"
-        auto spoken = [&](std::optional<double> v) { return v ? NumText::fixed(*v, r.weightDecimals) : QStringLiteral("0"); };
+        // a weight is spoken in the station's decimals, a missing or empty one as "0"
+        auto spoken = [&](std::optional<double> v) { return v && *v != 0 ? NumText::fixed(*v, r.weightDecimals) : QStringLiteral("0"); };
         out.spoken = VoicePrompt::compose(r.voicePrompt, stateText(r.scaleNo), spoken(r.gross),
                                           VoicePrompt::spokenNet(r.gross.value_or(0.0), r.tare.value_or(0.0)), spoken(r.tare));
         m_speaker->speak(out.spoken);

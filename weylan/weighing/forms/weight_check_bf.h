@@ -169,7 +169,8 @@ private:
     void wirePrintCommands();
     DbConnection& mainConnection() const;
     bool ticketEvent(QObject* watched, QEvent* event);
-    bool take(int kind, ScaleNo scale);
+    enum class TakeKind { Gross, Tare, Weight };
+    bool take(TakeKind kind, ScaleNo scale);
     WeighingCalc::Options calcOptions() const;
     WeighingCalc::PlanPreview planPreview() const;
     void keepPlanPreview(const WeighingCalc::PlanPreview& p);

@@ -36,10 +36,6 @@ DbConnection& Tfmweight_check_bf::mainConnection() const
     return DM->mainConnect;
 }
 
-namespace {
-enum TakeKind { Gross, Tare, Weight };
-}
-
 // ---------------------------------------------------------------- the ticket texts
 
 TicketFields Tfmweight_check_bf::ticket() const
@@ -96,8 +92,8 @@ void Tfmweight_check_bf::wireTicketCommands()
         label->installEventFilter(this);
     const struct {
         QMenu* menu;
-        int kind;
-    } menus[] = {{m_pmMz, Gross}, {m_pmPz, Tare}, {m_pmQz, Weight}};
+        TakeKind kind;
+    } menus[] = {{m_pmMz, TakeKind::Gross}, {m_pmPz, TakeKind::Tare}, {m_pmQz, TakeKind::Weight}};
     for (const auto& m : menus) {
         const QList<QAction*> items = m.menu->actions();
         for (int i = 0; i < items.size(); ++i) {
@@ -166,7 +162,7 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
         if (scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales)
             (gross ? m_pmMz : m_pmPz)->popup(w->mapToGlobal(QPoint(0, w->height())));
         else
-            Msg::guard([&] { take(gross ? Gross : Tare, ScaleNo::One); });
+            Msg::guard([&] { take(gross ? TakeKind::Gross : TakeKind::Tare, ScaleNo::One); });
         return true;
     }
     if (event->type() == QEvent::KeyPress && m_ticket->isNumericField(watched)) {
@@ -291,7 +287,7 @@ void Tfmweight_check_bf::showCalcResult(const WeighingCalc::Result& r)
         Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, r.ok ? Msg::Icon::Information : Msg::Icon::Warning);
 }
 
-bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
+bool Tfmweight_check_bf::take(TakeKind kind, ScaleNo scale)
 {
     const ScaleDisplays::Reading fresh = m_scales->forTake(scale);
     if (!fresh.weight) {
@@ -301,8 +297,8 @@ bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
     TicketFields t = ticket();
     WeighingCalc::PlanPreview plan = planPreview();
     const WeighingCalc::Options o = calcOptions();
-    const WeighingCalc::Result r = kind == Gross ? WeighingCalc::TakeGross(t, plan, scale, fresh.weight, o)
-                                   : kind == Tare ? WeighingCalc::TakeTare(t, plan, scale, fresh.weight, o)
+    const WeighingCalc::Result r = kind == TakeKind::Gross ? WeighingCalc::TakeGross(t, plan, scale, fresh.weight, o)
+                                   : kind == TakeKind::Tare ? WeighingCalc::TakeTare(t, plan, scale, fresh.weight, o)
                                                   : WeighingCalc::TakeWeight(t, plan, scale, fresh.weight, o);
     m_state.TakeState = TakeStep::Taken;
     m_state.CurrentScaleNo = scale;
@@ -315,17 +311,17 @@ bool Tfmweight_check_bf::take(int kind, ScaleNo scale)
 
 bool Tfmweight_check_bf::TakeGross(ScaleNo scale)
 {
-    return take(Gross, scale);
+    return take(TakeKind::Gross, scale);
 }
 
 bool Tfmweight_check_bf::TakeTare(ScaleNo scale)
 {
-    return take(Tare, scale);
+    return take(TakeKind::Tare, scale);
 }
 
 bool Tfmweight_check_bf::TakeWeight(ScaleNo scale)
 {
-    return take(Weight, scale);
+    return take(TakeKind::Weight, scale);
 }
 
 void Tfmweight_check_bf::RecalcAmounts()
