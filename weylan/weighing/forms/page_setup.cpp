@@ -33,6 +33,10 @@ Tfmpage_setup::Tfmpage_setup(QWidget* parent)
         grid->addWidget(show, row % 9, col);
         grid->addWidget(key, row % 9, col + 1);
         m_show << show;
+        if (g.showBox == QLatin1String("chk_wz"))
+            m_goods = show;
+        else if (g.showBox == QLatin1String("chk_kh"))
+            m_customer = show;
         m_key << key;
         ++row;
     }
@@ -83,10 +87,10 @@ void Tfmpage_setup::FormCreate()
     for (int k = 0; k < 6; ++k)
         if (s.spareNames[size_t(k)])
             m_names[k]->setText(*s.spareNames[size_t(k)]);
-    if (s.goodsCaption)
-        findChild<QCheckBox*>(QStringLiteral("chk_wz"))->setText(*s.goodsCaption);
-    if (s.customerCaption)
-        findChild<QCheckBox*>(QStringLiteral("chk_kh"))->setText(*s.customerCaption);
+    if (s.goodsCaption && m_goods)
+        m_goods->setText(*s.goodsCaption);
+    if (s.customerCaption && m_customer)
+        m_customer->setText(*s.customerCaption);
 }
 
 void Tfmpage_setup::SaveClick()

@@ -18,6 +18,8 @@ public:
 private:
     void FormCreate();
     QList<QCheckBox*> m_show, m_key;
+    QCheckBox* m_goods = nullptr;     // chk_wz: its caption is the goods field's
+    QCheckBox* m_customer = nullptr;  // chk_kh: its caption is the customer field's
     QSpinBox* m_size = nullptr;
     QList<QLineEdit*> m_names;
 };

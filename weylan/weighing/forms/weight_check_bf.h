@@ -54,6 +54,8 @@ public:
     enum class Mode { Working, Design };
     Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode);
     bool designMode() const { return m_design; }
+    // 退出 (ToolButton1): closes the screen, or in design mode the designer around it.
+    QToolButton* exitButton() const { return m_ui.ToolButton1; }
     ~Tfmweight_check_bf() override;
 
     WeighingState& state() { return m_state; }
@@ -189,7 +191,7 @@ private:
     // The screen's own controls the code works on.
     struct Controls {
         QPushButton* rb_qzl = nullptr;  // 取重量
-        QToolButton *ToolButton6 = nullptr, *ToolButton12 = nullptr; // 删除, 筛选
+        QToolButton *ToolButton1 = nullptr, *ToolButton6 = nullptr, *ToolButton12 = nullptr; // 退出, 删除, 筛选
     } m_ui;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)

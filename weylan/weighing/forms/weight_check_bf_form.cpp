@@ -154,6 +154,7 @@ void Tfmweight_check_bf::bindControls()
     m_photos = std::make_unique<PhotoPanel>(*this);
     m_list = std::make_unique<TicketListPanel>(*this, DM ? &DM->qryOpenDs : nullptr);
     m_ui.rb_qzl = boundControl<QPushButton>(*this, "rb_qzl");
+    m_ui.ToolButton1 = boundControl<QToolButton>(*this, "ToolButton1");
     m_ui.ToolButton6 = boundControl<QToolButton>(*this, "ToolButton6");
     m_ui.ToolButton12 = boundControl<QToolButton>(*this, "ToolButton12");
 }
