@@ -272,6 +272,9 @@ void TstWeightCheckBfLane::twentyTrucksInARow()
     }
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
     QCOMPARE(s.laneStatus(), QString());
+    // voice prompt 1 for every card with a plan
+    QCOMPARE(lane.st.speaker.spoken().count(VoiceTexts[1]), 20);
+    QVERIFY(!VoiceTexts[1].isEmpty());
 
     // 20 tickets, one a truck, each with its truck's weight as the gross
     QStringList plates;
