@@ -204,9 +204,9 @@ struct FakeLane {
                           {"DB", "hw", "0"}, {"DB", "showprint", "0"}});
         devices = std::make_unique<LaneDevices>(&st.speaker, &clock);
     }
-    // Windows of `weight` on scale 1, one a lane-clock second, the screen's queued work handled
-    // after each.
-    void stands(int weight, int windows)
+    // Windows of `weight` on scale 1, `gapMs` apart on the lane clock, the screen's queued work
+    // handled after each.
+    void stands(int weight, int windows, int gapMs = 1000)
     {
         IndicatorFormat f;
         f.decimals = 0;
@@ -216,7 +216,7 @@ struct FakeLane {
         for (int w = 0; w < windows; ++w) {
             st.fake[1]->deliverStream(stream);
             QCoreApplication::processEvents();
-            clock.advance(1000);
+            clock.advance(gapMs);
         }
     }
 };
@@ -240,6 +240,7 @@ private slots:
     void barrierButtons_data();
     void barrierButtons();
     void automaticFailuresGoToTheStatusLine();
+    void pausesOnTheWayOnAreNotWeighed();
 };
 
 void TstWeightCheckBfLane::initTestCase()
@@ -437,6 +438,36 @@ void TstWeightCheckBfLane::automaticFailuresGoToTheStatusLine()
     TicketPrintCommands::setPrinter({});
     QVERIFY(s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText().contains(QStringLiteral("磅单打印失败：打印机缺纸")));
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// A truck that stops for less than the settle delay while it drives on is weighed where it
+// comes to stand, not where it paused; windows that wait behind a barrier sequence change
+// nothing of that.
+void TstWeightCheckBfLane::pausesOnTheWayOnAreNotWeighed()
+{
+    FakeLane lane(true, false);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "5"}, {"0406", "2"}, {"0403", "1"}})
+        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    const QStringList plates{Lane1::plate(1), Lane1::plate(1), Lane1::plate(1)};
+    for (int pass = 0; pass < 3; ++pass) {
+        s.setFieldText(QStringLiteral("db_biahao"), plates[pass]);
+        s.IdentifyVehicle();
+        // five windows a second; each pause on the way on holds 4 s, the settle delay is 5 s
+        lane.stands(0, 20, 200);
+        lane.stands(8600, 20, 200);
+        lane.stands(24380, 20, 200);
+        lane.stands(pass == 1 ? 15520 : 32040, 100, 200);
+        lane.stands(0, 40, 200);
+    }
+    TicketPrintCommands::setPrinter({});
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 2);
+    QCOMPARE(lane.st.db.scalar(QStringLiteral("select 毛重 from DICT_CZJL_first where 流水号=1")).toDouble(), 32040.0);
+    QCOMPARE(lane.st.db.scalar(QStringLiteral("select 皮重 from DICT_CZJL_first where 流水号=1")).toDouble(), 15520.0);
+    QCOMPARE(lane.st.db.scalar(QStringLiteral("select 毛重 from DICT_CZJL_first where 流水号=2")).toDouble(), 32040.0);
 }
 
 QTEST_MAIN(TstWeightCheckBfLane)
