@@ -190,7 +190,11 @@ struct FakeLane {
     std::unique_ptr<LaneDevices> devices;
     ScriptedBoxes boxes;
 
-    FakeLane(bool box1On, bool box2On)
+    bool infrared = false;
+    int pollsAnswered = 0;
+
+    FakeLane(bool box1On, bool box2On, bool infraredOn = false)
+        : infrared(infraredOn)
     {
         if (!st.ok())
             return;
@@ -201,7 +205,7 @@ struct FakeLane {
         }
         TIniFile ini(st.folder.path(QStringLiteral("LocPara.ini")));
         ini.WriteStrings({{"DB", "kh", "0"}, {"DB", "kzx1", box1On ? "1" : "0"}, {"DB", "kzx2", box2On ? "1" : "0"},
-                          {"DB", "hw", "0"}, {"DB", "showprint", "0"}});
+                          {"DB", "hw", infraredOn ? "1" : "0"}, {"DB", "showprint", "0"}});
         devices = std::make_unique<LaneDevices>(&st.speaker, &clock);
     }
     // Windows of `weight` on scale 1, `gapMs` apart on the lane clock, the screen's queued work
@@ -217,6 +221,10 @@ struct FakeLane {
             st.fake[1]->deliverStream(stream);
             QCoreApplication::processEvents();
             clock.advance(gapMs);
+            // box 1 answers every infrared poll: valid
+            const int polls = int(st.fake[5]->written().count(QByteArray("\x1B\x33\x46\x0D")));
+            for (; infrared && pollsAnswered < polls; ++pollsAnswered)
+                st.fake[5]->deliver(QByteArray("\x1B\x33\x50\x0D"));
         }
     }
 };
@@ -445,29 +453,28 @@ void TstWeightCheckBfLane::automaticFailuresGoToTheStatusLine()
 // nothing of that.
 void TstWeightCheckBfLane::pausesOnTheWayOnAreNotWeighed()
 {
-    FakeLane lane(true, false);
+    // the infrared polls every 3 s keep the lane busy for moments, as on a station
+    FakeLane lane(true, false, true);
     QVERIFY2(lane.devices, qPrintable(lane.st.error()));
     for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "5"}, {"0406", "2"}, {"0403", "1"}})
         lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
     TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
     Tfmweight_check_bf s(*lane.devices);
     s.show();
-    const QStringList plates{Lane1::plate(1), Lane1::plate(1), Lane1::plate(1)};
-    for (int pass = 0; pass < 3; ++pass) {
-        s.setFieldText(QStringLiteral("db_biahao"), plates[pass]);
+    for (int pass = 0; pass < 6; ++pass) {
+        s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(1));
         s.IdentifyVehicle();
-        // five windows a second; each pause on the way on holds 4 s, the settle delay is 5 s
-        lane.stands(0, 20, 200);
-        lane.stands(8600, 20, 200);
-        lane.stands(24380, 20, 200);
-        lane.stands(pass == 1 ? 15520 : 32040, 100, 200);
-        lane.stands(0, 40, 200);
+        // ten windows a second; each pause on the way on holds 4 s, the settle delay is 5 s
+        lane.stands(0, 40, 100);
+        lane.stands(8600, 40, 100);
+        lane.stands(24380, 40, 100);
+        lane.stands(pass % 2 ? 15520 : 32040, 200, 100);
+        lane.stands(0, 80, 100);
     }
     TicketPrintCommands::setPrinter({});
-    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 2);
-    QCOMPARE(lane.st.db.scalar(QStringLiteral("select 毛重 from DICT_CZJL_first where 流水号=1")).toDouble(), 32040.0);
-    QCOMPARE(lane.st.db.scalar(QStringLiteral("select 皮重 from DICT_CZJL_first where 流水号=1")).toDouble(), 15520.0);
-    QCOMPARE(lane.st.db.scalar(QStringLiteral("select 毛重 from DICT_CZJL_first where 流水号=2")).toDouble(), 32040.0);
+    // three loaded and empty trips: three tickets of 32040 and 15520
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 3);
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("毛重=32040 and 皮重=15520")), 3);
 }
 
 QTEST_MAIN(TstWeightCheckBfLane)
