@@ -254,7 +254,7 @@ private:
     void laneShown();
     void laneClosed();
     void loadAutoWeighing();
-    void autoWeighWindow(int scale);
+    void autoWeighWindow(int scale, const QString& reading, int count, const QDateTime& at);
     // Runs a command of the screen in its turn with the lane's sequences.
     void laneCommand(std::function<void()> command);
     // Why the save of the vehicle on CurrentScaleNo is refused by the infrared check ("": not).

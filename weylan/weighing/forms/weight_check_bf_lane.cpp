@@ -244,54 +244,69 @@ void Tfmweight_check_bf::ScaleWindow(int scale)
 {
     if (scale != 1 && scale != 2)
         return;
-    // Handled after the scale's receive event has returned: a save pressed from here may open a
-    // dialog whose event loop delivers the scale's next bytes, which must not meet the reader
-    // still inside its last window. Windows that come while a sequence or a save runs make one,
-    // handled after it.
-    QMetaObject::invokeMethod(this, [this, scale] {
-        m_lane->sequencer().submitOnce(QStringLiteral("window %1").arg(scale), [this, scale] { autoWeighWindow(scale); });
+    // Each window is handled in its turn with what it read and when: a window that comes while
+    // a sequence or a save runs waits, and none is lost (a truck that drove off during a
+    // 16-second sequence re-arms the scale for the next one). It is handled after the scale's
+    // receive event has returned: a save pressed from here may open a dialog whose event loop
+    // delivers the scale's next bytes, which must not meet the reader still inside its window.
+    const ScaleFrameState& s = ScaleFrameOf(scale);
+    const QString reading = s.Reading;
+    const int count = s.StableCount;
+    const QDateTime at = m_laneEpoch.addMSecs(m_laneClock->now());
+    QMetaObject::invokeMethod(this, [this, scale, reading, count, at] {
+        m_lane->sequencer().submit([this, scale, reading, count, at] { autoWeighWindow(scale, reading, count, at); });
     }, Qt::QueuedConnection);
 }
 
-void Tfmweight_check_bf::autoWeighWindow(int scale)
+void Tfmweight_check_bf::autoWeighWindow(int scale, const QString& reading, int count, const QDateTime& at)
 {
-    {
-        ScaleFrameState& s = ScaleFrameOf(scale);
-        AutoWeighing::Devices d;
-        const LaneSwitches& on = m_lane->switches();
-        d.controlBox1 = on.controlBox1;
-        d.controlBox2 = on.controlBox2;
-        d.infrared = on.infrared;
-        d.infraredValid1 = m_lane->infraredValid(1);
-        d.infraredValid2 = m_lane->infraredValid(2);
-        d.infraredRefusal1 = m_lane->infraredRefusal(ScaleNo::One);
-        d.infraredRefusal2 = m_lane->infraredRefusal(ScaleNo::Two);
-        const QDateTime now = m_laneEpoch.addMSecs(m_laneClock->now());
-        const AutoWeighing::Step step = m_weigher.afterWindow(scale, s, m_autoOptions, d, stateText(m_state.TakeState), now);
-        if (step.lamp)
-            paintLamp(scale, *step.lamp);
-        if (step.clearTakeMarks)
-            m_scales->markTaken(ScaleNo::None);
-        if (!step.refusal.isEmpty())
-            laneProblem(step.refusal);
-        if (step.press == AutoWeighing::Button::None)
-            return;
-        // nobody at the screen: no box waits for a person
-        Msg::Redirect unattended([this](const Msg::Request& r) { laneProblem(r.text); });
-        m_weigher.run(
-            step,
-            [this](int taken) {
-                // the take command of the scale that triggered, in both weighing modes
-                m_state.CurrentScaleNo = taken == 2 ? ScaleNo::Two : ScaleNo::One;
-                TakeWeight(m_state.CurrentScaleNo);
-            },
-            [this](AutoWeighing::Button b) {
-                if (b == AutoWeighing::Button::SaveAndPrint)
-                    PrintCommand();
-                else
-                    SaveTicket();
-            });
-    }
+    ScaleFrameState& live = ScaleFrameOf(scale);
+    // the window as it was read; the settle start and the flag are the scale's own
+    ScaleFrameState window = live;
+    window.Reading = reading;
+    window.StableCount = count;
+    AutoWeighing::Devices d;
+    const LaneSwitches& on = m_lane->switches();
+    d.controlBox1 = on.controlBox1;
+    d.controlBox2 = on.controlBox2;
+    d.infrared = on.infrared;
+    d.infraredValid1 = m_lane->infraredValid(1);
+    d.infraredValid2 = m_lane->infraredValid(2);
+    d.infraredRefusal1 = m_lane->infraredRefusal(ScaleNo::One);
+    d.infraredRefusal2 = m_lane->infraredRefusal(ScaleNo::Two);
+    const AutoWeighing::Step step = m_weigher.afterWindow(scale, window, m_autoOptions, d, stateText(m_state.TakeState), at);
+    live.StableSince = window.StableSince;
+    live.AutoFlag = window.AutoFlag;
+    if (step.lamp)
+        paintLamp(scale, *step.lamp);
+    if (step.clearTakeMarks)
+        m_scales->markTaken(ScaleNo::None);
+    if (!step.refusal.isEmpty())
+        laneProblem(step.refusal);
+    if (step.press == AutoWeighing::Button::None)
+        return;
+    // a window that waited behind a sequence: the vehicle may have left the scale since
+    const std::optional<double> now = AutoWeighing::readingValue(live.Reading);
+    if (!now || *now <= m_autoOptions.startWeight)
+        return;
+    // nobody at the screen: no box waits for a person
+    Msg::Redirect unattended([this](const Msg::Request& r) { laneProblem(r.text); });
+    bool taken = false;
+    m_weigher.run(
+        step,
+        [this, &taken](int scaleTaken) {
+            // the take command of the scale that triggered, in both weighing modes
+            m_state.CurrentScaleNo = scaleTaken == 2 ? ScaleNo::Two : ScaleNo::One;
+            taken = TakeWeight(m_state.CurrentScaleNo);
+        },
+        [this, &taken](AutoWeighing::Button b) {
+            if (!taken)
+                return;  // why was said on the status line
+            if (b == AutoWeighing::Button::SaveAndPrint)
+                PrintCommand();
+            else
+                SaveTicket();
+        });
 }
 
 // ---------------------------------------------------------------- cards

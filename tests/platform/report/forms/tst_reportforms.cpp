@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
@@ -40,6 +42,7 @@ private slots:
     void previewPageSetupPreparesAgain();
     void previewExportsRowsAsTextAndCsv();
     void printPageRange();
+    void printIntoPdfFolder();
 
 private:
     static Template listTemplate(const QString& copyTo = QString());
@@ -377,6 +380,40 @@ void TstReportForms::printPageRange()
     QCOMPARE(pages.size(), 1);
     QVERIFY2(pages[0].contains(QStringLiteral("第2页 共%1页").arg(r.pages.size())), qPrintable(pages[0]));
     QVERIFY(!ReportPrinter::printTo(PreparedReport{}, printer));
+}
+
+// A station without a printer prints into PDF files: each print a new file, an earlier print
+// never overwritten, a title that is no file name made one.
+void TstReportForms::printIntoPdfFolder()
+{
+    MemoryCursor cursor(kFields, rows(3));
+    PreparedReport r = ReportEngine::prepare(listTemplate(), cursor, {});
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("print/today"));
+    const struct {
+        const char* title;
+        const char* file;
+    } prints[] = {{"20240315000001", "20240315000001-1.pdf"}, {"20240315000001", "20240315000001-2.pdf"},
+                  {"a/b:c *d", "a_b_c_d-1.pdf"}, {"  ", "print-1.pdf"}, {"20240315000001", "20240315000001-3.pdf"}};
+    for (const auto& p : prints) {
+        r.title = QString::fromUtf8(p.title);
+        QString error;
+        const QString file = ReportPrinter::printToPdfFolder(r, folder, &error);
+        QCOMPARE(QFileInfo(file).fileName(), QString::fromUtf8(p.file));
+        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY2(QFileInfo(file).size() > 0, qPrintable(error));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
+    QString error;
+    QVERIFY(ReportPrinter::printToPdfFolder(PreparedReport{}, folder, &error).isEmpty());
+    QVERIFY(!error.isEmpty());
+    // the environment's folder takes every print that shows no dialog
+    qputenv("WEYLAN_PRINT_TO", dir.filePath(QStringLiteral("env")).toUtf8());
+    r.title = QStringLiteral("T");
+    const bool printed = ReportPrinter::printReport(r, false);
+    qunsetenv("WEYLAN_PRINT_TO");
+    QVERIFY(printed);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("env/T-1.pdf"))));
 }
 
 QTEST_MAIN(TstReportForms)

@@ -14,6 +14,7 @@
 #include "weylan/lane/laneclock.h"
 #include "weylan/weighing/forms/ticketprintcommands.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
@@ -181,6 +182,53 @@ struct Lane1 {
     }
 };
 
+// A lane on the station's own devices over fake channels (port 1 the indicator, ports 5 and 6
+// the boxes), for what needs no simulator: the barrier buttons and automatic mode's failures.
+struct FakeLane {
+    Station st;
+    ManualClock clock;
+    std::unique_ptr<LaneDevices> devices;
+    ScriptedBoxes boxes;
+
+    bool infrared = false;
+    int pollsAnswered = 0;
+
+    FakeLane(bool box1On, bool box2On, bool infraredOn = false)
+        : infrared(infraredOn)
+    {
+        if (!st.ok())
+            return;
+        st.useFakePorts();
+        for (int n = 5; n <= 6; ++n) {
+            StationConfig.Ports[size_t(n)].Port = QStringLiteral("COM%1").arg(n);
+            StationConfig.Ports[size_t(n)].Protocl = QStringLiteral("9600,None,8,1");
+        }
+        TIniFile ini(st.folder.path(QStringLiteral("LocPara.ini")));
+        ini.WriteStrings({{"DB", "kh", "0"}, {"DB", "kzx1", box1On ? "1" : "0"}, {"DB", "kzx2", box2On ? "1" : "0"},
+                          {"DB", "hw", infraredOn ? "1" : "0"}, {"DB", "showprint", "0"}});
+        devices = std::make_unique<LaneDevices>(&st.speaker, &clock);
+    }
+    // Windows of `weight` on scale 1, `gapMs` apart on the lane clock, the screen's queued work
+    // handled after each.
+    void stands(int weight, int windows, int gapMs = 1000)
+    {
+        IndicatorFormat f;
+        f.decimals = 0;
+        QByteArray stream;
+        for (int i = 0; i < 2; ++i)
+            stream += IndicatorFrames::frame(f, weight);
+        for (int w = 0; w < windows; ++w) {
+            st.fake[1]->deliverStream(stream);
+            QCoreApplication::processEvents();
+            clock.advance(gapMs);
+            // box 1 answers every infrared poll: valid
+            const int polls = int(st.fake[5]->written().count(QByteArray("\x1B\x33\x46\x0D")));
+            for (; infrared && pollsAnswered < polls; ++pollsAnswered)
+                st.fake[5]->deliver(QByteArray("\x1B\x33\x50\x0D"));
+        }
+    }
+};
+
 int boxCommands(const QString& file)
 {
     QFile f(file);
@@ -197,6 +245,10 @@ private slots:
     void twentyTrucksInARow();
     void noSecondSaveWhileADialogIsOpen();
     void silentBoxRefusesTheSave();
+    void barrierButtons_data();
+    void barrierButtons();
+    void automaticFailuresGoToTheStatusLine();
+    void pausesOnTheWayOnAreNotWeighed();
 };
 
 void TstWeightCheckBfLane::initTestCase()
@@ -229,6 +281,9 @@ void TstWeightCheckBfLane::twentyTrucksInARow()
     }
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
     QCOMPARE(s.laneStatus(), QString());
+    // voice prompt 1 for every card with a plan
+    QCOMPARE(lane.st.speaker.spoken().count(VoiceTexts[1]), 20);
+    QVERIFY(!VoiceTexts[1].isEmpty());
 
     // 20 tickets, one a truck, each with its truck's weight as the gross
     QStringList plates;
@@ -312,10 +367,114 @@ void TstWeightCheckBfLane::silentBoxRefusesTheSave()
     QVERIFY(!s.SaveTicket());
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
     QCOMPARE(lane.tickets(), 0);
+    // a truck not weighed is not let go: no barrier opened
+    QVERIFY(lane.until([&] { return !s.lane().sequencer().busy(); }));
+    QVERIFY(!s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText().contains(QStringLiteral("拦道器开")));
     // the box answers again: the waiting truck is weighed
     lane.boxSim->say("infrared valid");
     QVERIFY(lane.until([&] { return lane.tickets() == 1; }));
     QCOMPARE(lane.column(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringList{Lane1::plate(5)});
+}
+
+void TstWeightCheckBfLane::barrierButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("box1On");
+    QTest::addColumn<bool>("box2On");
+    QTest::addColumn<QString>("box1");  // the bytes each box got
+    QTest::addColumn<QString>("box2");
+    QTest::addColumn<QStringList>("log");  // the device log me_mx
+    const QString raise = "1B31310D1B31330D1B32310D1B32330D";
+    const QString lower = "1B31300D1B31320D1B32300D1B32320D";
+    const QStringList raised{"I#拦道器开 1B 31 31 0D", "1#绿灯亮 1B 31 33 0D", "2#拦道器开 1B 32 31 0D", "2#绿灯亮 1B 32 33 0D"};
+    const QStringList lowered{"I#拦道器关 1B 31 30 0D", "1#红灯亮 1B 31 32 0D", "2#拦道器关 1B 32 30 0D", "2#红灯亮 1B 32 32 0D"};
+    QStringList notSent;
+    for (const QString& l : lowered)
+        notSent << l + BoxSequencer::notSentSuffix();
+    QTest::newRow("抬1#杆") << "sb_tqg" << true << true << raise << "" << raised;
+    QTest::newRow("抬2#杆") << "sb_thg" << true << true << "" << raise << raised;
+    QTest::newRow("抬1#杆, box 1 off: nothing") << "sb_tqg" << false << true << "" << "" << QStringList();
+    QTest::newRow("落1#杆") << "sb_lqg" << true << false << lower << "" << lowered;
+    QTest::newRow("落2#杆") << "sb_lhg" << false << true << "" << lower << lowered;
+    QTest::newRow("落2#杆, box 2 off: logged, not sent") << "sb_lhg" << true << false << "" << "" << notSent;
+}
+
+void TstWeightCheckBfLane::barrierButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, box1On);
+    QFETCH(bool, box2On);
+    FakeLane lane(box1On, box2On);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    s.control<QAbstractButton>(button)->click();
+    lane.clock.runAll(60000);
+    QVERIFY(!s.lane().sequencer().busy());
+    QTEST(QString::fromLatin1(lane.st.fake[5]->written().toHex().toUpper()), "box1");
+    QTEST(QString::fromLatin1(lane.st.fake[6]->written().toHex().toUpper()), "box2");
+    const QString log = s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText();
+    QTEST(log.isEmpty() ? QStringList() : log.split(QLatin1Char('\n')), "log");
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// Nobody is at an unattended lane: a print that fails shows on the status line and in the
+// device log, not in a box; the ticket stays saved (for a reprint) and the next truck is weighed.
+void TstWeightCheckBfLane::automaticFailuresGoToTheStatusLine()
+{
+    FakeLane lane(true, false);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "1"}, {"0406", "2"}, {"0403", "1"}})
+        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
+    lane.st.folder.copyFromRepo(QStringLiteral("Report/过称单.rmf"));
+    int prints = 0;
+    TicketPrintCommands::setPrinter([&](const Report::PreparedReport&, bool, QWidget*, QString* error) {
+        ++prints;
+        *error = QStringLiteral("打印机缺纸");
+        return false;
+    });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    for (int truck = 1; truck <= 2; ++truck) {
+        s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(truck));
+        lane.stands(25000 + truck, 12);
+        QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), truck);
+        QCOMPARE(prints, truck);
+        QCOMPARE(s.laneStatus(), QStringLiteral("磅单打印失败：打印机缺纸"));
+        lane.stands(0, 4);
+    }
+    TicketPrintCommands::setPrinter({});
+    QVERIFY(s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText().contains(QStringLiteral("磅单打印失败：打印机缺纸")));
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// A truck that stops for less than the settle delay while it drives on is weighed where it
+// comes to stand, not where it paused; windows that wait behind a barrier sequence change
+// nothing of that.
+void TstWeightCheckBfLane::pausesOnTheWayOnAreNotWeighed()
+{
+    // the infrared polls every 3 s keep the lane busy for moments, as on a station
+    FakeLane lane(true, false, true);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "5"}, {"0406", "2"}, {"0403", "1"}})
+        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    for (int pass = 0; pass < 6; ++pass) {
+        s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(1));
+        s.IdentifyVehicle();
+        // ten windows a second; each pause on the way on holds 4 s, the settle delay is 5 s
+        lane.stands(0, 40, 100);
+        lane.stands(8600, 40, 100);
+        lane.stands(24380, 40, 100);
+        lane.stands(pass % 2 ? 15520 : 32040, 200, 100);
+        lane.stands(0, 80, 100);
+    }
+    TicketPrintCommands::setPrinter({});
+    // three loaded and empty trips: three tickets of 32040 and 15520
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 3);
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("毛重=32040 and 皮重=15520")), 3);
 }
 
 QTEST_MAIN(TstWeightCheckBfLane)
