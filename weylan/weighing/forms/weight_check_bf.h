@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPoint>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,7 @@ class PhotoPanel;
 class PlateKeypad;
 class QDateEdit;
 class QLineEdit;
+class QTextEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -273,6 +275,11 @@ private:
     AutoWeighing::Options m_autoOptions;
     AutoWeighing::Weigher m_weigher;
     QLabel* m_laneStatus = nullptr;
+    // the lane's controls, bound once: the device log me_mx, the indicators db_by2/db_by3 (what
+    // shows their colour), the lamps of scale 1 (Image, Image1) and scale 2 (Image2, Image3)
+    QTextEdit* m_deviceLog = nullptr;
+    std::array<QWidget*, 2> m_indicators{};
+    std::array<std::array<QLabel*, 2>, 2> m_lamps{};
     QDateTime m_laneEpoch;  // the settle delay's time: this plus the lane clock
     // ================================================================ end of the lane
 };

@@ -22,6 +22,7 @@
 #include "weylan/lane/cardfill.h"
 #include "weylan/lane/lane.h"
 #include "weylan/lane/laneclock.h"
+#include "weylan/weighing/forms/boundcontrol.h"
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketpanel.h"
 #include "weylan/weighing/scaleframe.h"
@@ -55,6 +56,15 @@ void Tfmweight_check_bf::setupLane()
         m_laneClock = m_ownLaneClock.get();
     }
     m_laneEpoch = QDateTime::currentDateTimeUtc();
+    m_deviceLog = boundControl<QTextEdit>(*this, "me_mx");
+    for (int side = 0; side < 2; ++side) {
+        QWidget* w = boundControl<QWidget>(*this, side == 1 ? "db_by3" : "db_by2");
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+            w = combo->lineEdit();
+        m_indicators[size_t(side)] = w;
+        for (int i = 0; i < 2; ++i)
+            m_lamps[size_t(side)][size_t(i)] = boundControl<QLabel>(*this, kLamps[side][i]);
+    }
     m_lane = new Lane(m_state, *m_laneClock, this);
     m_lane->setLog([this](const QString& line) { laneLog(line); });
     m_lane->setIndicator([this](int side, ControlBox::Colour c) { paintIndicator(side, c); });
@@ -119,8 +129,7 @@ void Tfmweight_check_bf::loadAutoWeighing()
 
 void Tfmweight_check_bf::laneShown()
 {
-    if (auto* log = control<QTextEdit>(QStringLiteral("me_mx")))
-        log->clear();
+    m_deviceLog->clear();
     m_laneStatus->clear();
     m_lane->setSwitches(LaneSwitches::current());
     // the channels exist for the devices' life; a closed one takes no bytes
@@ -194,8 +203,7 @@ void Tfmweight_check_bf::laneSaved()
 
 void Tfmweight_check_bf::laneLog(const QString& line)
 {
-    if (auto* log = control<QTextEdit>(QStringLiteral("me_mx")))
-        log->append(line);
+    m_deviceLog->append(line);
 }
 
 void Tfmweight_check_bf::laneProblem(const QString& text)
@@ -212,11 +220,7 @@ QString Tfmweight_check_bf::laneStatus() const
 
 void Tfmweight_check_bf::paintIndicator(int side, ControlBox::Colour colour)
 {
-    QWidget* w = control(side == 2 ? QStringLiteral("db_by3") : QStringLiteral("db_by2"));
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        w = combo->lineEdit() ? static_cast<QWidget*>(combo->lineEdit()) : combo;
-    if (!w)
-        return;
+    QWidget* w = m_indicators[side == 2 ? 1 : 0];
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colourOf(ControlBox::rgbOf(colour)));
     w->setPalette(p);
@@ -233,9 +237,8 @@ void Tfmweight_check_bf::paintLamp(int scale, AutoWeighing::Lamp lamp)
         p.setBrush(colourOf(AutoWeighing::rgbOf(lamp)));
         p.drawEllipse(QRect(1, 1, 29, 29));
     }
-    for (const char* name : kLamps[scale == 2 ? 1 : 0])
-        if (auto* l = control<QLabel>(QString::fromLatin1(name)))
-            l->setPixmap(pm);
+    for (QLabel* l : m_lamps[scale == 2 ? 1 : 0])
+        l->setPixmap(pm);
 }
 
 // ---------------------------------------------------------------- automatic weighing
