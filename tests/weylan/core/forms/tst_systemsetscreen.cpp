@@ -24,7 +24,7 @@
 #include "platform/db/captionedtablemodel.h"
 #include <QtTest>
 
-// The parameter screen: a save in the Part's order seen by a screen opened afterwards, the rules
+// The parameter screen: a save in its order seen by a screen opened afterwards, the rules
 // between its controls, a refused range, an unchanged save, the customer-name row, and the
 // caption and menu renames.
 class TstSystemSetScreen : public QObject {
