@@ -519,6 +519,14 @@ void TstWeightCheckBfLane::windowsHeldBackBySequences_data()
         << QList<LaneStep>{plateOf(1), scaleShows(0, 10), scaleShows(32040, 70), scaleShows(32040, 10),
                            plateOf(2), scaleShows(0, 30), scaleShows(15520, 200)}
         << QStringList{Lane1::plate(1) + "=32040", Lane1::plate(2) + "=15520"};
+    // The truck stands at 24380 for 6 s while the barrier rises (long enough to be weighed) and
+    // is driving on when the sequence ends: the weight it settled at is gone, the moving weight
+    // is not taken, and it is weighed where it comes to stand.
+    QList<LaneStep> drivingOn{plateOf(1), scaleShows(0, 10), press("sb_tqg"), scaleShows(0, 60), scaleShows(24380, 60)};
+    for (int w = 24500; w < 32000; w += 100)
+        drivingOn << scaleShows(w, 2);
+    drivingOn << scaleShows(32040, 100);
+    QTest::newRow("settled, then moving when the sequence ends") << drivingOn << QStringList{Lane1::plate(1) + "=32040"};
 }
 
 // Scale windows that come while a box sequence runs wait behind it, each with its own reading,
