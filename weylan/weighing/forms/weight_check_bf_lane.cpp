@@ -266,6 +266,7 @@ void Tfmweight_check_bf::autoWeighWindow(int scale, const QString& reading, int 
     ScaleFrameState& live = ScaleFrameOf(scale);
     // the window as it was read; the settle start and the flag are the scale's own
     ScaleFrameState window = live;
+    const AutoFlagState flagBefore = live.AutoFlag;
     window.Reading = reading;
     window.StableCount = count;
     AutoWeighing::Devices d;
@@ -288,10 +289,14 @@ void Tfmweight_check_bf::autoWeighWindow(int scale, const QString& reading, int 
         laneProblem(step.refusal);
     if (step.press == AutoWeighing::Button::None)
         return;
-    // a window that waited behind a sequence: the vehicle may have left the scale since
-    const std::optional<double> now = AutoWeighing::readingValue(live.Reading);
-    if (!now || *now <= m_autoOptions.startWeight)
+    // A window that waited behind a sequence: the vehicle may have moved on or left the scale
+    // since. The take reads the scale as it is now, so a weight other than the one that settled
+    // is not taken: the vehicle stays due and the windows after this one weigh it where it
+    // stands again (or re-arm the scale when it has left).
+    if (live.Reading != reading) {
+        live.AutoFlag = flagBefore;
         return;
+    }
     // nobody at the screen: no box waits for a person
     Msg::Redirect unattended([this](const Msg::Request& r) { laneProblem(r.text); });
     bool taken = false;

@@ -169,7 +169,7 @@ struct Lane1 {
         return done();
     }
     int tickets() const { return st.db.count(QStringLiteral("DICT_CZJL_first")); }
-    QStringList column(const QString& sql) const
+    static QStringList column(const QString& sql)
     {
         QStringList out;
         Dataset d(&DM->mainConnect, QStringLiteral("laneTest"));
@@ -229,6 +229,27 @@ struct FakeLane {
     }
 };
 
+// One step of a lane's day: a truck's plate typed (the card's fill), a barrier button pressed,
+// or the indicator showing `weight` for `windows` windows 100 ms apart.
+struct LaneStep {
+    QString plate;
+    QString button;
+    int weight = 0;
+    int windows = 0;
+};
+LaneStep plateOf(int truck)
+{
+    return LaneStep{Lane1::plate(truck), {}, 0, 0};
+}
+LaneStep press(const char* button)
+{
+    return LaneStep{{}, QString::fromLatin1(button), 0, 0};
+}
+LaneStep scaleShows(int weight, int windows)
+{
+    return LaneStep{{}, {}, weight, windows};
+}
+
 int boxCommands(const QString& file)
 {
     QFile f(file);
@@ -237,6 +258,7 @@ int boxCommands(const QString& file)
     return int(QString::fromUtf8(f.readAll()).count(QStringLiteral(" got ")));
 }
 }
+Q_DECLARE_METATYPE(LaneStep)
 
 class TstWeightCheckBfLane : public QObject {
     Q_OBJECT
@@ -249,6 +271,8 @@ private slots:
     void barrierButtons();
     void automaticFailuresGoToTheStatusLine();
     void pausesOnTheWayOnAreNotWeighed();
+    void windowsHeldBackBySequences_data();
+    void windowsHeldBackBySequences();
 };
 
 void TstWeightCheckBfLane::initTestCase()
@@ -475,6 +499,74 @@ void TstWeightCheckBfLane::pausesOnTheWayOnAreNotWeighed()
     // three loaded and empty trips: three tickets of 32040 and 15520
     QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 3);
     QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("毛重=32040 and 皮重=15520")), 3);
+}
+
+void TstWeightCheckBfLane::windowsHeldBackBySequences_data()
+{
+    QTest::addColumn<QList<LaneStep>>("day");
+    QTest::addColumn<QStringList>("tickets");  // plate and gross of each ticket, in save order
+
+    // The barrier is raised (18 s on box 1) as the truck drives on: it pauses at 8600 and 24380
+    // for 4 s each (less than the 5-s settle delay) and comes to stand at 32040. The sequence
+    // ends during the pause at 24380, whose stable windows are then held back.
+    QTest::newRow("pauses while the barrier rises")
+        << QList<LaneStep>{plateOf(1), scaleShows(0, 10), press("sb_tqg"), scaleShows(0, 110),
+                           scaleShows(8600, 40), scaleShows(24380, 40), scaleShows(32040, 100)}
+        << QStringList{Lane1::plate(1) + "=32040"};
+    // The first truck is weighed and leaves during the reopening after its save (12 s); the
+    // next one drives on before the reopening ends and stands there.
+    QTest::newRow("a truck leaves during the reopening")
+        << QList<LaneStep>{plateOf(1), scaleShows(0, 10), scaleShows(32040, 70), scaleShows(32040, 10),
+                           plateOf(2), scaleShows(0, 30), scaleShows(15520, 200)}
+        << QStringList{Lane1::plate(1) + "=32040", Lane1::plate(2) + "=15520"};
+    // The truck stands at 24380 for 6 s while the barrier rises (long enough to be weighed) and
+    // is driving on when the sequence ends: the weight it settled at is gone, the moving weight
+    // is not taken, and it is weighed where it comes to stand.
+    QList<LaneStep> drivingOn{plateOf(1), scaleShows(0, 10), press("sb_tqg"), scaleShows(0, 60), scaleShows(24380, 60)};
+    for (int w = 24500; w < 32000; w += 100)
+        drivingOn << scaleShows(w, 2);
+    drivingOn << scaleShows(32040, 100);
+    QTest::newRow("settled, then moving when the sequence ends") << drivingOn << QStringList{Lane1::plate(1) + "=32040"};
+}
+
+// Scale windows that come while a box sequence runs wait behind it, each with its own reading,
+// stability count and time: the settle delay counts from when the weight was read, and a truck
+// that left during a sequence re-arms the weighing of the next one.
+void TstWeightCheckBfLane::windowsHeldBackBySequences()
+{
+    QFETCH(QList<LaneStep>, day);
+    QFETCH(QStringList, tickets);
+    FakeLane lane(true, false);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "5"}, {"0406", "2"}, {"0403", "1"}})
+        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
+    lane.st.folder.copyFromRepo(QStringLiteral("Report/过称单.rmf"));
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    int heldBack = 0;  // windows that came while a sequence ran
+    for (const LaneStep& step : day) {
+        if (!step.plate.isEmpty())
+            s.setFieldText(QStringLiteral("db_biahao"), step.plate);
+        if (!step.button.isEmpty())
+            s.control<QAbstractButton>(step.button)->click();
+        for (int w = 0; w < step.windows; ++w) {
+            heldBack += s.lane().sequencer().busy() ? 1 : 0;
+            lane.stands(step.weight, 1, 100);
+        }
+    }
+    lane.clock.runAll(60000);
+    QCoreApplication::processEvents();
+    TicketPrintCommands::setPrinter({});
+    QVERIFY(!s.lane().sequencer().busy());
+    QVERIFY2(heldBack >= 100, qPrintable(QString::number(heldBack)));  // the sequences really held windows back
+    QStringList saved;
+    const QStringList plates = Lane1::column(QStringLiteral("select 车号 from DICT_CZJL_first order by 流水号"));
+    const QStringList grosses = Lane1::column(QStringLiteral("select 毛重 from DICT_CZJL_first order by 流水号"));
+    for (int i = 0; i < plates.size(); ++i)
+        saved << plates[i] + QLatin1Char('=') + QString::number(grosses.value(i).toDouble());
+    QCOMPARE(saved, tickets);
+    QCOMPARE(s.laneStatus(), QString());
 }
 
 QTEST_MAIN(TstWeightCheckBfLane)
