@@ -233,7 +233,7 @@ private:
     // ================================================================ the unattended lane
     // (weight_check_bf_lane.cpp): card readers, control boxes and barriers, the infrared check,
     // automatic weighing and the lane lamps. The lane's sequences never block the screen; while
-    // one runs, the lane's commands, Timer4, the box replies, the card reads and the scale
+    // one runs, the screen's commands, Timer4, the box replies, the card reads and the scale
     // windows wait and are handled after it, in their order.
 public:
     Lane& lane() const { return *m_lane; }

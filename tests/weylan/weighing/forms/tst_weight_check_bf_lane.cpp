@@ -269,6 +269,7 @@ private slots:
     void silentBoxRefusesTheSave();
     void barrierButtons_data();
     void barrierButtons();
+    void commandsWaitForTheSequence();
     void automaticFailuresGoToTheStatusLine();
     void pausesOnTheWayOnAreNotWeighed();
     void windowsHeldBackBySequences_data();
@@ -439,6 +440,26 @@ void TstWeightCheckBfLane::barrierButtons()
     QTEST(QString::fromLatin1(lane.st.fake[6]->written().toHex().toUpper()), "box2");
     const QString log = s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText();
     QTEST(log.isEmpty() ? QStringList() : log.split(QLatin1Char('\n')), "log");
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// A command of the screen pressed while a box sequence runs is handled after it: 退出 pressed
+// while the barrier rises closes the screen only once the box has got the whole sequence.
+void TstWeightCheckBfLane::commandsWaitForTheSequence()
+{
+    FakeLane lane(true, false);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    s.control<QAbstractButton>(QStringLiteral("sb_tqg"))->click();
+    QVERIFY(s.lane().sequencer().busy());
+    s.control<QAbstractButton>(QStringLiteral("ToolButton1"))->click();
+    QVERIFY(s.isVisible());
+    lane.clock.runAll(60000);
+    QVERIFY(!s.lane().sequencer().busy());
+    QVERIFY(!s.isVisible());
+    QCOMPARE(QString::fromLatin1(lane.st.fake[5]->written().toHex().toUpper()),
+             QStringLiteral("1B31310D1B31330D1B32310D1B32330D"));
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
 }
 
