@@ -3,6 +3,7 @@
 #include "platform/db/dbconnection.h"
 
 #include <QElapsedTimer>
+#include <QTextStream>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
@@ -27,4 +28,22 @@ void execOrThrow(DbConnection& c, const QString& sql)
     QSqlQuery q(c.db());
     if (!q.exec(sql))
         throw std::runtime_error((q.lastError().text() + QLatin1Char('\n') + sql).toStdString());
+}
+
+int runOnBothDatabases(QTextStream& out, const std::function<void(DbKind)>& run)
+{
+    try {
+        out << "SQLite\n";
+        out.flush();
+        run(DbKind::Sqlite);
+        if (!qEnvironmentVariableIsEmpty("WEYLAN_TEST_PG")) {
+            out << "PostgreSQL\n";
+            out.flush();
+            run(DbKind::Postgres);
+        }
+    } catch (const std::exception& e) {
+        out << "failed: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }

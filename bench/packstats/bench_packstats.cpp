@@ -174,18 +174,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
-    try {
-        out << "SQLite\n";
-        out.flush();
-        run(DbKind::Sqlite, n, repeats);
-        if (!qEnvironmentVariableIsEmpty("WEYLAN_TEST_PG")) {
-            out << "PostgreSQL\n";
-            out.flush();
-            run(DbKind::Postgres, n, repeats);
-        }
-    } catch (const std::exception& e) {
-        out << "failed: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return runOnBothDatabases(out, [&](DbKind kind) { run(kind, n, repeats); });
 }

@@ -14,7 +14,7 @@
 
 namespace {
 // Master data of the fixture: goods, suppliers, freight firms, receivers, stored tares,
-// specifications.
+// goods grades (规格).
 const char* const kMasterRows[] = {
     "insert into Dict_HWName(编码, 品名, 助记符, 单件重量) values ('001', '钢材', 'GC', 25)",
     "insert into Dict_HWName(编码, 品名, 助记符, 单件重量) values ('002', '钢板', 'GB', 0)",
@@ -183,7 +183,7 @@ void TstLookupFields::pickerButtonsFillTheirFields_data()
     QTest::newRow("supplier with a quote") << "bt_ghdw" << "" << "O'Brien" << "db_ghdw" << "O'Brien" << "Dict_DWName" << "db_pihao";
     QTest::newRow("picker closed keeps the field") << "bt_ghdw" << "华北公司" << "" << "db_ghdw" << "华北公司" << "Dict_DWName" << "db_pihao";
     QTest::newRow("freight firm") << "bt_pihao" << "" << "顺达运输" << "db_pihao" << "顺达运输" << "Dict_WHName" << "db_thdw";
-    QTest::newRow("specification, no mnemonic") << "bt_guige" << "" << "Φ16" << "db_guige" << "Φ16" << "Dict_gg" << "db_ghdw";
+    QTest::newRow("grade (规格), no mnemonic") << "bt_guige" << "" << "Φ16" << "db_guige" << "Φ16" << "Dict_gg" << "db_ghdw";
     QTest::newRow("receiver") << "bt_sohuyuan" << "" << "王五" << "db_sohuyuan" << "王五" << "Dict_shry" << "db_beizu";
     QTest::newRow("stored tare, trimmed") << "bt_pizhong" << "" << " 15520" << "db_pizhong" << "15520" << "Dict_pz" << "db_baozhuang";
 }
