@@ -1,5 +1,6 @@
 #include "tests/testkit/storedstate.h"
 
+#include "platform/base/textcodec.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "tests/testkit/station.h"
@@ -25,15 +26,21 @@ QString valueText(const QVariant& v)
     return v.toString();
 }
 
+// A line as a person reads it: its text in the file's encoding, a carriage return as \r.
+QString readable(const QByteArray& line)
+{
+    return TextCodec::decodeLegacy(line).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+}
+
 QString firstDifference(const QByteArray& a, const QByteArray& b)
 {
     const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
     for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i)
-        if (la.value(i) != lb.value(i))
-            return QStringLiteral("line %1: \"%2\" became \"%3\"")
-                .arg(i + 1)
-                .arg(QString::fromUtf8(la.value(i).toPercentEncoding(" =[]$:/\"'.,-_")),
-                     QString::fromUtf8(lb.value(i).toPercentEncoding(" =[]$:/\"'.,-_")));
+        if (la.value(i) != lb.value(i)) {
+            const QString was = readable(la.value(i)), now = readable(lb.value(i));
+            return QStringLiteral("line %1: \"%2\" became \"%3\"").arg(i + 1).arg(was, now)
+                   + (was == now ? QStringLiteral(" (the same text in other bytes)") : QString());
+        }
     return QStringLiteral("same lines, other bytes");
 }
 }
