@@ -172,10 +172,9 @@ QStringList savePageSetup(DbConnection& c, const QString& iniFile, const PageSet
     const bool sizeChanged = choice.fontSize != before.fontSize;
     for (int i = 0; i < groups.size(); ++i) {
         const bool shown = choice.show.value(i) || choice.key.value(i);
-        // a 重点 box ticked asks for the group shown, whatever its controls were
+        // a shown group whose boxes (a 重点 box ticked included) or size changed is shown whole
+        // at the size; a group hidden by its boxes is hidden; any other group keeps what it has
         const bool touched = choice.show.value(i) != before.show.value(i) || choice.key.value(i) != before.key.value(i);
-        // a shown group whose boxes or size changed is shown at the size; a group hidden by
-        // its boxes is hidden; any other group keeps what it has
         if (shown && (touched || sizeChanged)) {
             for (const QString& name : groups[i].controls()) {
                 w.set(name, Key::Visible, flagText(true), false);
