@@ -11,6 +11,7 @@
 #include "weylan/weighing/forms/comsetupfrm_easy.h"
 #include "weylan/weighing/forms/comsetupports.h"
 #include "weylan/weighing/forms/portsetupcommands.h"
+#include "weylan/weighing/scalereader.h"
 #include "weylan/weighing/simplesetup.h"
 
 #include <QComboBox>
@@ -63,6 +64,7 @@ private slots:
     void saveWithoutAChangeChangesNothing();
     void onlyWhatIsShownAndChangedIsWritten_data();
     void onlyWhatIsShownAndChangedIsWritten();
+    void scaleMonitorMarksEachReading();
 
 private:
     void writeConfig(const QString& extra = QString());
@@ -750,6 +752,40 @@ void TstComSetupFrm::onlyWhatIsShownAndChangedIsWritten()
     QCOMPARE(AddedLines(before, fx->station.readFile(QStringLiteral("ConfigFile.ini")), &removed), written);
     QCOMPARE(removed, int(written.size()));
     QCOMPARE(fx->station.readFile(QStringLiteral("LocPara.ini")), loc);
+}
+
+// The monitor of a scale test shows an empty line after the bytes of each window that gave a
+// reading; bytes that give none add no empty line.
+void TstComSetupFrm::scaleMonitorMarksEachReading()
+{
+    Tcomsetupfrm f;
+    f.show();
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    int readings = 0;
+    connect(f.ports()->reader(1), &ScaleReader::readingShown, this, [&] { ++readings; });
+    IndicatorFormat one;
+    one.decimals = 0;
+    const QByteArray stream = IndicatorFrames::frame(one, 32040).repeated(20);
+    for (int at = 0; at + 8 <= 24 * 6; at += 8)
+        fake(1)->deliver(stream.mid(at, 8));
+    QCOMPARE(f.Edit14->text(), QStringLiteral("32040"));
+    QStringList lines = f.IncomingRichEdit->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(readings > 0);
+    QCOMPARE(int(lines.count(QString())), readings);
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].isEmpty())
+            QVERIFY2(i > 0 && !lines[i - 1].isEmpty(), qPrintable(QString::number(i)));
+    // a line that sends no frame: bytes on the monitor, no reading, no empty line
+    const int shown = readings;
+    for (int i = 0; i < 6; ++i)
+        fake(1)->deliver(QByteArray(8, 'x'));
+    lines = f.IncomingRichEdit->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(readings, shown);
+    QCOMPARE(int(lines.count(QString())), readings);
+    QCOMPARE(lines.last(), QStringLiteral(" 78 78 78 78 78 78 78"));
 }
 
 QTEST_MAIN(TstComSetupFrm)
