@@ -6,6 +6,8 @@
 #include "weylan/weighing/scaleports.h"
 #include "weylan/weighing/scalereader.h"
 
+#include <utility>
+
 namespace {
 ComSetupPorts::PortFactory g_defaultFactory;
 constexpr int kBytePauseMs = 20;
@@ -46,14 +48,18 @@ ComSetupPorts::ComSetupPorts(TjlNodeStruct& config, const PortFactory& factory, 
             r->setPort(c);
             r->setDisplay([this, n](const QString& value) { emit reading(n, value); });
             m_readers[size_t(n)] = r;
+            connect(r, &ScaleReader::readingShown, this, [this, n] { m_readingShown[size_t(n)] = true; });
             connect(c, &SerialChannel::received, this, [this, n](const QByteArray& chunk) {
                 QByteArray& pending = m_pending[size_t(n)];
                 pending += chunk;
                 const int whole = int(pending.size()) / 7 * 7;
-                if (whole == 0)
-                    return;
-                emit monitor(n, HexLines(pending.left(whole)));
+                QStringList lines = HexLines(pending.left(whole));
                 pending.remove(0, whole);
+                // the bytes that gave a weight are followed by an empty line
+                if (std::exchange(m_readingShown[size_t(n)], false))
+                    lines << QString();
+                if (!lines.isEmpty())
+                    emit monitor(n, lines);
             });
         } else if (n <= 4) {
             connect(c, &SerialChannel::received, this, [this, n](const QByteArray& chunk) { cardChunk(n, chunk); });
@@ -112,6 +118,7 @@ bool ComSetupPorts::open(int port)
     s.applyProtoclFields(block.Protocl);
     c->close();
     m_pending[size_t(port <= 2 ? port : 0)].clear();
+    m_readingShown[size_t(port <= 2 ? port : 0)] = false;
     if (port >= 5)
         m_framers[size_t(port)].clear();
     if (!c->open(s)) {
