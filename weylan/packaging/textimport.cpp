@@ -214,7 +214,7 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
             utf8 = *said == TextCodec::Encoding::Utf8;
         }
     }
-    out.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
+    out.encoding = TextCodec::nameOf(utf8 ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Gb18030);
     int number = 0;
     for (const QByteArray& l : raw) {
         ++number;
