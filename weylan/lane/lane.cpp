@@ -102,7 +102,7 @@ void Lane::cardRead(int reader, const QByteArray& read)
     m_seq.submit([this, reader, read] {
         using CardReading::CardNumber;
         const TjlPortStruct block = m_cards.block ? m_cards.block(reader) : StationConfig.Ports[reader + 2];
-        const CardNumber n = CardReading::cardNumberOf(read, block);
+        const CardNumber n = CardReading::cardNumberOf(read, block, m_cardEncoding);
         auto log = [this](const QString& line) {
             if (m_log)
                 m_log(line);
@@ -123,6 +123,12 @@ void Lane::cardRead(int reader, const QByteArray& read)
             m_cards.showCard(n.number);
         if (n.kind == CardNumber::Kind::Empty) {
             log(CardReading::emptyCardLine(reader));
+            speak(5);
+            return;
+        }
+        if (n.kind == CardNumber::Kind::NotText) {
+            // no number to look up: the prompt of a card without a plan
+            log(CardReading::notTextLine(reader, n.bytes, m_cardEncoding));
             speak(5);
             return;
         }

@@ -55,6 +55,8 @@ private slots:
     void planCountsTheNetOnceWhenTheTicketIsFinished();
     void refusedSaves_data();
     void refusedSaves();
+    void ticketWithoutPlateOrWeight_data();
+    void ticketWithoutPlateOrWeight();
     void weightTextsAreReadOnce_data();
     void weightTextsAreReadOnce();
     void weightsAreRoundedWhereWrittenAndSpoken_data();
@@ -321,6 +323,54 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
+}
+
+// A ticket with neither a plate nor a weight is refused by the save itself, as the screen
+// refuses it, and draws no number; a plate alone or a weight alone is a ticket.
+void TstTicketSave::ticketWithoutPlateOrWeight_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nothing at all") << "" << "" << "" << false;
+    QTest::newRow("blank plate, weights 0") << "   " << "0" << "0.00" << false;
+    QTest::newRow("no plate, weights not above 0") << "" << "-5" << "0" << false;
+    QTest::newRow("no plate, a gross that rounds to 0") << "" << "0.004" << "" << false;
+    QTest::newRow("a plate alone") << "京A12345" << "" << "" << true;
+    QTest::newRow("a gross alone") << "" << "32000" << "" << true;
+    QTest::newRow("a tare alone") << "" << "" << "12000" << true;
+}
+
+void TstTicketSave::ticketWithoutPlateOrWeight()
+{
+    QFETCH(QString, plate);
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
+    QFETCH(bool, saved);
+    auto counters = [this] {
+        return m_db->scalar(QStringLiteral("select %1 from ZY_SYSINFO")
+                                .arg(m_db->kind() == DbKind::Sqlite ? QStringLiteral("group_concat(VIEWKEY || '=' || KEYVALUES, ',')")
+                                                                    : QStringLiteral("string_agg(VIEWKEY || '=' || KEYVALUES, ',' order by VIEWKEY)")));
+    };
+    const QString before = counters();
+    m_speaker->clear();
+    const TicketSave::Outcome o = m_save->save(firstWeighing(plate, gross, tare));
+    QCOMPARE(o.saved, saved);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), saved ? 1 : 0);
+    if (saved) {
+        QVERIFY(counters() != before);
+        return;
+    }
+    QCOMPARE(o.message, QStringLiteral("没有车号，也没有重量，磅单未保存!"));
+    QVERIFY(o.ticketNo.isEmpty());
+    QCOMPARE(counters(), before); // no number used, no cycle counted
+    QCOMPARE(handoffRows(), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0409'")), 0);
+    QCOMPARE(m_speaker->spoken(), QStringList());
+    // the next ticket gets the first number of the day
+    QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).ticketNo, kDay + QStringLiteral("000001"));
 }
 
 // The screen's weight texts become the request's numbers in one step: an empty text is no
