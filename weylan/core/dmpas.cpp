@@ -95,6 +95,12 @@ void writeFormat(ChangedValues& out, const TjlPortStruct& p, int n)
 }
 }
 
+int ReadingDecimals()
+{
+    const TIniFile ini(configFile());
+    return byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
+}
+
 QString DefaultCustomerCaption()
 {
     return QStringLiteral("称重管理系统");
@@ -117,7 +123,7 @@ void TdmFrm::LoadPortConfig()
 {
     const TIniFile ini(configFile());
     TjlNodeStruct& c = StationConfig;
-    c.Ports[1].Decimal = byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
+    c.Ports[1].Decimal = std::uint8_t(ReadingDecimals());
 
     for (int n = 1; n <= 4; ++n) {
         TjlPortStruct& p = c.Ports[n];
@@ -200,8 +206,7 @@ void TdmFrm::LoadSysSet()
         if (!failed && !DM->adqRead.isEmpty())
             caption = DM->adqRead.fieldByName(QStringLiteral("Infor")).asString();
     });
-    const TIniFile ini(configFile());
-    StationConfig.Ports[1].Decimal = byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
+    StationConfig.Ports[1].Decimal = std::uint8_t(ReadingDecimals());
     if (!failed)
         Msg::setApplicationTitle(ApplicationTitleFor(caption));
 }

@@ -51,6 +51,10 @@ public:
 
 inline TdmFrm* dmFrm = nullptr;
 
+// The decimals the station reads an indicator's digits with when they come without a point:
+// ConfigFile.ini [SysSet] Decimal as the station record loads it (3 when missing).
+int ReadingDecimals();
+
 // The customer caption used in the title when option 0302 is missing.
 QString DefaultCustomerCaption();
 // The application title: the customer name, six blanks and today's date.
