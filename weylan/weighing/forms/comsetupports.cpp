@@ -1,8 +1,10 @@
 #include "weylan/weighing/forms/comsetupports.h"
 
+#include "platform/base/apppaths.h"
 #include "platform/base/msg.h"
 #include "platform/serial/serialport.h"
 #include "weylan/core/dmpas.h"
+#include "weylan/lane/cardreader.h"
 #include "weylan/weighing/scaleports.h"
 #include "weylan/weighing/scalereader.h"
 
@@ -173,8 +175,14 @@ void ComSetupPorts::cardChunk(int port, const QByteArray& chunk)
         // bytes 1 to 49 seven a line, byte 50 on a line of its own
         QStringList lines = HexLines(buffer.left(kCardBuffer - 1));
         lines << HexLines(buffer.mid(kCardBuffer - 1));
+        // the number as the lane reads it: in the station's card encoding, or not at all
+        const std::optional<QString> number =
+            CardReading::cardText(chunk.left(block.ValidNumber), CardReading::cardEncoding(AppPaths::file(QStringLiteral("LocPara.ini"))));
+        if (!number)
+            lines << QStringLiteral("（卡号不是文本，不能登记）");
         emit monitor(port, lines);
-        emit card(port, QString::fromLatin1(chunk.left(block.ValidNumber)));
+        if (number && !number->isEmpty())
+            emit card(port, *number);
     });
 }
 

@@ -525,6 +525,16 @@ void TstComSetupFrm::cardsReadAreListed()
     QCOMPARE(lines[0], QStringLiteral(" 31 32 33 34 35 36 37"));
     QCOMPARE(lines[1], QStringLiteral(" 38 00 00 00 00 00 00"));
     QCOMPARE(lines[7], QStringLiteral(" 00"));
+
+    // a card is listed as the lane reads it: GBK bytes are 京, not Latin-1 "¾©"; bytes that are
+    // no text are shown in the monitor and never listed for registering
+    fake(3)->deliver(QByteArray("\xBE\xA9" "A12345"));
+    QCOMPARE(f.lstdevno->count(), 3);
+    QCOMPARE(f.lstdevno->item(0)->text(), QStringLiteral("京A12345"));
+    f.RichEdit4->clear();
+    fake(3)->deliver(QByteArray("\xFF\xFE\x01" "23456"));
+    QCOMPARE(f.lstdevno->count(), 3);
+    QVERIFY(f.RichEdit4->toPlainText().contains(QStringLiteral("卡号不是文本")));
 }
 
 void TstComSetupFrm::boxCommandsAndReplies()
