@@ -49,6 +49,30 @@ bool SerialChannel::devicePresent(const QString& name) const
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+namespace {
+// When process `pid` started, in milliseconds since the epoch (-1: not known).
+qint64 processStartMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return -1;
+    // the fields after the program's name in parentheses; the start time (clock ticks after
+    // boot) is the 20th of them
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.value(19).toLongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
+        return -1;
+    for (const QByteArray& l : system.readAll().split('\n'))
+        if (l.startsWith("btime "))
+            return l.mid(6).trimmed().toLongLong() * 1000 + ticks * 1000 / perSecond;
+    return -1;
+}
+}
+
 qint64 SerialPort::lockFileHolder(const QString& devicePath)
 {
     // "LCK..ttyUSB0" for /dev/ttyUSB0, "LCK..pts_3" for /dev/pts/3
@@ -63,7 +87,13 @@ qint64 SerialPort::lockFileHolder(const QString& devicePath)
         const qint64 pid = f.read(64).split('\n').value(0).trimmed().toLongLong(&ok);
         if (!ok || pid <= 0 || pid == ::getpid())
             continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+        if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+            continue;  // left behind by a program that ended
+        // a process under that number that started after the file was written has only been
+        // given the number of the program that ended (numbers are used again)
+        const qint64 started = processStartMs(pid);
+        const qint64 written = QFileInfo(f).lastModified().toMSecsSinceEpoch();
+        if (started < 0 || started <= written + 2000)
             return pid;
     }
     return 0;

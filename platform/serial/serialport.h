@@ -45,7 +45,8 @@ public:
     SerialSettings settings() const override { return m_settings; }
 
     // The running program other than this one that a UUCP lock file of `devicePath` names
-    // (0: none). Lock files of programs that have ended do not count.
+    // (0: none). Lock files of programs that have ended do not count, nor those whose number
+    // a process started after the file was written now has.
     static qint64 lockFileHolder(const QString& devicePath);
 
 private:

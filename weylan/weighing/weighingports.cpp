@@ -138,7 +138,7 @@ void WeighingPorts::portLost(int port)
 void WeighingPorts::portBack(int port)
 {
     Watch& w = m_watch[size_t(port)];
-    emit deviceNotice(port, deviceText(port) + (w.lost ? QStringLiteral("已重新连接") : QStringLiteral("已连接")));
+    const bool wasLost = w.lost;
     w.lost = false;
     w.failureSaid = false;
     if (ScaleReader* r = reader(port)) {
@@ -146,6 +146,7 @@ void WeighingPorts::portBack(int port)
         ScaleFrames::ClearReceiveState(r->state());
         r->portOpened();
     }
+    emit deviceNotice(port, deviceText(port) + (wasLost ? QStringLiteral("已重新连接") : QStringLiteral("已连接")));
 }
 
 bool WeighingPorts::Waiting(int port) const

@@ -59,6 +59,8 @@ private slots:
     void anotherOpenerIsRefused_data();
     void anotherOpenerIsRefused();
     void anOpenPortIsHeldAgainstOthers();
+    void staleLockFilesDoNotHold_data();
+    void staleLockFilesDoNotHold();
     void deviceGoneAndBackOnTheSamePath();
 
 private:
@@ -245,6 +247,18 @@ bool flockHeld(const QString& device)
     return held;
 }
 
+// Whether the device is in the terminal's exclusive mode (an open() that the mode refuses counts).
+bool exclusiveMode(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int exclusive = 0;
+    ::ioctl(fd, TIOCGEXCL, &exclusive);
+    ::close(fd);
+    return exclusive != 0;
+}
+
 // The UUCP lock file of a device as programs that use one name it.
 QString lockFileOf(const QString& device)
 {
@@ -338,7 +352,9 @@ void TstSerialPort::anotherOpenerIsRefused_data()
 }
 
 // A device held by an opener that is no Qt port is refused with the in-use message, under its
-// link's name and its own; once the opener lets go it opens.
+// link's name and its own, and the refused opening leaves the device as it was (not in
+// exclusive mode, which would lock out the holder's own next opening); once the opener lets go
+// it opens.
 void TstSerialPort::anotherOpenerIsRefused()
 {
     QFETCH(int, opener);
@@ -358,6 +374,7 @@ void TstSerialPort::anotherOpenerIsRefused()
         QVERIFY2(!port.open(settingsFor(name)), qPrintable(name));
         QCOMPARE(port.errorText(), SerialMessages::inUse(name));
         QVERIFY(!port.isOpen());
+        QVERIFY(!exclusiveMode(device));
     }
     other->release();
     SerialPort port;
@@ -365,6 +382,35 @@ void TstSerialPort::anotherOpenerIsRefused()
     QVERIFY(m_pty->writeA("12345678"));
     QSignalSpy got(&port, &SerialChannel::received);
     QTRY_COMPARE(got.count(), 1);
+}
+
+void TstSerialPort::staleLockFilesDoNotHold_data()
+{
+    QTest::addColumn<bool>("running");  // the number in the file is a running process's
+    QTest::addColumn<int>("writtenSecondsBeforeItStarted");
+    QTest::newRow("the program ended") << false << 0;
+    QTest::newRow("its number given to a process started later") << true << 3600;
+}
+
+// A lock file whose program ended (killed, it could not remove it) does not keep the device
+// from being opened, also when its process number has since been given to another process.
+void TstSerialPort::staleLockFilesDoNotHold()
+{
+    QFETCH(bool, running);
+    QFETCH(int, writtenSecondsBeforeItStarted);
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    const QString device = QFileInfo(m_pty->pathB()).canonicalFilePath();
+    LockFileProgram other;
+    QVERIFY(other.hold(device));
+    if (!running)
+        other.release();
+    QFile f(other.file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-writtenSecondsBeforeItStarted), QFileDevice::FileModificationTime));
+    f.close();
+    SerialPort port;
+    QVERIFY2(port.open(settingsFor(m_pty->pathB())), qPrintable(port.errorText()));
 }
 
 // While a port is open, other programs find the device taken: its flock is held (flock(1)
