@@ -71,11 +71,16 @@ void Lane::setBoxPort(int box, SerialChannel* port)
         return;
     if (m_boxConnections[box - 1])
         disconnect(m_boxConnections[box - 1]);
+    if (m_boxLostConnections[box - 1])
+        disconnect(m_boxLostConnections[box - 1]);
     m_seq.setPort(box, port);
     m_framers[box - 1].clear();
-    if (port)
+    if (port) {
         m_boxConnections[box - 1] =
             connect(port, &SerialChannel::received, this, [this, box](const QByteArray& c) { boxReceived(box, c); });
+        // a reply cut off by the loss is no part of the first reply after the return
+        m_boxLostConnections[box - 1] = connect(port, &SerialChannel::lost, this, [this, box] { m_framers[box - 1].clear(); });
+    }
 }
 
 void Lane::setCardPort(int reader, SerialChannel* port)

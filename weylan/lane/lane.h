@@ -169,6 +169,7 @@ private:
     std::function<void(int, ControlBox::Colour)> m_paint;
     std::array<ControlBox::ReplyFramer, 2> m_framers;
     std::array<QMetaObject::Connection, 2> m_boxConnections;
+    std::array<QMetaObject::Connection, 2> m_boxLostConnections;
     std::array<CardReaderPort*, 2> m_cardPorts{};
     CardHooks m_cards;
     TextCodec::Encoding m_cardEncoding = TextCodec::Encoding::Gb18030;

@@ -98,6 +98,8 @@ void Tfmweight_check_bf::setupLane()
     m_lane->setCardHooks(cards);
 
     m_devices.setAfterWindow([this](int scale) { ScaleWindow(scale); });
+    // a device lost or back: the status line and the device log, in every mode
+    m_devices.setDeviceNotice([this](const QString& text) { laneProblem(text); });
 
     onClick("sb_tqg", [this] { sb_tqgClick(); });
     onClick("sb_thg", [this] { sb_thgClick(); });
@@ -153,6 +155,7 @@ void Tfmweight_check_bf::laneClosed()
     m_lane->stopTimer4();
     // the devices outlive the screen
     m_devices.setAfterWindow({});
+    m_devices.setDeviceNotice({});
     for (int n = 1; n <= 2; ++n) {
         m_lane->setBoxPort(n, nullptr);
         m_lane->setCardPort(n, nullptr);
