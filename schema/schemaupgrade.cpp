@@ -1,6 +1,7 @@
 // Bringing an existing database to this release's schema.
 #include "schema/schema.h"
 
+#include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
@@ -9,8 +10,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <optional>
 
 namespace {
@@ -113,16 +112,22 @@ std::optional<QVariantList> literals(const QString& text)
     }
 }
 
-QSqlQuery prepared(DbConnection& c, const QString& sql, const QVariantList& params)
+// Runs a statement with bound values like any statement of the programs (under the watch, its
+// values checked, a refusal without the values of a password); a refusal names the statement.
+// Whether a row came back (select), or the number of rows changed.
+int run(DbConnection& c, const QString& sql, const QVariantList& params, bool select)
 {
-    QSqlQuery q(c.db());
-    if (!q.prepare(sql))
-        throw ProviderError(q.lastError().text() + QStringLiteral("\n") + sql);
-    for (const QVariant& v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw ProviderError(q.lastError().text() + QStringLiteral("\n") + sql);
-    return q;
+    Dataset d(&c, QStringLiteral("upgrade"));
+    d.setSql(sql);
+    d.setParams(params);
+    try {
+        if (!select)
+            return d.execSql();
+        d.open();
+        return d.isEmpty() ? 0 : 1;
+    } catch (const ProviderError& e) {
+        throw ProviderError(e.message() + QStringLiteral("\n") + sql, e.operation(), e.failure(), e.target());
+    }
 }
 
 enum class Object { Table, View, Index };
@@ -145,7 +150,7 @@ bool exists(DbConnection& c, Object what, const QString& name)
                  : QStringLiteral("select 1 from sqlite_master where type='index' and lower(name)=lower(?)");
         break;
     }
-    return prepared(c, sql, {name}).next();
+    return run(c, sql, {name}, true) > 0;
 }
 
 // A seed row: its columns (lower case) and values.
@@ -189,7 +194,7 @@ bool seedRowExists(DbConnection& c, const QString& table, const SeedRow& row, co
 {
     QVariantList params;
     const QString where = keyCondition(row, key, sql, params);
-    return prepared(c, QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + where, params).next();
+    return run(c, QStringLiteral("select 1 from ") + table + QStringLiteral(" where ") + where, params, true) > 0;
 }
 
 // Gives the station's row of a seed row the seed's values of `fill` where it has none; the
@@ -204,11 +209,10 @@ int fillBlanks(DbConnection& c, const QString& table, const SeedRow& row, const 
             continue;
         QVariantList params{row.vals.at(at)};
         const QString where = keyCondition(row, key, sql, params);
-        QSqlQuery q = prepared(c, QStringLiteral("update ") + table + QStringLiteral(" set ") + col + QStringLiteral("=? where ")
-                                      + where + QStringLiteral(" and (") + col + QStringLiteral(" is null or trim(") + col
-                                      + QStringLiteral(")='')"),
-                               params);
-        filled += std::max(0, q.numRowsAffected());
+        filled += std::max(0, run(c, QStringLiteral("update ") + table + QStringLiteral(" set ") + col + QStringLiteral("=? where ")
+                                          + where + QStringLiteral(" and (") + col + QStringLiteral(" is null or trim(") + col
+                                          + QStringLiteral(")='')"),
+                                      params, false));
     }
     return filled;
 }

@@ -130,17 +130,8 @@ void Dataset::runStatement(bool select)
         throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"), op);
     // A statement that may write is checked against the open file first.
     m_connection->ready(op);
-    // A text longer than its column is refused before the statement, naming the column.
-    if (op == DbOperation::Save && !m_positional.isEmpty()) {
-        QString table;
-        const QStringList columns = SqlText::writtenColumns(m_sql, &table);
-        QList<QPair<QString, QVariant>> written;
-        for (int i = 0; i < columns.size() && i < m_positional.size(); ++i)
-            if (!columns[i].isEmpty())
-                written.append({columns[i], m_positional[i]});
-        if (!table.isEmpty() && !written.isEmpty())
-            m_connection->checkWidths(table, written);
-    }
+    checkValues(*m_connection, op, m_sql, m_positional, m_named);
+    m_connection->lockWaitFor(op);
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
     std::optional<QSqlQuery> own;
@@ -148,7 +139,7 @@ void Dataset::runStatement(bool select)
         own.emplace(m_connection->db());
         own->setForwardOnly(true);
         if (!own->prepare(m_sql))
-            m_connection->fail(own->lastError(), op);
+            m_connection->fail(own->lastError(), op, m_sql);
     }
     QSqlQuery& q = own ? *own : m_connection->keptStatement(m_sql, op);
     // a kept statement is reset however this ends, so it holds no lock or cursor between runs
@@ -158,7 +149,7 @@ void Dataset::runStatement(bool select)
     for (const auto& p : m_named)
         q.bindValue(p.first, p.second);
     if (!q.exec())
-        m_connection->fail(q.lastError(), op);
+        m_connection->fail(q.lastError(), op, m_sql);
     if (select) {
         if (!q.isSelect())
             throw DatasetError(m_name + QStringLiteral(": 语句没有返回结果集"), op);
@@ -175,13 +166,86 @@ void Dataset::runStatement(bool select)
             rows.append(std::move(row));
         }
         if (q.lastError().isValid())
-            m_connection->fail(q.lastError(), op);
+            m_connection->fail(q.lastError(), op, m_sql);
         m_fields = std::move(fields);
         m_rows = std::move(rows);
         m_active = true;
         m_cur = 0;
     } else {
         m_lastAffected = q.numRowsAffected();
+    }
+}
+
+namespace {
+// The first character of `text` no database takes in a text value (PostgreSQL ends a text at a
+// NUL; half of a surrogate pair has no UTF-8 form and would be stored as something else): its
+// position (from 1, in characters) and what it is; 0 when there is none.
+std::pair<qsizetype, QString> refusedCharacter(const QString& text)
+{
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        ++position;
+        const QChar ch = text[i];
+        if (ch.unicode() == 0)
+            return {position, QStringLiteral("空字符（NUL，代码 0）")};
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (ch.isSurrogate())
+            return {position, QStringLiteral("不成对的代理码（U+%1）").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper()};
+    }
+    return {0, QString()};
+}
+
+QString notDone(DbOperation op)
+{
+    switch (op) {
+    case DbOperation::Read: return QStringLiteral("未查询。");
+    case DbOperation::Save: return QStringLiteral("未保存。");
+    case DbOperation::Delete: return QStringLiteral("未删除。");
+    default: return QStringLiteral("未执行。");
+    }
+}
+}
+
+void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, const QVariantList& positional,
+                          const QVector<QPair<QString, QVariant>>& named)
+{
+    auto refuse = [op](const QVariant& v, const QString& field, const QString& label) {
+        if (v.isNull() || v.typeId() != QMetaType::QString)
+            return;
+        const auto [position, what] = refusedCharacter(v.toString());
+        if (position > 0)
+            throw DatasetError(QStringLiteral("%1中有数据库不能接受的字符：%2，在第 %3 个字符处，")
+                                   .arg(label, what)
+                                   .arg(position)
+                                   + notDone(op),
+                               op, DbFailure::Refused, QString(), field);
+    };
+    refuse(QVariant(sql), QString(), QStringLiteral("语句"));
+    if (!positional.isEmpty()) {
+        const QStringList columns = SqlText::boundColumns(sql);
+        for (int i = 0; i < positional.size(); ++i) {
+            const QString column = columns.value(i);
+            refuse(positional[i], column,
+                   column.isEmpty() ? QStringLiteral("第 %1 个值").arg(i + 1) : QStringLiteral("“%1”").arg(column));
+        }
+    }
+    for (const auto& p : named) {
+        const QString name = p.first.startsWith(QLatin1Char(':')) ? p.first.mid(1) : p.first;
+        refuse(p.second, name, QStringLiteral("“%1”").arg(name));
+    }
+    // A text longer than its column is refused before the statement, naming the column.
+    if (op == DbOperation::Save && !positional.isEmpty()) {
+        QString table;
+        const QStringList columns = SqlText::writtenColumns(sql, &table);
+        QList<QPair<QString, QVariant>> written;
+        for (int i = 0; i < columns.size() && i < positional.size(); ++i)
+            if (!columns[i].isEmpty())
+                written.append({columns[i], positional[i]});
+        if (!table.isEmpty() && !written.isEmpty())
+            c.checkWidths(table, written);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
+#include <QPair>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include "platform/db/dberror.h"
 
 class DbConnection;
 
@@ -43,6 +46,12 @@ public:
     // Value for `:name`.
     void setParam(const QString& name, const QVariant& value);
     void setParams(const QVariantList& values);
+    // Refuses, before a statement doing `op` runs, what a database cannot take: a bound text (or
+    // the statement's own text) holding a NUL character or half of a surrogate pair, naming the
+    // field it was meant for; for a write, a text longer than its column. Raises DatasetError
+    // (its field() names the column). Every statement of a dataset is checked so.
+    static void checkValues(DbConnection& c, DbOperation op, const QString& sql, const QVariantList& positional,
+                            const QVector<QPair<QString, QVariant>>& named = {});
     // The statements of this dataset are prepared once per connection and kept (see
     // DbConnection::keptStatement): for the fixed statements run on every weighing.
     void setKeepPrepared(bool on) { m_keepPrepared = on; }

@@ -144,18 +144,23 @@ QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
         prepared = q->prepare(sql);
     }
     if (!prepared)
-        fail(q->lastError(), op);
+        fail(q->lastError(), op, sql);
     return *m_kept.insert(sql, std::move(q)).value();
 }
 
 void DbConnection::closeHandle()
 {
     m_widths.clear();
+    m_secretTables.clear();
+    m_secretsKnown = false;
+    m_lockBounded = false;
+    m_severalServers = false;
     // kept statements belong to the handle that goes away
     m_kept.clear();
     if (m_watchdog)
         m_watchdog->disarm();
     m_broken = false;
+    m_lookAgain = false;
     m_kind = DbKind::None;
     m_target.clear();
     if (!QSqlDatabase::contains(m_name))
@@ -177,7 +182,7 @@ void DbConnection::close()
 
 void DbConnection::open()
 {
-    if (connected() && !m_broken)
+    if (connected() && !m_broken && !m_lookAgain)
         return;
     closeHandle();
     const ConnectionString cs = ConnectionString::parse(m_connectionString);
@@ -228,60 +233,116 @@ void DbConnection::openSqlite(const QString& file, const ConnectionString& cs)
     }
     m_kind = DbKind::Sqlite;
     m_target = file;
+    loadSecretTables();
 }
 
 void DbConnection::openPostgres(const ConnectionString& cs)
 {
-    QString server = cs.value(QStringLiteral("Data Source"));
-    int port = 5432;
-    const int colon = server.lastIndexOf(':');
-    if (colon > 0) {
-        bool ok = false;
-        const int p = server.mid(colon + 1).toInt(&ok);
-        if (ok) {
-            port = p;
-            server = server.left(colon);
+    // "host", "host:port", or several of them separated by commas, tried in that order
+    struct Server {
+        QString host;
+        int port = 5432;
+    };
+    QList<Server> servers;
+    for (const QString& item : cs.value(QStringLiteral("Data Source")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        Server sv;
+        sv.host = item.trimmed();
+        const int colon = sv.host.lastIndexOf(':');
+        if (colon > 0) {
+            bool ok = false;
+            const int p = sv.host.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                sv.port = p;
+                sv.host = sv.host.left(colon);
+            }
         }
+        servers.append(sv);
     }
+    if (servers.isEmpty())
+        servers.append(Server{});
     const QString catalog = cs.value(QStringLiteral("Initial Catalog"));
-    const QString target = server + ':' + QString::number(port) + '/' + catalog;
-    {
+    QStringList names;
+    for (const Server& sv : servers)
+        names << sv.host + ':' + QString::number(sv.port);
+    const QString target = names.join(QLatin1Char(',')) + '/' + catalog;
+    bool lockOk = false;
+    const int lockWait = cs.value(QStringLiteral("Lock Timeout")).toInt(&lockOk);
+    m_lockWaitMs = lockOk && lockWait > 0 ? lockWait : LockWaitMs;
+
+    // Opens `sv`; the reason when it cannot be reached.
+    auto tryServer = [&](const Server& sv) -> QString {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        d.setHostName(server);
-        d.setPort(port);
+        d.setHostName(sv.host);
+        d.setPort(sv.port);
         d.setDatabaseName(catalog);
         d.setUserName(cs.value(QStringLiteral("User ID")));
         d.setPassword(cs.value(QStringLiteral("Password")));
         // Keep-alives find a dead peer while idle; the user time-out ends a send nobody
         // acknowledges; the connect time-out bounds reaching a server that does not answer.
+        // No statement waits for another session's lock unless it asks to (lockWaitFor).
         d.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;"
-                                           "keepalives_count=3;tcp_user_timeout=%2")
+                                           "keepalives_count=3;tcp_user_timeout=%2;options='-c lock_timeout=0'")
                                 .arg(ConnectTimeoutSeconds)
                                 .arg(AnswerTimeoutMs - 4000));
-        if (!d.open()) {
-            const QString msg = d.lastError().text();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
-            throw ProviderError(msg.isEmpty() ? QStringLiteral("无法连接服务器") : msg, DbOperation::Connect,
-                                DbFailure::Unreachable, target);
+        if (d.open())
+            return {};
+        const QString msg = d.lastError().text();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        return msg.isEmpty() ? QStringLiteral("无法连接服务器") : msg;
+    };
+    // The server opened takes reads only (a standby in recovery, or read-only by its settings).
+    auto readOnly = [this]() {
+        PGconn* pg = pgHandle(db());
+        const char* standby = pg ? PQparameterStatus(pg, "in_hot_standby") : nullptr;
+        const char* readOnlyDefault = pg ? PQparameterStatus(pg, "default_transaction_read_only") : nullptr;
+        if (standby || readOnlyDefault)
+            return (standby && qstrcmp(standby, "on") == 0) || (readOnlyDefault && qstrcmp(readOnlyDefault, "on") == 0);
+        QSqlQuery q(db()); // a server that does not report them
+        return q.exec(QStringLiteral("select pg_is_in_recovery() or current_setting('transaction_read_only') = 'on'"))
+            && q.next() && q.value(0).toBool();
+    };
+    QStringList reasons;
+    int readOnlyAt = -1;
+    bool opened = false;
+    for (int i = 0; i < servers.size() && !opened; ++i) {
+        const QString reason = tryServer(servers[i]);
+        if (!reason.isEmpty()) {
+            reasons << reason;
+            continue;
+        }
+        // one server: it is what there is; several: the first that takes writes
+        if (servers.size() == 1 || !readOnly()) {
+            opened = true;
+        } else {
+            if (readOnlyAt < 0)
+                readOnlyAt = i;
+            reasons << names[i] + QStringLiteral("：服务器只读");
+            closeHandle();
         }
     }
+    if (!opened && readOnlyAt >= 0) {
+        const QString reason = tryServer(servers[readOnlyAt]);
+        if (reason.isEmpty())
+            opened = true;
+        else
+            reasons << reason;
+    }
+    if (!opened)
+        throw ProviderError(reasons.join(QLatin1Char('\n')), DbOperation::Connect, DbFailure::Unreachable, target);
     m_kind = DbKind::Postgres;
     m_target = target;
+    m_severalServers = servers.size() > 1;
     // No statement time-out on the server: a long statement of a busy server is not cut; the
-    // watch tells a frozen server from a busy one instead. A wait for a row another session
-    // holds is not work, though: it ends after LockWaitMs as "busy" (another station may hold
-    // the row for ever), so an operator's save never waits without end.
-    QSqlQuery lock(db());
-    if (!lock.exec(QStringLiteral("set lock_timeout = %1").arg(LockWaitMs)))
-        qWarning().noquote() << "lock_timeout:" << lock.lastError().text();
+    // watch tells a frozen server from a busy one instead.
+    loadSecretTables();
 }
 
 void DbConnection::ready(DbOperation op)
 {
     if (!m_configured)
         throw DatasetError(m_name + QStringLiteral(": 数据库连接未打开"), op, DbFailure::NotOpen);
-    if (m_broken || !connected()) {
+    if (m_broken || !connected() || (m_lookAgain && !m_inTransaction)) {
         if (m_inTransaction)
             throw ProviderError(QStringLiteral("事务进行中与数据库的连接已中断"), op, DbFailure::ConnectionLost,
                                 m_target);
@@ -312,11 +373,15 @@ void DbConnection::checkFile(DbOperation op)
                             DbFailure::FileChanged, m_target);
 }
 
-void DbConnection::fail(const QSqlError& error, DbOperation op)
+void DbConnection::fail(const QSqlError& error, DbOperation op, const QString& sql)
 {
     const bool cut = endWatch();
     const QString code = error.nativeErrorCode();
     QString text = error.text().trimmed();
+    // The end of a transaction may fail for any row it wrote (a deferred check).
+    static const QRegularExpression ends(QStringLiteral("^\\s*(commit|end)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (touchesSecrets(sql) || ends.match(sql).hasMatch())
+        text = DbError::withoutValues(text);
     if (text.isEmpty())
         text = QStringLiteral("数据库没有说明原因");
     DbFailure failure = DbFailure::Refused;
@@ -333,6 +398,12 @@ void DbConnection::fail(const QSqlError& error, DbOperation op)
             failure = DbFailure::Timeout;
         } else if (code == QLatin1String("55P03") || code == QLatin1String("40P01")) {
             failure = DbFailure::Busy;
+        } else if (code == QLatin1String("25006")) {
+            failure = DbFailure::ReadOnlyServer;
+            // a writable server of those named may be back: looked for at the next access
+            // outside a transaction (this session stays as it is until then)
+            if (m_severalServers)
+                m_lookAgain = true;
         }
     } else if (m_kind == DbKind::Sqlite) {
         const int primary = code.toInt() & 0xff;
@@ -378,8 +449,9 @@ QHash<QString, int> DbConnection::columnWidths(const QString& table)
     if (m_kind == DbKind::Sqlite) {
         // the declared type ("varchar(50)") is the width; the file itself keeps any length
         QSqlQuery q(db());
-        if (!q.exec(QStringLiteral("PRAGMA table_info(") + SqlText::quote(table.trimmed()) + QLatin1Char(')')))
-            fail(q.lastError(), DbOperation::Read);
+        const QString sql = QStringLiteral("PRAGMA table_info(") + SqlText::quote(table.trimmed()) + QLatin1Char(')');
+        if (!q.exec(sql))
+            fail(q.lastError(), DbOperation::Read, sql);
         static const QRegularExpression declared(QStringLiteral("char\\s*\\(\\s*(\\d+)\\s*\\)"),
                                                  QRegularExpression::CaseInsensitiveOption);
         while (q.next()) {
@@ -416,7 +488,7 @@ void DbConnection::checkWidths(const QString& table, const QList<QPair<QString, 
                                    .arg(v.first)
                                    .arg(width)
                                    .arg(length),
-                               DbOperation::Save);
+                               DbOperation::Save, DbFailure::Refused, QString(), v.first);
     }
 }
 
@@ -453,10 +525,88 @@ std::function<void()> DbConnection::interrupter() const
 void DbConnection::execText(const QString& sql, DbOperation op)
 {
     ready(op);
+    lockWaitFor(op);
     Watch w(*this);
     QSqlQuery q(db());
     if (!q.exec(sql))
-        fail(q.lastError(), op);
+        fail(q.lastError(), op, sql);
+    noteSecretTable(sql);
+}
+
+void DbConnection::lockWaitFor(DbOperation op)
+{
+    const bool bounded = op != DbOperation::Read;
+    if (m_kind != DbKind::Postgres || m_inTransaction || bounded == m_lockBounded)
+        return;
+    const QString sql = QStringLiteral("set lock_timeout = %1").arg(bounded ? m_lockWaitMs : 0);
+    Watch w(*this);
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        fail(q.lastError(), op, sql);
+    m_lockBounded = bounded;
+}
+
+bool DbConnection::touchesSecrets(const QString& sql) const
+{
+    if (!m_secretsKnown)
+        return true;
+    for (const QString& word : SqlText::words(sql))
+        if (SqlText::isPasswordColumn(word) || m_secretTables.contains(word))
+            return true;
+    return false;
+}
+
+void DbConnection::loadSecretTables()
+{
+    m_secretTables.clear();
+    m_secretsKnown = false;
+    // the column names a password column has (as SqlText::isPasswordColumn tells)
+    auto passwordColumn = [](const QString& column) {
+        QStringList like;
+        for (const QString& mark : SqlText::passwordMarks())
+            like << QStringLiteral("lower(") + column + QStringLiteral(") like ")
+                    + SqlText::quote(QLatin1Char('%') + mark + QLatin1Char('%'));
+        return QLatin1Char('(') + like.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    };
+    const QString sql = m_kind == DbKind::Sqlite
+        ? QStringLiteral("select distinct m.name from sqlite_master m join pragma_table_info(m.name) p "
+                         "where m.type = 'table' and ")
+            + passwordColumn(QStringLiteral("p.name"))
+        : QStringLiteral("select distinct c.relname from pg_catalog.pg_attribute a "
+                         "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                         "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                         "where n.nspname = any (current_schemas(false)) and c.relkind in ('r', 'v', 'm', 'p', 'f') "
+                         "and a.attnum > 0 and not a.attisdropped and ")
+            + passwordColumn(QStringLiteral("a.attname"))
+            // and the views that read a password column without showing it: a refusal while
+            // reading them may quote it
+            + QStringLiteral(" union select distinct v.relname from pg_catalog.pg_depend d "
+                             "join pg_catalog.pg_rewrite r on r.oid = d.objid "
+                             "join pg_catalog.pg_class v on v.oid = r.ev_class "
+                             "join pg_catalog.pg_attribute a on a.attrelid = d.refobjid and a.attnum = d.refobjsubid "
+                             "where d.classid = 'pg_catalog.pg_rewrite'::regclass "
+                             "and d.refclassid = 'pg_catalog.pg_class'::regclass and ")
+            + passwordColumn(QStringLiteral("a.attname"));
+    // until they are known, every statement counts as touching a password
+    Watch w(*this);
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        return;
+    while (q.next())
+        m_secretTables.insert(q.value(0).toString().toLower());
+    m_secretsKnown = !q.lastError().isValid();
+}
+
+void DbConnection::noteSecretTable(const QString& sql)
+{
+    static const QRegularExpression created(
+        QStringLiteral("^\\s*create\\s+(?:temp\\w*\\s+)?(?:table|view)\\s+(?:if\\s+not\\s+exists\\s+)?\"?([^\\s(\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = created.match(sql);
+    if (m.hasMatch() && SqlText::namesPasswordColumn(sql)) {
+        const QString name = m.captured(1).toLower();
+        m_secretTables.insert(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+    }
 }
 
 bool DbConnection::endWatch()

@@ -3,9 +3,9 @@
 #include <QSqlRecord>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QVariant>
 #include <QString>
-#include <QHash>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +23,9 @@ enum class DbKind { None, Sqlite, Postgres };
 // (see ConnectionString): Provider=QSQLITE with Data Source = the file, or Provider=QPSQL with
 // Data Source = host or host:port, Initial Catalog, User ID and Password.
 // An embedded file is never created by opening it: a missing file is refused.
+// Data Source may name several servers ("host1:port1,host2:port2"): the first of them, in that
+// order, that takes writes is chosen; when all that answer take reads only, the first of those
+// (and each write then fails saying the server is read-only, and looks for a writable one again).
 //
 // The connection looks after its own health. A server connection uses keep-alives, a socket
 // user time-out and a connect time-out, and every statement runs under a watch that tells a
@@ -42,7 +45,10 @@ public:
     static constexpr int ProbeAnswerMs = 8000;
     static constexpr int FrozenBoundMs = SilenceBeforeProbeMs + ProbeAnswerMs;
     static constexpr int AnswerTimeoutMs = 14000; // the socket's user time-out is derived from it
-    // The longest wait for a row another session holds (server): then the statement fails "busy".
+    // The longest wait of a write, and of every statement of a transaction, for a lock another
+    // session holds (server): then the statement fails "busy" (another station may hold the row
+    // for ever). A read outside a transaction is not cut for waiting: it waits while the server
+    // works, like any long statement. A connection string may set it ("Lock Timeout", ms).
     static constexpr int LockWaitMs = 12000;
     // After reaching the server took long and failed, the next accesses within this time fail at
     // once with the same error instead of waiting again (a refused connection is tried at once).
@@ -97,9 +103,20 @@ public:
     // could not be opened before; checks the embedded file before a write outside a transaction.
     // Raises DatasetError when the connection was never opened or was closed.
     void ready(DbOperation op);
-    // Raises the failure of a statement as a ProviderError saying what failed; a connection
-    // found broken is marked to be opened again at the next access.
-    [[noreturn]] void fail(const QSqlError& error, DbOperation op);
+    // Before a statement doing `op` outside a transaction: a write waits for another session's
+    // lock at most lockWaitMs(), a read as long as the server works (server; a statement when the
+    // session's setting has to change). Raises like fail().
+    void lockWaitFor(DbOperation op);
+    int lockWaitMs() const { return m_lockWaitMs; }
+    // Raises the failure of the statement `sql` as a ProviderError saying what failed; a
+    // connection found broken is marked to be opened again at the next access. When the
+    // statement may touch a password (touchesSecrets, or the end of a transaction), the server's
+    // text is kept without the values it quotes (DbError::withoutValues).
+    [[noreturn]] void fail(const QSqlError& error, DbOperation op, const QString& sql);
+    // True when `sql` names a password column, or a table or view of this database that has one
+    // (by the names of its columns; read when the connection opens): a refusal of it may quote a
+    // password. True for every statement when the tables could not be read.
+    bool touchesSecrets(const QString& sql) const;
     bool inTransaction() const { return m_inTransaction; }
     // A statement found the connection broken; the next access outside a transaction reopens it.
     bool broken() const { return m_broken; }
@@ -127,6 +144,8 @@ private:
     void closeHandle();
     void openSqlite(const QString& file, const class ConnectionString& cs);
     void openPostgres(const class ConnectionString& cs);
+    void loadSecretTables();
+    void noteSecretTable(const QString& sql);
     void checkFile(DbOperation op);
     // True when the watch cut the socket off since it was armed.
     bool endWatch();
@@ -143,4 +162,10 @@ private:
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
+    QSet<QString> m_secretTables; // lower-case names of tables and views with a password column
+    bool m_secretsKnown = false;
+    int m_lockWaitMs = LockWaitMs;
+    bool m_lockBounded = false; // the session's lock_timeout is m_lockWaitMs (else none)
+    bool m_severalServers = false;
+    bool m_lookAgain = false; // a write was refused as read-only: look for a writable server
 };

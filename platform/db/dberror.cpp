@@ -13,9 +13,10 @@ QString composed(const QString& message, DbOperation operation, DbFailure failur
 }
 }
 
-DbError::DbError(const QString& message, DbOperation operation, DbFailure failure, const QString& target)
+DbError::DbError(const QString& message, DbOperation operation, DbFailure failure, const QString& target,
+                 const QString& field)
     : std::runtime_error(composed(message, operation, failure, target).toStdString()),
-      m_message(message), m_operation(operation), m_failure(failure), m_target(target)
+      m_message(message), m_operation(operation), m_failure(failure), m_target(target), m_field(field)
 {
 }
 
@@ -75,7 +76,13 @@ QString DbError::sentence(DbOperation operation, DbFailure failure, const QStrin
         head += QStringLiteral("数据库服务器没有及时响应，本次操作未完成；请检查网络和数据库服务器后重试。");
         break;
     case DbFailure::Busy:
-        head += QStringLiteral("数据库正忙（其他程序正在写入），本次数据未写入，请稍后重试。");
+        // a read that could not wait tells that nothing was read; a write that nothing was written
+        if (operation == DbOperation::Read)
+            head += QStringLiteral("数据库正忙（其他程序正在使用），本次没有读取数据，请稍后重试。");
+        else if (operation == DbOperation::Save || operation == DbOperation::Delete)
+            head += QStringLiteral("数据库正忙（其他程序正在写入），本次数据未写入，请稍后重试。");
+        else
+            head += QStringLiteral("数据库正忙（其他程序正在使用），本次操作未完成，请稍后重试。");
         break;
     case DbFailure::FileChanged:
         head += QStringLiteral("数据库文件已被删除、移动或替换：") + target
@@ -84,6 +91,54 @@ QString DbError::sentence(DbOperation operation, DbFailure failure, const QStrin
     case DbFailure::ReadOnly:
         head += QStringLiteral("数据库文件不能写入：") + target + QStringLiteral("。");
         break;
+    case DbFailure::ReadOnlyServer:
+        head += QStringLiteral("数据库服务器只能读取、不接受写入（可能是备用服务器）：") + target
+            + QStringLiteral("。本次数据未写入；请在主服务器恢复后重试，或检查连接设置中的服务器名。");
+        break;
     }
     return head;
+}
+
+QString DbError::withoutValues(const QString& text)
+{
+    const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+    // What failed: the first line. A quoted name after one of these words is a name of the
+    // database (relation "operator", constraint "c"); any other quoted text is a value, and a
+    // value after a colon ends the line (invalid input syntax for type numeric: "…").
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*(\"|$)"));
+    static const QRegularExpression nameBefore(
+        QStringLiteral("\\b(relation|table|column|constraint|index|view|sequence|schema|database|role|type|function|"
+                       "trigger|domain|collation|extension|operator|cursor|statement|savepoint)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString first = lines.value(0);
+    QString shown;
+    qsizetype at = 0;
+    bool masked = false;
+    for (auto it = quoted.globalMatch(first); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString before = first.mid(at, m.capturedStart() - at);
+        shown += before;
+        at = m.capturedEnd();
+        const QString soFar = first.left(m.capturedStart()).trimmed();
+        if (nameBefore.match(soFar).hasMatch()) {
+            shown += m.captured();
+        } else if (soFar.endsWith(QLatin1Char(':'))) {
+            shown += QStringLiteral("\"…\"");
+            masked = true;
+            at = first.size();
+            break;
+        } else {
+            shown += QStringLiteral("\"…\"");
+            masked = true;
+        }
+    }
+    shown += first.mid(at);
+    QStringList kept{shown.trimmed()};
+    // the code line the driver closes with: "(23514) QPSQL: Unable to create query"
+    static const QRegularExpression codeLine(QStringLiteral("^\\s*\\([0-9A-Z]{5}\\)\\s"));
+    if (lines.size() > 1 && codeLine.match(lines.last()).hasMatch())
+        kept << lines.last().trimmed();
+    if (masked || lines.size() > kept.size())
+        kept << QStringLiteral("（所涉记录的内容已略去）");
+    return kept.join(QLatin1Char('\n'));
 }

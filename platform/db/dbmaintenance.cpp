@@ -239,7 +239,8 @@ private:
 DbMaintenance::PgServer DbMaintenance::pgServer(const QString& server, const QString& user, const QString& password)
 {
     PgServer s;
-    QString host = server.trimmed();
+    // of several servers named (a primary and its standby), the first
+    QString host = server.section(QLatin1Char(','), 0, 0).trimmed();
     const int colon = host.lastIndexOf(QLatin1Char(':'));
     if (colon > 0) {
         bool ok = false;

@@ -202,11 +202,49 @@ QStringList SqlText::writtenColumns(const QString& sql, QString* table)
     return {};
 }
 
+QStringList SqlText::passwordMarks()
+{
+    return {QStringLiteral("pwd"), QStringLiteral("password"), QStringLiteral("passwd"), QStringLiteral("口令"),
+            QStringLiteral("密码")};
+}
+
 bool SqlText::isPasswordColumn(const QString& column)
 {
+    static const QStringList marks = passwordMarks();
     const QString c = column.toLower();
-    return c.contains(QLatin1String("pwd")) || c.contains(QLatin1String("password")) || c.contains(QLatin1String("passwd"))
-        || c.contains(QStringLiteral("口令")) || c.contains(QStringLiteral("密码"));
+    for (const QString& m : marks)
+        if (c.contains(m))
+            return true;
+    return false;
+}
+
+namespace {
+// A quoted literal ('it''s'), or the rest of the text after an opening quote never closed.
+const QRegularExpression& literal()
+{
+    static const QRegularExpression re(QStringLiteral("'(?:[^']|'')*'?"));
+    return re;
+}
+}
+
+QStringList SqlText::words(const QString& sql)
+{
+    // Chinese names are words too
+    static const QRegularExpression nonWord(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return QString(sql).replace(literal(), QStringLiteral(" ")).toLower().split(nonWord, Qt::SkipEmptyParts);
+}
+
+bool SqlText::namesPasswordColumn(const QString& sql)
+{
+    for (const QString& word : words(sql))
+        if (isPasswordColumn(word))
+            return true;
+    return false;
+}
+
+QString SqlText::withoutLiterals(const QString& sql)
+{
+    return QString(sql).replace(literal(), QStringLiteral("'…'"));
 }
 
 QString SchemaScript::forDialect(const QString& script, DbKind kind)
@@ -254,7 +292,9 @@ void SchemaScript::exec(DbConnection& c, const QString& sql)
     try {
         c.execText(sql, DbError::operationOf(sql));
     } catch (const ProviderError& e) {
-        throw ProviderError(e.message() + QStringLiteral("\n") + sql, e.operation(), e.failure(), e.target());
+        // the statement as it failed; its literals left out where they may hold a password
+        throw ProviderError(e.message() + QStringLiteral("\n") + (c.touchesSecrets(sql) ? SqlText::withoutLiterals(sql) : sql),
+                            e.operation(), e.failure(), e.target());
     }
 }
 

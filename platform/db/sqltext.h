@@ -34,8 +34,17 @@ QStringList boundColumns(const QString& sql);
 // column its value is written to (empty for values of a where clause or an expression).
 // An empty list for any other statement.
 QStringList writtenColumns(const QString& sql, QString* table);
-// True when `column` holds a password (its name says so: pwd, password, passwd, 口令, 密码).
+// True when `column` holds a password (its name says so: it holds one of passwordMarks()).
 bool isPasswordColumn(const QString& column);
+// The parts of a name that make it a password column (lower case).
+QStringList passwordMarks();
+// True when a word of `sql` names a password column.
+bool namesPasswordColumn(const QString& sql);
+// The words of `sql` (names and keywords, lower case; quoted texts are skipped).
+QStringList words(const QString& sql);
+// `sql` with the text of every quoted literal replaced by "…": a statement that may hold a
+// password, as a message shows it.
+QString withoutLiterals(const QString& sql);
 }
 
 // Runs a schema script: statements separated by ";" at the end of a line, "--" comments.

@@ -9,7 +9,10 @@ Transaction::Transaction(DbConnection& c)
     if (!c.configured())
         throw DatasetError(QStringLiteral("数据库连接未打开"), DbOperation::Save, DbFailure::NotOpen);
     c.ready(DbOperation::Save);
-    run(c.kind() == DbKind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    // on a server, each statement of the transaction waits for another session's lock at most
+    // the connection's lock wait
+    run(c.kind() == DbKind::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                   : QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1").arg(c.lockWaitMs()));
     m_open = true;
     c.setInTransaction(true);
 }
@@ -29,7 +32,7 @@ void Transaction::run(const QString& sql)
     DbConnection::Watch watch(m_conn);
     QSqlQuery q(m_conn.db());
     if (!q.exec(sql))
-        m_conn.fail(q.lastError(), DbOperation::Save);
+        m_conn.fail(q.lastError(), DbOperation::Save, sql);
 }
 
 void Transaction::commit()

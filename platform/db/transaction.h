@@ -5,7 +5,9 @@
 // lock at once, so two writers wait for each other instead of failing halfway; another program
 // holding the lock past the busy time-out makes the constructor fail (DbFailure::Busy) before
 // anything is written. Beginning opens a broken connection again and checks an embedded file
-// is still the file that was opened; inside the transaction nothing is opened again.
+// is still the file that was opened; inside the transaction nothing is opened again. On a
+// server each statement of the transaction waits for a lock another session holds at most the
+// connection's lock wait (DbConnection::lockWaitMs), then fails "busy".
 class Transaction {
 public:
     explicit Transaction(DbConnection& c);

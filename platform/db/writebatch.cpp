@@ -2,7 +2,6 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
-#include "platform/db/sqltext.h"
 
 void WriteBatch::add(const QString& sql, const QVariantList& params, bool returnsValue)
 {
@@ -34,15 +33,8 @@ QVariantList WriteBatch::run(Dataset& q) const
     QVariantList params;
     for (int i = 0; i < m_writes.size(); ++i) {
         const Write& w = m_writes[i];
-        // the widths are checked per write, as a statement of its own would be
-        QString table;
-        const QStringList columns = SqlText::writtenColumns(w.sql, &table);
-        QList<QPair<QString, QVariant>> written;
-        for (int k = 0; k < columns.size() && k < w.params.size(); ++k)
-            if (!columns[k].isEmpty())
-                written.append({columns[k], w.params[k]});
-        if (!table.isEmpty() && !written.isEmpty())
-            q.connection()->checkWidths(table, written);
+        // the values are checked per write, as a statement of its own would be (naming its columns)
+        Dataset::checkValues(*q.connection(), DbOperation::Save, w.sql, w.params);
 
         const QString name = QStringLiteral("w%1").arg(i);
         with += (i ? QStringLiteral(", ") : QStringLiteral("with ")) + name + QStringLiteral(" as (") + w.sql

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -74,22 +73,15 @@ QString valueText(const QVariant& v)
 }
 
 // The statement of a failed call with the values bound to it: "sql  [values: 'a', 12]".
-// A value bound to a password column is never written; when the statement names a password
-// column anywhere, every value whose column cannot be told is left out as well.
-bool namesPassword(const QString& sql)
-{
-    for (const QString& word : sql.split(QRegularExpression(QStringLiteral("[^\\w]+"))))
-        if (SqlText::isPasswordColumn(word))
-            return true;
-    return false;
-}
-
-QString statementWithValues(const QString& sql, const QVariantList& params)
+// A value bound to a password column is never written; when the statement may touch a password
+// (it names a password column or a table that has one), every value whose column cannot be told
+// is left out as well.
+QString statementWithValues(const DbConnection* c, const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty())
         return sql;
     const QStringList columns = SqlText::boundColumns(sql);
-    const bool password = namesPassword(sql);
+    const bool password = !c || c->touchesSecrets(sql);
     QStringList shown;
     for (int i = 0; i < params.size(); ++i) {
         const QString column = columns.value(i);
@@ -99,24 +91,6 @@ QString statementWithValues(const QString& sql, const QVariantList& params)
             shown << valueText(params[i]);
     }
     return sql + QStringLiteral("  [values: ") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-// The database's message of a failed statement as the log keeps it: for a statement on a
-// password column, without the rows the server quotes back (its DETAIL lines hold the values).
-QString errorText(const QString& sql, const std::exception& e)
-{
-    const QString message = messageOf(e);
-    if (!namesPassword(sql))
-        return message;
-    QStringList kept;
-    for (const QString& line : message.split(QLatin1Char('\n')))
-        if (!line.trimmed().startsWith(QLatin1String("DETAIL")))
-            kept << line;
-    QString text = kept.join(QLatin1Char('\n'));
-    const int detail = text.indexOf(QLatin1String("DETAIL"));
-    if (detail >= 0)
-        text = text.left(detail).trimmed();
-    return text;
 }
 
 bool execOn(Dataset& d, const QString& sql, const QVariantList& params, const QString& label, const QString& analysis)
@@ -129,7 +103,8 @@ bool execOn(Dataset& d, const QString& sql, const QVariantList& params, const QS
         d.execSql();
         return true;
     } catch (const std::exception& e) {
-        WriteErrorLog(errorText(sql, e), label, analysis + statementWithValues(sql, params));
+        // the data layer leaves out the values a refusal quotes where they may hold a password
+        WriteErrorLog(messageOf(e), label, analysis + statementWithValues(d.connection(), sql, params));
         return false;
     }
 }
@@ -162,8 +137,8 @@ Dataset* SelectInfo(const QString& sql, const QVariantList& params)
         DM->qryOpen.open();
         return &DM->qryOpen;
     } catch (const std::exception& e) {
-        WriteErrorLog(errorText(sql, e), QStringLiteral("mdPublic=>SelectInfo"),
-                      QStringLiteral("公用选择查询函数执行异常：") + statementWithValues(sql, params));
+        WriteErrorLog(messageOf(e), QStringLiteral("mdPublic=>SelectInfo"),
+                      QStringLiteral("公用选择查询函数执行异常：") + statementWithValues(&DM->mainConnect, sql, params));
         return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "weylan/lane/lane.h"
 
 #include "platform/base/numtext.h"
+#include "platform/db/dberror.h"
 #include "platform/serial/serialchannel.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/mdpublic.h"
@@ -137,7 +138,16 @@ void Lane::cardRead(int reader, const QByteArray& read)
             speak(5);
             return;
         }
-        const std::optional<QString> plate = m_cards.db ? CardReading::planPlateOf(*m_cards.db, n.number) : std::nullopt;
+        std::optional<QString> plate;
+        try {
+            plate = m_cards.db ? CardReading::planPlateOf(*m_cards.db, n.number) : std::nullopt;
+        } catch (const DbError& e) {
+            // nobody need close a box for it: the lane goes on with the next card
+            log(QStringLiteral("%1号读卡器：未能查询计划：%2").arg(reader).arg(e.userMessage().simplified()));
+            if (dynamic_cast<const DatasetError*>(&e))
+                speak(5); // the number itself cannot be looked up: as an unknown card
+            return;
+        }
         if (!plate) {
             log(CardReading::noPlanLine(reader, n.number));
             speak(5);

@@ -46,11 +46,41 @@ QString emptyTicketProblem(const TicketSave::Request& r)
     return r.ticket.plate.trimmed().isEmpty() && w.gross <= 0 && w.tare <= 0 ? WeighingCalc::kEmptyTicket : QString();
 }
 
+// The operator's name goes into 司磅员1 at the first weighing and 司磅员2 at both: a name longer
+// than they take is the operator's name to shorten (it is nowhere typed on the ticket).
+// Raises DbError when the widths cannot be read.
+QString operatorNameProblem(DbConnection& c, const QString& name, bool first)
+{
+    const QHash<QString, int> widths = c.columnWidths(TicketSave::kTable);
+    const int length = int(name.toUcs4().size());
+    for (const QString& column : {QStringLiteral("司磅员1"), QStringLiteral("司磅员2")}) {
+        if (!first && column == QStringLiteral("司磅员1"))
+            continue;
+        const int width = widths.value(column.toLower(), 0);
+        if (width > 0 && length > width)
+            return QStringLiteral("当前操作员的姓名太长：磅单最多记下 %1 个字符，姓名有 %2 个字符，磅单未保存。"
+                                  "请在用户管理中把姓名改短后再保存。")
+                .arg(width)
+                .arg(length);
+    }
+    return {};
+}
+
 TicketSave::Outcome refused(const QString& message)
 {
     TicketSave::Outcome o;
     o.message = message;
     return o;
+}
+
+// A save the database failed: logged with the database's text; the operator reads what failed in
+// words (busy, connection lost, no answer), then the database's own text.
+TicketSave::Outcome failed(TicketSave::Outcome out, const DbError& e, const TicketSave::Request& r)
+{
+    WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单保存失败，车号：") + r.ticket.plate.trimmed());
+    out.message = QStringLiteral("磅单保存失败：") + e.userMessage();
+    out.ticketNo.clear();
+    return out;
 }
 }
 
@@ -107,6 +137,12 @@ TicketSave::Outcome TicketSave::save(const Request& r)
     const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     if (TicketRow::updateValues(r.ticket, w, ctx, &error).isEmpty())
         return refused(error);
+    try {
+        if (const QString p = operatorNameProblem(m_main, r.operatorName, first); !p.isEmpty())
+            return refused(p);
+    } catch (const DbError& e) {
+        return failed({}, e, r);
+    }
 
     Outcome out;
     if (m_speaker && !r.voicePrompt.isEmpty()) {
@@ -190,12 +226,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         out.ticketNo.clear();
         return out;
     } catch (const DbError& e) {
-        WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单保存失败，车号：") + r.ticket.plate.trimmed());
-        // the operator reads what failed in words (busy, connection lost, no answer), then the
-        // database's own text; the error log keeps the database's text
-        out.message = QStringLiteral("磅单保存失败：") + e.userMessage();
-        out.ticketNo.clear();
-        return out;
+        return failed(out, e, r);
     }
     out.saved = true;
     AnnouncementOutbox::removed(m_main, m_station, removed);

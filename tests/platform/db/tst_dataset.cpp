@@ -2,6 +2,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/writebatch.h"
 #include "tests/testkit/testdb.h"
 
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ private slots:
     void connectionStringParsing();
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
+    void textsNoDatabaseTakesAreRefused_data();
+    void textsNoDatabaseTakesAreRefused();
 };
 
 void TstDataset::opensTheSchemaAndBindsValues()
@@ -257,6 +260,113 @@ void TstDataset::textLongerThanItsColumnIsRefused()
     const QString after = db.scalar(QStringLiteral("select count(*) || '/' || coalesce(max(Name), '') from InforCode"))
         + db.scalar(QStringLiteral("select count(*) from dict_pz"));
     QCOMPARE(after, before);
+}
+
+// A NUL ends a text on a server (the statement breaks there) and half of a surrogate pair has no
+// UTF-8 form (a server would store something else): neither reaches a statement on either
+// engine, and the refusal names the field the value was for.
+void TstDataset::textsNoDatabaseTakesAreRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("named");   // the name of the one value, when it is bound by name
+    QTest::addColumn<bool>("batch");      // the write goes second in a batch after a sound one
+    QTest::addColumn<QString>("field");   // the field named; "-" when the value is taken
+    QTest::addColumn<QString>("detail");  // part of the refusal
+    QTest::addColumn<QString>("sentence");
+    const QChar nul(0);
+    const QString insert = QStringLiteral("insert into InforCode(Code, Name, Infor) values (?, ?, ?)");
+    QTest::newRow("NUL in a written text")
+        << insert << QVariantList{QStringLiteral("9001"), QStringLiteral("a") + nul + QStringLiteral("b"), QStringLiteral("x")}
+        << QString() << false << QStringLiteral("Name") << QStringLiteral("空字符（NUL，代码 0），在第 2 个字符处，未保存。")
+        << QStringLiteral("保存数据失败。");
+    QTest::newRow("NUL in a compared card number")
+        << QStringLiteral("select 车号 from dict_jhgl where 卡号 = ?") << QVariantList{QStringLiteral("0012") + nul + QStringLiteral("3456")}
+        << QString() << false << QStringLiteral("卡号") << QStringLiteral("在第 5 个字符处，未查询。") << QStringLiteral("读取数据失败。");
+    QTest::newRow("lone first half of a pair")
+        << QStringLiteral("update InforCode set Infor = ? where Code = ?")
+        << QVariantList{QString(QChar(0xD83D)) + QStringLiteral("x"), QStringLiteral("0302")} << QString() << false
+        << QStringLiteral("Infor") << QStringLiteral("不成对的代理码（U+D83D），在第 1 个字符处") << QStringLiteral("保存数据失败。");
+    QTest::newRow("lone second half at the end")
+        << insert << QVariantList{QStringLiteral("9002"), QStringLiteral("名"), QStringLiteral("ab") + QChar(0xDC00)} << QString()
+        << false << QStringLiteral("Infor") << QStringLiteral("U+DC00），在第 3 个字符处") << QStringLiteral("保存数据失败。");
+    QTest::newRow("NUL bound by name")
+        << QStringLiteral("select Code from InforCode where Name = :name") << QVariantList{QString(nul)} << QStringLiteral("name")
+        << false << QStringLiteral("name") << QStringLiteral("“name”中有") << QStringLiteral("读取数据失败。");
+    QTest::newRow("NUL in the statement's own text")
+        << QStringLiteral("select Code from InforCode where Name = 'a") + nul + QStringLiteral("'") << QVariantList{} << QString()
+        << false << QString() << QStringLiteral("语句中有") << QStringLiteral("读取数据失败。");
+    QTest::newRow("NUL in the second write of a batch")
+        << insert << QVariantList{QStringLiteral("9003"), QStringLiteral("名"), QString(nul)} << QString() << true
+        << QStringLiteral("Infor") << QStringLiteral("空字符") << QStringLiteral("保存数据失败。");
+    // what either engine takes is stored as given
+    QTest::newRow("a whole pair and other control characters")
+        << insert << QVariantList{QStringLiteral("9004"), QString::fromUcs4(U"\U00021C21\u0001\t"), QStringLiteral("x")} << QString()
+        << true << QStringLiteral("-") << QString() << QString();
+}
+
+void TstDataset::textsNoDatabaseTakesAreRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, named);
+    QFETCH(bool, batch);
+    QFETCH(QString, field);
+    QFETCH(QString, detail);
+    QFETCH(QString, sentence);
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("texts"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    auto contents = [&db] {
+        return db.scalar(QStringLiteral("select count(*) || '/' || coalesce(max(Name), '') || '/' || coalesce(max(Infor), '') from InforCode"));
+    };
+    const QString before = contents();
+    Dataset d(&c, QStringLiteral("d"));
+    auto run = [&] {
+        if (batch) {
+            Transaction tx(c);
+            WriteBatch b;
+            b.add(QStringLiteral("insert into InforCode(Code, Name) values (?, ?)"), {QStringLiteral("9000"), QStringLiteral("先写")});
+            b.add(sql, params);
+            b.run(d);
+            tx.commit();
+            return;
+        }
+        d.setSql(sql);
+        if (named.isEmpty())
+            d.setParams(params);
+        else
+            d.setParam(named, params.value(0));
+        if (DbError::operationOf(sql) == DbOperation::Read)
+            d.open();
+        else
+            d.execSql();
+    };
+    if (field == QLatin1String("-")) {
+        run();
+        QCOMPARE(db.scalar(QStringLiteral("select Name from InforCode where Code = '%1'").arg(params.value(0).toString())),
+                 params.value(1).toString());
+        return;
+    }
+    try {
+        run();
+        QFAIL("the statement ran");
+    } catch (const DbError& e) {
+        // refused before the statement, not by the database
+        QVERIFY2(dynamic_cast<const DatasetError*>(&e), qPrintable(e.userMessage()));
+        QCOMPARE(e.field(), field);
+        QVERIFY2(e.message().contains(detail), qPrintable(e.message()));
+        if (!field.isEmpty())
+            QVERIFY2(e.message().startsWith(QStringLiteral("“") + field + QStringLiteral("”中有数据库不能接受的字符：")), qPrintable(e.message()));
+        QVERIFY2(e.userMessage().startsWith(sentence), qPrintable(e.userMessage()));
+    }
+    QCOMPARE(contents(), before);
+    // the connection goes on
+    d.setSql(QStringLiteral("select count(*) from InforCode"));
+    d.open();
+    QVERIFY(d.field(0).asInteger() > 0);
 }
 
 QTEST_GUILESS_MAIN(TstDataset)

@@ -84,6 +84,8 @@ private slots:
     void failedRestoreLeavesNoCatalogBehind();
     void backupOverTheTimeLimitIsStopped();
     void backupShowsItsStepAndCanBeCancelled();
+    void serverOfAStation_data();
+    void serverOfAStation();
 };
 
 void TstDbMaintEngine::catalogNameIsOnlyAName_data()
@@ -239,6 +241,29 @@ void TstDbMaintEngine::backupShowsItsStepAndCanBeCancelled()
              qPrintable(progress.texts.join('|')));
     QVERIFY(!QFile::exists(bak));
     QVERIFY(!QFile::exists(bak + QStringLiteral(".part")));
+}
+
+// The server the tools are given, from a station's server name (several: a primary and its
+// standby, the first named).
+void TstDbMaintEngine::serverOfAStation_data()
+{
+    QTest::addColumn<QString>("serverName");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host") << "db1" << "db1" << 5432;
+    QTest::newRow("host and port") << "10.0.0.5:5433" << "10.0.0.5" << 5433;
+    QTest::newRow("two servers") << "10.0.0.5:5433, 10.0.0.6:5434" << "10.0.0.5" << 5433;
+    QTest::newRow("two servers, the first without a port") << "db1,db2:5434" << "db1" << 5432;
+}
+
+void TstDbMaintEngine::serverOfAStation()
+{
+    QFETCH(QString, serverName);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const DbMaintenance::PgServer s = DbMaintenance::pgServer(serverName, QStringLiteral("postgres"), QString());
+    QCOMPARE(s.host, host);
+    QCOMPARE(s.port, port);
 }
 
 QTEST_GUILESS_MAIN(TstDbMaintEngine)

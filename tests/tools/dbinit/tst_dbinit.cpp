@@ -91,6 +91,7 @@ private slots:
     void createsDatabases();
     void upgradeAddsWhatIsMissingAndChangesNothing();
     void failedUpgradeLeavesTheDatabaseAsItWas();
+    void refusedOperatorRowIsNotQuoted();
     void upgradeNeverCreatesADatabase();
     void upgradeBringsThePackagingLineTwice();
     void packagingKeysIdentifyRows();
@@ -204,6 +205,34 @@ void TstDbInit::failedUpgradeLeavesTheDatabaseAsItWas()
     QVERIFY2(out.contains(QStringLiteral("create index ix_announce_outbox_station")), qPrintable(out));
     QCOMPARE(contents(db), before);
     QCOMPARE(db.count(QStringLiteral("InforCode"), QStringLiteral("Code='0416'")), 0);
+}
+
+// The upgrade makes the operator table of a station that lacks it, and the server refuses its
+// seed rows (a rule the station adds to every new operator table): the server quotes the row,
+// stored password included. The upgrade's report says what failed and which statement, without
+// the password.
+void TstDbInit::refusedOperatorRowIsNotQuoted()
+{
+    if (TestDatabase::backend() != DbKind::Postgres)
+        QSKIP("an embedded database quotes no row; the statement it names is shown without its values on both engines (tst_dberrors)");
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    for (const char* sql :
+         {"drop table Operator",
+          "create function name_rule() returns event_trigger language plpgsql as $$ begin "
+          "if exists (select 1 from pg_event_trigger_ddl_commands() where object_identity = current_schema() || '.operator') "
+          "then execute 'alter table operator add constraint opname_short check (length(opname) <= 2)'; end if; end $$",
+          "create event trigger name_rule on ddl_command_end when tag in ('CREATE TABLE') execute function name_rule()"}) {
+        QString error;
+        QVERIFY2(db.exec(QString::fromUtf8(sql), &error), qPrintable(error));
+    }
+    QString out;
+    QCOMPARE(run(upgradeArgs(db), &out), 1);
+    QVERIFY2(!out.contains(QStringLiteral("018F4AF8DC9B6558C496C3EA5F4B9607")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("opname_short")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("insert into Operator(OpNo, OpName, OpPwd, CreateTime) values ('…', '…', '…', '…')")),
+             qPrintable(out));
+    QCOMPARE(db.count(QStringLiteral("information_schema.tables"), QStringLiteral("lower(table_name) = 'operator'")), 0);
 }
 
 void TstDbInit::upgradeNeverCreatesADatabase()

@@ -22,6 +22,35 @@ TjlPortStruct block(int receive, int valid)
     b.ValidNumber = std::uint8_t(valid);
     return b;
 }
+
+// A lane with control box 1 and a card reader on fake ports, recording what it logs and what its
+// card hooks are given.
+struct CardLane {
+    ManualClock clock;
+    WeighingState screen;
+    Lane lane{screen, clock};
+    FakeSerialChannel box1, cardPort;
+    QStringList seen;
+    CardLane(int reader, bool box1On)
+    {
+        box1.open(SerialSettings());
+        cardPort.open(SerialSettings());
+        lane.setBoxPort(1, &box1);
+        lane.setCardPort(reader, &cardPort);
+        lane.setSwitches({box1On, false, false});
+        lane.setLog([this](const QString& l) { seen << "log " + l; });
+    }
+    CardHooks hooks(DbConnection* db)
+    {
+        CardHooks h;
+        h.db = db;
+        h.showCard = [this](const QString& c) { seen << "card " + c; };
+        h.showPlate = [this](const QString& p) { seen << "plate " + p; };
+        h.speak = [this](int p) { seen << QStringLiteral("prompt %1").arg(p); };
+        h.fill = [this](int r) { seen << QStringLiteral("fill %1").arg(r); };
+        return h;
+    }
+};
 }
 
 class TstCardReader : public QObject {
@@ -44,6 +73,8 @@ private slots:
     void cardFlow();
     void cardNumbersAreBound();
     void cardFlowWaitsForARunningSequence();
+    void failedLookupHoldsNothing_data();
+    void failedLookupHoldsNothing();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -286,35 +317,24 @@ void TstCardReader::cardFlow()
     QFETCH(QString, display);
     QFETCH(QString, expect);
     QFETCH(QString, box1Bytes);
-    ManualClock clock;
-    WeighingState screen;
-    Lane lane(screen, clock);
-    FakeSerialChannel box1, cardPort;
-    box1.open(SerialSettings());
-    cardPort.open(SerialSettings());
-    lane.setBoxPort(1, &box1);
-    lane.setCardPort(reader, &cardPort);
-    lane.setSwitches({box1On, false, false});
+    CardLane rig(reader, box1On);
+    Lane& lane = rig.lane;
+    WeighingState& screen = rig.screen;
+    FakeSerialChannel& box1 = rig.box1;
+    QStringList& seen = rig.seen;
     lane.setScaleView([&](int) { return ScaleView{display, 0}; });
-    QStringList seen;
-    lane.setLog([&](const QString& l) { seen << "log " + l; });
     lane.setIndicator([&](int side, ControlBox::Colour c) {
         seen << QStringLiteral("paint %1 %2").arg(side).arg(c == ControlBox::Colour::Blue ? "blue" : c == ControlBox::Colour::Red ? "red" : "white");
     });
     lane.screenShown();
     seen.clear();
-    CardHooks h;
-    h.db = m_conn;
+    CardHooks h = rig.hooks(m_conn);
     h.block = [&](int r) { return block(receive, r == reader ? 8 : 0); };
     h.scale1AutoFlag = [&] { return AutoFlagState(autoFlag.toInt()); };
-    h.showCard = [&](const QString& c) { seen << "card " + c; };
-    h.showPlate = [&](const QString& p) { seen << "plate " + p; };
-    h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
-    h.fill = [&](int r) { seen << QStringLiteral("fill %1").arg(r); };
     lane.setCardHooks(h);
 
-    cardPort.deliverStream(read);
-    clock.runAll();
+    rig.cardPort.deliverStream(read);
+    rig.clock.runAll();
     QCOMPARE(seen.join('|'), expect);
     QCOMPARE(box1.written().toHex().toUpper(), box1Bytes.toLatin1());
     const bool plan = expect.contains("plate");
@@ -363,6 +383,48 @@ void TstCardReader::cardFlowWaitsForARunningSequence()
     clock.runAll();
     QCOMPARE(seen, (QStringList{"prompt 1", "fill"}));
     QCOMPARE(screen.CurrentScaleNo, ScaleNo::One);
+}
+
+// A card whose number the database cannot look up, or a plan table that cannot be read: the lane
+// says so in its log, raises nothing for a box to show, and goes on with what comes next.
+void TstCardReader::failedLookupHoldsNothing_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<bool>("plansUnreadable");
+    QTest::addColumn<QString>("expect"); // what the hooks saw, up to the look-up's log line
+    QTest::newRow("card holding a NUL")
+        << QByteArray("0012\0" "345", 8) << false
+        << QStringLiteral("card 0012") + QChar(0)
+               + QStringLiteral("345|log 1号读卡器：未能查询计划：读取数据失败。 “卡号”中有数据库不能接受的字符：空字符（NUL，代码 0），"
+                                "在第 5 个字符处，未查询。|prompt 5");
+    QTest::newRow("plans unreadable") << QByteArray("00123456") << true
+                                      << QStringLiteral("card 00123456|log 1号读卡器：未能查询计划：读取数据失败。");
+}
+
+void TstCardReader::failedLookupHoldsNothing()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(bool, plansUnreadable);
+    QFETCH(QString, expect);
+    if (plansUnreadable)
+        QVERIFY(m_db->exec(QStringLiteral("drop table dict_jhgl")));
+    CardLane rig(1, true);
+    rig.lane.screenShown();
+    // what escapes a queued command would be shown in a box the operator must close
+    rig.lane.sequencer().setErrorSink([&](const QString& m) { rig.seen << "escaped " + m; });
+    CardHooks h = rig.hooks(m_conn);
+    h.block = [](int) { return block(8, 8); };
+    h.scale1AutoFlag = [] { return AutoFlagState::Armed; };
+    rig.lane.setCardHooks(h);
+    rig.cardPort.deliverStream(read);
+    rig.clock.runAll();
+    const QString all = rig.seen.join('|').replace(QChar(0), QStringLiteral("<NUL>"));
+    QVERIFY2(all.startsWith(expect.replace(QChar(0), QStringLiteral("<NUL>"))), qPrintable(all));
+    QVERIFY2(!all.contains("escaped") && !all.contains("fill"), qPrintable(all));
+    // the queue goes on: the next command runs
+    rig.lane.lowerBarrier(1);
+    rig.clock.runAll();
+    QVERIFY(!rig.box1.written().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstCardReader)

@@ -446,16 +446,25 @@ void TstTicketSave::weightsAreRoundedWhereWrittenAndSpoken()
 
 // A text longer than its column is refused before anything is written, naming the column, for
 // either weighing (the server writes the ticket with the rest of the save in one statement).
+// A text longer than its column: the operator reads the field as he knows it. The operator's
+// own name is written to 司磅员1/司磅员2 (50 characters) but typed nowhere on the ticket: it is
+// refused as the operator's name, before the weighing is announced as saved.
 void TstTicketSave::textLongerThanItsColumnIsRefused_data()
 {
     QTest::addColumn<bool>("second");
-    QTest::newRow("first weighing") << false;
-    QTest::newRow("second weighing") << true;
+    QTest::addColumn<bool>("operatorName"); // else the goods name
+    QTest::addColumn<QString>("message");
+    QTest::newRow("first weighing") << false << false << "“品名”的内容太长";
+    QTest::newRow("second weighing") << true << false << "“品名”的内容太长";
+    QTest::newRow("first weighing, operator's name") << false << true << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
+    QTest::newRow("second weighing, operator's name") << true << true << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
 }
 
 void TstTicketSave::textLongerThanItsColumnIsRefused()
 {
     QFETCH(bool, second);
+    QFETCH(bool, operatorName);
+    QFETCH(QString, message);
     const QString tooLong(101, QChar(0x7164)); // 品名 holds 100
     if (second)
         QVERIFY(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).saved);
@@ -463,16 +472,23 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
     const QString sequence = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'"));
     TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), second ? QStringLiteral("12000") : QString());
-    r.ticket.goodsName = tooLong;
+    if (operatorName)
+        r.operatorName = QString(51, QChar(0x5f20));
+    else
+        r.ticket.goodsName = tooLong;
     if (second) {
         const VehicleIdentification::Outcome id = VehicleIdentification::identify(*m_main, WeighMode::TwoWeighings, r.ticket.plate, true);
         r.phase = id.phase;
         r.openTicketKey = id.loadKey ? QString::number(*id.loadKey) : QString();
         QCOMPARE(stateText(r.phase), QStringLiteral("2"));
     }
+    m_speaker->clear();
     const TicketSave::Outcome o = m_save->save(r);
     QVERIFY(!o.saved);
-    QVERIFY2(o.message.contains(QStringLiteral("“品名”的内容太长")), qPrintable(o.message));
+    QVERIFY2(o.message.contains(message), qPrintable(o.message));
+    QVERIFY2(!o.message.contains(QStringLiteral("司磅员")), qPrintable(o.message));
+    if (operatorName)
+        QCOMPARE(m_speaker->spoken(), QStringList());
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), second ? 1 : 0);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("是否完成='是'")), 0);
     QCOMPARE(m_db->count(QStringLiteral("OperateLog")), audits);

@@ -88,9 +88,10 @@ void TfrmThisOperator::confirm()
     try {
         changed = OperatorStore::updateOwnAccount(edtNo->text(), name, stored);
     } catch (const DbError& e) {
+        // the database's text comes without the row it refused (it holds the password)
         WriteErrorLog(e.message(), QStringLiteral("mdPublic=>ExecSQLStr"),
                       QStringLiteral("公用执行非SELECT类SQL语句函数执行异常update Operator"));
-        Msg::box(QStringLiteral("提示"), QStringLiteral("用户口令修改失败！") + QLatin1Char('\n') + e.message(), Msg::Ok,
+        Msg::box(QStringLiteral("提示"), QStringLiteral("用户口令修改失败！") + QLatin1Char('\n') + e.userMessage(), Msg::Ok,
                  Msg::Icon::Error);
         return;
     }

@@ -2,8 +2,10 @@
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/forms/thisoperator.h"
+#include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmoperator.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -65,6 +67,8 @@ private slots:
     void newOperatorInheritsNoRightsOfDeletedOne();
     void textEditsTakeNoMoreThanTheirColumns();
     void longestRemarkIsStoredWhole();
+    void refusalsNeverTellThePassword_data();
+    void refusalsNeverTellThePassword();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -478,6 +482,92 @@ void TstOperator::longestRemarkIsStoredWhole()
     const QString remark = QStringLiteral("0001 用户在 2147483647系统中的权限为：") + rights;
     QCOMPARE(f.db.scalar("select Popedom from Act where OpNo='0001'"), rights);
     QCOMPARE(f.db.scalar("select Remark from OperateLog where TypeNo='0412'"), remark);
+}
+
+// The database refuses a write of the operator table (a name longer than the station allows) or
+// fails while reading it. A server quotes the refused row, or the value it could not read, and
+// the row holds the password's stored text, which the cipher turns back into the password:
+// neither the error log nor any box may hold it; they still say what failed.
+void TstOperator::refusalsNeverTellThePassword_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("own account") << "own account";
+    QTest::newRow("operator window, existing operator") << "existing operator";
+    QTest::newRow("operator window, new operator") << "new operator";
+    QTest::newRow("login") << "login";
+}
+
+void TstOperator::refusalsNeverTellThePassword()
+{
+    QFETCH(QString, path);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const bool pg = f.db.kind() == DbKind::Postgres;
+    const bool reading = path == QLatin1String("login");
+    QStringList setup;
+    if (reading) {
+        // the rows cannot be read: the server names the stored password it could not convert
+        setup << QStringLiteral("alter table Operator rename to operator_rows")
+              << (pg ? QStringLiteral("create view Operator as select * from operator_rows where cast(OpPwd as numeric) > 0")
+                     : QStringLiteral("create view Operator as select * from operator_rows where json(OpPwd) is not null"));
+    } else if (pg) {
+        setup << QStringLiteral("alter table Operator add constraint opname_short check (length(OpName) <= 8)");
+    } else {
+        for (const char* when : {"insert", "update"})
+            setup << QStringLiteral("create trigger opname_short_%1 before %1 on Operator when length(new.OpName) > 8 "
+                                    "begin select raise(abort, 'opname_short'); end")
+                         .arg(QLatin1String(when));
+    }
+    for (const QString& sql : setup) {
+        QString error;
+        QVERIFY2(f.db.exec(sql, &error), qPrintable(error));
+    }
+    const QString longName = QStringLiteral("LongerName9");
+    ScriptedBoxes boxes;
+    if (path == QLatin1String("own account")) {
+        CurOpNo = QStringLiteral("0001");
+        CurOpName = QStringLiteral("值班员");
+        CurOpPwd = EncryStrDES(kPwd);
+        boxes.expectPrefix(QStringLiteral("用户口令修改失败！\n保存数据失败。"));
+        TfrmThisOperator dlg;
+        dlg.show();
+        Retype(dlg.edtOldPwd, kPwd);
+        Retype(dlg.edtName, longName);
+        Retype(dlg.edtPwd, QStringLiteral("n1"));
+        Retype(dlg.edtPwdAgain, QStringLiteral("n1"));
+        QTest::mouseClick(dlg.BitBtn1, Qt::LeftButton);
+    } else if (reading) {
+        boxes.expectPrefix(QStringLiteral("读取数据失败。"));
+        TFrmLogin dlg;
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QCoreApplication::processEvents();
+        TypeLogin(dlg, QStringLiteral("0001"), kPwd);
+        QVERIFY(!dlg.Accepted);
+    } else {
+        boxes.expectPrefix(QStringLiteral("保存数据失败。"));
+        OperatorWindow o;
+        if (path == QLatin1String("existing operator")) {
+            o.selectNode(1);
+        } else {
+            o.click(o.w.btnAdd);
+            o.type(o.w.edtPassword, QStringLiteral("p1"));
+            o.type(o.w.edtPassword2, QStringLiteral("p1"));
+        }
+        o.type(o.w.edtName, longName);
+        o.click(o.w.btnSave);
+    }
+    VERIFY_BOXES(boxes);
+    const QString log = QString::fromUtf8(f.station.readFile(QStringLiteral("ErrorLog.txt")));
+    const QString told = log + boxes.shown().join(QLatin1Char('\n'));
+    for (const QString& secret : {EncryStrDES(kPwd), EncryStrDES(QStringLiteral("n1")), EncryStrDES(QStringLiteral("p1"))})
+        QVERIFY2(!told.contains(secret), qPrintable(told));
+    // what failed is still said: the rule refused, or the value could not be read
+    const QString why = reading ? (pg ? QStringLiteral("invalid input syntax for type numeric") : QStringLiteral("malformed JSON"))
+                                : QStringLiteral("opname_short");
+    QVERIFY2(told.contains(why), qPrintable(told));
+    if (path == QLatin1String("own account") || reading)
+        QVERIFY2(log.contains(why), qPrintable(log));
 }
 
 QTEST_MAIN(TstOperator)
