@@ -48,6 +48,11 @@ Options Options::read(const std::optional<QString>& o5101, const std::optional<Q
     return o;
 }
 
+QString noPlateRefusal()
+{
+    return QStringLiteral("车号为空，自动称重等待刷卡或司磅员输入车号");
+}
+
 std::uint32_t rgbOf(Lamp l)
 {
     switch (l) {
@@ -59,6 +64,20 @@ std::uint32_t rgbOf(Lamp l)
         return 0x008000;
     }
     return 0;
+}
+
+std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& o)
+{
+    const std::optional<double> r = readingValue(reading);
+    if (o.mode != QLatin1String("2") || !r || !o.startWeightKnown)
+        return std::nullopt;
+    if (count < 3)
+        return *r < o.startWeight ? std::optional<Lamp>(Lamp::Yellow)
+               : *r > o.startWeight ? std::optional<Lamp>(Lamp::Red)
+                                    : std::nullopt;
+    if (count > 3 && *r > o.startWeight)
+        return Lamp::Green;
+    return std::nullopt;
 }
 
 Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,
@@ -77,18 +96,9 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
     const double w = o.startWeight;
     const int c = s.StableCount;
 
-    if (automatic) {
-        if (c < 3) {
-            if (*r < w)
-                step.lamp = Lamp::Yellow;
-            else if (*r > w)
-                step.lamp = Lamp::Red;
-        } else if (c > 3 && *r > w) {
-            step.lamp = Lamp::Green;
-        }
-        if (c == 3 || c == 4)
-            s.StableSince = now;
-    }
+    step.lamp = lampAfter(s.Reading, c, o);
+    if (automatic && (c == 3 || c == 4))
+        s.StableSince = now;
 
     const bool armed = s.AutoFlag != AutoFlagState::Weighed;
     if (automatic && o.weighs() && c > 6 && *r > w && armed && !m_running && s.StableSince.isValid()
@@ -103,9 +113,12 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
             if (d.controlBox1 || (d.controlBox2 && d.infraredValid2))
                 b = Button::Save;
         }
-        const QString& refusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
-        if (b != Button::None && d.infrared && !refusal.isEmpty()) {
-            // said once per vehicle; the vehicle stays due until the check is valid again
+        const QString& infraredRefusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
+        const QString refusal = !d.vehicleRefusal.isEmpty() ? d.vehicleRefusal
+                                : d.infrared            ? infraredRefusal
+                                                        : QString();
+        if (b != Button::None && !refusal.isEmpty()) {
+            // said once per vehicle; the vehicle stays due until the refusal is gone
             if (s.AutoFlag == AutoFlagState::Armed)
                 step.refusal = refusal;
             s.AutoFlag = AutoFlagState::Refused;

@@ -174,20 +174,27 @@ void TstAutoWeigh::trigger_data()
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<int>("settle");
     QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("vehicle");  // why the vehicle is not weighed ("": it is)
     // window 0 counts 1; the delay starts at count 4 (window 3, 600 ms); the first window more
     // than 5000 ms later is window 29 (5800 ms)
-    QTest::newRow("scale 1, no box 2: save and print") << 1 << false << false << false << true << true << "" << 5 << "29:print";
-    QTest::newRow("scale 1, box 2, infrared valid: save") << 1 << true << true << true << true << true << "" << 5 << "29:save";
-    QTest::newRow("scale 1, box 2, infrared off: never") << 1 << true << true << false << true << true << "" << 5 << "";
-    QTest::newRow("scale 1, box 2, infrared invalid: never") << 1 << true << true << true << false << true << "" << 5 << "";
+    QTest::newRow("scale 1, no box 2: save and print") << 1 << false << false << false << true << true << "" << 5 << "29:print" << "";
+    QTest::newRow("scale 1, box 2, infrared valid: save") << 1 << true << true << true << true << true << "" << 5 << "29:save" << "";
+    QTest::newRow("scale 1, box 2, infrared off: never") << 1 << true << true << false << true << true << "" << 5 << "" << "";
+    QTest::newRow("scale 1, box 2, infrared invalid: never") << 1 << true << true << true << false << true << "" << 5 << "" << "";
     QTest::newRow("scale 1, silent box 1: refused") << 1 << true << false << true << false << true
-                                                    << "1号控制盒没有应答" << 5 << "";
-    QTest::newRow("scale 2, box 1: save") << 2 << true << false << false << true << true << "" << 5 << "29:save";
-    QTest::newRow("scale 2, box 2 valid: save") << 2 << false << true << false << true << true << "" << 5 << "29:save";
-    QTest::newRow("scale 2, box 2 invalid: never") << 2 << false << true << false << true << false << "" << 5 << "";
-    QTest::newRow("scale 2, no boxes: never") << 2 << false << false << false << true << true << "" << 5 << "";
-    QTest::newRow("settle delay 0: never") << 1 << false << false << false << true << true << "" << 0 << "";
-    QTest::newRow("settle delay 1 s") << 1 << false << false << false << true << true << "" << 1 << "9:print";
+                                                    << "1号控制盒没有应答" << 5 << "" << "";
+    QTest::newRow("scale 2, box 1: save") << 2 << true << false << false << true << true << "" << 5 << "29:save" << "";
+    QTest::newRow("scale 2, box 2 valid: save") << 2 << false << true << false << true << true << "" << 5 << "29:save" << "";
+    QTest::newRow("scale 2, box 2 invalid: never") << 2 << false << true << false << true << false << "" << 5 << "" << "";
+    QTest::newRow("scale 2, no boxes: never") << 2 << false << false << false << true << true << "" << 5 << "" << "";
+    QTest::newRow("settle delay 0: never") << 1 << false << false << false << true << true << "" << 0 << "" << "";
+    QTest::newRow("settle delay 1 s") << 1 << false << false << false << true << true << "" << 1 << "9:print" << "";
+    // a ticket without a plate is never saved by itself: the vehicle waits, whatever the boxes say
+    const QString noPlate = noPlateRefusal();
+    QTest::newRow("scale 1, no plate: waits") << 1 << false << false << false << true << true << "" << 5 << "" << noPlate;
+    QTest::newRow("scale 2, no plate: waits") << 2 << true << false << false << true << true << "" << 5 << "" << noPlate;
+    QTest::newRow("no plate and a silent box: the plate is said") << 1 << true << false << true << false << true
+                                                                  << "1号控制盒没有应答" << 5 << "" << noPlate;
 }
 
 void TstAutoWeigh::trigger()
@@ -201,17 +208,19 @@ void TstAutoWeigh::trigger()
     QFETCH(QString, refusal);
     QFETCH(int, settle);
     QFETCH(QString, pressed);
-    Devices d{box1, box2, infrared, ir1, ir2, {}, {}};
+    QFETCH(QString, vehicle);
+    Devices d{box1, box2, infrared, ir1, ir2, {}, {}, vehicle};
     if (!refusal.isEmpty())
         (scale == 1 ? d.infraredRefusal1 : d.infraredRefusal2) = refusal;
+    const QString said = vehicle.isEmpty() ? refusal : vehicle;
     Weigher w;
     ScaleFrameState s;
     QDateTime now = t0;
     QString refused;
     QCOMPARE(drive(w, scale, s, QStringLiteral("25.00"), 60, automatic(settle), d, now, &refused).join(','), pressed);
-    // a refused weighing waits for the infrared check ("1"), a pressed one is done ("2")
-    QCOMPARE(stateText(s.AutoFlag), !refusal.isEmpty() ? QStringLiteral("1") : pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
-    QCOMPARE(refused, refusal);
+    // a refused weighing waits for the plate or the infrared check ("1"), a pressed one is done ("2")
+    QCOMPARE(stateText(s.AutoFlag), !said.isEmpty() ? QStringLiteral("1") : pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
+    QCOMPARE(refused, said);
 }
 
 void TstAutoWeigh::settleDelayCountsFromTheFourthWindow()
@@ -271,7 +280,7 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
     ScaleFrameState s1, s2;
     QDateTime now = t0;
     const Options o = automatic(1);
-    const Devices d{true, false, false, true, true, {}, {}};
+    const Devices d{true, false, false, true, true, {}, {}, {}};
     Step first;
     for (int i = 0; i < 40 && first.press == Button::None; ++i) {
         s1.StableCount = i + 1;
@@ -325,7 +334,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     ScaleFrameState s;
     QDateTime now = t0;
     const Options o = automatic(1);
-    Devices silent{true, false, true, false, true, QStringLiteral("1号控制盒没有应答"), {}};
+    Devices silent{true, false, true, false, true, QStringLiteral("1号控制盒没有应答"), {}, {}};
     int refusals = 0;
     for (int i = 0; i < 60; ++i) {
         s.StableCount = i + 1;
@@ -337,7 +346,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     }
     QCOMPARE(refusals, 1);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("1"));
-    const Devices answering{true, false, true, true, true, {}, {}};
+    const Devices answering{true, false, true, true, true, {}, {}, {}};
     QCOMPARE(drive(w, 1, s, QStringLiteral("25"), 5, o, answering, now), QStringList{"0:print"});
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
 }
