@@ -83,6 +83,7 @@ private slots:
     void fontAndColour();
     void theWeighingScreenOpensInTheDesignersLayout();
     void aStoreThatFailedIsShown();
+    void escapeDoesWhatExitDoes();
 };
 
 void TstWeightCheckDes::pressingSeedsTheControlsRows_data()
@@ -387,6 +388,27 @@ void TstWeightCheckDes::aStoreThatFailedIsShown()
     // dict_sx has the place all the same
     QCOMPARE(st.sx(QStringLiteral("lb_pizhong"), QStringLiteral("左边距")), QString::number(w->x()));
     QVERIFY(d.findChild<QStatusBar*>(QStringLiteral("DesignStatus"))->currentMessage().startsWith(QStringLiteral("界面布局未能保存：")));
+}
+
+// Escape, wherever the focus is, closes the designer as 退出 does; the screen being designed
+// never closes inside it, so no empty designer is left.
+void TstWeightCheckDes::escapeDoesWhatExitDoes()
+{
+    Design st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    // the screen being designed (its controls take no keys) and the property grid
+    for (const QString& focus : {QStringLiteral("Tfmweight_check_bf"), QStringLiteral("grd_sx")}) {
+        Tfmweight_check_des d;
+        d.show();
+        QWidget* w = focus == QLatin1String("grd_sx") ? d.findChild<QWidget*>(focus) : d.screen();
+        QVERIFY2(w, qPrintable(focus));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY2(!d.isVisible(), qPrintable(focus));
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY2(d.screen()->isVisibleTo(&d), qPrintable(focus));
+    }
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(TstWeightCheckDes)
