@@ -48,6 +48,11 @@ Options Options::read(const std::optional<QString>& o5101, const std::optional<Q
     return o;
 }
 
+QString noPlateRefusal()
+{
+    return QStringLiteral("车号为空，自动称重等待刷卡或司磅员输入车号");
+}
+
 std::uint32_t rgbOf(Lamp l)
 {
     switch (l) {
@@ -76,6 +81,20 @@ QString infraredInvalid(int scale, const QString& lanesReason)
     return !lanesReason.isEmpty() ? lanesReason : QStringLiteral("%1号秤回送红外信号无效,请重新称重!").arg(scale);
 }
 
+std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& o)
+{
+    const std::optional<double> r = readingValue(reading);
+    if (o.mode != QLatin1String("2") || !r || !o.startWeightKnown)
+        return std::nullopt;
+    if (count < 3)
+        return *r < o.startWeight ? std::optional<Lamp>(Lamp::Yellow)
+               : *r > o.startWeight ? std::optional<Lamp>(Lamp::Red)
+                                    : std::nullopt;
+    if (count > 3 && *r > o.startWeight)
+        return Lamp::Green;
+    return std::nullopt;
+}
+
 Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,
                           const QDateTime& now) const
 {
@@ -92,18 +111,9 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
     const double w = o.startWeight;
     const int c = s.StableCount;
 
-    if (automatic) {
-        if (c < 3) {
-            if (*r < w)
-                step.lamp = Lamp::Yellow;
-            else if (*r > w)
-                step.lamp = Lamp::Red;
-        } else if (c > 3 && *r > w) {
-            step.lamp = Lamp::Green;
-        }
-        if (c == 3 || c == 4)
-            s.StableSince = now;
-    }
+    step.lamp = lampAfter(s.Reading, c, o);
+    if (automatic && (c == 3 || c == 4))
+        s.StableSince = now;
 
     const bool armed = s.AutoFlag != AutoFlagState::Weighed;
     if (automatic && o.weighs() && c > 6 && *r > w && armed && !m_running && s.StableSince.isValid()
@@ -130,6 +140,10 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
         }
         if (b != Button::None && d.infrared && !infraredRefusal.isEmpty())
             why = infraredRefusal;
+        // a ticket without a plate waits for its card or the operator; a device that keeps the
+        // weighing from being made is said first: it needs someone, a card comes by itself
+        if (b != Button::None && why.isEmpty())
+            why = d.vehicleRefusal;
         if (!why.isEmpty()) {
             // said once per vehicle; the vehicle stays due until it may be weighed
             if (s.AutoFlag == AutoFlagState::Armed)

@@ -38,6 +38,12 @@ enum class Lamp { Yellow, Red, Green };
 // 0xRRGGBB: yellow FFFF00, red FF0000, green 008000.
 std::uint32_t rgbOf(Lamp l);
 
+// The colour of a scale's lamps after a window with `reading` and stability count `count`:
+// yellow below the start weight and red above it while the count is below 3, green above it
+// once the count is above 3; nothing (they keep their colour) otherwise, outside automatic
+// mode, and for an empty or damaged reading.
+std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& o);
+
 // The button pressed after the take: ToolButton8 "保存" or ToolButton9 "打印" (save and print).
 enum class Button { None, Save, SaveAndPrint };
 
@@ -50,6 +56,9 @@ struct Devices {
     bool infraredValid2 = true;   // InfraredState2 "1"
     // Why a weighing of scale 1 / 2 is refused by the infrared check ("": not refused).
     QString infraredRefusal1, infraredRefusal2;
+    // Why the vehicle on the scale is not weighed automatically whatever the devices say ("":
+    // it is): a ticket without a plate waits for the vehicle's card or the operator.
+    QString vehicleRefusal;
 };
 
 // Why a vehicle due for weighing is not weighed automatically, said once per vehicle (Step::refusal):
@@ -60,6 +69,8 @@ QString noBoxForScale2();
 // the infrared check of the scale's box is not valid: the lane's reason (the box does not
 // answer, or reports the check invalid), or the infrared check's own message when it gives none.
 QString infraredInvalid(int scale, const QString& lanesReason);
+// What the automatic weighing says while the ticket has no plate.
+QString noPlateRefusal();
 
 // What the screen does after one window of a scale.
 struct Step {

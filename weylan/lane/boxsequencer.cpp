@@ -125,6 +125,7 @@ void BoxSequencer::finishStep(int step, bool sent)
         }
         Item finished = std::move(m_current);
         m_current = Item();
+        emit sequenceEnded();
         // `done` runs as the sequence's last act: what it queues goes before what waited.
         std::deque<Item> later;
         later.swap(m_queue);

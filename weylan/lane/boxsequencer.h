@@ -63,9 +63,13 @@ public:
     void submitOnce(const QString& key, std::function<void()> work);
 
     bool busy() const { return m_running; }
+    // A box sequence is being sent or is in one of its pauses.
+    bool sequenceRunning() const { return m_running && !m_current.steps.isEmpty(); }
     int queued() const { return int(m_queue.size()); }
 
 signals:
+    // A sequence's last pause is over (before its `done` and what waited behind it).
+    void sequenceEnded();
     // A command's bytes went out (sent true) or a byte was refused (false).
     void commandSent(int box, ControlBox::Command command, bool sent);
     // Every sequence and every queued piece of work is done.

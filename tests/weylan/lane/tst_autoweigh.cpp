@@ -176,34 +176,41 @@ void TstAutoWeigh::trigger_data()
     QTest::addColumn<int>("settle");
     QTest::addColumn<QString>("pressed");
     QTest::addColumn<QString>("told");    // the refusal said
+    QTest::addColumn<QString>("vehicle"); // why the vehicle is not weighed ("": it is)
     const QString silent1 = "1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!";
     const QString silent2 = "2号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!";
     // window 0 counts 1; the delay starts at count 4 (window 3, 600 ms); the first window more
     // than 5000 ms later is window 29 (5800 ms)
-    QTest::newRow("scale 1, no box 2: save and print") << 1 << false << false << false << true << true << "" << 5 << "29:print" << "";
-    QTest::newRow("scale 1, box 2, infrared valid: save") << 1 << true << true << true << true << true << "" << 5 << "29:save" << "";
-    QTest::newRow("scale 1, box 2, infrared off") << 1 << true << true << false << true << true << "" << 5 << "" << noInfraredCheck();
+    QTest::newRow("scale 1, no box 2: save and print") << 1 << false << false << false << true << true << "" << 5 << "29:print" << "" << "";
+    QTest::newRow("scale 1, box 2, infrared valid: save") << 1 << true << true << true << true << true << "" << 5 << "29:save" << "" << "";
+    QTest::newRow("scale 1, box 2, infrared off") << 1 << true << true << false << true << true << "" << 5 << "" << noInfraredCheck() << "";
     QTest::newRow("scale 1, box 2, infrared invalid") << 1 << true << true << true << false << true
                                                       << "1号秤回送红外信号无效,请重新称重!" << 5 << ""
-                                                      << "1号秤回送红外信号无效,请重新称重!";
+                                                      << "1号秤回送红外信号无效,请重新称重!" << "";
     QTest::newRow("scale 1, box 2, infrared invalid, no reason given") << 1 << true << true << true << false << true << "" << 5
-                                                                       << "" << "1号秤回送红外信号无效,请重新称重!";
-    QTest::newRow("scale 1, silent box 1") << 1 << true << false << true << false << true << silent1 << 5 << "" << silent1;
+                                                                       << "" << "1号秤回送红外信号无效,请重新称重!" << "";
+    QTest::newRow("scale 1, silent box 1") << 1 << true << false << true << false << true << silent1 << 5 << "" << silent1 << "";
     QTest::newRow("scale 1, both boxes, silent box 1") << 1 << true << true << true << false << true << silent1 << 5 << ""
-                                                       << silent1;
+                                                       << silent1 << "";
     QTest::newRow("scale 1, both boxes, silent box 2: save") << 1 << true << true << true << true << false << "" << 5
-                                                             << "29:save" << "";
-    QTest::newRow("scale 2, box 1: save") << 2 << true << false << false << true << true << "" << 5 << "29:save" << "";
-    QTest::newRow("scale 2, box 2 valid: save") << 2 << false << true << false << true << true << "" << 5 << "29:save" << "";
+                                                             << "29:save" << "" << "";
+    QTest::newRow("scale 2, box 1: save") << 2 << true << false << false << true << true << "" << 5 << "29:save" << "" << "";
+    QTest::newRow("scale 2, box 2 valid: save") << 2 << false << true << false << true << true << "" << 5 << "29:save" << "" << "";
     QTest::newRow("scale 2, box 2 invalid") << 2 << false << true << false << true << false << "" << 5 << ""
-                                            << "2号秤回送红外信号无效,请重新称重!";
-    QTest::newRow("scale 2, silent box 2") << 2 << false << true << true << true << false << silent2 << 5 << "" << silent2;
+                                            << "2号秤回送红外信号无效,请重新称重!" << "";
+    QTest::newRow("scale 2, silent box 2") << 2 << false << true << true << true << false << silent2 << 5 << "" << silent2 << "";
     QTest::newRow("scale 2, both boxes, silent box 2") << 2 << true << true << true << true << false << silent2 << 5 << ""
-                                                       << silent2;
-    QTest::newRow("scale 2, no boxes") << 2 << false << false << false << true << true << "" << 5 << "" << noBoxForScale2();
+                                                       << silent2 << "";
+    QTest::newRow("scale 2, no boxes") << 2 << false << false << false << true << true << "" << 5 << "" << noBoxForScale2() << "";
     QTest::newRow("settle delay 0: never, nothing said") << 1 << true << true << true << false << true << silent1 << 0 << ""
-                                                         << "";
-    QTest::newRow("settle delay 1 s") << 1 << false << false << false << true << true << "" << 1 << "9:print" << "";
+                                                         << "" << "";
+    QTest::newRow("settle delay 1 s") << 1 << false << false << false << true << true << "" << 1 << "9:print" << "" << "";
+    // a ticket without a plate is never saved by itself: the vehicle waits, whatever the boxes say
+    const QString noPlate = noPlateRefusal();
+    QTest::newRow("scale 1, no plate: waits") << 1 << false << false << false << true << true << "" << 5 << "" << noPlate << noPlate;
+    QTest::newRow("scale 2, no plate: waits") << 2 << true << false << false << true << true << "" << 5 << "" << noPlate << noPlate;
+    QTest::newRow("no plate and a silent box: the box is said") << 1 << true << false << true << false << true
+                                                                << "1号控制盒没有应答" << 5 << "" << "1号控制盒没有应答" << noPlate;
 }
 
 void TstAutoWeigh::trigger()
@@ -218,7 +225,8 @@ void TstAutoWeigh::trigger()
     QFETCH(int, settle);
     QFETCH(QString, pressed);
     QFETCH(QString, told);
-    Devices d{box1, box2, infrared, ir1, ir2, {}, {}};
+    QFETCH(QString, vehicle);
+    Devices d{box1, box2, infrared, ir1, ir2, {}, {}, vehicle};
     (scale == 1 ? d.infraredRefusal1 : d.infraredRefusal2) = reason;
     Weigher w;
     ScaleFrameState s;
@@ -287,7 +295,7 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
     ScaleFrameState s1, s2;
     QDateTime now = t0;
     const Options o = automatic(1);
-    const Devices d{true, false, false, true, true, {}, {}};
+    const Devices d{true, false, false, true, true, {}, {}, {}};
     Step first;
     for (int i = 0; i < 40 && first.press == Button::None; ++i) {
         s1.StableCount = i + 1;
@@ -341,7 +349,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     ScaleFrameState s;
     QDateTime now = t0;
     const Options o = automatic(1);
-    Devices silent{true, false, true, false, true, QStringLiteral("1号控制盒没有应答"), {}};
+    Devices silent{true, false, true, false, true, QStringLiteral("1号控制盒没有应答"), {}, {}};
     int refusals = 0;
     for (int i = 0; i < 60; ++i) {
         s.StableCount = i + 1;
@@ -353,7 +361,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     }
     QCOMPARE(refusals, 1);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("1"));
-    const Devices answering{true, false, true, true, true, {}, {}};
+    const Devices answering{true, false, true, true, true, {}, {}, {}};
     QCOMPARE(drive(w, 1, s, QStringLiteral("25"), 5, o, answering, now), QStringList{"0:print"});
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
 }

@@ -392,11 +392,10 @@ void TstCardReader::failedLookupHoldsNothing_data()
     QTest::addColumn<QByteArray>("read");
     QTest::addColumn<bool>("plansUnreadable");
     QTest::addColumn<QString>("expect"); // what the hooks saw, up to the look-up's log line
+    // a NUL is no text of a card: refused before any look-up, as an unknown card
     QTest::newRow("card holding a NUL")
         << QByteArray("0012\0" "345", 8) << false
-        << QStringLiteral("card 0012") + QChar(0)
-               + QStringLiteral("345|log 1号读卡器：未能查询计划：读取数据失败。 “卡号”中有数据库不能接受的字符：空字符（NUL，代码 0），"
-                                "在第 5 个字符处，未查询。|prompt 5");
+        << QStringLiteral("card |log 1号读卡器：卡号不是GB18030文字（30 30 31 32 00 33 34 35），未查询计划|prompt 5");
     QTest::newRow("plans unreadable") << QByteArray("00123456") << true
                                       << QStringLiteral("card 00123456|log 1号读卡器：未能查询计划：读取数据失败。");
 }

@@ -6,7 +6,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 
 ScaleDisplays::ScaleDisplays(QWidget& form, WeighingDevices& devices)
@@ -52,11 +54,24 @@ ScaleDisplays::Reading ScaleDisplays::forTake(ScaleNo scale) const
     return {fresh, {}};
 }
 
+// Each mark is a filled circle from (1,1) to (15,15): red beside the scale whose weight was
+// taken, the highlight-text colour beside the other.
 void ScaleDisplays::markTaken(ScaleNo scale)
 {
-    const QString neutral = m_form.palette().color(QPalette::HighlightedText).name();
-    m_marks[0]->setStyleSheet(QStringLiteral("background-color: %1;").arg(scale == ScaleNo::One ? QStringLiteral("red") : neutral));
-    m_marks[1]->setStyleSheet(QStringLiteral("background-color: %1;").arg(scale == ScaleNo::Two ? QStringLiteral("red") : neutral));
+    const QColor neutral = m_form.palette().color(QPalette::HighlightedText);
+    for (int i = 0; i < 2; ++i) {
+        const bool taken = scale == (i == 0 ? ScaleNo::One : ScaleNo::Two);
+        QPixmap pm(m_marks[size_t(i)]->size().expandedTo(QSize(15, 17)));
+        pm.fill(Qt::transparent);
+        {
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(taken ? QColor(Qt::red) : neutral);
+            p.drawEllipse(QRectF(1, 1, 14, 14));
+        }
+        m_marks[size_t(i)]->setPixmap(pm);
+    }
 }
 
 QLineEdit* ScaleDisplays::display(ScaleNo scale) const

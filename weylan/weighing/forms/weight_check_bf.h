@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/db/dataset.h"
 #include "weylan/lane/autoweigh.h"
@@ -280,6 +281,9 @@ private:
     QTextEdit* m_deviceLog = nullptr;
     std::array<QWidget*, 2> m_indicators{};
     std::array<std::array<QLabel*, 2>, 2> m_lamps{};
+    // the lamps' colour after each scale's newest window (held while a box sequence runs)
+    std::array<std::optional<AutoWeighing::Lamp>, 2> m_lampNow{};
+    void showLampsNow();
     QDateTime m_laneEpoch;  // the settle delay's time: this plus the lane clock
     // ================================================================ end of the lane
 };

@@ -147,6 +147,12 @@ void Tfmweight_check_bf::FormClose()
 
 void Tfmweight_check_bf::done(int r)
 {
+    // The screen in the designer is a part of the designer and never closes by itself: what
+    // would close it (Escape) does what its 退出 does there.
+    if (m_design) {
+        exitButton()->click();
+        return;
+    }
     if (!m_closing) {
         bool mayClose = false;
         Msg::guard([&] { mayClose = FormCloseQuery(); });

@@ -100,6 +100,8 @@ void Tfmweight_check_bf::setupLane()
     m_devices.setAfterWindow([this](int scale) { ScaleWindow(scale); });
     // a device lost or back: the status line and the device log, in every mode
     m_devices.setDeviceNotice([this](const QString& text) { laneProblem(text); });
+    // the lamps wait while a sequence runs, then show the scales as they read now
+    connect(&m_lane->sequencer(), &BoxSequencer::sequenceEnded, this, [this] { showLampsNow(); });
 
     onClick("sb_tqg", [this] { sb_tqgClick(); });
     onClick("sb_thg", [this] { sb_thgClick(); });
@@ -143,6 +145,7 @@ void Tfmweight_check_bf::laneShown()
     m_lane->setCardPort(1, m_devices.devicePort(3));
     m_lane->setCardPort(2, m_devices.devicePort(4));
     m_lane->screenShown();
+    m_lampNow = {};
     AutoWeighing::Weigher::rearm(ScaleFrame1, ScaleFrame2);
     if (m_devices.laneClock())
         m_lane->startTimer4();
@@ -247,6 +250,13 @@ void Tfmweight_check_bf::paintLamp(int scale, AutoWeighing::Lamp lamp)
         l->setPixmap(pm);
 }
 
+void Tfmweight_check_bf::showLampsNow()
+{
+    for (int scale = 1; scale <= 2; ++scale)
+        if (const auto& lamp = m_lampNow[size_t(scale - 1)])
+            paintLamp(scale, *lamp);
+}
+
 // ---------------------------------------------------------------- automatic weighing
 
 void Tfmweight_check_bf::ScaleWindow(int scale)
@@ -261,6 +271,13 @@ void Tfmweight_check_bf::ScaleWindow(int scale)
     const ScaleFrameState& s = ScaleFrameOf(scale);
     const QString reading = s.Reading;
     const int count = s.StableCount;
+    // The lamps follow the newest window, not the windows waiting in turn: a truck that left
+    // during a sequence is not shown green while the windows it left behind are handled.
+    if (const std::optional<AutoWeighing::Lamp> lamp = AutoWeighing::lampAfter(reading, count, m_autoOptions)) {
+        m_lampNow[size_t(scale - 1)] = lamp;
+        if (!m_lane->sequencer().sequenceRunning())
+            paintLamp(scale, *lamp);
+    }
     const QDateTime at = m_laneEpoch.addMSecs(m_laneClock->now());
     QMetaObject::invokeMethod(this, [this, scale, reading, count, at] {
         m_lane->sequencer().submit([this, scale, reading, count, at] { autoWeighWindow(scale, reading, count, at); });
@@ -284,11 +301,12 @@ void Tfmweight_check_bf::autoWeighWindow(int scale, const QString& reading, int 
     d.infraredValid2 = m_lane->infraredValid(2);
     d.infraredRefusal1 = m_lane->infraredRefusal(ScaleNo::One);
     d.infraredRefusal2 = m_lane->infraredRefusal(ScaleNo::Two);
+    // an unknown vehicle is not weighed by itself: it waits for its card or the operator
+    if (m_ticket->ui().plate->currentText().trimmed().isEmpty())
+        d.vehicleRefusal = AutoWeighing::noPlateRefusal();
     const AutoWeighing::Step step = m_weigher.afterWindow(scale, window, m_autoOptions, d, stateText(m_state.TakeState), at);
     live.StableSince = window.StableSince;
     live.AutoFlag = window.AutoFlag;
-    if (step.lamp)
-        paintLamp(scale, *step.lamp);
     if (step.clearTakeMarks)
         m_scales->markTaken(ScaleNo::None);
     if (!step.refusal.isEmpty())
@@ -309,9 +327,13 @@ void Tfmweight_check_bf::autoWeighWindow(int scale, const QString& reading, int 
     m_weigher.run(
         step,
         [this, &taken](int scaleTaken) {
-            // the take command of the scale that triggered, in both weighing modes
-            m_state.CurrentScaleNo = scaleTaken == 2 ? ScaleNo::Two : ScaleNo::One;
-            taken = TakeWeight(m_state.CurrentScaleNo);
+            // the take command of the scale that triggered, in both weighing modes; with two
+            // scales the vehicle is on the lane of the scale that triggered, with one it keeps
+            // the side it came in
+            const ScaleNo scale = scaleTaken == 2 ? ScaleNo::Two : ScaleNo::One;
+            if (scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales)
+                m_state.CurrentScaleNo = scale;
+            taken = TakeWeight(scale);
         },
         [this, &taken](AutoWeighing::Button b) {
             if (!taken)

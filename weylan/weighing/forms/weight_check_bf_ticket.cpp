@@ -98,7 +98,11 @@ void Tfmweight_check_bf::wireTicketCommands()
         const QList<QAction*> items = m.menu->actions();
         for (int i = 0; i < items.size(); ++i) {
             const ScaleNo scale = i == 0 ? ScaleNo::One : ScaleNo::Two;
-            connect(items[i], &QAction::triggered, this, [this, kind = m.kind, scale] { Msg::guard([&] { take(kind, scale); }); });
+            // choosing the scale says which lane the vehicle is on
+            connect(items[i], &QAction::triggered, this, [this, kind = m.kind, scale] {
+                m_state.CurrentScaleNo = scale;
+                Msg::guard([&] { take(kind, scale); });
+            });
         }
     }
     // the plate: Enter identifies and moves on to 毛重; leaving identifies a plate not yet identified
@@ -301,7 +305,11 @@ bool Tfmweight_check_bf::take(TakeKind kind, ScaleNo scale)
                                    : kind == TakeKind::Tare ? WeighingCalc::TakeTare(t, plan, scale, fresh.weight, o)
                                                   : WeighingCalc::TakeWeight(t, plan, scale, fresh.weight, o);
     m_state.TakeState = TakeStep::Taken;
-    m_state.CurrentScaleNo = scale;
+    // The side the vehicle came in (its card reader, a barrier button, the scale menu) stays:
+    // a vehicle that drove in at side 2 is let out and checked by box 2. Only a vehicle whose
+    // side nobody said is on the side of the scale taken.
+    if (m_state.CurrentScaleNo == ScaleNo::None)
+        m_state.CurrentScaleNo = scale;
     m_scales->markTaken(scale);
     showTicket(t);
     keepPlanPreview(plan);

@@ -101,6 +101,7 @@ private slots:
     void openedModallyAndFreed();
     void readsTheScalesThroughItsPorts();
     void waitingAnnouncementsAreShownUntilDelivered();
+    void takeMarkIsACircleBesideTheScaleTaken();
 };
 
 void TstWeightCheckBf::controlsCarryTheirNames()
@@ -715,6 +716,34 @@ void TstWeightCheckBf::waitingAnnouncementsAreShownUntilDelivered()
     QCOMPARE(st.handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='%1'").arg(saved.ticketNo + QStringLiteral("1"))), 1);
     QCOMPARE(st.db.count(AnnouncementOutbox::kTable), 0);
     VERIFY_BOXES(boxes);
+}
+
+// Two scales: the weight taken from scale 2 through its menu marks "2#" with a red circle and
+// "1#" with one in the highlight-text colour; the corners of a mark stay clear. Choosing the
+// scale puts the vehicle on its lane.
+void TstWeightCheckBf::takeMarkIsACircleBesideTheScaleTaken()
+{
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    st.useFakePorts();
+    ScaleMode = QStringLiteral("2");
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    s.show();
+    st.indicatorShows(2, 15500);
+    s.findChild<QAction*>(QStringLiteral("pm_qz_2"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(s.fieldText(QStringLiteral("db_maozhong")).toDouble(), 15500.0);
+    QCOMPARE(s.state().CurrentScaleNo, ScaleNo::Two);
+    const auto at = [&s](const char* mark, int x, int y) {
+        return s.control<QLabel>(QString::fromLatin1(mark))->pixmap().toImage().pixelColor(x, y);
+    };
+    QCOMPARE(at("Image5", 8, 8), QColor(Qt::red));
+    QCOMPARE(at("Image4", 8, 8), s.palette().color(QPalette::HighlightedText));
+    for (const char* mark : {"Image4", "Image5"})
+        for (const QPoint corner : {QPoint(1, 1), QPoint(14, 1), QPoint(1, 14), QPoint(14, 14)})
+            QCOMPARE(at(mark, corner.x(), corner.y()).alpha(), 0);
+    ScaleMode = QStringLiteral("1");
 }
 
 QTEST_MAIN(TstWeightCheckBf)

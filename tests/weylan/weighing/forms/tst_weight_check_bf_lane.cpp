@@ -10,6 +10,7 @@
 #include "platform/report/forms/reportprinter.h"
 #include "tests/testkit/ptypair.h"
 #include "tests/testkit/simprocess.h"
+#include "weylan/lane/autoweigh.h"
 #include "weylan/lane/lane.h"
 #include "weylan/lane/laneclock.h"
 #include "weylan/weighing/forms/ticketprintcommands.h"
@@ -205,7 +206,8 @@ struct FakeLane {
     ScriptedBoxes boxes;
 
     bool infrared = false;
-    bool box1Silent = false;  // box 1 does not answer the polls (box 2 does)
+    bool box1Silent = false;  // box 1 does not answer its polls
+    bool box2Answers = true;  // box 2 answers its polls
     std::array<int, 2> pollsAnswered{};
 
     FakeLane(bool box1On, bool box2On, bool infraredOn = false)
@@ -223,6 +225,15 @@ struct FakeLane {
                           {"DB", "hw", infraredOn ? "1" : "0"}, {"DB", "showprint", "0"}});
         devices = std::make_unique<LaneDevices>(&st.speaker, &clock);
     }
+    // Automatic mode (start weight 1000 kg, settle delay `settle` s, two weighings, kg) with the
+    // ticket template.
+    void automatic(int settle)
+    {
+        for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"0406", "2"}, {"0403", "1"}})
+            st.option(QString::fromLatin1(code), QString::fromLatin1(value));
+        st.option(QStringLiteral("5102"), QString::number(settle));
+        st.folder.copyFromRepo(QStringLiteral("Report/过称单.rmf"));
+    }
     // Windows of `weight` on scale 1, `gapMs` apart on the lane clock, the screen's queued work
     // handled after each.
     void stands(int weight, int windows, int gapMs = 1000)
@@ -237,11 +248,12 @@ struct FakeLane {
             QCoreApplication::processEvents();
             clock.advance(gapMs);
             // the boxes answer every infrared poll: valid
-            for (int box = 0; box < 2; ++box) {
-                FakeSerialChannel* port = st.fake[size_t(5 + box)];
+            for (int box = 1; box <= 2; ++box) {
+                FakeSerialChannel* port = st.fake[size_t(4 + box)];
                 const int polls = int(port->written().count(QByteArray("\x1B\x33\x46\x0D")));
-                for (; infrared && pollsAnswered[size_t(box)] < polls; ++pollsAnswered[size_t(box)])
-                    if (box == 1 || !box1Silent)
+                const bool answers = box == 1 ? !box1Silent : box2Answers;
+                for (int& answered = pollsAnswered[size_t(box - 1)]; infrared && answered < polls; ++answered)
+                    if (answers)
                         port->deliver(QByteArray("\x1B\x33\x50\x0D"));
             }
         }
@@ -297,6 +309,10 @@ private slots:
     void bothBoxesOnBox1Away();
     void timer4PollsTheBoxes();
     void boxAndReaderGoneAndBackWhileATruckWaits();
+    void unknownTruckWaitsForItsPlate();
+    void lampsShowTheScaleAfterASequence();
+    void truckKeepsTheSideItCameIn_data();
+    void truckKeepsTheSideItCameIn();
 };
 
 void TstWeightCheckBfLane::initTestCase()
@@ -492,9 +508,7 @@ void TstWeightCheckBfLane::automaticFailuresGoToTheStatusLine()
 {
     FakeLane lane(true, false);
     QVERIFY2(lane.devices, qPrintable(lane.st.error()));
-    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "1"}, {"0406", "2"}, {"0403", "1"}})
-        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
-    lane.st.folder.copyFromRepo(QStringLiteral("Report/过称单.rmf"));
+    lane.automatic(1);
     int prints = 0;
     TicketPrintCommands::setPrinter([&](const Report::PreparedReport&, bool, QWidget*, QString* error) {
         ++prints;
@@ -582,9 +596,7 @@ void TstWeightCheckBfLane::windowsHeldBackBySequences()
     QFETCH(QStringList, tickets);
     FakeLane lane(true, false);
     QVERIFY2(lane.devices, qPrintable(lane.st.error()));
-    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "5"}, {"0406", "2"}, {"0403", "1"}})
-        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
-    lane.st.folder.copyFromRepo(QStringLiteral("Report/过称单.rmf"));
+    lane.automatic(5);
     TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
     Tfmweight_check_bf s(*lane.devices);
     s.show();
@@ -742,6 +754,118 @@ void TstWeightCheckBfLane::boxAndReaderGoneAndBackWhileATruckWaits()
                              }())
                                  .contains(QStringLiteral("got 1B 31 31 0D")),
                              60000);
+}
+
+// A truck already standing when the screen opens, with no card read and no plate typed: the
+// automatic weighing saves no ticket for nobody; it says once why it waits, and weighs the truck
+// as soon as the operator types its plate.
+void TstWeightCheckBfLane::unknownTruckWaitsForItsPlate()
+{
+    FakeLane lane(true, false);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    lane.automatic(1);
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    lane.stands(26000, 30);
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 0);
+    const QString waits = AutoWeighing::noPlateRefusal();
+    QCOMPARE(s.laneStatus(), waits);
+    QCOMPARE(s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText().count(waits), 1);
+    // nothing let the truck go
+    QCOMPARE(lane.st.fake[5]->written(), QByteArray());
+    s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(7));
+    lane.stands(26000, 4);
+    lane.clock.runAll(60000);
+    TicketPrintCommands::setPrinter({});
+    QCOMPARE(Lane1::column(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringList{Lane1::plate(7)});
+    QCOMPARE(Lane1::column(QStringLiteral("select 毛重 from DICT_CZJL_first")).value(0).toDouble(), 26000.0);
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// The barriers rise after a save and the weighed truck drives off while they do: when the
+// sequence ends the lamps show the empty scale at once, although the windows of the standing
+// truck and an infrared poll still wait in turn behind it.
+void TstWeightCheckBfLane::lampsShowTheScaleAfterASequence()
+{
+    FakeLane lane(true, false, true);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    lane.automatic(1);
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    const auto lamp = [&s] {
+        return s.control<QLabel>(QStringLiteral("Image"))->pixmap().toImage().pixelColor(15, 15).name();
+    };
+    const QString green = QStringLiteral("#008000"), yellow = QStringLiteral("#ffff00");
+    s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(1));
+    lane.stands(26000, 12);
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 1);
+    QVERIFY(s.lane().sequencer().sequenceRunning());  // the barriers are rising
+    QCOMPARE(lamp(), green);
+    QStringList whenASequenceEnds;
+    connect(&s.lane().sequencer(), &BoxSequencer::sequenceEnded, &s, [&] { whenASequenceEnds << lamp(); });
+    lane.stands(0, 20, 100);
+    QVERIFY(s.lane().sequencer().sequenceRunning());
+    lane.clock.runAll(60000);
+    QCoreApplication::processEvents();
+    TicketPrintCommands::setPrinter({});
+    QVERIFY(!whenASequenceEnds.isEmpty());
+    QCOMPARE(whenASequenceEnds.first(), yellow);
+    QCOMPARE(lamp(), yellow);
+}
+
+void TstWeightCheckBfLane::truckKeepsTheSideItCameIn_data()
+{
+    QTest::addColumn<int>("side");       // the card reader the truck came in at (0: none, plate typed)
+    QTest::addColumn<bool>("box2Answers");  // box 1 answers its infrared polls; box 2 too, or never
+    QTest::addColumn<QString>("box1");   // what each box got after the truck came in (polls left out)
+    QTest::addColumn<QString>("box2");
+    QTest::addColumn<int>("tickets");
+    QTest::addColumn<QString>("status");
+    const QString raise = "1B31310D1B31330D1B32310D1B32330D";
+    QTest::newRow("side 1: box 1 lets it out") << 1 << true << raise << "" << 1 << "";
+    QTest::newRow("side 2: box 2 lets it out") << 2 << true << "" << raise << 1 << "";
+    QTest::newRow("no side said: box 1, the scale's own") << 0 << true << raise << "" << 1 << "";
+    QTest::newRow("side 1: box 2 silent, box 1 checked") << 1 << false << raise << "" << 1 << "";
+    QTest::newRow("side 2: box 2 silent, box 2 checked")
+        << 2 << false << "" << "" << 0 << "2号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!";
+}
+
+// One scale, both boxes on. A truck that came in at side 2 is weighed on scale 1 (the only
+// scale); taking its weight does not move it to side 1: the save checks box 2's infrared and
+// box 2 raises the barriers after it.
+void TstWeightCheckBfLane::truckKeepsTheSideItCameIn()
+{
+    QFETCH(int, side);
+    QFETCH(bool, box2Answers);
+    // two boxes on one scale weigh automatically only with the infrared check on
+    FakeLane lane(true, true, true);
+    lane.box2Answers = box2Answers;
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    lane.automatic(1);
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    lane.stands(0, 4);
+    if (side != 0)
+        s.lane().cardEntry(side, {});
+    lane.clock.runAll(60000);
+    QCOMPARE(s.state().CurrentScaleNo, side == 2 ? ScaleNo::Two : side == 1 ? ScaleNo::One : ScaleNo::None);
+    const qsizetype before1 = lane.st.fake[5]->written().size(), before2 = lane.st.fake[6]->written().size();
+    s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(4));
+    lane.stands(26000, 12);
+    lane.clock.runAll(60000);
+    QCoreApplication::processEvents();
+    TicketPrintCommands::setPrinter({});
+    QVERIFY(!s.lane().sequencer().busy());
+    const auto got = [&](int port, qsizetype from) {
+        return QString::fromLatin1(lane.st.fake[port]->written().mid(from).toHex().toUpper()).remove(QStringLiteral("1B33460D"));
+    };
+    QTEST(got(5, before1), "box1");
+    QTEST(got(6, before2), "box2");
+    QTEST(int(lane.st.db.count(QStringLiteral("DICT_CZJL_first"))), "tickets");
+    QTEST(s.laneStatus(), "status");
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
 }
 

@@ -87,6 +87,7 @@ private slots:
     void aStoreThatFailedIsShown();
     void nothingChangedStoresNothing_data();
     void nothingChangedStoresNothing();
+    void escapeDoesWhatExitDoes();
 };
 
 void TstWeightCheckDes::pressingSeedsTheControlsRows_data()
@@ -449,6 +450,27 @@ void TstWeightCheckDes::nothingChangedStoresNothing()
     VERIFY_BOXES(boxes);
     const QString changed = StoredState::of(st.db, st.folder).differencesFrom(before);
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
+}
+
+// Escape, wherever the focus is, closes the designer as 退出 does; the screen being designed
+// never closes inside it, so no empty designer is left.
+void TstWeightCheckDes::escapeDoesWhatExitDoes()
+{
+    Design st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    // the screen being designed (its controls take no keys) and the property grid
+    for (const QString& focus : {QStringLiteral("Tfmweight_check_bf"), QStringLiteral("grd_sx")}) {
+        Tfmweight_check_des d;
+        d.show();
+        QWidget* w = focus == QLatin1String("grd_sx") ? d.findChild<QWidget*>(focus) : d.screen();
+        QVERIFY2(w, qPrintable(focus));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY2(!d.isVisible(), qPrintable(focus));
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY2(d.screen()->isVisibleTo(&d), qPrintable(focus));
+    }
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(TstWeightCheckDes)
