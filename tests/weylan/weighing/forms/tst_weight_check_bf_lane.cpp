@@ -39,6 +39,7 @@ struct LaneDevices final : WeighingDevices {
     void stopPorts() override { real.stopPorts(); }
     QString scaleProblem(int s) const override { return real.scaleProblem(s); }
     std::optional<double> scaleReading(int s) const override { return real.scaleReading(s); }
+    bool scaleMoving(int s) const override { return real.scaleMoving(s); }
     Speaker* speaker() const override { return real.speaker(); }
     void setAfterWindow(std::function<void(int)> h) override { real.setAfterWindow(std::move(h)); }
     SerialChannel* devicePort(int p) const override { return real.devicePort(p); }
