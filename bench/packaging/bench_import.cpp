@@ -58,8 +58,9 @@ int main(int argc, char** argv)
                         .toUtf8());
     }
     out << "bench_import: " << n << " delivery-note lines on " << TestDatabase::backendName() << "\n";
+    // 库位 and 账户 in UTF-8 read as GB18030 too: the station says its files are UTF-8
     const PackImport::Context context{QDate(2024, 3, 15), QStringLiteral("0001"), QVariant(1),
-                                      QStringLiteral("2024-03-15 08:00:00"), QString()};
+                                      QStringLiteral("2024-03-15 08:00:00"), QString(), TextCodec::Encoding::Utf8};
     auto prepareBoxes = [](DbConnection& c) {
         QSqlQuery(c.db()).exec(QStringLiteral("insert into t_standard_set_t(空箱型号, 重量, 整箱重量增加) values ('K1', 0.5, 0.1)"));
     };

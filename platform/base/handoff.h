@@ -13,6 +13,14 @@ inline const QString kTable = QStringLiteral("tab_curbangdan");
 // The folder, beside the programs, where the companion writes its snapshots.
 inline const QString kPhotoFolder = QStringLiteral("Photo");
 
+// How long each program waits for the hand-off file while another connection holds it. The
+// two programs hold it for milliseconds: the weighing program's inserts do not wait for the disk,
+// the companion's deletes do (hence the longer wait on the weighing side). A file held longer
+// (another program, a lock on the file) is not waited for: neither program waits on its window's
+// thread, and what could not be done now is done at a later pass.
+inline constexpr int kWeighingBusyTimeoutMs = 250;
+inline constexpr int kCompanionBusyTimeoutMs = 100;
+
 // The SN of a weighing: the ticket number, then the phase ("1" first weighing, "2" second).
 inline QString sn(const QString& ticketNo, const QString& phase) { return ticketNo + phase; }
 

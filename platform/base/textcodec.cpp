@@ -84,3 +84,27 @@ QString TextCodec::decodeLegacy(const QByteArray& bytes)
         return QString::fromUtf8(b);
     return fromGb18030(b);
 }
+
+QString TextCodec::nameOf(Encoding e)
+{
+    return e == Encoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
+}
+
+std::optional<TextCodec::Encoding> TextCodec::encodingNamed(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    if (n == QLatin1String("UTF-8") || n == QLatin1String("UTF8"))
+        return Encoding::Utf8;
+    if (n == QLatin1String("GB18030") || n == QLatin1String("GBK") || n == QLatin1String("GB2312"))
+        return Encoding::Gb18030;
+    return std::nullopt;
+}
+
+std::optional<QString> TextCodec::decodeStrict(const QByteArray& bytes, Encoding e)
+{
+    if (e == Encoding::Gb18030)
+        return fromGb18030Strict(bytes);
+    if (!isValidUtf8(bytes))
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}

@@ -64,11 +64,12 @@ QString quoteValue(const QString& v)
 }
 }
 
-QString ConnectionString::sqlite(const QString& file, bool commitsWaitForDisk)
+QString ConnectionString::sqlite(const QString& file, bool commitsWaitForDisk, int busyTimeoutMs)
 {
     return QStringLiteral("Provider=QSQLITE;Data Source=") + quoteValue(file)
         + QStringLiteral(";Mode=Share Deny None;Journal Mode=WAL;Synchronous=")
-        + (commitsWaitForDisk ? QStringLiteral("FULL") : QStringLiteral("NORMAL")) + QStringLiteral(";Busy Timeout=5000");
+        + (commitsWaitForDisk ? QStringLiteral("FULL") : QStringLiteral("NORMAL")) + QStringLiteral(";Busy Timeout=")
+        + QString::number(busyTimeoutMs);
 }
 
 QString ConnectionString::postgres(const QString& server, const QString& catalog,

@@ -13,7 +13,8 @@ public:
     // The strings the programs build for their two drivers.
     // `commitsWaitForDisk` false: synchronous NORMAL (a commit no longer waits for the disk; a
     // power cut may take back the last commits, never corrupt the file).
-    static QString sqlite(const QString& file, bool commitsWaitForDisk = true);
+    // `busyTimeoutMs`: how long a statement waits while another connection holds the file.
+    static QString sqlite(const QString& file, bool commitsWaitForDisk = true, int busyTimeoutMs = 5000);
     static QString postgres(const QString& server, const QString& catalog,
                             const QString& user, const QString& password);
 

@@ -189,7 +189,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TIniFile::setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) const
+bool TIniFile::setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) const
 {
     QString v = value;
     v.replace('\r', ' ').replace('\n', ' ');
@@ -201,12 +201,15 @@ void TIniFile::setValue(QStringList& lines, const QString& section, const QStrin
             lines.append(QString());
         lines.append('[' + section + ']');
         lines.append(line);
-        return;
+        return true;
     }
     const int k = findKey(lines, s + 1, end, key);
     if (k >= 0) {
-        // keep the key as it was spelt in the file
+        // a line that already reads as the value stays as it is (its spelling, blanks, quotes)
         const QString& old = lines[k];
+        if (valueOfLine(old) == valueOfLine(line))
+            return false;
+        // keep the key as it was spelt in the file
         lines[k] = old.left(old.indexOf('=')).trimmed() + '=' + v;
     } else {
         // after the section's last non-empty line
@@ -215,6 +218,7 @@ void TIniFile::setValue(QStringList& lines, const QString& section, const QStrin
             --at;
         lines.insert(at, line);
     }
+    return true;
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
@@ -227,9 +231,11 @@ bool TIniFile::WriteStrings(const QList<Value>& values)
     QStringList lines;
     if (!loadForWrite(&lines))
         return false;
+    bool changed = false;
     for (const Value& v : values)
-        setValue(lines, v.section, v.key, v.value);
-    return save(lines);
+        changed = setValue(lines, v.section, v.key, v.value) || changed;
+    // values the file already holds: the file is not touched at all
+    return !changed || save(lines);
 }
 
 bool TIniFile::WriteInteger(const QString& section, const QString& key, int value)

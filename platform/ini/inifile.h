@@ -27,6 +27,8 @@ public:
     };
 
     // False when the file cannot be written (errorString() says why); nothing is changed then.
+    // A key that already reads as the value keeps its line as it stands, and a write that
+    // changes no value leaves the file untouched (its bytes, its encoding, its time).
     bool WriteString(const QString& section, const QString& key, const QString& value);
     // All values in one rewrite of the file: all are written or none.
     bool WriteStrings(const QList<Value>& values);
@@ -51,7 +53,8 @@ private:
     bool save(const QStringList& lines) const;
     // Loads for a change; false (with the reason kept) when the file cannot be read.
     bool loadForWrite(QStringList* lines) const;
-    void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) const;
+    // False when the key already reads as `value` (the line is left as it is).
+    bool setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) const;
     // Index of the section header line, -1 when absent; *end = line after the section's last line.
     int findSection(const QStringList& lines, const QString& section, int* end) const;
     int findKey(const QStringList& lines, int begin, int end, const QString& key) const;

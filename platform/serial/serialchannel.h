@@ -27,6 +27,9 @@ public:
     virtual void purge() = 0;
     virtual QString errorText() const = 0;
     virtual SerialSettings settings() const = 0;
+    // Whether the device a port name stands for is there to be opened (a pulled USB adapter,
+    // a pseudo-terminal whose peer ended, are not). Cheap: no opening, no lock.
+    virtual bool devicePresent(const QString& name) const;
 
 signals:
     // One receive event: 1 to 8 bytes.

@@ -1,9 +1,16 @@
 #include "platform/serial/serialport.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 SerialPort::LogHook g_log;
@@ -34,6 +41,62 @@ QString SerialMessages::inUse(const QString& name)
 QString SerialMessages::alreadyOpen()
 {
     return QStringLiteral("此串口已经打开");
+}
+
+bool SerialChannel::devicePresent(const QString& name) const
+{
+    const QString path = SerialLine::devicePath(name);
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+namespace {
+// When process `pid` started, in milliseconds since the epoch (-1: not known).
+qint64 processStartMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return -1;
+    // the fields after the program's name in parentheses; the start time (clock ticks after
+    // boot) is the 20th of them
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.value(19).toLongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
+        return -1;
+    for (const QByteArray& l : system.readAll().split('\n'))
+        if (l.startsWith("btime "))
+            return l.mid(6).trimmed().toLongLong() * 1000 + ticks * 1000 / perSecond;
+    return -1;
+}
+}
+
+qint64 SerialPort::lockFileHolder(const QString& devicePath)
+{
+    // "LCK..ttyUSB0" for /dev/ttyUSB0, "LCK..pts_3" for /dev/pts/3
+    QString name = devicePath.startsWith(QLatin1String("/dev/")) ? devicePath.mid(5) : QFileInfo(devicePath).fileName();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char* dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp"}) {
+        QFile f(QString::fromLatin1(dir) + QStringLiteral("/LCK..") + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // the pid as text on the first line ("      4711" or "4711\nprogram\nhost")
+        bool ok = false;
+        const qint64 pid = f.read(64).split('\n').value(0).trimmed().toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+            continue;  // left behind by a program that ended
+        // a process under that number that started after the file was written has only been
+        // given the number of the program that ended (numbers are used again)
+        const qint64 started = processStartMs(pid);
+        const qint64 written = QFileInfo(f).lastModified().toMSecsSinceEpoch();
+        if (started < 0 || started <= written + 2000)
+            return pid;
+    }
+    return 0;
 }
 
 void SerialPort::setLogHook(LogHook hook)
@@ -91,7 +154,14 @@ bool SerialPort::open(const SerialSettings& settings)
     // another name of the same device (a link, COMn for /dev/ttyS(n-1)) finds it held as well.
     const QString path = SerialLine::devicePath(settings.name);
     const QFileInfo device(path);
-    m_port.setPortName(device.exists() ? device.canonicalFilePath() : path);
+    const QString real = device.exists() ? device.canonicalFilePath() : path;
+    // another program's lock file: the serial library would take it for a stale one of its own
+    // and remove it
+    if (device.exists() && lockFileHolder(real) != 0) {
+        m_error = SerialMessages::inUse(settings.name);
+        return false;
+    }
+    m_port.setPortName(real);
     m_port.setBaudRate(settings.baud);
     m_port.setDataBits(QSerialPort::DataBits(settings.dataBits));
     m_port.setParity(parityOf(settings.parity));
@@ -109,6 +179,11 @@ bool SerialPort::open(const SerialSettings& settings)
                                                                                    : SerialMessages::cannotOpen();
         return false;
     }
+    if (!holdExclusively()) {
+        m_port.close();
+        m_error = SerialMessages::inUse(settings.name);
+        return false;
+    }
     // Modem lines: a pseudo-terminal refuses them, which is no reason to give up the port.
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(true);
@@ -116,6 +191,21 @@ bool SerialPort::open(const SerialSettings& settings)
     m_splitter.clear();
     m_splitter.setIdleGap(idleGapFor(settings));
     return true;
+}
+
+// The terminal's exclusive mode and an flock() on the device. False when another opener
+// holds the flock; a device that takes no flock (not a terminal) is used without it.
+bool SerialPort::holdExclusively()
+{
+    const int fd = int(m_port.handle());
+    if (fd < 0)
+        return true;
+    if (::ioctl(fd, TIOCEXCL) != 0)
+        log(QStringLiteral("SerialPort=>Open"),
+            QStringLiteral("串口 %1 不能设为独占：%2").arg(m_settings.name, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    return errno != EWOULDBLOCK;
 }
 
 // Every byte passes: no XON/XOFF (11h and 13h are data in BCD frames), no parity checking

@@ -9,6 +9,16 @@
 // replaced and logged once per opening: 1.5 stop bits become 2. On a pseudo-terminal the
 // modem-line calls fail; that is not an error. When the device goes away (read or resource
 // error) the port is closed at once, logged, and lost() is emitted.
+//
+// A port is held by one opener at a time, whatever program opens it and under whichever name
+// of the device. An open port holds the device three ways: the terminal's exclusive mode
+// (TIOCEXCL: further opens fail, except for root), an flock() on the device (honoured by
+// every program that locks before it uses a line, root included, and released by the kernel
+// when the holder dies, so it never goes stale) and a lock file of the UUCP convention
+// (LCK..<device> in the lock folder, pid first, written by the serial library). Opening
+// refuses a device whose flock another opener holds, that another opener holds in exclusive
+// mode, or whose lock file names another running program. A program that opens the device
+// with neither lock nor exclusive mode cannot be seen and is not refused.
 class SerialPort : public SerialChannel {
     Q_OBJECT
 public:
@@ -34,9 +44,15 @@ public:
     QString errorText() const override { return m_error; }
     SerialSettings settings() const override { return m_settings; }
 
+    // The running program other than this one that a UUCP lock file of `devicePath` names
+    // (0: none). Lock files of programs that have ended do not count, nor those whose number
+    // a process started after the file was written now has.
+    static qint64 lockFileHolder(const QString& devicePath);
+
 private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError e);
+    bool holdExclusively();
     void fixLine();
     static void log(const QString& routine, const QString& message);
 

@@ -1,6 +1,7 @@
 #include "platform/ui/datagrid.h"
 
 #include "platform/base/msg.h"
+#include "platform/ui/celldelegate.h"
 #include "platform/ui/gridexport.h"
 #include "platform/ui/modal.h"
 
@@ -18,6 +19,7 @@ DataGrid::DataGrid(QWidget* parent)
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(22);
     horizontalHeader()->setHighlightSections(false);
+    setItemDelegate(new CellDelegate(this));
 }
 
 void DataGrid::commitOpenEditor()

@@ -2,8 +2,9 @@
 #include <QTableView>
 
 // The data grid of the list screens: whole rows, several selectable (Ctrl/Shift), the model's
-// captions as headers, read-only; exports every row of its model (reading the rest of a model
-// that reads its rows as the grid scrolls).
+// captions as headers, read-only; cells shown and edited through CellDelegate (numbers as
+// stored); exports every row of its model (reading the rest of a model that reads its rows as
+// the grid scrolls).
 class DataGrid : public QTableView {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "platform/base/progress.h"
 #include "platform/base/replacingfile.h"
 #include "platform/base/zipread.h"
+#include "platform/ui/celldelegate.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -39,23 +40,6 @@ QString cellText(const QVariant& v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     return v.toString();
-}
-
-bool isNumeric(const QVariant& v)
-{
-    if (v.isNull())
-        return false;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // A text a spreadsheet program would take for a number or a date and so change: a ticket number
@@ -138,7 +122,7 @@ QString rtfRow(const QStringList& cells, bool bold)
 QString htmCell(const QVariant& v)
 {
     const QString t = cellText(v);
-    if (isNumeric(v))
+    if (CellDelegate::isNumber(v))
         return QStringLiteral("<td align=\"right\">") + htmlEscaped(t) + QStringLiteral("</td>");
     if (t.isEmpty())
         return QStringLiteral("<td></td>");
@@ -294,7 +278,7 @@ QString writeXlsx(const QAbstractItemModel& m, const QString& fileName)
             if (t.isEmpty())
                 continue;
             any = true;
-            if (isNumeric(v))
+            if (CellDelegate::isNumber(v))
                 worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
             else
                 worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), t.toUtf8().constData(), nullptr);
@@ -318,7 +302,7 @@ QString writeXlsx(const QAbstractItemModel& m, const QString& fileName)
 
 QString GridExport::csvCell(const QVariant& v)
 {
-    if (isNumeric(v))
+    if (CellDelegate::isNumber(v))
         return cellText(v);
     QString t = cellText(v);
     // A text a spreadsheet would run as a formula or read as a number or a date is written as a

@@ -170,6 +170,15 @@ void TWNNumberEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QChar key = t[0];
+    // the numeric keypad's decimal key types the point whatever the keyboard layout gives it (","
+    // on many); a "," of the main keyboard is refused like any other character (it may be meant
+    // as a thousands separator, so it is never read as the point)
+    if ((e->modifiers() & Qt::KeypadModifier) && key == QLatin1Char(',')) {
+        if (filterKey(kPoint) == Key::Accept)
+            insert(QString(kPoint));
+        e->accept();
+        return;
+    }
     if (key.unicode() == 27) {
         emit keyPressed(key);
         setValue(m_savedValue);

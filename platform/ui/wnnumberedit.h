@@ -4,7 +4,9 @@
 // A one-line edit that holds one decimal number between Min and Max with Digits decimals.
 // Every typed character and every paste is filtered so that the text stays a well-formed number;
 // leaving the edit reformats the text, and an unreadable or out-of-range text is replaced by the
-// value from before the edit (the focus stays in the edit). The decimal separator is ".".
+// value from before the edit (the focus stays in the edit). The decimal separator is always "."
+// (whatever the machine's settings say): the numeric keypad's decimal key types it also where the
+// keyboard layout gives that key ","; a "," typed or pasted otherwise is refused.
 class TWNNumberEdit : public QLineEdit {
     Q_OBJECT
 public:

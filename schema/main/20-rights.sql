@@ -141,7 +141,9 @@ insert into InforCode(Code, Name, Infor) values ('0302', '单位名称', '示例
 insert into InforCode(Code, Name, Infor) values ('0401', '磅单类型及名称', '过称单');
 insert into InforCode(Code, Name, Infor) values ('0402', '本机计量点号', '01');
 insert into InforCode(Code, Name, Infor) values ('0403', '结算重量单位', '1');
-insert into InforCode(Code, Name, Infor) values ('0404', '小数位数', '2');
+-- the station's indicator sends whole kilograms: ConfigFile.ini [SysSet] Decimal of the station
+-- folder is 0 as well (one setting in two places)
+insert into InforCode(Code, Name, Infor) values ('0404', '小数位数', '0');
 insert into InforCode(Code, Name, Infor) values ('0405', '本机秤号', '1#');
 insert into InforCode(Code, Name, Infor) values ('0406', '完整称重操作的称重次数', '2');
 insert into InforCode(Code, Name, Infor) values ('0407', '最大打印次数', '5');

@@ -7,9 +7,14 @@ FakeSerialChannel::FakeSerialChannel(QObject* parent)
 
 bool FakeSerialChannel::open(const SerialSettings& settings)
 {
+    ++m_attempts;
     m_error.clear();
     if (m_open) {
         m_error = SerialMessages::alreadyOpen();
+        return false;
+    }
+    if (!m_present) {
+        m_error = SerialMessages::cannotOpen();
         return false;
     }
     if (!m_failWith.isEmpty()) {
@@ -25,6 +30,15 @@ bool FakeSerialChannel::open(const SerialSettings& settings)
 void FakeSerialChannel::close()
 {
     m_open = false;
+}
+
+void FakeSerialChannel::unplug()
+{
+    m_present = false;
+    if (!m_open)
+        return;
+    m_open = false;
+    emit lost(QStringLiteral("Input/output error"));
 }
 
 qint64 FakeSerialChannel::write(const QByteArray& bytes)

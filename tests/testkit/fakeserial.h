@@ -21,6 +21,12 @@ public:
     void purge() override { ++m_purges; }
     QString errorText() const override { return m_error; }
     SerialSettings settings() const override { return m_settings; }
+    bool devicePresent(const QString&) const override { return m_present; }
+
+    // The device goes away: an open port closes and says it is lost; the device is not there
+    // until plugIn().
+    void unplug();
+    void plugIn() { m_present = true; }
 
     // One receive event (only while open, as a closed port delivers nothing).
     void deliver(const QByteArray& chunk);
@@ -29,12 +35,15 @@ public:
     void deliverStream(const QByteArray& bytes);
 
     int opens() const { return m_opens; }
+    int openAttempts() const { return m_attempts; }
     int purges() const { return m_purges; }
     QByteArray written() const { return m_written; }
 
 private:
     bool m_open = false;
+    bool m_present = true;
     int m_opens = 0;
+    int m_attempts = 0;
     int m_purges = 0;
     QString m_failWith, m_error;
     SerialSettings m_settings;

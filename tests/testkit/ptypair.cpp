@@ -17,9 +17,20 @@ bool PtyPair::socatAvailable()
 
 PtyPair::PtyPair()
 {
+    start();
+}
+
+bool PtyPair::start()
+{
+    m_ok = false;
+    m_error.clear();
     if (!socatAvailable()) {
         m_error = QStringLiteral("socat is not installed");
-        return;
+        return false;
+    }
+    if (m_socat.state() != QProcess::NotRunning) {
+        m_error = QStringLiteral("the pair is running");
+        return false;
     }
     m_socat.setProgram(QStringLiteral("socat"));
     m_socat.setArguments({QStringLiteral("-d"), QStringLiteral("-d"),
@@ -30,21 +41,21 @@ PtyPair::PtyPair()
     m_socat.start();
     if (!m_socat.waitForStarted(5000)) {
         m_error = QStringLiteral("socat did not start: ") + m_socat.errorString();
-        return;
+        return false;
     }
     QElapsedTimer t;
     t.start();
     while (!(QFileInfo::exists(pathA()) && QFileInfo::exists(pathB()))) {
         if (t.elapsed() > 5000 || m_socat.state() != QProcess::Running) {
             m_error = QStringLiteral("socat made no pseudo-terminals");
-            return;
+            return false;
         }
         QThread::msleep(5);
     }
     m_fdA = ::open(QFile::encodeName(pathA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_fdA < 0) {
         m_error = QStringLiteral("cannot open ") + pathA();
-        return;
+        return false;
     }
     termios tio{};
     if (::tcgetattr(m_fdA, &tio) == 0) {
@@ -52,6 +63,7 @@ PtyPair::PtyPair()
         ::tcsetattr(m_fdA, TCSANOW, &tio);
     }
     m_ok = true;
+    return true;
 }
 
 PtyPair::~PtyPair()

@@ -6,7 +6,8 @@
 
 // Two connected pseudo-terminals made by socat: what is written on one side is read on the
 // other, byte for byte. The test holds side A itself (writeA/readA); the code under test opens
-// side B by its path like any serial device. stop() ends socat, as a peer that dies.
+// side B by its path like any serial device. stop() ends socat, as a peer that dies: both
+// paths go away. start() makes a new pair on the same two paths, as a device that comes back.
 class PtyPair {
 public:
     PtyPair();
@@ -25,8 +26,10 @@ public:
     bool writeA(const QByteArray& bytes);
     // Reads what side A received within `waitMs` (stops early once `atLeast` bytes came).
     QByteArray readA(int waitMs, int atLeast = 1);
-    // Ends socat: both sides hang up.
+    // Ends socat: both sides hang up and both paths go away.
     void stop();
+    // A new pair on the same paths (after stop()). True when it came up; error() says why not.
+    bool start();
 
 private:
     QTemporaryDir m_dir;

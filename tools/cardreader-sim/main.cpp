@@ -1,6 +1,7 @@
 // weylan-cardreader-sim: a card reader on a serial device or a pseudo-terminal. It sends card
 // numbers as a reader does (the number's characters in one burst, no start or end byte unless
 // --suffix adds one), on request or on a schedule.
+#include "platform/base/textcodec.h"
 #include "platform/serial/serialport.h"
 #include "tools/sim-common/simline.h"
 
@@ -17,10 +18,14 @@ const char* kDescription =
     "--every 5 sends A, B, C, A, ... one every 5 seconds (--count ends after that many).\n"
     "On request: every line on standard input is a card number to send now (\"quit\" ends).\n"
     "--suffix adds bytes after each number (hexadecimal, \"0D0A\" for CR LF).\n"
+    "A number's characters are sent in GB18030 (which holds GBK), as a reader of a Chinese\n"
+    "station sends them; --encoding UTF-8 sends UTF-8, --encoding hex takes each number as\n"
+    "hexadecimal bytes to send as they are (\"BEA9FF\").\n"
     "\n"
     "Examples:\n"
     "  weylan-cardreader-sim /tmp/reader1 --cards 00123456 --every 20\n"
-    "  echo 00123456 | weylan-cardreader-sim /dev/ttyS2";
+    "  echo 00123456 | weylan-cardreader-sim /dev/ttyS2\n"
+    "  echo 京A1234 | weylan-cardreader-sim /tmp/reader1";
 }
 
 int main(int argc, char** argv)
@@ -28,7 +33,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("weylan-cardreader-sim"));
     QCommandLineParser p;
-    p.setApplicationDescription(QString::fromLatin1(kDescription));
+    p.setApplicationDescription(QString::fromUtf8(kDescription));
     p.addHelpOption();
     p.addPositionalArgument(QStringLiteral("device"), QStringLiteral("Serial device or pseudo-terminal of the reader."));
     p.addOption({QStringLiteral("protocl"), QStringLiteral("Line settings (default 9600,None,8,1)."), QStringLiteral("text"),
@@ -38,6 +43,8 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("first"), QStringLiteral("Seconds before the first scheduled card (default: --every)."), QStringLiteral("s")});
     p.addOption({QStringLiteral("count"), QStringLiteral("Scheduled cards to send, then end (default: until stopped)."), QStringLiteral("n")});
     p.addOption({QStringLiteral("suffix"), QStringLiteral("Bytes sent after each number, hexadecimal."), QStringLiteral("hex")});
+    p.addOption({QStringLiteral("encoding"), QStringLiteral("GB18030 (default), UTF-8, or hex: the numbers are hexadecimal bytes."),
+                 QStringLiteral("name"), QStringLiteral("GB18030")});
     p.process(app);
     if (p.positionalArguments().size() != 1) {
         std::fprintf(stderr, "weylan-cardreader-sim: give one device (see --help)\n");
@@ -57,6 +64,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const QByteArray suffix = QByteArray::fromHex(p.value(QStringLiteral("suffix")).toLatin1());
+    const QString encodingName = p.value(QStringLiteral("encoding"));
+    const bool hex = encodingName.compare(QLatin1String("hex"), Qt::CaseInsensitive) == 0;
+    const std::optional<TextCodec::Encoding> encoding = TextCodec::encodingNamed(encodingName);
+    if (!hex && !encoding) {
+        std::fprintf(stderr, "weylan-cardreader-sim: --encoding is GB18030, UTF-8 or hex\n");
+        return 2;
+    }
 
     const QString device = p.positionalArguments().first();
     SerialPort port;
@@ -65,7 +79,10 @@ int main(int argc, char** argv)
                        SerialSettings().readIntervalMs, &exitCode))
         return 1;
     auto send = [&](const QString& card) {
-        const QByteArray bytes = card.toLatin1() + suffix;
+        const QByteArray number = hex                                     ? QByteArray::fromHex(card.toLatin1())
+                                  : *encoding == TextCodec::Encoding::Utf8 ? card.toUtf8()
+                                                                          : TextCodec::toGb18030(card);
+        const QByteArray bytes = number + suffix;
         if (port.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "weylan-cardreader-sim: writing to %s failed\n", qPrintable(device));
             exitCode = 1;

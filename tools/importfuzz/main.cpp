@@ -1,8 +1,8 @@
 // weylan-importfuzz [files per importer] [seed] [importer number 1-7]
 // Runs mutated files through each packaging-line importer on a fresh main database (embedded;
 // WEYLAN_TEST_BACKEND=pg and WEYLAN_TEST_PG for a server) and prints, per importer, the files
-// tried, imported, refused, and the runs that broke all-or-nothing (must be 0). Exit status 1
-// when any run broke it.
+// tried, imported, refused, asked about their encoding, and the runs that broke all-or-nothing
+// or stored other values than the file's (must be 0). Exit status 1 when any run broke.
 #include "platform/db/dbconnection.h"
 #include "tests/testkit/testdb.h"
 #include "tools/importfuzz/importfuzz.h"
@@ -41,8 +41,8 @@ int main(int argc, char** argv)
         timer.start();
         auto line = [&](const ImportFuzz::Tally& t) {
             out << name << ": " << t.files << " files, " << t.imported << " imported whole, " << t.refused
-                << " refused by the checks, " << t.refusedByDb << " refused by the database, " << t.partial
-                << " partial imports, " << timer.elapsed() / 1000 << " s\n";
+                << " refused by the checks, " << t.refusedByDb << " refused by the database, " << t.readBothWays
+                << " read both ways, " << t.asked << " asked about their encoding, " << t.broken << " broken runs, " << timer.elapsed() / 1000 << " s\n";
             out.flush();
         };
         const ImportFuzz::Tally t = ImportFuzz::Run(c, m, files, seed + std::uint64_t(index), dir.path(),
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         for (const QString& e : t.dbRefusals)
             out << "  refused by the database: " << e << "\n";
         out.flush();
-        broken += t.partial;
+        broken += t.broken;
     }
     return broken == 0 ? 0 : 1;
 }

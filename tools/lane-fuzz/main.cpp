@@ -90,10 +90,18 @@ void fuzzCards(const QByteArray& stream)
     TjlPortStruct block;
     block.ReceiveNumber = std::uint8_t(below(60));
     block.ValidNumber = std::uint8_t(below(60));
+    const TextCodec::Encoding encoding = below(2) != 0 ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Gb18030;
     auto check = [&](const QByteArray& read) {
         if (read.size() > CardReading::kReadBuffer)
             broken("card read longer than the reader's buffer", stream);
-        const CardReading::CardNumber n = CardReading::cardNumberOf(read, block);
+        const CardReading::CardNumber n = CardReading::cardNumberOf(read, block, encoding);
+        // the number is the text of its bytes: written back in the encoding, they are found there
+        const QByteArray back = encoding == TextCodec::Encoding::Utf8 ? n.number.toUtf8() : TextCodec::toGb18030(n.number);
+        if (!n.bytes.contains(back))
+            broken("card number that is not the text of its bytes", stream);
+        for (const QChar c : n.number)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                broken("card number holding a control character", stream);
         if (n.number.size() > block.ValidNumber)
             broken("card number longer than ValidNumber", stream);
         if ((n.kind == CardReading::CardNumber::Kind::Card) == n.number.isEmpty())

@@ -4,11 +4,14 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqlitefile.h"
 
 void HandoffTable::connect()
 {
     if (!m_connection)
         throw DatasetError(QStringLiteral("没有连接到交接数据库"));
+    if (m_connection->connected() && m_connection->kind() == DbKind::Sqlite && SqliteFile::hasMoved(m_connection->db()))
+        m_connection->close();
     if (!m_connection->connected())
         m_connection->open();
 }
@@ -32,12 +35,13 @@ QList<HandoffRow> HandoffTable::firstRows(int limit)
     return rows;
 }
 
-bool HandoffTable::remove(qlonglong id)
+bool HandoffTable::remove(const HandoffRow& row)
 {
     connect();
     Dataset rs(m_connection, QStringLiteral("rsSnapshot"));
-    rs.setSql(QStringLiteral("delete from ") + Handoff::kTable + QStringLiteral(" where id = ? and id <> (select min(id) from ")
+    rs.setSql(QStringLiteral("delete from ") + Handoff::kTable + QStringLiteral(" where id = ? and coalesce(SN, '') = coalesce(?, '') and id <> (select min(id) from ")
                + Handoff::kTable + QStringLiteral(")"));
-    rs.addParam(id);
+    rs.addParam(row.id);
+    rs.addParam(row.sn);
     return rs.execSql() > 0;
 }

@@ -29,6 +29,7 @@ TicketSnapshots::TicketSnapshots(DbConnection* handoff, SaveFn save, NoticeFn no
     , m_save(std::move(save))
     , m_notice(std::move(notice))
     , m_working(std::move(working))
+    , m_record(SnapshotRecord::stationFile())
 {
 }
 
@@ -121,7 +122,7 @@ void TicketSnapshots::report(Problem p, const QString& text, bool automatic)
 
 void TicketSnapshots::poll()
 {
-    const int limit = 2 + int(m_done.size() + m_waiting.size());
+    const int limit = 2 + int(m_done.size() + m_waiting.size()) + LookAheadRows;
     QList<HandoffRow> rows;
     try {
         rows = m_table.firstRows(limit);
@@ -136,38 +137,37 @@ void TicketSnapshots::poll()
         seen.insert(r.id);
     const bool wholeTable = rows.size() < limit;
     auto gone = [&](qlonglong id) { return !seen.contains(id) && (wholeTable || id < rows.last().id); };
-    for (auto it = m_done.begin(); it != m_done.end();) {
-        if (gone(it.key())) {
-            m_written.remove(it.key());
-            it = m_done.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (auto it = m_done.begin(); it != m_done.end();)
+        it = gone(it.key()) ? m_done.erase(it) : std::next(it);
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (gone(it.key())) {
-            m_written.remove(it.key());
+            m_written.remove(it->sn);
             it = m_waiting.erase(it);
         } else {
             ++it;
         }
     }
-    // A row not tried yet first; else the waiting row tried longest ago.
+    // A row not tried yet first; else the waiting row tried longest ago. Rows of weighings
+    // photographed before are finished on the way.
     int retry = -1;
+    bool due = false;
     for (int i = 1; i < rows.size(); ++i) {
         const qlonglong id = rows[i].id;
-        if (m_done.contains(id))
+        if (m_done.contains(id) || photographedBefore(rows[i]))
+            continue;
+        if (due)
             continue;
         const auto w = m_waiting.constFind(id);
         if (w == m_waiting.cend()) {
             m_current = rows[i];
             m_pending = true;
-            return;
+            due = true;
+            continue;
         }
         if (retry < 0 || w->lastTry < m_waiting.value(rows[retry].id).lastTry)
             retry = i;
     }
-    if (retry >= 0) {
+    if (!due && retry >= 0) {
         m_current = rows[retry];
         m_pending = true;
     }
@@ -212,12 +212,12 @@ void TicketSnapshots::wait()
     const QDateTime now = Clock::now();
     auto w = m_waiting.find(m_current.id);
     if (w == m_waiting.end())
-        w = m_waiting.insert(m_current.id, Waiting{now, now});
+        w = m_waiting.insert(m_current.id, Waiting{m_current.sn, now, now});
     w->lastTry = now;
     if (w->since.secsTo(now) < RetryLimitSeconds)
         return;
     QStringList missing;
-    const int written = m_written.value(m_current.id);
+    const int written = m_written.value(m_current.sn);
     for (int ch = 0; ch < Channels; ++ch)
         if (m_selected[ch] && !(written & (1 << ch)))
             missing << QString::number(ch);
@@ -230,7 +230,32 @@ void TicketSnapshots::giveUp(const HandoffRow& row, const QString& why)
 {
     WriteDebugTrace(QStringLiteral("hand-off row id=%1 SN \"%2\" %3").arg(row.id).arg(printable(row.sn), why));
     m_waiting.remove(row.id);
+    record(row);
     m_done.insert(row.id, Done{row, false});
+}
+
+void TicketSnapshots::record(const HandoffRow& row)
+{
+    const int written = m_written.take(row.sn);
+    if (row.snMissing || written == 0)
+        return;
+    QString error;
+    if (m_record.add(row.sn, Clock::now(), &error))
+        solved(Record);
+    else
+        report(Record, QStringLiteral("照片已保存，但拍照记录无法写入（本次运行不会重拍）：%1").arg(error));
+}
+
+bool TicketSnapshots::photographedBefore(const HandoffRow& row)
+{
+    if (row.snMissing || !m_record.contains(row.sn))
+        return false;
+    WriteDebugTrace(QStringLiteral("hand-off row id=%1 SN \"%2\" photographed at %3: deleted without new pictures")
+                        .arg(row.id)
+                        .arg(printable(row.sn), Clock::dateTimeText(m_record.photographed(row.sn))));
+    m_waiting.remove(row.id);
+    m_done.insert(row.id, Done{row, false});
+    return true;
 }
 
 void TicketSnapshots::deletePhotographed()
@@ -238,7 +263,7 @@ void TicketSnapshots::deletePhotographed()
     for (auto it = m_done.begin(); it != m_done.end();) {
         const Done done = it.value();
         try {
-            const bool removed = m_table.remove(done.row.id);
+            const bool removed = m_table.remove(done.row);
             if (removed && done.photographed && done.row.snMissing)
                 WriteDebugTrace(QStringLiteral("hand-off row id=%1 without SN: photographed with an empty SN and deleted")
                                     .arg(done.row.id));
@@ -247,7 +272,6 @@ void TicketSnapshots::deletePhotographed()
             return;
         }
         solved(Delete);
-        m_written.remove(done.row.id);
         it = m_done.erase(it);
     }
 }
@@ -262,13 +286,14 @@ void TicketSnapshots::pass()
     const QString unsafe = unsafeSnReason(m_current.sn);
     if (!unsafe.isEmpty()) {
         giveUp(m_current, unsafe + QStringLiteral(": deleted without a picture"));
-    } else {
-        int written = m_written.value(m_current.id);
+    } else if (!photographedBefore(m_current)) {
+        int written = m_written.value(m_current.sn);
         const bool complete = takePictures(written, true);
         if (written)
-            m_written.insert(m_current.id, written);
+            m_written.insert(m_current.sn, written);
         if (complete) {
             m_waiting.remove(m_current.id);
+            record(m_current); // before its row goes
             m_done.insert(m_current.id, Done{m_current, true});
             // Solved once no row waits any more: a waiting row between good ones is shown once.
             if (m_waiting.isEmpty())

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "vistrel/core/handofftable.h"
+#include "vistrel/core/snapshotrecord.h"
 
 class DbConnection;
 
@@ -13,7 +14,13 @@ class DbConnection;
 // A poll takes the first row after the table's first one that has not been photographed yet and
 // marks a pass as due; the pass saves one picture per selected working channel under
 // Photo/<SN>_<yyyyMMddHHmmss>_<channel>.jpg and deletes that row (by its id, never the table's
-// first row), but only once every picture of it was written:
+// first row), but only once every picture of it was written.
+// A weighing is photographed once: its SN goes into the station's record of photographed
+// weighings (SnapshotRecord) before its row is deleted, and a row of an SN in the record (the
+// weighing announced again) is deleted without new pictures, also after a restart; a channel
+// that wrote its picture for an SN is not asked again for that SN. Such rows are found by the
+// poll among the first LookAheadRows rows and never hold up a weighing behind them. Rows without
+// an SN are not recorded. Further:
 //  - no selected channel working (no signal, start-up stopped early), or a picture that cannot
 //    be written: the row waits and the problem is shown once. A waiting row never holds up the
 //    rows behind it: a poll takes a row that is not waiting first and retries the waiting one
@@ -40,6 +47,8 @@ public:
 
     // How long a row whose pictures could not all be written is retried.
     static constexpr int RetryLimitSeconds = 60;
+    // How many rows beyond the sentinel, the finished and the waiting ones a poll reads.
+    static constexpr int LookAheadRows = 64;
 
     // Without `working`, every channel counts as working.
     TicketSnapshots(DbConnection* handoff, SaveFn save, NoticeFn notice, WorkingFn working = {});
@@ -78,7 +87,7 @@ public:
     void manual();
 
 private:
-    enum Problem { Database, Delete, NoChannel, Write };
+    enum Problem { Database, Delete, NoChannel, Write, Record };
     static int bit(Problem p) { return 1 << int(p); }
     // Pictures of the current row's selected working channels not yet in `written` (a mask of
     // channels, updated); false when no channel works or a picture failed.
@@ -87,6 +96,11 @@ private:
     // waited long enough.
     void wait();
     void giveUp(const HandoffRow& row, const QString& why);
+    // The row's weighing, when any of its pictures was written, goes into the record (before the
+    // row is deleted); the channels written for it are forgotten.
+    void record(const HandoffRow& row);
+    // The row's weighing is in the record: the row is finished without pictures.
+    bool photographedBefore(const HandoffRow& row);
     void deletePhotographed();
     void report(Problem p, const QString& text, bool automatic = true);
     void solved(Problem p) { m_shown &= ~bit(p); }
@@ -98,6 +112,7 @@ private:
     };
     // A row whose pictures are not all written yet.
     struct Waiting {
+        QString sn;
         QDateTime since;   // its first failure
         QDateTime lastTry;
     };
@@ -110,7 +125,8 @@ private:
     bool m_pending = false;
     bool m_selected[Channels] = {true, true, true, true};
     int m_shown = 0;                         // problems shown and not solved since
-    QHash<qlonglong, int> m_written;         // channels written, by row id
+    SnapshotRecord m_record;
+    QHash<QString, int> m_written;           // channels written for a weighing not finished, by SN
     QHash<qlonglong, Waiting> m_waiting;     // by row id
     QMap<qlonglong, Done> m_done;            // not deleted yet, by row id
     QStringList m_lastPictures;

@@ -1,6 +1,7 @@
 #include "vistrel/ui/captureapp.h"
 
 #include "platform/base/apppaths.h"
+#include "platform/base/handoff.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
 #include "platform/base/msg.h"
@@ -47,7 +48,9 @@ QString CCaptureApp::databasePath()
 void CCaptureApp::InitInstance()
 {
     Msg::setApplicationTitle(QStringLiteral("Vistrel"));
-    m_connection.setConnectionString(ConnectionString::sqlite(databasePath()));
+    // The snapshot passes run on the window's thread: a hand-off file held by another program
+    // is not waited for (the pass tries again at its next turn), so the window keeps turning.
+    m_connection.setConnectionString(ConnectionString::sqlite(databasePath(), true, Handoff::kCompanionBusyTimeoutMs));
     try {
         m_connection.open();
     } catch (const DbError& e) {

@@ -34,27 +34,71 @@ std::uint8_t byteOf(int v)
     return std::uint8_t(v & 0xFF);
 }
 
+const QString kSysPort = QStringLiteral("SysPort");
+const QString kDataFormat = QStringLiteral("DataFormat");
+
+// The frame keys of a port block with the values a missing key loads as.
+constexpr int kReceiveNumberDefault = 8, kStartTagDefault = 27, kSpaceNumberDefault = 0, kValidNumberDefault = 7,
+              kStoreFormatDefault = 0, kReadNumDefault = 1;
+constexpr bool kSerialDefault = true;
+const QString kTimingDefault = QStringLiteral("200");
+
 void readFormat(const TIniFile& ini, TjlPortStruct& p, int n)
 {
-    const QString df = QStringLiteral("DataFormat");
-    p.ReceiveNumber = byteOf(ini.ReadInteger(df, key("ReceiveNumber", n), 8));
-    p.StartTag = byteOf(ini.ReadInteger(df, key("StartTag", n), 27));
-    p.SpaceNumber = byteOf(ini.ReadInteger(df, key("SpaceNumber", n), 0));
-    p.ValidNumber = byteOf(ini.ReadInteger(df, key("ValidNumber", n), 7));
-    p.StoreFormat = byteOf(ini.ReadInteger(df, key("StoreFormat", n), 0));
-    p.Serial = ini.ReadBool(df, key("Serial", n), true);
+    p.ReceiveNumber = byteOf(ini.ReadInteger(kDataFormat, key("ReceiveNumber", n), kReceiveNumberDefault));
+    p.StartTag = byteOf(ini.ReadInteger(kDataFormat, key("StartTag", n), kStartTagDefault));
+    p.SpaceNumber = byteOf(ini.ReadInteger(kDataFormat, key("SpaceNumber", n), kSpaceNumberDefault));
+    p.ValidNumber = byteOf(ini.ReadInteger(kDataFormat, key("ValidNumber", n), kValidNumberDefault));
+    p.StoreFormat = byteOf(ini.ReadInteger(kDataFormat, key("StoreFormat", n), kStoreFormatDefault));
+    p.Serial = ini.ReadBool(kDataFormat, key("Serial", n), kSerialDefault);
 }
 
-void writeFormat(QList<TIniFile::Value>& out, const TjlPortStruct& p, int n)
+// The values of a save that the file does not hold yet. A key that already loads as the record's
+// value is left as it is written ("050", "$32", "300" for a byte of 44, "2" for true, a quoted
+// text, a missing key that loads as its default): a save without a change rewrites nothing.
+class ChangedValues {
+public:
+    explicit ChangedValues(const TIniFile& ini)
+        : m_ini(ini)
+    {
+    }
+    void text(const QString& section, const QString& k, const QString& value, const QString& def)
+    {
+        if (m_ini.ReadString(section, k, def) != value)
+            m_values.append({section, k, value});
+    }
+    void byte(const QString& section, const QString& k, std::uint8_t value, int def)
+    {
+        if (byteOf(m_ini.ReadInteger(section, k, def)) != value)
+            m_values.append({section, k, QString::number(value)});
+    }
+    void flag(const QString& section, const QString& k, bool value, bool def)
+    {
+        if (m_ini.ReadBool(section, k, def) != value)
+            m_values.append({section, k, value ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+    const QList<TIniFile::Value>& values() const { return m_values; }
+
+private:
+    const TIniFile& m_ini;
+    QList<TIniFile::Value> m_values;
+};
+
+void writeFormat(ChangedValues& out, const TjlPortStruct& p, int n)
 {
-    const QString df = QStringLiteral("DataFormat");
-    out.append({df, key("ReceiveNumber", n), QString::number(p.ReceiveNumber)});
-    out.append({df, key("StartTag", n), QString::number(p.StartTag)});
-    out.append({df, key("SpaceNumber", n), QString::number(p.SpaceNumber)});
-    out.append({df, key("ValidNumber", n), QString::number(p.ValidNumber)});
-    out.append({df, key("StoreFormat", n), QString::number(p.StoreFormat)});
-    out.append({df, key("Serial", n), p.Serial ? QStringLiteral("1") : QStringLiteral("0")});
+    out.byte(kDataFormat, key("ReceiveNumber", n), p.ReceiveNumber, kReceiveNumberDefault);
+    out.byte(kDataFormat, key("StartTag", n), p.StartTag, kStartTagDefault);
+    out.byte(kDataFormat, key("SpaceNumber", n), p.SpaceNumber, kSpaceNumberDefault);
+    out.byte(kDataFormat, key("ValidNumber", n), p.ValidNumber, kValidNumberDefault);
+    out.byte(kDataFormat, key("StoreFormat", n), p.StoreFormat, kStoreFormatDefault);
+    out.flag(kDataFormat, key("Serial", n), p.Serial, kSerialDefault);
 }
+}
+
+int ReadingDecimals()
+{
+    const TIniFile ini(configFile());
+    return byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
 }
 
 QString DefaultCustomerCaption()
@@ -78,41 +122,39 @@ TdmFrm::TdmFrm()
 void TdmFrm::LoadPortConfig()
 {
     const TIniFile ini(configFile());
-    const QString sp = QStringLiteral("SysPort");
     TjlNodeStruct& c = StationConfig;
-    c.Ports[1].Decimal = byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
+    c.Ports[1].Decimal = std::uint8_t(ReadingDecimals());
 
     for (int n = 1; n <= 4; ++n) {
         TjlPortStruct& p = c.Ports[n];
-        p.Port = ini.ReadString(sp, key("Port", n), kUnset);
+        p.Port = ini.ReadString(kSysPort, key("Port", n), kUnset);
         if (p.Port == kUnset)
             prompt(QStringLiteral("请设置端口名称!"));
         if (n == 1) {
-            c.gybbh1 = ini.ReadString(sp, QStringLiteral("gybbh1"), QString());
-            c.gybbh2 = ini.ReadString(sp, QStringLiteral("gybbh2"), QString());
+            c.gybbh1 = ini.ReadString(kSysPort, QStringLiteral("gybbh1"), QString());
+            c.gybbh2 = ini.ReadString(kSysPort, QStringLiteral("gybbh2"), QString());
         }
-        p.Protocl = ini.ReadString(sp, key("Protocl", n), kUnset);
+        p.Protocl = ini.ReadString(kSysPort, key("Protocl", n), kUnset);
         if (p.Protocl == kUnset)
             prompt(QStringLiteral("请设置通讯协议!"));
-        p.TimeOut = ini.ReadString(sp, key("TimeOut", n), kUnset);
+        p.TimeOut = ini.ReadString(kSysPort, key("TimeOut", n), kUnset);
         if (p.TimeOut == kUnset)
             prompt(QStringLiteral("请设置读数时间间隔!"));
-        p.ReadNum = byteOf(ini.ReadInteger(sp, key("ReadNum", n), 1));
+        p.ReadNum = byteOf(ini.ReadInteger(kSysPort, key("ReadNum", n), kReadNumDefault));
         if (n == 1) {
-            const QString df = QStringLiteral("DataFormat");
-            InTime = ini.ReadString(df, QStringLiteral("intime"), QStringLiteral("200"));
-            OutTime = ini.ReadString(df, QStringLiteral("outime"), QStringLiteral("200"));
-            InTime2 = ini.ReadString(df, QStringLiteral("intime2"), QStringLiteral("200"));
-            OutTime2 = ini.ReadString(df, QStringLiteral("outime2"), QStringLiteral("200"));
+            InTime = ini.ReadString(kDataFormat, QStringLiteral("intime"), kTimingDefault);
+            OutTime = ini.ReadString(kDataFormat, QStringLiteral("outime"), kTimingDefault);
+            InTime2 = ini.ReadString(kDataFormat, QStringLiteral("intime2"), kTimingDefault);
+            OutTime2 = ini.ReadString(kDataFormat, QStringLiteral("outime2"), kTimingDefault);
         }
         readFormat(ini, p, n);
     }
     for (int n = 5; n <= 6; ++n) {
         TjlPortStruct& p = c.Ports[n];
-        p.Port = ini.ReadString(sp, key("Port", n), kUnset);
+        p.Port = ini.ReadString(kSysPort, key("Port", n), kUnset);
         if (p.Port == kUnset)
             prompt(QStringLiteral("请设置端口名称!"));
-        p.Protocl = ini.ReadString(sp, key("Protocl", n), kUnset);
+        p.Protocl = ini.ReadString(kSysPort, key("Protocl", n), kUnset);
         if (p.Protocl == kUnset)
             prompt(QStringLiteral("请设置通讯协议!"));
     }
@@ -120,34 +162,31 @@ void TdmFrm::LoadPortConfig()
 
 bool TdmFrm::SavePortConfig(QString* error, const QList<TIniFile::Value>& extra)
 {
-    const QString sp = QStringLiteral("SysPort");
-    const QString df = QStringLiteral("DataFormat");
     const TjlNodeStruct& c = StationConfig;
-    QList<TIniFile::Value> v;
-    v.append({sp, QStringLiteral("gybbh1"), c.gybbh1});
-    v.append({sp, QStringLiteral("gybbh2"), c.gybbh2});
+    TIniFile ini(configFile());
+    ChangedValues v(ini);
+    v.text(kSysPort, QStringLiteral("gybbh1"), c.gybbh1, QString());
+    v.text(kSysPort, QStringLiteral("gybbh2"), c.gybbh2, QString());
     for (int n = 1; n <= 4; ++n) {
         const TjlPortStruct& p = c.Ports[n];
-        v.append({sp, key("Port", n), p.Port});
-        v.append({sp, key("Protocl", n), p.Protocl});
-        v.append({sp, key("TimeOut", n), p.TimeOut});
-        v.append({sp, key("ReadNum", n), QString::number(p.ReadNum)});
+        v.text(kSysPort, key("Port", n), p.Port, kUnset);
+        v.text(kSysPort, key("Protocl", n), p.Protocl, kUnset);
+        v.text(kSysPort, key("TimeOut", n), p.TimeOut, kUnset);
+        v.byte(kSysPort, key("ReadNum", n), p.ReadNum, kReadNumDefault);
         writeFormat(v, p, n);
         if (n == 1) {
-            v.append({df, QStringLiteral("intime"), InTime});
-            v.append({df, QStringLiteral("outime"), OutTime});
+            v.text(kDataFormat, QStringLiteral("intime"), InTime, kTimingDefault);
+            v.text(kDataFormat, QStringLiteral("outime"), OutTime, kTimingDefault);
         } else if (n == 2) {
-            v.append({df, QStringLiteral("intime2"), InTime2});
-            v.append({df, QStringLiteral("outime2"), OutTime2});
+            v.text(kDataFormat, QStringLiteral("intime2"), InTime2, kTimingDefault);
+            v.text(kDataFormat, QStringLiteral("outime2"), OutTime2, kTimingDefault);
         }
     }
     for (int n = 5; n <= 6; ++n) {
-        v.append({sp, key("Port", n), c.Ports[n].Port});
-        v.append({sp, key("Protocl", n), c.Ports[n].Protocl});
+        v.text(kSysPort, key("Port", n), c.Ports[n].Port, kUnset);
+        v.text(kSysPort, key("Protocl", n), c.Ports[n].Protocl, kUnset);
     }
-    v += extra;
-    TIniFile ini(configFile());
-    if (ini.WriteStrings(v))
+    if (ini.WriteStrings(v.values() + extra))
         return true;
     if (error)
         *error = ini.errorString();
@@ -167,8 +206,7 @@ void TdmFrm::LoadSysSet()
         if (!failed && !DM->adqRead.isEmpty())
             caption = DM->adqRead.fieldByName(QStringLiteral("Infor")).asString();
     });
-    const TIniFile ini(configFile());
-    StationConfig.Ports[1].Decimal = byteOf(ini.ReadInteger(QStringLiteral("SysSet"), QStringLiteral("Decimal"), 3));
+    StationConfig.Ports[1].Decimal = std::uint8_t(ReadingDecimals());
     if (!failed)
         Msg::setApplicationTitle(ApplicationTitleFor(caption));
 }

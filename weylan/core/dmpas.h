@@ -42,12 +42,18 @@ public:
     void LoadPortConfig();
     // Writes the port keys in one rewrite of ConfigFile.ini: true when every key was written;
     // else false with the reason (naming the file) in *error and the file as it was.
-    // `extra` values (other keys of ConfigFile.ini) go into the same rewrite.
+    // `extra` values (other keys of ConfigFile.ini) go into the same rewrite. Only keys that do
+    // not already load as the record's value are written: the others keep their text as it
+    // stands, and a record that holds what the file holds leaves the file untouched.
     bool SavePortConfig(QString* error = nullptr, const QList<TIniFile::Value>& extra = {});
     void LoadSysSet();
 };
 
 inline TdmFrm* dmFrm = nullptr;
+
+// The decimals the station reads an indicator's digits with when they come without a point:
+// ConfigFile.ini [SysSet] Decimal as the station record loads it (3 when missing).
+int ReadingDecimals();
 
 // The customer caption used in the title when option 0302 is missing.
 QString DefaultCustomerCaption();

@@ -81,15 +81,19 @@ void ResetTermination(); // tests
 // ---------------------------------------------------------------- field dictionary and lists
 // Fills FieldNames/FieldCaptions with the shown columns of `table` from dict_sz, in xh order.
 // Only names that are columns of the table enter (in the table's own spelling); any other row
-// is left out and logged to ErrorLog.txt.
+// is left out and logged to ErrorLog.txt. A column with a blank caption is captioned by its name.
 bool LoadFieldCaptions(const QString& table);
 // The select list ""column" as "caption",..." of the current FieldNames/FieldCaptions, both
 // quoted as names (embedded double quotes doubled).
 QString CaptionedSelectList();
 // Opens the current list (CurTable, CurOrderField, CurOrderSuffix) on `q` with captions as
-// column names; CurWhere is used only by the ...Where form. Errors leave `q` closed.
+// column names; CurWhere is used only by the ...Where form. A failure leaves `q` closed and is
+// shown and written to ErrorLog.txt.
 void OpenCaptionedTable(Dataset& q);
 void OpenCaptionedTableWhere(Dataset& q);
+// A list (of CurTable) that could not be opened: `message` shown to the operator and written to
+// ErrorLog.txt with the routine and the statement.
+void ListOpenFailed(const QString& message, const QString& routine, const QString& sql = QString());
 // True when CurTable has a row whose CurOrderField equals `value`.
 bool KeyExists(const QString& value);
 // Replaces PickCodeField, PickNameField and PickMnemonicField by their dict_sz captions.

@@ -1,4 +1,6 @@
+#include "platform/base/msg.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 #include "weylan/core/listfind.h"
 #include "weylan/core/mdpublic.h"
@@ -34,14 +36,28 @@ QHash<QString, QString> tableColumns(const QString& table)
     return columns;
 }
 
-void openSwallowing(Dataset& q, const QString& sql)
+// Opens a list; a list that cannot be opened stays closed, and the operator and the error log
+// are told why (a failure of the dataset layer is shown by OpenQuery itself).
+void openList(Dataset& q, const QString& sql, const QString& routine)
 {
     try {
-        static_cast<void>(QueryOpened(q, sql)); // a failure was shown by the routine
-    } catch (...) {
+        if (!QueryOpened(q, sql))
+            WriteErrorLog(std::nullopt, routine, QStringLiteral("列表未能打开：") + sql);
+    } catch (const DbError& e) {
         q.close();
+        ListOpenFailed(e.userMessage(), routine, sql);
+    } catch (const std::exception& e) {
+        q.close();
+        ListOpenFailed(QString::fromUtf8(e.what()), routine, sql);
     }
 }
+}
+
+void ListOpenFailed(const QString& message, const QString& routine, const QString& sql)
+{
+    WriteErrorLog(message, routine, QStringLiteral("列表未能打开：") + sql);
+    Msg::box(Msg::applicationTitle(), QStringLiteral("列表“%1”未能打开：\n").arg(CurTable.trimmed()) + message, Msg::Ok,
+             Msg::Icon::Error);
 }
 
 bool LoadFieldCaptions(const QString& table)
@@ -72,8 +88,11 @@ bool LoadFieldCaptions(const QString& table)
                               + name);
             continue;
         }
+        // a blank caption would be an empty column name, which a server refuses: the column
+        // shows under its own name
+        const QString caption = DM->adqRead.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed();
         FieldNames.append(column);
-        FieldCaptions.append(DM->adqRead.fieldByName(QStringLiteral("jdzwmc")).asString().trimmed());
+        FieldCaptions.append(caption.isEmpty() ? column : caption);
     }
     return true;
 }
@@ -88,14 +107,16 @@ QString CaptionedSelectList()
 
 void OpenCaptionedTable(Dataset& q)
 {
-    openSwallowing(q, QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable
-                          + QStringLiteral(" order by ") + CurOrderField + CurOrderSuffix);
+    openList(q, QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable
+                    + QStringLiteral(" order by ") + CurOrderField + CurOrderSuffix,
+             QStringLiteral("mdPublic=>OpenCaptionedTable"));
 }
 
 void OpenCaptionedTableWhere(Dataset& q)
 {
-    openSwallowing(q, QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable
-                          + QStringLiteral(" ") + CurWhere + QStringLiteral(" order by ") + CurOrderField + CurOrderSuffix);
+    openList(q, QStringLiteral("select ") + CaptionedSelectList() + QStringLiteral(" from ") + CurTable
+                    + QStringLiteral(" ") + CurWhere + QStringLiteral(" order by ") + CurOrderField + CurOrderSuffix,
+             QStringLiteral("mdPublic=>OpenCaptionedTableWhere"));
 }
 
 bool KeyExists(const QString& value)

@@ -1,6 +1,7 @@
 #include "weylan/core/startup.h"
 
 #include "platform/base/apppaths.h"
+#include "platform/base/handoff.h"
 #include "platform/cipher/secu.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dberror.h"
@@ -81,8 +82,10 @@ QString MainConnectionString(const QString& mainDbFile)
 QString HandoffConnectionString(const QString& handoffDbFile)
 {
     // Its commits need not wait for the disk: an announcement stays recorded in the main
-    // database until its hand-off row is on the disk (AnnouncementOutbox).
-    return ConnectionString::sqlite(handoffDbFile, false);
+    // database until its hand-off row is on the disk (AnnouncementOutbox). Nor does a save wait
+    // for a hand-off file another program holds: the announcement waits, recorded, for the
+    // next delivery.
+    return ConnectionString::sqlite(handoffDbFile, false, Handoff::kWeighingBusyTimeoutMs);
 }
 
 namespace {

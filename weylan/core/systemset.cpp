@@ -1,11 +1,14 @@
 #include "weylan/core/systemset.h"
 
 #include "platform/base/apppaths.h"
+#include "platform/base/replacingfile.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
 #include "platform/ini/inifile.h"
 #include "weylan/core/mdpublic.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -131,6 +134,12 @@ std::optional<Cycle> ReadCycle(DbConnection& c)
                  q.fieldByName(QStringLiteral("KEYVALUES")).asString()};
 }
 
+bool Changed(const Values& v, const QString& code)
+{
+    const auto at = v.optionsAtOpen.find(code);
+    return at == v.optionsAtOpen.end() || *at != v.options.value(code);
+}
+
 std::optional<Outcome> CheckRanges(const Values& v)
 {
     struct Range {
@@ -145,17 +154,20 @@ std::optional<Outcome> CheckRanges(const Values& v)
         {"5102", 0, 60, "“自动稳定时间”必须是0到60之间的秒数，请重新输入！"},
     };
     for (const Range& r : ranges) {
-        const auto it = v.options.find(QString::fromLatin1(r.code));
-        if (it == v.options.end() || !it->has_value())
+        const QString code = QString::fromLatin1(r.code);
+        const auto it = v.options.find(code);
+        if (it == v.options.end() || !it->has_value() || !Changed(v, code))
             continue;
         const std::optional<int> n = wholeNumber(**it);
         if (!n || *n < r.low || *n > r.high)
-            return Outcome{false, QString::fromUtf8(r.message), QString::fromLatin1(r.code)};
+            return Outcome{false, QString::fromUtf8(r.message), code};
     }
     // the counter rule counts 0416 up: the next weighing could not be numbered from anything else
-    const auto rule = v.options.find(QStringLiteral("0415"));
+    const QString ruleCode = QStringLiteral("0415");
+    const auto rule = v.options.find(ruleCode);
     const auto counter = v.options.find(kCounterCode);
-    if (rule != v.options.end() && rule->value_or(QString()) == QLatin1String("2")) {
+    if (rule != v.options.end() && rule->value_or(QString()) == QLatin1String("2")
+        && (Changed(v, ruleCode) || Changed(v, kCounterCode))) {
         const QString text = counter == v.options.end() ? QString() : counter->value_or(QString()).trimmed();
         bool ok = false;
         text.toLongLong(&ok);
@@ -186,13 +198,15 @@ Outcome SaveOptions(DbConnection& c, const Values& v)
             q.execSql();
         }
         for (const Option& o : options()) {
-            const auto it = v.options.find(o.code);
-            if (it == v.options.end() || !it->has_value())
+            // untouched: the stored text stays as it is (the counter rule of another station
+            // may also have counted 0416 up since the screen opened)
+            if (!Changed(v, o.code))
                 continue;
-            // the counter rule counts 0416 up: written back only when the operator changed it
-            if (o.code == kCounterCode && **it == v.counterAtOpen)
-                continue;
-            write(o.code, **it); // an option without a row stays without one
+            std::optional<QString> value = v.options.value(o.code);
+            if (!value && o.alwaysWrites)
+                value = o.values.value(1);
+            if (value)
+                write(o.code, *value); // an option without a row stays without one
         }
         // the cycle advances with every save of any station: the same as for the counter
         if (!(v.cycle == v.cycleAtOpen)) {
@@ -237,7 +251,7 @@ StationFiles ReadStationFiles()
     return f;
 }
 
-QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& decimals)
+QString SaveStationFiles(const StationFiles& f, const StationFiles& opened, const std::optional<QString>& decimals)
 {
     const QString sysSet = QStringLiteral("SysSet"), decimalKey = QStringLiteral("Decimal");
     TIniFile config(AppPaths::file(QStringLiteral("ConfigFile.ini")));
@@ -245,11 +259,16 @@ QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& de
         config.ValueExists(sysSet, decimalKey) ? std::optional<QString>(config.ReadString(sysSet, decimalKey, QString())) : std::nullopt;
     if (decimals && !config.WriteString(sysSet, decimalKey, decimals->trimmed()))
         return config.errorString();
-    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
     QList<TIniFile::Value> values;
     for (const Switch& s : switches())
-        values.append({kDb, QString::fromLatin1(s.key), f.*s.flag ? QStringLiteral("1") : QStringLiteral("0")});
-    values.append({kDb, QStringLiteral("dbtype"), f.dbType == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2")});
+        if (f.*s.flag != opened.*s.flag)
+            values.append({kDb, QString::fromLatin1(s.key), f.*s.flag ? QStringLiteral("1") : QStringLiteral("0")});
+    const auto typeText = [](const StationFiles& x) { return x.dbType == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); };
+    if (typeText(f) != typeText(opened))
+        values.append({kDb, QStringLiteral("dbtype"), typeText(f)});
+    if (values.isEmpty())
+        return QString();
+    TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
     if (!loc.WriteStrings(values)) {
         const QString error = loc.errorString();
         // the decimals go back to what they were: the save reports nothing saved
@@ -261,9 +280,54 @@ QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& de
         }
         return error;
     }
-    for (const Switch& s : switches())
-        *s.shared = f.*s.flag ? QStringLiteral("1") : QStringLiteral("0");
     return QString();
+}
+
+void ShareSwitches(const StationFiles& f, const StationFiles& opened)
+{
+    for (const Switch& s : switches())
+        if (f.*s.flag != opened.*s.flag)
+            *s.shared = f.*s.flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+StationFilesBackup::StationFilesBackup()
+{
+    for (const char* name : {"ConfigFile.ini", "LocPara.ini"}) {
+        File f;
+        f.path = AppPaths::file(QString::fromLatin1(name));
+        QFile file(f.path);
+        f.existed = file.exists();
+        if (f.existed && file.open(QIODevice::ReadOnly))
+            f.bytes = file.readAll();
+        m_files.append(f);
+    }
+}
+
+QString StationFilesBackup::restore() const
+{
+    QStringList failures;
+    for (const File& f : m_files) {
+        QFile now(f.path);
+        if (now.open(QIODevice::ReadOnly) == f.existed && (!f.existed || now.readAll() == f.bytes))
+            continue; // as it was
+        now.close();
+        if (!f.existed) {
+            if (!QFile::remove(f.path))
+                failures << f.path;
+        } else if (const QString error = ReplacingFile::writeWhole(f.path, f.bytes); !error.isEmpty()) {
+            failures << f.path + QStringLiteral("：") + error;
+        }
+    }
+    return failures.join(QLatin1Char('\n'));
+}
+
+QString ReadingOfDigits(qint64 digits, int decimals)
+{
+    const QString text = QString::number(digits);
+    if (decimals <= 0 || decimals > 5)
+        return text;
+    const QString padded = text.rightJustified(decimals + 1, QLatin1Char('0'));
+    return padded.left(padded.size() - decimals) + QLatin1Char('.') + padded.right(decimals);
 }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -46,23 +47,31 @@ std::optional<Cycle> ReadCycle(DbConnection& c);
 struct Values {
     QString customerName;        // edtUser
     QString customerNameAtStart; // what the station showed when the screen opened
-    // Each option's value; nullopt: no button of a choice is chosen (nothing is written).
+    // Each option as its control stands: a text, a check box's on or off value, the chosen
+    // button's value (nullopt: no button chosen).
     QMap<QString, std::optional<QString>> options;
-    QString counterAtOpen;       // 0416 as the screen showed it when opened
+    // The same as the controls stood when the screen opened (or was last saved). An option whose
+    // control still stands so is not written: the stored text stays exactly as it is, even one
+    // the control cannot show (another station may also have changed it meanwhile).
+    QMap<QString, std::optional<QString>> optionsAtOpen;
     Cycle cycle, cycleAtOpen;
 };
+// True when the operator changed the control of option `code`.
+bool Changed(const Values& v, const QString& code);
 struct Outcome {
     bool ok = false;
     QString message;  // why nothing was saved
     QString code;     // the option a range check refused
 };
-// The range checks: 0404 and 0411 0 to 5, 0406 "1" or "2", 5102 0 to 60 seconds, and with the
-// counter rule chosen (0415 "2") a counter 0416 of digits.
+// The range checks of the options the operator changed: 0404 and 0411 0 to 5, 0406 "1" or "2",
+// 5102 0 to 60 seconds, and with the counter rule chosen (0415 "2") a counter 0416 of digits.
+// A stored value the operator did not touch is not checked: it is not written either.
 std::optional<Outcome> CheckRanges(const Values& v);
 // Checks the ranges and writes in one transaction: the customer name when it differs from the
-// start, every option shown (a choice only when chosen), the counter 0416 and the ticket cycle
-// only when the operator changed them (another station may have counted since). A missing
-// 0302 row is inserted. Nothing is written when anything fails.
+// start, and each option the operator changed (a choice only when chosen; the two-button
+// choices 0403 and 0810 their second value when neither is chosen). The ticket cycle only when
+// changed (another station may have counted since). A missing 0302 row is inserted. Nothing is
+// written when anything fails.
 Outcome SaveOptions(DbConnection& c, const Values& v);
 
 // The station files: [DB] of LocPara.ini and [SysSet] Decimal of ConfigFile.ini.
@@ -71,12 +80,37 @@ struct StationFiles {
     QString dbType;    // [DB] dbtype: "1" server, else embedded
     bool cardReader1 = false, controlBox1 = false, controlBox2 = false, infrared = false, cardReader2 = false,
          printPrompt = false; // kh, kzx1, kzx2, hw, sx, showprint
+    bool operator==(const StationFiles&) const = default;
 };
 StationFiles ReadStationFiles();
-// Writes both files (the decimals only with `decimals`) and puts the device switches into the
-// shared texts; an empty text on success, else which file failed (the decimals are put back
-// and nothing shared is changed then).
-QString SaveStationFiles(const StationFiles& f, const std::optional<QString>& decimals);
+// Writes to LocPara.ini the device switches and the database type that differ from `opened`
+// (a key is written only when its value changed; a file without a change is not written), and
+// the decimals, when given, to ConfigFile.ini. An empty text on success, else which file failed
+// (the decimals are put back then).
+QString SaveStationFiles(const StationFiles& f, const StationFiles& opened, const std::optional<QString>& decimals);
+// Puts the device switches that differ from `opened` into the shared texts, for the screens
+// opened later in this run.
+void ShareSwitches(const StationFiles& f, const StationFiles& opened);
+// The bytes of both station files as they are now, to put them back when the options cannot
+// be saved after the files were.
+class StationFilesBackup {
+public:
+    StationFilesBackup();
+    // Empty on success, else which file could not be put back.
+    QString restore() const;
+
+private:
+    struct File {
+        QString path;
+        bool existed = false;
+        QByteArray bytes;
+    };
+    QList<File> m_files;
+};
+
+// What an indicator's digits, sent without a point, read as with `decimals` (0 to 5; other
+// decimals show the digits as they came): 32040 with 2 reads "320.40".
+QString ReadingOfDigits(qint64 digits, int decimals);
 }
 
 // The captions the parameter screen renames.

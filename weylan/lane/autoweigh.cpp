@@ -61,6 +61,21 @@ std::uint32_t rgbOf(Lamp l)
     return 0;
 }
 
+QString noInfraredCheck()
+{
+    return QStringLiteral("1号秤不自动称重：2号控制盒已开启，而红外检测没有开启，请手动称重!");
+}
+
+QString noBoxForScale2()
+{
+    return QStringLiteral("2号秤不自动称重：两个控制盒都没有开启，请手动称重!");
+}
+
+QString infraredInvalid(int scale, const QString& lanesReason)
+{
+    return !lanesReason.isEmpty() ? lanesReason : QStringLiteral("%1号秤回送红外信号无效,请重新称重!").arg(scale);
+}
+
 Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,
                           const QDateTime& now) const
 {
@@ -94,20 +109,31 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
     if (automatic && o.weighs() && c > 6 && *r > w && armed && !m_running && s.StableSince.isValid()
         && s.StableSince.msecsTo(now) > qint64(o.settleSeconds) * 1000) {
         Button b = Button::None;
+        QString why;  // why a due weighing is not made
+        const QString& infraredRefusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
         if (scale == 1) {
             if (!d.controlBox2)
                 b = Button::SaveAndPrint;
-            else if (d.infrared && d.infraredValid1)
+            else if (!d.infrared)
+                why = noInfraredCheck();
+            else if (d.infraredValid1)
                 b = Button::Save;
+            else
+                why = infraredInvalid(1, infraredRefusal);
         } else if (scale == 2) {
             if (d.controlBox1 || (d.controlBox2 && d.infraredValid2))
                 b = Button::Save;
+            else if (d.controlBox2)
+                why = infraredInvalid(2, infraredRefusal);
+            else
+                why = noBoxForScale2();
         }
-        const QString& refusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
-        if (b != Button::None && d.infrared && !refusal.isEmpty()) {
-            // said once per vehicle; the vehicle stays due until the check is valid again
+        if (b != Button::None && d.infrared && !infraredRefusal.isEmpty())
+            why = infraredRefusal;
+        if (!why.isEmpty()) {
+            // said once per vehicle; the vehicle stays due until it may be weighed
             if (s.AutoFlag == AutoFlagState::Armed)
-                step.refusal = refusal;
+                step.refusal = why;
             s.AutoFlag = AutoFlagState::Refused;
         } else if (b != Button::None) {
             s.AutoFlag = AutoFlagState::Weighed;

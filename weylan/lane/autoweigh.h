@@ -52,13 +52,22 @@ struct Devices {
     QString infraredRefusal1, infraredRefusal2;
 };
 
+// Why a vehicle due for weighing is not weighed automatically, said once per vehicle (Step::refusal):
+// scale 1 with control box 2 on and the infrared check off;
+QString noInfraredCheck();
+// scale 2 with neither control box on;
+QString noBoxForScale2();
+// the infrared check of the scale's box is not valid: the lane's reason (the box does not
+// answer, or reports the check invalid), or the infrared check's own message when it gives none.
+QString infraredInvalid(int scale, const QString& lanesReason);
+
 // What the screen does after one window of a scale.
 struct Step {
     std::optional<Lamp> lamp;   // paint both lamps of the scale (nothing: they keep their colour)
     bool clearTakeMarks = false;
     Button press = Button::None;  // take the weight of `scale`, then press this button
     int scale = 0;
-    QString refusal;            // the weighing was due but the infrared check refuses it
+    QString refusal;            // the weighing was due and is not made: why (once per vehicle)
 };
 
 // One scale's automatic weighing. The options, devices and `takeState` (TakeState "1", "2",

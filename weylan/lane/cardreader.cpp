@@ -1,6 +1,7 @@
 #include "weylan/lane/cardreader.h"
 
 #include "platform/db/dataset.h"
+#include "platform/ini/inifile.h"
 #include "platform/serial/chunksplitter.h"
 #include "platform/serial/serialport.h"
 #include "weylan/core/dmpas.h"
@@ -36,7 +37,37 @@ void Framer::clear()
     m_started = false;
 }
 
-CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block)
+std::optional<QString> cardText(const QByteArray& bytes, TextCodec::Encoding encoding)
+{
+    std::optional<QString> text = TextCodec::decodeStrict(bytes, encoding);
+    if (!text)
+        return std::nullopt;
+    *text = text->trimmed();
+    // control characters (a NUL included), invisible format characters, private and unassigned
+    // code points: no card number holds them
+    for (const char32_t c : text->toUcs4())
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return std::nullopt;
+        default:
+            break;
+        }
+    return text;
+}
+
+TextCodec::Encoding cardEncoding(const QString& locParaFile)
+{
+    const TIniFile ini(locParaFile);
+    const std::optional<TextCodec::Encoding> named =
+        TextCodec::encodingNamed(ini.ReadString(QStringLiteral("DB"), QStringLiteral("CardEncoding"), QString()));
+    return named.value_or(TextCodec::Encoding::Gb18030);
+}
+
+CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block, TextCodec::Encoding encoding)
 {
     CardNumber out;
     if (block.ReceiveNumber > kReadBuffer)
@@ -47,7 +78,13 @@ CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block)
         out.kind = CardNumber::Kind::TooShort;
         return out;
     }
-    out.number = QString::fromLatin1(bytes.left(valid)).trimmed();
+    out.bytes = bytes.left(valid);
+    const std::optional<QString> text = cardText(out.bytes, encoding);
+    if (!text) {
+        out.kind = CardNumber::Kind::NotText;
+        return out;
+    }
+    out.number = *text;
     out.kind = out.number.isEmpty() ? CardNumber::Kind::Empty : CardNumber::Kind::Card;
     return out;
 }
@@ -87,6 +124,13 @@ QString shortReadLine(int reader, int bytes, int validNumber)
 QString noPlanLine(int reader, const QString& card)
 {
     return QStringLiteral("%1号读卡器：卡号“%2”没有计划").arg(reader).arg(card);
+}
+
+QString notTextLine(int reader, const QByteArray& bytes, TextCodec::Encoding encoding)
+{
+    return QStringLiteral("%1号读卡器：卡号不是%2文字（%3），未查询计划")
+        .arg(reader)
+        .arg(TextCodec::nameOf(encoding), QString::fromLatin1(bytes.toHex(' ').toUpper()));
 }
 
 }  // namespace CardReading

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/base/textcodec.h"
 #include "weylan/weighing/scaleframe.h"
 
 class DbConnection;
@@ -37,18 +38,31 @@ private:
     bool m_started = false;
 };
 
+// The text of a card number's bytes in the encoding of the station's card readers, blanks
+// around removed; nothing when the bytes are not plain text: a byte that does not decode, a
+// character cut off at the end, a control or other invisible character. The card number is shown,
+// looked up and stored as this text; the port setup's card monitor shows it the same way.
+std::optional<QString> cardText(const QByteArray& bytes, TextCodec::Encoding encoding);
+
+// The encoding of the station's card readers: LocPara.ini [DB] CardEncoding, "UTF-8" for readers
+// that send UTF-8; GB18030 (which holds GBK) when the key is missing or names anything else.
+TextCodec::Encoding cardEncoding(const QString& locParaFile);
+
 // What a read gives, for the port block of its reader (only ReceiveNumber and ValidNumber are
 // used).
 struct CardNumber {
     enum class Kind {
-        Card,      // `number` is the card number (first ValidNumber bytes, trimmed)
+        Card,      // `number` is the card number (first ValidNumber bytes as text, trimmed)
         Empty,     // no card number (ReceiveNumber above 50, or blanks): never looked up
         TooShort,  // fewer bytes than ValidNumber: refused
+        NotText,   // the first ValidNumber bytes are not plain text (cardText): never looked up
     };
     Kind kind = Kind::Empty;
     QString number;
+    QByteArray bytes; // the card number's bytes (the first ValidNumber bytes of the read)
 };
-CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block);
+CardNumber cardNumberOf(const QByteArray& read, const TjlPortStruct& block,
+                        TextCodec::Encoding encoding = TextCodec::Encoding::Gb18030);
 
 // A card is ignored while an automatically weighed vehicle is still on scale 1: its AutoFlag
 // is Weighed and its display (trimmed; empty counts as 0) reads above 0.
@@ -62,6 +76,8 @@ std::optional<QString> planPlateOf(DbConnection& c, const QString& card);
 QString emptyCardLine(int reader);                                   // "1号读卡器：卡号为空，未查询计划"
 QString shortReadLine(int reader, int bytes, int validNumber);       // "...读到3字节，卡号应有6字节，已忽略"
 QString noPlanLine(int reader, const QString& card);                 // "...卡号“X”没有计划"
+QString notTextLine(int reader, const QByteArray& bytes, TextCodec::Encoding encoding);
+                                                                     // "...卡号不是GB18030文字（BE A9 FF），未查询计划"
 
 }  // namespace CardReading
 

@@ -71,11 +71,16 @@ void Lane::setBoxPort(int box, SerialChannel* port)
         return;
     if (m_boxConnections[box - 1])
         disconnect(m_boxConnections[box - 1]);
+    if (m_boxLostConnections[box - 1])
+        disconnect(m_boxLostConnections[box - 1]);
     m_seq.setPort(box, port);
     m_framers[box - 1].clear();
-    if (port)
+    if (port) {
         m_boxConnections[box - 1] =
             connect(port, &SerialChannel::received, this, [this, box](const QByteArray& c) { boxReceived(box, c); });
+        // a reply cut off by the loss is no part of the first reply after the return
+        m_boxLostConnections[box - 1] = connect(port, &SerialChannel::lost, this, [this, box] { m_framers[box - 1].clear(); });
+    }
 }
 
 void Lane::setCardPort(int reader, SerialChannel* port)
@@ -102,7 +107,7 @@ void Lane::cardRead(int reader, const QByteArray& read)
     m_seq.submit([this, reader, read] {
         using CardReading::CardNumber;
         const TjlPortStruct block = m_cards.block ? m_cards.block(reader) : StationConfig.Ports[reader + 2];
-        const CardNumber n = CardReading::cardNumberOf(read, block);
+        const CardNumber n = CardReading::cardNumberOf(read, block, m_cardEncoding);
         auto log = [this](const QString& line) {
             if (m_log)
                 m_log(line);
@@ -123,6 +128,12 @@ void Lane::cardRead(int reader, const QByteArray& read)
             m_cards.showCard(n.number);
         if (n.kind == CardNumber::Kind::Empty) {
             log(CardReading::emptyCardLine(reader));
+            speak(5);
+            return;
+        }
+        if (n.kind == CardNumber::Kind::NotText) {
+            // no number to look up: the prompt of a card without a plan
+            log(CardReading::notTextLine(reader, n.bytes, m_cardEncoding));
             speak(5);
             return;
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/base/textcodec.h"
 #include "weylan/lane/boxsequencer.h"
 #include "weylan/lane/controlbox.h"
 #include "weylan/weighing/scaleframe.h"
@@ -135,11 +136,14 @@ public:
     void setCardPort(int reader, SerialChannel* port);
     CardReaderPort* cardPort(int reader) const;
     void setCardHooks(CardHooks hooks) { m_cards = std::move(hooks); }
+    // The encoding the card readers send their numbers in (CardReading::cardEncoding).
+    void setCardEncoding(TextCodec::Encoding e) { m_cardEncoding = e; }
     // A whole read of card reader 1 (port 3, side 1) or 2 (port 4, side 2): the card number,
     // the plan look-up (bound), the plate, prompt 1 or 5, the card-entry sequence on box 1 and
-    // the fill. A read shorter than ValidNumber is refused and an empty card number never
-    // looked up (prompt 5), each with a device-log line; a card while an automatically weighed
-    // vehicle is still on scale 1 is ignored.
+    // the fill. A read shorter than ValidNumber is refused; an empty card number and one that is
+    // not plain text in the card encoding are never looked up (prompt 5, the number field
+    // emptied), each with a device-log line; a card while an automatically weighed vehicle is
+    // still on scale 1 is ignored.
     void cardRead(int reader, const QByteArray& read);
 
     // The infrared state of box 1 or 2 for the save and the automatic weighing.
@@ -165,8 +169,10 @@ private:
     std::function<void(int, ControlBox::Colour)> m_paint;
     std::array<ControlBox::ReplyFramer, 2> m_framers;
     std::array<QMetaObject::Connection, 2> m_boxConnections;
+    std::array<QMetaObject::Connection, 2> m_boxLostConnections;
     std::array<CardReaderPort*, 2> m_cardPorts{};
     CardHooks m_cards;
+    TextCodec::Encoding m_cardEncoding = TextCodec::Encoding::Gb18030;
     LaneClock& m_clock;
     std::function<void(const QString&)> m_log;
     bool m_timer4Running = false;

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace PackImport {
 
@@ -54,6 +55,45 @@ bool isDate(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return re.match(s).hasMatch() && QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// Lines of a file in both readings shown at most when the operator is asked.
+constexpr int kShownReadings = 5;
+
+// How the lines of a file (without a byte-order mark) read: whether every line is valid UTF-8,
+// whether every line is valid GB18030, and the first lines that read differently.
+struct Readings {
+    bool utf8 = true;
+    bool gb18030 = true;
+    QStringList utf8Lines, gb18030Lines;
+    bool ambiguous() const { return utf8 && gb18030 && !utf8Lines.isEmpty(); }
+};
+
+Readings readingsOf(const QList<QByteArray>& lines)
+{
+    Readings r;
+    for (const QByteArray& l : lines)
+        if (!TextCodec::isValidUtf8(l)) {
+            r.utf8 = false;
+            return r; // not UTF-8: GB18030 is the only reading left
+        }
+    int number = 0;
+    for (const QByteArray& l : lines) {
+        ++number;
+        if (!std::any_of(l.cbegin(), l.cend(), [](char c) { return uchar(c) >= 0x80; }))
+            continue; // ASCII reads the same either way
+        const std::optional<QString> gb = TextCodec::fromGb18030Strict(l);
+        if (!gb) {
+            r.gb18030 = false;
+            return r;
+        }
+        const QString u = QString::fromUtf8(l);
+        if (*gb != u && r.utf8Lines.size() < kShownReadings) {
+            r.gb18030Lines << QStringLiteral("第%1行：%2").arg(number).arg(*gb);
+            r.utf8Lines << QStringLiteral("第%1行：%2").arg(number).arg(u);
+        }
+    }
+    return r;
 }
 
 std::optional<qlonglong> wholeAtLeastOne(const QString& s)
@@ -105,6 +145,26 @@ QStringList splitFields(const QString& line)
     return out;
 }
 
+std::optional<TextCodec::Encoding> stationFileEncoding(const QString& locParaFile)
+{
+    const TIniFile ini(locParaFile);
+    return TextCodec::encodingNamed(ini.ReadString(QStringLiteral("pdfile"), QStringLiteral("FileEncoding"), QString()));
+}
+
+QString encodingQuestion(const QString& fileName, const Outcome& o)
+{
+    auto shown = [](const QStringList& lines) {
+        QStringList out;
+        for (const QString& l : lines)
+            out << (l.size() > 80 ? l.left(80) + QStringLiteral("…") : l);
+        return out.join(QLatin1Char('\n'));
+    };
+    return QStringLiteral("文件 %1 按GB18030和按UTF-8都能读取，读出的文字不同：\n\n按GB18030读取：\n%2\n\n按UTF-8读取：\n%3\n\n"
+                          "按GB18030导入请选“是”，按UTF-8导入请选“否”，不导入请选“取消”。\n"
+                          "（本站导入文件的编码可在 LocPara.ini 的 [pdfile] FileEncoding 中设定。）")
+        .arg(fileName, shown(o.gb18030Reading), shown(o.utf8Reading));
+}
+
 Importer::Importer(DbConnection& c, Member member, const Context& context)
     : m_conn(c), m_desc(description(member)), m_context(context)
 {
@@ -137,17 +197,24 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
     if (bom)
         content.remove(0, 3);
     const QList<QByteArray> raw = splitLines(content);
+    const QString file = QFileInfo(path.trimmed()).fileName();
     bool utf8 = bom;
     if (!bom) {
-        utf8 = true;
-        for (const QByteArray& l : raw)
-            if (!TextCodec::isValidUtf8(l)) {
-                utf8 = false;
-                break;
+        const Readings r = readingsOf(raw);
+        utf8 = r.utf8;
+        if (r.ambiguous()) {
+            const std::optional<TextCodec::Encoding> said = m_answer ? m_answer : m_context.fileEncoding;
+            if (!said) {
+                out.ambiguous = true;
+                out.gb18030Reading = r.gb18030Lines;
+                out.utf8Reading = r.utf8Lines;
+                out.message = QStringLiteral("文件 %1 按GB18030和按UTF-8都能读取，读出的文字不同，没有导入。").arg(file);
+                return out;
             }
+            utf8 = *said == TextCodec::Encoding::Utf8;
+        }
     }
-    out.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GB18030");
-    const QString file = QFileInfo(path.trimmed()).fileName();
+    out.encoding = TextCodec::nameOf(utf8 ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Gb18030);
     int number = 0;
     for (const QByteArray& l : raw) {
         ++number;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/base/textcodec.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -14,8 +16,11 @@ class DbConnection;
 // extras. An import is all or nothing: the whole file is checked before anything is written, and
 // the rows go in in one transaction.
 //
-// File rules: the file is UTF-8 (a byte-order mark is dropped) when every line is valid UTF-8,
-// otherwise GB18030, as the line's PCs write it. A carriage return or line feed ends a line, the
+// File rules: a file is UTF-8 when it starts with a byte-order mark (dropped), or when it is valid
+// UTF-8 and not valid GB18030 (or plain ASCII); GB18030, as the line's PCs write it, when it is
+// not valid UTF-8. A file valid in both that reads differently in each is decided by the
+// station's setting (LocPara.ini [pdfile] FileEncoding), else by the operator, who is shown both
+// readings: never by a guess. A carriage return or line feed ends a line, the
 // last line counts without one, and blank lines are skipped. Fields are separated by ","
 // (no quoting), blanks around a field are removed, and a line has exactly the described number of
 // fields. Nothing of the text is dropped (the product file drops double quotes only).
@@ -72,11 +77,23 @@ struct Context {
     QVariant softNo;    // this station's number (null when unknown)
     QString dealTime;   // the audit rows' time text
     QString iniFile;    // LocPara.ini, for the [pdfile] record (empty: not written)
+    // The station's word on files that read both as UTF-8 and as GB18030 (LocPara.ini [pdfile]
+    // FileEncoding); nothing: such a file waits for the operator's answer (Importer::setEncoding).
+    std::optional<TextCodec::Encoding> fileEncoding;
 };
+
+// The station's setting for files that read both ways: LocPara.ini [pdfile] FileEncoding,
+// "UTF-8" or "GB18030" (also "GBK"); nothing when it is missing, empty or names anything else.
+std::optional<TextCodec::Encoding> stationFileEncoding(const QString& locParaFile);
 
 struct Outcome {
     bool ok = false;
     QString encoding;       // "UTF-8" or "GB18030"
+    // The file reads both as UTF-8 and as GB18030, differently, and neither the station nor the
+    // operator has said which it is: nothing is checked or written. The first lines that read
+    // differently, in each reading ("第N行：…"), for the question (encodingQuestion).
+    bool ambiguous = false;
+    QStringList gb18030Reading, utf8Reading;
     int lines = 0;          // non-blank lines of the file
     int written = 0;        // rows inserted or updated
     QStringList findings;   // one per bad line: file, line, field and what is wrong
@@ -100,6 +117,9 @@ public:
 
     // Called after each line written (done, total).
     void setProgress(std::function<void(int, int)> progress) { m_progress = std::move(progress); }
+    // The operator's answer for a file that reads both ways (it holds for this importer's runs;
+    // it decides nothing about a file that reads one way only).
+    void setEncoding(TextCodec::Encoding e) { m_answer = e; }
 
 private:
     struct Line;
@@ -113,7 +133,12 @@ private:
     Context m_context;
     Lookups* m_lookups = nullptr;
     std::function<void(int, int)> m_progress;
+    std::optional<TextCodec::Encoding> m_answer;
 };
+
+// The question for a file that reads both ways (Outcome::ambiguous): both readings of its first
+// differing lines; "是" reads it as GB18030, "否" as UTF-8, "取消" imports nothing.
+QString encodingQuestion(const QString& fileName, const Outcome& o);
 
 // Splits a decoded line into its fields: "," separates, blanks around each field are removed.
 QStringList splitFields(const QString& line);

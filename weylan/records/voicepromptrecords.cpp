@@ -3,6 +3,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 
+#include <tuple>
+
 namespace {
 QString failure(const QString& what, const std::exception& e)
 {
@@ -43,40 +45,64 @@ std::optional<VoicePromptRecords::Prompt> VoicePromptRecords::load(const QString
 }
 
 VoicePromptRecords::Outcome VoicePromptRecords::save(const QString& key, const QString& number, const QString& point,
-                                                     const QString& text) const
+                                                     const QString& text, const std::optional<Prompt>& loaded) const
 {
-    const QString no = number.trimmed();
-    if (no.isEmpty())
-        return refused(QStringLiteral("语音使用顺序号 不能为空，请输入!"), Field::Number);
-    std::optional<qlonglong> loaded;
+    std::optional<qlonglong> row;
     if (!key.trimmed().isEmpty()) {
-        loaded = keyNumber(key);
-        if (!loaded)
+        row = keyNumber(key);
+        if (!row)
             return refused(QStringLiteral("保存失败：流水号“") + key + QStringLiteral("”不是数字"), Field::None);
     }
+    // what the operator changed; on a new row everything is typed
+    const bool known = row && loaded && keyNumber(loaded->key) == row;
+    const bool numberTyped = !known || number != loaded->number;
+    const bool pointTyped = !known || point != loaded->point;
+    const bool textTyped = !known || text != loaded->text;
+    if (known && !numberTyped && !pointTyped && !textTyped) {
+        Outcome o;
+        o.ok = true;
+        o.key = QString::number(*row);
+        o.stored = *loaded;
+        return o;
+    }
+    const QString no = numberTyped ? number.trimmed() : number;
+    if (numberTyped && no.isEmpty())
+        return refused(QStringLiteral("语音使用顺序号 不能为空，请输入!"), Field::Number);
     try {
         Dataset q(&m_conn, QStringLiteral("voiceprompts"));
-        // another row with the number: a second row would make the weighing screen speak either
-        q.setSql(QStringLiteral("select count(*) from dict_yysz where trim(语音使用顺序号)=? and 流水号<>?"));
-        q.setParams({no, loaded.value_or(-1)});
-        q.open();
-        if (q.field(0).asInteger() > 0) {
-            Outcome o = refused(QStringLiteral("对不起，您新增的记录:") + no + QStringLiteral("数据库中已经存在，请重新输入！"),
-                                Field::Number);
-            o.duplicate = true;
-            return o;
+        if (numberTyped) {
+            // another row with the number: a second row would make the weighing screen speak either
+            q.setSql(QStringLiteral("select count(*) from dict_yysz where trim(语音使用顺序号)=? and 流水号<>?"));
+            q.setParams({no, row.value_or(-1)});
+            q.open();
+            if (q.field(0).asInteger() > 0) {
+                Outcome o = refused(QStringLiteral("对不起，您新增的记录:") + no + QStringLiteral("数据库中已经存在，请重新输入！"),
+                                    Field::Number);
+                o.duplicate = true;
+                return o;
+            }
         }
-        if (point.trimmed().isEmpty())
+        if (pointTyped && point.trimmed().isEmpty())
             return refused(QStringLiteral("使用点不能为空，请输入!"), Field::Point);
-        if (text.trimmed().isEmpty())
+        if (textTyped && text.trimmed().isEmpty())
             return refused(QStringLiteral("语音文本不能为空，请输入!"), Field::Text);
         Outcome o;
-        if (loaded) {
-            q.setSql(QStringLiteral("update dict_yysz set 语音使用顺序号=?, 使用点=?, 语音文本=? where 流水号=?"));
-            q.setParams({no, point, text, *loaded});
+        if (row) {
+            QStringList sets;
+            QVariantList values;
+            for (const auto& [typed, column, value] : {std::tuple{numberTyped, "语音使用顺序号", no}, std::tuple{pointTyped, "使用点", point},
+                                                       std::tuple{textTyped, "语音文本", text}}) {
+                if (!typed)
+                    continue;
+                sets << QString::fromUtf8(column) + QStringLiteral("=?");
+                values << value;
+            }
+            values << *row;
+            q.setSql(QStringLiteral("update dict_yysz set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where 流水号=?"));
+            q.setParams(values);
             if (q.execSql() == 0)
                 return refused(QStringLiteral("保存失败：该记录已被删除，请刷新后重新输入。"), Field::None);
-            o.key = QString::number(*loaded);
+            o.key = QString::number(*row);
         } else {
             q.setSql(QStringLiteral("insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values(?,?,?)"));
             q.setParams({no, point, text});
@@ -87,6 +113,7 @@ VoicePromptRecords::Outcome VoicePromptRecords::save(const QString& key, const Q
             o.key = q.field(0).asString().trimmed();
         }
         o.ok = true;
+        o.stored = Prompt{o.key, no, point, text};
         return o;
     } catch (const std::exception& e) {
         return refused(failure(QStringLiteral("保存失败："), e), Field::None);

@@ -26,10 +26,14 @@ public:
         Field focus = Field::None;  // the field a check refused (a warning); None: the store failed
         bool duplicate = false;     // refused because another row has the number (an information box)
         QString key;                // the row written
+        Prompt stored;              // the row as it stands after the save
     };
     // Checks and writes the typed prompt: a new row when `key` is empty, else the row of `key`.
-    // No other row may hold the trimmed number, for a new row and for an edited one alike.
-    Outcome save(const QString& key, const QString& number, const QString& point, const QString& text) const;
+    // No other row may hold the trimmed number. With `loaded` (the row of `key` as it was read),
+    // only the fields that differ from it are checked and written, so that a field the operator
+    // did not touch stays exactly as stored (and a save without a change writes nothing).
+    Outcome save(const QString& key, const QString& number, const QString& point, const QString& text,
+                 const std::optional<Prompt>& loaded = std::nullopt) const;
     // Deletes the row of `key`; empty on success, else the failure.
     QString remove(const QString& key) const;
 

@@ -6,10 +6,12 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqlitefile.h"
 #include "platform/db/writebatch.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QPair>
@@ -78,6 +80,8 @@ QString ledgerKey(const DbConnection& main, const QString& station)
 // reader holds an older state) settles nothing; a later pass tries again.
 bool handoffOnDisk(DbConnection& h)
 {
+    if (h.kind() == DbKind::Sqlite && SqliteFile::hasMoved(h.db()))
+        return false; // what it holds may never reach the companion
     Dataset s(&h, QStringLiteral("AnnouncementSettle"));
     s.setSql(QStringLiteral("PRAGMA synchronous"));
     s.open();
@@ -123,6 +127,12 @@ QList<qlonglong> settledIds(const QString& key)
         if (it->settled)
             ids << it.key();
     return ids;
+}
+
+// The hand-off file open on `h` was deleted or replaced, and a file stands at its path again.
+bool fileReplaced(DbConnection& h)
+{
+    return h.connected() && h.kind() == DbKind::Sqlite && SqliteFile::hasMoved(h.db()) && QFileInfo(h.target()).isFile();
 }
 
 void forget(const QString& key, const QList<qlonglong>& ids)
@@ -191,6 +201,14 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass)
         return d;
     }
     const QString key = ledgerKey(m_main, m_station);
+    if (m_handoff && fileReplaced(*m_handoff)) {
+        // The file at the path is written from now on. Like a new start it knows nothing
+        // delivered: what is still recorded is written to it again (the rows that went into the
+        // old file may never have been photographed).
+        m_handoff->close();
+        std::lock_guard<std::mutex> lock(ledgerMutex());
+        ledgers().remove(key);
+    }
 
     // what is still recorded and not yet delivered by this run; the ledger forgets what is no
     // longer recorded

@@ -22,6 +22,10 @@ class WriteBatch;
 // full pass. A delivered announcement is not written again while this program runs; a new start
 // knows nothing delivered and writes again whatever is still recorded. A crash or power cut
 // therefore announces a weighing twice at worst (a second photo set), never not at all.
+// A hand-off file deleted or replaced while open is left as soon as a file stands at its path
+// again: the next pass writes to that one, and, like a new start, writes again whatever is still
+// recorded. The hand-off connection of the station waits only briefly for a file another program
+// holds (HandoffConnectionString), so neither a save nor the timer waits on it.
 class AnnouncementOutbox {
 public:
     inline static const QString kTable = QStringLiteral("announce_outbox");

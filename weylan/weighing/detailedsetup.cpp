@@ -4,11 +4,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
+#include "platform/ini/inifile.h"
 #include "platform/serial/serialsettings.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/dmpas.h"
 
 #include <QSet>
+#include <functional>
 
 namespace {
 // A whole number of an edit, or the message naming its text.
@@ -22,17 +24,91 @@ QString wholeInto(const QString& text, int min, int max, int& out)
     out = *v;
     return QString();
 }
+
+// The key of port n: no suffix for port 1, the port number for the others.
+QString key(const char* base, int n)
+{
+    return QString::fromLatin1(base) + (n == 1 ? QString() : QString::number(n));
 }
 
-DetailedSetup::Screen DetailedSetup::ScreenOf(const TjlNodeStruct& config)
+// The entry of `entries` that `field` names without regard to case, else the field as it is.
+QString entryOrText(const QString& field, const QStringList& entries)
+{
+    for (const QString& e : entries)
+        if (e.compare(field, Qt::CaseInsensitive) == 0)
+            return e;
+    return field;
+}
+
+// The text ConfigFile.ini holds for a byte field when it loads as `value` (or is no number,
+// which loads as the field's default); else the value as a number.
+QString storedByte(const TIniFile* stored, const QString& section, const QString& k, std::uint8_t value)
+{
+    if (!stored || !stored->ValueExists(section, k))
+        return QString::number(value);
+    const QString text = stored->ReadString(section, k, QString());
+    const std::optional<int> v = ScalePorts::WholeNumber(text);
+    return !v || std::uint8_t(*v & 0xFF) == value ? text : QString::number(value);
+}
+
+// The changed fields of one tab into its block; the message of a changed number that is none.
+QString applyTab(const ScalePorts::PortPanel& p, const ScalePorts::PortPanel& was, TjlPortStruct& block)
+{
+    const QString* texts[] = {&p.ReceiveNumber, &p.StartTag, &p.SpaceNumber, &p.ValidNumber};
+    const QString* shown[] = {&was.ReceiveNumber, &was.StartTag, &was.SpaceNumber, &was.ValidNumber};
+    std::uint8_t* fields[] = {&block.ReceiveNumber, &block.StartTag, &block.SpaceNumber, &block.ValidNumber};
+    for (int k = 0; k < 4; ++k) {
+        if (*texts[k] == *shown[k])
+            continue;
+        int v = 0;
+        const QString error = wholeInto(*texts[k], 0, DetailedSetup::kByteMax, v);
+        if (!error.isEmpty())
+            return error;
+        *fields[k] = std::uint8_t(v);
+    }
+    if (p.Port != was.Port)
+        block.Port = p.Port.trimmed();
+    if (p.Baud != was.Baud || p.Parity != was.Parity || p.DataBits != was.DataBits || p.StopBits != was.StopBits)
+        block.Protocl = p.Baud + ',' + p.Parity + ',' + p.DataBits + ',' + p.StopBits;
+    if (p.StoreFormat != was.StoreFormat)
+        block.StoreFormat = std::uint8_t(p.StoreFormat == 0 ? 0 : 1);
+    if (p.Serial != was.Serial)
+        block.Serial = p.Serial;
+    return QString();
+}
+}
+
+ScalePorts::PortPanel DetailedSetup::PanelOf(const TjlPortStruct& block)
+{
+    ScalePorts::PortPanel p = ScalePorts::PortPanelOf(block);
+    const QStringList f = block.Protocl.split(QLatin1Char(','));
+    p.Parity = entryOrText(f.value(1), {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
+                                        QStringLiteral("Mark"), QStringLiteral("Space")});
+    p.DataBits = entryOrText(f.value(2), {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
+    p.StopBits = entryOrText(f.value(3), {QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});
+    p.StoreFormat = block.StoreFormat;
+    return p;
+}
+
+DetailedSetup::Screen DetailedSetup::ScreenOf(const TjlNodeStruct& config, const TIniFile* stored)
 {
     Screen s;
-    for (int n = 1; n <= kTabs; ++n)
-        s.tabs[size_t(n)] = ScalePorts::PortPanelOf(config.Ports[size_t(n)]);
+    const QString df = QStringLiteral("DataFormat"), sp = QStringLiteral("SysPort");
+    for (int n = 1; n <= kTabs; ++n) {
+        const TjlPortStruct& b = config.Ports[size_t(n)];
+        ScalePorts::PortPanel& p = s.tabs[size_t(n)];
+        p = PanelOf(b);
+        if (n > 4)
+            continue;
+        p.ReceiveNumber = storedByte(stored, df, key("ReceiveNumber", n), b.ReceiveNumber);
+        p.StartTag = storedByte(stored, df, key("StartTag", n), b.StartTag);
+        p.SpaceNumber = storedByte(stored, df, key("SpaceNumber", n), b.SpaceNumber);
+        p.ValidNumber = storedByte(stored, df, key("ValidNumber", n), b.ValidNumber);
+    }
     s.timeOut1 = config.Ports[1].TimeOut;
     s.timeOut2 = config.Ports[2].TimeOut;
-    s.readNum1 = QString::number(config.Ports[1].ReadNum);
-    s.readNum2 = QString::number(config.Ports[2].ReadNum);
+    s.readNum1 = storedByte(stored, sp, key("ReadNum", 1), config.Ports[1].ReadNum);
+    s.readNum2 = storedByte(stored, sp, key("ReadNum", 2), config.Ports[2].ReadNum);
     s.inTime = InTime;
     s.outTime = OutTime;
     s.inTime2 = InTime2;
@@ -43,41 +119,61 @@ DetailedSetup::Screen DetailedSetup::ScreenOf(const TjlNodeStruct& config)
     return s;
 }
 
-QString DetailedSetup::Apply(const Screen& screen, TjlNodeStruct& config)
+bool DetailedSetup::InRange(const QString& text, int min, int max)
+{
+    const std::optional<int> v = ScalePorts::WholeNumber(text);
+    return v && *v >= min && *v <= max;
+}
+
+QString DetailedSetup::Apply(const Screen& screen, const Screen& shown, const Visible& visible, TjlNodeStruct& config)
 {
     TjlNodeStruct c = config;
     // the two scales of a two-scale station read at once: one device cannot serve both
     if (ScaleMode == QLatin1String("2") && SerialLine::sameDevice(screen.tabs[1].Port, screen.tabs[2].Port))
         return QStringLiteral("秤或仪表1和秤或仪表2的串口不能相同，请为两台秤选择不同的串口！");
     for (int n = 1; n <= kTabs; ++n) {
-        QString unused;
-        const QString error = ScalePorts::ApplyPortPanel(screen.tabs[size_t(n)], c.Ports[size_t(n)], unused);
+        if (!visible[size_t(n)])
+            continue; // a hidden tab's block stays as it was loaded
+        const QString error = applyTab(screen.tabs[size_t(n)], shown.tabs[size_t(n)], c.Ports[size_t(n)]);
         if (!error.isEmpty())
             return error;
     }
+    // a changed number of a shown tab goes to the blocks of its field whose tabs are shown
+    // (Edit15 and Edit5 of tab 2 are the fields of blocks 2, 3 and 4)
+    using Set = std::function<void(TjlPortStruct& block, int value)>;
+    const auto number = [&](const QString& text, const QString& was, int max, std::initializer_list<int> blocks, const Set& set) {
+        if (text == was || !visible[size_t(*blocks.begin())])
+            return QString();
+        int v = 0;
+        const QString error = wholeInto(text, 0, max, v);
+        if (error.isEmpty())
+            for (int n : blocks)
+                if (visible[size_t(n)])
+                    set(c.Ports[size_t(n)], v);
+        return error;
+    };
     // the time-outs are the ports' read intervals in milliseconds: the port opens only with a
     // whole number
-    int timeOut1 = 0, timeOut2 = 0, readNum1 = 0, readNum2 = 0;
-    for (const QString& error : {wholeInto(screen.timeOut1, 0, 60000, timeOut1), wholeInto(screen.timeOut2, 0, 60000, timeOut2),
-                                 wholeInto(screen.readNum1, 0, 255, readNum1), wholeInto(screen.readNum2, 0, 255, readNum2)})
+    const auto timeOut = [](const QString& text) { return [text](TjlPortStruct& b, int) { b.TimeOut = text.trimmed(); }; };
+    const auto readNum = [](TjlPortStruct& b, int v) { b.ReadNum = std::uint8_t(v); };
+    for (const QString& error : {number(screen.timeOut1, shown.timeOut1, kTimeOutMax, {1}, timeOut(screen.timeOut1)),
+                                 number(screen.timeOut2, shown.timeOut2, kTimeOutMax, {2, 3, 4}, timeOut(screen.timeOut2)),
+                                 number(screen.readNum1, shown.readNum1, kByteMax, {1}, readNum),
+                                 number(screen.readNum2, shown.readNum2, kByteMax, {2, 3, 4}, readNum)})
         if (!error.isEmpty())
             return error;
-    c.Ports[1].TimeOut = screen.timeOut1.trimmed();
-    c.Ports[1].ReadNum = std::uint8_t(readNum1);
-    for (int n = 2; n <= 4; ++n) {
-        c.Ports[size_t(n)].TimeOut = screen.timeOut2.trimmed();
-        c.Ports[size_t(n)].ReadNum = std::uint8_t(readNum2);
-    }
-    c.gybbh1 = screen.indicatorNo1;
-    c.gybbh2 = screen.indicatorName2.isEmpty() ? QString() : screen.indicatorNo2;
+    if (screen.indicatorNo1 != shown.indicatorNo1)
+        c.gybbh1 = screen.indicatorNo1;
+    if (screen.indicatorNo2 != shown.indicatorNo2 || screen.indicatorName2 != shown.indicatorName2)
+        c.gybbh2 = screen.indicatorName2.isEmpty() ? QString() : screen.indicatorNo2;
     config = c;
     return QString();
 }
 
-bool DetailedSetup::Save(const Screen& screen)
+bool DetailedSetup::Save(const Screen& screen, const Screen& shown, const Visible& visible)
 {
     TjlNodeStruct c = StationConfig;
-    const QString error = Apply(screen, c);
+    const QString error = Apply(screen, shown, visible, c);
     if (!error.isEmpty()) {
         Msg::showError(error);
         return false;
@@ -87,19 +183,19 @@ bool DetailedSetup::Save(const Screen& screen)
         return false;
     }
     const TjlNodeStruct before = StationConfig;
-    const QString times[] = {InTime, OutTime, InTime2, OutTime2};
+    QString* const times[] = {&InTime, &OutTime, &InTime2, &OutTime2};
+    const QString was[] = {InTime, OutTime, InTime2, OutTime2};
+    const QString typed[] = {screen.inTime, screen.outTime, screen.inTime2, screen.outTime2};
+    const QString wasShown[] = {shown.inTime, shown.outTime, shown.inTime2, shown.outTime2};
     StationConfig = c;
-    InTime = screen.inTime;
-    OutTime = screen.outTime;
-    InTime2 = screen.inTime2;
-    OutTime2 = screen.outTime2;
+    for (int i = 0; i < 4; ++i)
+        if (typed[i] != wasShown[i])
+            *times[i] = typed[i];
     QString why;
     if (!dmFrm->SavePortConfig(&why)) {
         StationConfig = before;
-        InTime = times[0];
-        OutTime = times[1];
-        InTime2 = times[2];
-        OutTime2 = times[3];
+        for (int i = 0; i < 4; ++i)
+            *times[i] = was[i];
         Msg::showError(QStringLiteral("参数保存失败：") + why);
         return false;
     }

@@ -7,7 +7,9 @@
 #include "weylan/weighing/scaleports.h"
 
 class DbConnection;
+class TIniFile;
 struct TjlNodeStruct;
+struct TjlPortStruct;
 
 // The rules of the detailed port setup (通迅端口设置（详细）): what its six device tabs show of
 // the station record, how a save writes them back, the indicator numbers, and the card
@@ -34,19 +36,41 @@ struct Screen {
     QString indicatorName2;       // cb_ybmc2: without a name, scale 2 has no indicator number
 };
 
-// The screen filled from the station record (and the timing texts InTime ... OutTime2).
-Screen ScreenOf(const TjlNodeStruct& config);
+// Which tabs the operator sees ([1] to [6]).
+using Visible = std::array<bool, kTabs + 1>;
 
-// The screen written into `config`: an empty text, else the message of the first field that
-// is no whole number (or out of its range), or of the two scales of a two-scale station on one
-// device; `config` is then unchanged.
-QString Apply(const Screen& screen, TjlNodeStruct& config);
+// Ranges of the numeric fields.
+constexpr int kByteMax = 255;      // the frame fields and ReadNum
+constexpr int kTimeOutMax = 60000; // the read intervals, milliseconds
 
-// "保存仪表参数": the screen into StationConfig and ConfigFile.ini (one rewrite), then
-// "参数保存成功!". A field that is no whole number shows its message and nothing is changed; a
-// file that cannot be written shows "参数保存失败：" and the reason, and StationConfig keeps what
-// it held. True only when everything was written.
-bool Save(const Screen& screen);
+// A tab of port block `block` as it stands: a field of Protocl that no list entry matches
+// shows its text as it is (no entry chosen), and StoreFormat keeps any value (the radios hold
+// only 0 and 1).
+ScalePorts::PortPanel PanelOf(const TjlPortStruct& block);
+
+// The screen filled from the station record (and the timing texts InTime ... OutTime2). With
+// the station's ConfigFile.ini, a numeric field shows the text the file holds when it loads as
+// the record's value ("050", "$1B", "300" for a byte of 44, an empty entry that loads as its
+// default), so the operator sees what is stored.
+Screen ScreenOf(const TjlNodeStruct& config, const TIniFile* stored = nullptr);
+
+// True when `text` is a whole number from `min` to `max`.
+bool InRange(const QString& text, int min, int max);
+
+// The screen written into `config`: only the fields the operator changed from `shown` (the
+// screen as it was filled or last saved), and only on the tabs he sees; every other field keeps
+// the record's value, so a save stores exactly what it loaded. Edit15 and Edit5 (on tab 2)
+// go to the blocks among 2, 3 and 4 whose tabs are shown. An empty text, else the message of
+// the first changed field that is no whole number (or out of its range), or of the two scales
+// of a two-scale station on one device; `config` is then unchanged.
+QString Apply(const Screen& screen, const Screen& shown, const Visible& visible, TjlNodeStruct& config);
+
+// "保存仪表参数": Apply into StationConfig (and the changed timing texts), ConfigFile.ini
+// written where it does not hold the values yet (one rewrite), then "参数保存成功!". A
+// field that is no whole number shows its message and nothing is changed; a file that cannot be
+// written shows "参数保存失败：" and the reason, and StationConfig keeps what it held. True
+// only when everything was written.
+bool Save(const Screen& screen, const Screen& shown, const Visible& visible);
 
 // One indicator of JL_YBXX: its number, name and usual port.
 struct Indicator {

@@ -72,7 +72,7 @@ std::optional<PhotoImport::SnapshotName> PhotoImport::parse(const QString& fileN
 PhotoImport::Folders PhotoImport::stationFolders()
 {
     return {AppPaths::file(Handoff::kPhotoFolder), AppPaths::file(QStringLiteral("photobf")),
-            AppPaths::file(QStringLiteral("photobf/bad"))};
+            AppPaths::file(QStringLiteral("photobf/bad")), AppPaths::file(QStringLiteral("photobf/later"))};
 }
 
 PhotoImport::PhotoImport(DbConnection& c, Folders folders)
@@ -142,6 +142,9 @@ PhotoImport::Tick PhotoImport::tick(const QDateTime& now)
             continue;
         }
         QString table;
+        // what the column held before: nothing (stored now), this very picture (stored by a
+        // run that ended before the file left Photo), another picture
+        enum class Held { Nothing, ThisPicture, Other } held = Held::Nothing;
         try {
             Dataset q(&m_c, QStringLiteral("PhotoImport"));
             qlonglong key = 0;
@@ -163,9 +166,20 @@ PhotoImport::Tick PhotoImport::tick(const QDateTime& now)
                     return t;
                 continue;
             }
-            q.setSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + name->column() + QStringLiteral("=? where 流水号=?"));
+            // only into an empty column: a picture stored there stays
+            const QString column = name->column();
+            q.setSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + column + QStringLiteral("=? where 流水号=? and (")
+                     + column + QStringLiteral(" is null or length(") + column + QStringLiteral(")=0)"));
             q.setParams({bytes, key});
-            q.execSql();
+            if (q.execSql() == 0) {
+                q.close();
+                q.setSql(QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where 流水号=?"));
+                q.setParams({key});
+                q.open();
+                if (q.isEmpty())
+                    continue; // the ticket moved meanwhile: found in its new place next tick
+                held = q.field(0).asBytes() == bytes ? Held::ThisPicture : Held::Other;
+            }
         } catch (const DbError& e) {
             // The database is away: the files stay for a later tick; the failure is logged
             // once, not every second while it lasts.
@@ -176,6 +190,16 @@ PhotoImport::Tick PhotoImport::tick(const QDateTime& now)
             return t;
         }
         m_dbFailing = false;
+        if (held == Held::Other) {
+            WriteErrorLog(std::nullopt, kRoutine,
+                          QStringLiteral("磅单") + name->ticketNo + QStringLiteral("的") + name->column()
+                              + QStringLiteral("已有照片，同一称重后拍的照片不替换它，保存在") + m_folders.later
+                              + QStringLiteral("：") + fi.fileName());
+            if (!moveOrWait(path, m_folders.later, t))
+                return t;
+            t.later.append(fi.fileName());
+            continue;
+        }
         t.imported.append(fi.fileName());
         t.lastTable = table;
         // stored: a file that cannot leave Photo is waited on, never stored again

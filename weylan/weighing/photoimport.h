@@ -12,7 +12,12 @@ class DbConnection;
 // is looked for in DICT_CZJL_first, then among the finished tickets moved to DICT_CZJL.
 // A file that cannot be imported (a name not of the snapshot form, no such ticket, not a
 // picture, a picture left half-written) is moved aside into photobf/bad and logged; it does
-// not count toward the four. A file still being written is left for a later tick.
+// not count toward the four.
+// The first picture stored into a column is the weighing's evidence: a column that holds a
+// picture is never written again. A later picture for it (the weighing announced and
+// photographed a second time, after a crash) is kept in photobf/later, logged, and does not
+// count toward the four; of two pictures waiting in Photo for one column, the one taken first
+// goes in (names sort by time). A file still being written is left for a later tick.
 // When a file cannot be moved out of Photo (Photo or photobf not writable) the import says so
 // once (the log and Tick::notice) and then waits: later ticks only retry that move, quietly,
 // and go on once it succeeds. A file already stored is never stored again. A database failure
@@ -34,13 +39,15 @@ public:
         QString photo;   // where the snapshots arrive
         QString done;    // imported files
         QString aside;   // files that could not be imported
+        QString later;   // later pictures for columns that already hold one
     };
-    // Photo, photobf and photobf/bad beside the program.
+    // Photo, photobf, photobf/bad and photobf/later beside the program.
     static Folders stationFolders();
 
     struct Tick {
         QStringList imported;  // file names stored into tickets
         QStringList setAside;  // file names moved aside
+        QStringList later;     // later pictures kept apart: their columns already hold one
         QStringList waiting;   // files still being written, left for a later tick
         QString error;         // a database failure that ended the tick (files stay)
         QString notice;        // a file could not be moved: the import waits (said once)

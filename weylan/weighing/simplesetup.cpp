@@ -104,9 +104,10 @@ SimpleSetup SimpleSetup::read(bool* typeFound)
     return s;
 }
 
-QString SimpleSetup::save() const
+QString SimpleSetup::save(const SimpleSetup* shown) const
 {
     const bool two = use1 && use2;
+    const bool shownTwo = shown && shown->use1 && shown->use2;
     const QString p1 = port1.trimmed(), p2 = port2.trimmed();
     if (two && SerialLine::sameDevice(p1, p2))
         return QStringLiteral("主,副设备的串口号不能相同，请为两台秤选择不同的串口！");
@@ -114,15 +115,24 @@ QString SimpleSetup::save() const
         return QStringLiteral("参数没有保存：串口设置没有载入。");
     // the blocks are changed on a copy: a failed write leaves the running setup as it was
     const TjlNodeStruct before = StationConfig;
-    if (use1)
+    // a model kept as shown keeps the block's frame settings (they may have been set by hand
+    // since the preset was imported)
+    if (use1 && (!shown || !shown->use1 || model1 != shown->model1))
         IndicatorPresets::import(model1, IndicatorPresets::simpleModels(), QStringLiteral("4800,None,8,1"),
                                  StationConfig.Ports[1]);
-    if (use2)
+    if (use2 && (!shown || !shown->use2 || model2 != shown->model2))
         IndicatorPresets::import(model2, IndicatorPresets::simpleModels(), QStringLiteral("4800,Even,7,1"),
                                  StationConfig.Ports[2]);
-    StationConfig.Ports[1].Port = p1;
-    StationConfig.Ports[2].Port = p2;
+    if (!shown || port1 != shown->port1)
+        StationConfig.Ports[1].Port = p1;
+    if (!shown || port2 != shown->port2)
+        StationConfig.Ports[2].Port = p2;
     const QString type = two ? QStringLiteral("2") : QStringLiteral("1");
+    QList<TIniFile::Value> db{{kDb, QStringLiteral("type"), type}};
+    if (!shown || model1 != shown->model1)
+        db.append({kDb, QStringLiteral("meter1"), model1});
+    if (!shown || two != shownTwo || (two && model2 != shown->model2))
+        db.append({kDb, QStringLiteral("meter2"), two ? model2 : QString()});
     // LocPara.ini first (the next start takes the mode from it), then ports, models and mode in
     // one rewrite of ConfigFile.ini; a failure of that rewrite puts LocPara.ini back
     TIniFile loc(AppPaths::file(QStringLiteral("LocPara.ini")));
@@ -133,9 +143,7 @@ QString SimpleSetup::save() const
         return loc.errorString();
     }
     QString error;
-    if (!dmFrm->SavePortConfig(&error, {{kDb, QStringLiteral("type"), type},
-                                        {kDb, QStringLiteral("meter1"), model1},
-                                        {kDb, QStringLiteral("meter2"), two ? model2 : QString()}})) {
+    if (!dmFrm->SavePortConfig(&error, db)) {
         StationConfig = before;
         if (hadType)
             loc.WriteString(kDb, QStringLiteral("type"), oldType);

@@ -37,8 +37,13 @@ struct SimpleSetup {
     // 确认: refuses two scales on one port in two-scale mode; imports the presets of the scales
     // in use into port blocks 1 and 2, sets their ports, writes the port blocks, [DB] type,
     // meter1 and meter2 of ConfigFile.ini in one rewrite and [DB] type of LocPara.ini (put back
-    // when ConfigFile.ini cannot be written), and only then switches
-    // the running ScaleMode. An empty text on success, else what stopped it (nothing of the
-    // running setup changed then).
-    QString save() const;
+    // when ConfigFile.ini cannot be written), and only then switches the running ScaleMode. An
+    // empty text on success, else what stopped it (nothing of the running setup changed then).
+    //
+    // With `shown` (the setup as the screen showed it), only what the operator changed is
+    // written: a preset is imported only for a scale whose model he changed or that he has just
+    // switched on, a port and a model name only when changed, meter2 only with its model or the
+    // scale mode; a key the files already hold keeps its text. Without it, everything counts as
+    // changed.
+    QString save(const SimpleSetup* shown = nullptr) const;
 };

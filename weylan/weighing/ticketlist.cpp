@@ -46,8 +46,9 @@ bool TicketList::open(Dataset& list, const QString& table, const Query& q)
     CurOrderSuffix = q.orderSuffix;
     try {
         LoadFieldCaptions(table);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         list.close();
+        ListOpenFailed(e.userMessage(), QStringLiteral("TicketList::open"));
         return false;
     }
     OpenCaptionedTableWhere(list);

@@ -13,6 +13,7 @@
 #include "weylan/weighing/ticketnumber.h"
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/voiceprompt.h"
+#include "weylan/weighing/weighingcalc.h"
 
 namespace {
 const QString kRoutine = QStringLiteral("TicketSave=>save");
@@ -35,6 +36,14 @@ QString infraredProblem(const TicketSave::Request& r)
     if (r.scaleNo == ScaleNo::Two && !r.beamValid2)
         return QStringLiteral("2号秤回送红外信号无效,请重新称重!");
     return {};
+}
+
+// A ticket with neither a plate nor a weight (what would be written: no weight, or none above
+// zero) is nothing to save, whoever asks: no number is drawn for it.
+QString emptyTicketProblem(const TicketSave::Request& r)
+{
+    const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
+    return r.ticket.plate.trimmed().isEmpty() && w.gross <= 0 && w.tare <= 0 ? WeighingCalc::kEmptyTicket : QString();
 }
 
 TicketSave::Outcome refused(const QString& message)
@@ -74,6 +83,8 @@ TicketSave::TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speak
 
 TicketSave::Outcome TicketSave::save(const Request& r)
 {
+    if (const QString p = emptyTicketProblem(r); !p.isEmpty())
+        return refused(p);
     if (const QString p = infraredProblem(r); !p.isEmpty())
         return refused(p);
     const bool first = r.phase == WeighPhase::First;

@@ -11,7 +11,8 @@ class Speaker;
 // Saves the ticket on the weighing screen: the one entry point of the save button, the print
 // command, the automatic weighing and the card readers.
 //
-// In this order: the infrared guard; the number checks; the voice prompt (queued, before any
+// In this order: a ticket with neither plate nor weight is refused; the infrared guard; the
+// number checks; the voice prompt (queued, before any
 // lock is taken); then in one transaction on the main database the number of a new ticket, the
 // insert (first weighing) or the update of the open ticket by its 流水号 (second weighing), the
 // date-sequence advance, the ticket cycle, when the ticket is finished by this save its net

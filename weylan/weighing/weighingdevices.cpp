@@ -20,6 +20,15 @@ void StationWeighingDevices::makePorts()
         return;
     m_ports = std::make_unique<WeighingPorts>();
     m_ports->setAfterWindow(m_afterWindow);
+    QObject::connect(m_ports.get(), &WeighingPorts::deviceNotice, m_ports.get(), [this](int, const QString& text) {
+        if (m_notice)
+            m_notice(text);
+    });
+}
+
+void StationWeighingDevices::setDeviceNotice(std::function<void(const QString&)> notice)
+{
+    m_notice = std::move(notice);
 }
 
 void StationWeighingDevices::setAfterWindow(std::function<void(int)> hook)

@@ -45,6 +45,10 @@ public:
     // ---- the lane (card readers, control boxes, automatic weighing)
     // Called after every window of scale 1 or 2 was read (its reading already shown).
     virtual void setAfterWindow(std::function<void(int scale)> hook) { (void)hook; }
+    // Told once when a device of the station is lost, when it is back and when it came back
+    // but cannot be opened (the ports are watched while they are open or meant to be): the
+    // text for the status line and the device log. An empty function: nobody is told.
+    virtual void setDeviceNotice(std::function<void(const QString& text)> notice) { (void)notice; }
     // The channel of port 3 to 6 (card reader 1, card reader 2, control box 1, control box 2);
     // it exists while the devices do and is open once openDevicePorts() opened it. nullptr: none.
     virtual SerialChannel* devicePort(int port) const
@@ -59,7 +63,8 @@ public:
 
 // The station's own devices: the six serial ports of the station record with the two scale
 // readers (made when the scale ports first open, closed by stopPorts and freed with this
-// object), and the program's speaker.
+// object), and the program's speaker. A port that is lost or did not open is opened again
+// when its device is there (WeighingPorts).
 class StationWeighingDevices final : public WeighingDevices {
 public:
     explicit StationWeighingDevices(Speaker* speaker);
@@ -73,11 +78,15 @@ public:
     bool scaleMoving(int scale) const override;
     Speaker* speaker() const override { return m_speaker; }
     void setAfterWindow(std::function<void(int scale)> hook) override;
+    void setDeviceNotice(std::function<void(const QString& text)> notice) override;
     SerialChannel* devicePort(int port) const override;
+    // The ports, once made (nullptr before).
+    WeighingPorts* ports() const { return m_ports.get(); }
 
 private:
     void makePorts();
     Speaker* m_speaker;
     std::function<void(int)> m_afterWindow;
+    std::function<void(const QString&)> m_notice;
     std::unique_ptr<WeighingPorts> m_ports;
 };

@@ -40,11 +40,14 @@ WeighingPorts::~WeighingPorts()
 void WeighingPorts::build(const PortFactory& factory)
 {
     ScalePorts::InstallSerialErrorLog();
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &WeighingPorts::RetryClosedPorts);
     for (int n = 1; n <= 6; ++n) {
         m_comm[size_t(n)] = factory(n, this);
         if (n >= 3)
             connect(m_comm[size_t(n)], &SerialChannel::received, this,
                     [this, n](const QByteArray& chunk) { emit deviceData(n, chunk); });
+        connect(m_comm[size_t(n)], &SerialChannel::lost, this, [this, n] { portLost(n); });
     }
     for (int s = 1; s <= 2; ++s) {
         m_readers[size_t(s)] = new ScaleReader(s, ScaleFrameOf(s), m_config, this);
@@ -87,11 +90,92 @@ bool WeighingPorts::open(const ScalePorts::Opening& o)
         return false;
     }
     SerialChannel* c = Comm(o.port);
+    if (c->isOpen()) {
+        Msg::showError(SerialMessages::alreadyOpen());
+        return false;
+    }
+    Watch& w = m_watch[size_t(o.port)];
+    w = Watch{true, o.settings, false, false};
     if (!c->open(o.settings)) {
+        w.failureSaid = true;
         Msg::showError(c->errorText());
+        m_retry.start();
         return false;
     }
     return true;
+}
+
+QString WeighingPorts::DeviceName(int port)
+{
+    switch (port) {
+    case 1: return QStringLiteral("1号秤仪表");
+    case 2: return QStringLiteral("2号秤仪表");
+    case 3: return QStringLiteral("1号读卡器");
+    case 4: return QStringLiteral("2号读卡器");
+    case 5: return QStringLiteral("1号控制盒");
+    case 6: return QStringLiteral("2号控制盒");
+    default: return QString();
+    }
+}
+
+// "1号控制盒（串口/dev/ttyUSB0）"
+QString WeighingPorts::deviceText(int port) const
+{
+    return DeviceName(port) + QStringLiteral("（串口") + m_watch[size_t(port)].settings.name + QStringLiteral("）");
+}
+
+void WeighingPorts::portLost(int port)
+{
+    Watch& w = m_watch[size_t(port)];
+    if (!w.on)
+        return;
+    w.lost = true;
+    w.failureSaid = false;
+    emit deviceNotice(port, deviceText(port) + QStringLiteral("已断开，正在等待它重新连接"));
+    m_retry.start();
+}
+
+void WeighingPorts::portBack(int port)
+{
+    Watch& w = m_watch[size_t(port)];
+    const bool wasLost = w.lost;
+    w.lost = false;
+    w.failureSaid = false;
+    if (ScaleReader* r = reader(port)) {
+        // the first window after the return starts with the first chunk
+        ScaleFrames::ClearReceiveState(r->state());
+        r->portOpened();
+    }
+    emit deviceNotice(port, deviceText(port) + (wasLost ? QStringLiteral("已重新连接") : QStringLiteral("已连接")));
+}
+
+bool WeighingPorts::Waiting(int port) const
+{
+    return port >= 1 && port <= 6 && m_watch[size_t(port)].on && !m_comm[size_t(port)]->isOpen();
+}
+
+void WeighingPorts::RetryClosedPorts()
+{
+    bool waiting = false;
+    for (int n = 1; n <= 6; ++n) {
+        if (!Waiting(n))
+            continue;
+        waiting = true;
+        Watch& w = m_watch[size_t(n)];
+        SerialChannel* c = m_comm[size_t(n)];
+        if (!c->devicePresent(w.settings.name)) {
+            w.failureSaid = false;  // when it comes and cannot be opened, that is news
+            continue;
+        }
+        if (c->open(w.settings)) {
+            portBack(n);
+        } else if (!w.failureSaid) {
+            w.failureSaid = true;
+            emit deviceNotice(n, deviceText(n) + QStringLiteral("已接上，但打不开：") + c->errorText().simplified());
+        }
+    }
+    if (!waiting)
+        m_retry.stop();
 }
 
 bool WeighingPorts::OpenScalePort(int scale)
@@ -135,7 +219,10 @@ void WeighingPorts::OpenDevicePorts()
 
 void WeighingPorts::StopAll()
 {
-    for (int n = 1; n <= 6; ++n)
+    m_retry.stop();
+    for (int n = 1; n <= 6; ++n) {
+        m_watch[size_t(n)].on = false;
         if (m_comm[size_t(n)])
             m_comm[size_t(n)]->close();
+    }
 }

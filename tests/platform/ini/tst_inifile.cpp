@@ -24,6 +24,8 @@ private slots:
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void fullDiskKeepsTheOldFile();
+    void writingWhatIsThereChangesNoByte_data();
+    void writingWhatIsThereChangesNoByte();
 };
 
 namespace {
@@ -259,6 +261,46 @@ void TstIniFile::fullDiskKeepsTheOldFile()
     QVERIFY2(ini.errorString().contains(path), qPrintable(ini.errorString()));
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("ConfigFile.ini")}));
+}
+
+void TstIniFile::writingWhatIsThereChangesNoByte_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");   // in section [s]
+    QTest::addColumn<QString>("value"); // what is written
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray odd("; kept\r\n[S]\r\nKEY = a b \r\nq=\"quoted\"\r\nc=1 ; note\r\nempty=\r\n");
+    QTest::newRow("key in other case, blanks around") << odd << "key" << "a b" << odd;
+    QTest::newRow("quoted value") << odd << "Q" << "quoted" << odd;
+    QTest::newRow("value with a comment") << odd << "c" << "1 ; note" << odd;
+    QTest::newRow("empty entry") << odd << "empty" << "" << odd;
+    QTest::newRow("blanks around the written value") << odd << "key" << " a b " << odd;
+    QTest::newRow("line ends of one byte") << QByteArray("[s]\nk=v\n\nx=1\n") << "k" << "v" << QByteArray("[s]\nk=v\n\nx=1\n");
+    const QByteArray gb = TextCodec::toGb18030(QStringLiteral("[S]\r\n名称=一号磅房\r\n"));
+    QTest::newRow("GB18030 file stays GB18030") << gb << "名称" << "一号磅房" << gb;
+    // a value that differs rewrites its own line only
+    QTest::newRow("changed value") << odd << "c" << "2" << QByteArray("; kept\r\n[S]\r\nKEY = a b \r\nq=\"quoted\"\r\nc=2\r\nempty=\r\n");
+    QTest::newRow("quotes written are a value of their own")
+        << odd << "q" << "\"other\"" << QByteArray("; kept\r\n[S]\r\nKEY = a b \r\nq=\"other\"\r\nc=1 ; note\r\nempty=\r\n");
+}
+
+// A write of what a key already holds leaves the file exactly as it is: a setting saved without
+// a change changes no byte of the station's files, and never turns an older station's file
+// into another encoding.
+void TstIniFile::writingWhatIsThereChangesNoByte()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/ConfigFile.ini");
+    writeAll(path, file);
+    TIniFile ini(path);
+    QVERIFY(ini.WriteStrings({{QStringLiteral("s"), key, value}}));
+    QVERIFY(ini.errorString().isEmpty());
+    QCOMPARE(readAll(path), after);
+    QCOMPARE(ini.ReadString(QStringLiteral("S"), key, QStringLiteral("<none>")), value.trimmed().remove(QLatin1Char('"')));
 }
 
 QTEST_GUILESS_MAIN(TstIniFile)

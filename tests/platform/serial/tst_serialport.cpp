@@ -2,8 +2,15 @@
 #include "tests/testkit/ptypair.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 QByteArray allBytes()
@@ -49,6 +56,12 @@ private slots:
     void openFailures();
     void oneAndAHalfStopBitsOpenWithTwoAndLog();
     void deadPeerClosesThePort();
+    void anotherOpenerIsRefused_data();
+    void anotherOpenerIsRefused();
+    void anOpenPortIsHeldAgainstOthers();
+    void staleLockFilesDoNotHold_data();
+    void staleLockFilesDoNotHold();
+    void deviceGoneAndBackOnTheSamePath();
 
 private:
     PtyPair* m_pty = nullptr;
@@ -220,6 +233,251 @@ void TstSerialPort::deadPeerClosesThePort()
     QTest::qWait(100);
     QCOMPARE(lost.count(), 1);
     QCOMPARE(m_log.size(), 1);
+}
+
+namespace {
+// Whether someone holds the flock of `device` (probed without keeping it).
+bool flockHeld(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// Whether the device is in the terminal's exclusive mode (an open() that the mode refuses counts).
+bool exclusiveMode(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EBUSY;
+    int exclusive = 0;
+    ::ioctl(fd, TIOCGEXCL, &exclusive);
+    ::close(fd);
+    return exclusive != 0;
+}
+
+// The UUCP lock file of a device as programs that use one name it.
+QString lockFileOf(const QString& device)
+{
+    QString name = device.mid(5);  // past "/dev/"
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("/var/lock/LCK..") + name;
+}
+
+// A second opener of the device that is no Qt port: it holds the device until release().
+struct OtherOpener {
+    virtual ~OtherOpener() = default;
+    virtual bool hold(const QString& device) = 0;
+    virtual void release() = 0;
+};
+
+// This test itself: a plain open() and an flock().
+struct PlainOpenAndFlock final : OtherOpener {
+    int fd = -1;
+    bool hold(const QString& device) override
+    {
+        fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    void release() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    ~PlainOpenAndFlock() override { release(); }
+};
+
+// Another program: flock(1) holding the device while `cat` runs.
+struct FlockProgram final : OtherOpener {
+    QProcess p;
+    bool hold(const QString& device) override
+    {
+        p.start(QStringLiteral("flock"), {device, QStringLiteral("cat")});
+        if (!p.waitForStarted(10000))
+            return false;
+        for (int i = 0; i < 2000 && !flockHeld(device); ++i)
+            QTest::qWait(5);
+        return flockHeld(device);
+    }
+    void release() override
+    {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(10000))
+            p.kill();
+        p.waitForFinished(10000);
+    }
+    ~FlockProgram() override { release(); }
+};
+
+// Another running program that announced its use with a lock file of the UUCP convention.
+struct LockFileProgram final : OtherOpener {
+    QProcess p;
+    QString file;
+    bool hold(const QString& device) override
+    {
+        file = lockFileOf(device);
+        p.start(QStringLiteral("cat"), {});
+        if (!p.waitForStarted(10000))
+            return false;
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        f.write(QStringLiteral("%1\n").arg(p.processId(), 10).toLatin1());
+        return true;
+    }
+    void release() override
+    {
+        // the program ends and leaves its lock file behind
+        p.closeWriteChannel();
+        p.waitForFinished(10000);
+    }
+    ~LockFileProgram() override
+    {
+        release();
+        QFile::remove(file);
+    }
+};
+}
+
+void TstSerialPort::anotherOpenerIsRefused_data()
+{
+    QTest::addColumn<int>("opener");
+    QTest::newRow("plain open() and flock() in this test") << 0;
+    QTest::newRow("flock(1), another program") << 1;
+    QTest::newRow("a lock file of another running program") << 2;
+}
+
+// A device held by an opener that is no Qt port is refused with the in-use message, under its
+// link's name and its own, and the refused opening leaves the device as it was (not in
+// exclusive mode, which would lock out the holder's own next opening); once the opener lets go
+// it opens.
+void TstSerialPort::anotherOpenerIsRefused()
+{
+    QFETCH(int, opener);
+    const QString device = QFileInfo(m_pty->pathB()).canonicalFilePath();
+    if (opener == 2 && !QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    std::unique_ptr<OtherOpener> other;
+    if (opener == 0)
+        other = std::make_unique<PlainOpenAndFlock>();
+    else if (opener == 1)
+        other = std::make_unique<FlockProgram>();
+    else
+        other = std::make_unique<LockFileProgram>();
+    QVERIFY(other->hold(device));
+    for (const QString& name : {m_pty->pathB(), device}) {
+        SerialPort port;
+        QVERIFY2(!port.open(settingsFor(name)), qPrintable(name));
+        QCOMPARE(port.errorText(), SerialMessages::inUse(name));
+        QVERIFY(!port.isOpen());
+        QVERIFY(!exclusiveMode(device));
+    }
+    other->release();
+    SerialPort port;
+    QVERIFY2(port.open(settingsFor(m_pty->pathB())), qPrintable(port.errorText()));
+    QVERIFY(m_pty->writeA("12345678"));
+    QSignalSpy got(&port, &SerialChannel::received);
+    QTRY_COMPARE(got.count(), 1);
+}
+
+void TstSerialPort::staleLockFilesDoNotHold_data()
+{
+    QTest::addColumn<bool>("running");  // the number in the file is a running process's
+    QTest::addColumn<int>("writtenSecondsBeforeItStarted");
+    QTest::newRow("the program ended") << false << 0;
+    QTest::newRow("its number given to a process started later") << true << 3600;
+}
+
+// A lock file whose program ended (killed, it could not remove it) does not keep the device
+// from being opened, also when its process number has since been given to another process.
+void TstSerialPort::staleLockFilesDoNotHold()
+{
+    QFETCH(bool, running);
+    QFETCH(int, writtenSecondsBeforeItStarted);
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("/var/lock cannot be written here");
+    const QString device = QFileInfo(m_pty->pathB()).canonicalFilePath();
+    LockFileProgram other;
+    QVERIFY(other.hold(device));
+    if (!running)
+        other.release();
+    QFile f(other.file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-writtenSecondsBeforeItStarted), QFileDevice::FileModificationTime));
+    f.close();
+    SerialPort port;
+    QVERIFY2(port.open(settingsFor(m_pty->pathB())), qPrintable(port.errorText()));
+}
+
+// While a port is open, other programs find the device taken: its flock is held (flock(1)
+// gives up at once), it is in exclusive mode (an open() fails, except for root, whom the mode
+// does not stop), and the lock file names this program.
+void TstSerialPort::anOpenPortIsHeldAgainstOthers()
+{
+    const QString device = QFileInfo(m_pty->pathB()).canonicalFilePath();
+    {
+        SerialPort port;
+        QVERIFY(port.open(settingsFor(m_pty->pathB())));
+        QVERIFY(flockHeld(device));
+        QProcess tryLock;
+        tryLock.start(QStringLiteral("flock"), {QStringLiteral("--nonblock"), device, QStringLiteral("true")});
+        QVERIFY(tryLock.waitForFinished(10000));
+        QCOMPARE(tryLock.exitCode(), 1);
+
+        const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (::geteuid() != 0) {
+            QCOMPARE(fd, -1);
+            QCOMPARE(errno, EBUSY);
+        } else {
+            QVERIFY(fd >= 0);
+            int exclusive = 0;
+            QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+            QCOMPARE(exclusive, 1);
+            ::close(fd);
+        }
+        if (QFileInfo(QStringLiteral("/var/lock")).isWritable()) {
+            QFile lock(lockFileOf(device));
+            QVERIFY(lock.open(QIODevice::ReadOnly));
+            QCOMPARE(lock.readLine().trimmed().toLongLong(), qint64(::getpid()));
+        }
+    }
+    // closed: free for the others
+    QVERIFY(!flockHeld(device));
+    QProcess tryLock;
+    tryLock.start(QStringLiteral("flock"), {QStringLiteral("--nonblock"), device, QStringLiteral("true")});
+    QVERIFY(tryLock.waitForFinished(10000));
+    QCOMPARE(tryLock.exitCode(), 0);
+}
+
+// The device goes away (the pseudo-terminal's peer ends, its path is gone) and comes back on
+// the same path: the port says it is lost, the device is not there, then it is, and the same
+// port opens on it again and reads.
+void TstSerialPort::deviceGoneAndBackOnTheSamePath()
+{
+    SerialPort port;
+    const SerialSettings s = settingsFor(m_pty->pathB());
+    QVERIFY(port.devicePresent(s.name));
+    QVERIFY(port.open(s));
+    QSignalSpy lost(&port, &SerialChannel::lost);
+    m_pty->stop();
+    QTRY_COMPARE(lost.count(), 1);
+    QVERIFY(!port.isOpen());
+    QVERIFY(!port.devicePresent(s.name));
+    QVERIFY(!port.open(s));
+    QCOMPARE(port.errorText(), SerialMessages::cannotOpen());
+
+    QVERIFY2(m_pty->start(), qPrintable(m_pty->error()));
+    QVERIFY(port.devicePresent(s.name));
+    QVERIFY2(port.open(s), qPrintable(port.errorText()));
+    Recorder r;
+    connect(&port, &SerialChannel::received, [&](const QByteArray& c) { r.chunks << c; });
+    QVERIFY(m_pty->writeA("ABCDEFGH"));
+    QTRY_COMPARE(r.joined(), QByteArray("ABCDEFGH"));
+    QCOMPARE(lost.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstSerialPort)

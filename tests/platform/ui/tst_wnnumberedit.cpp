@@ -15,6 +15,8 @@ private slots:
     void newEditAndSetters();
     void keystrokes_data();
     void keystrokes();
+    void keypadDecimalKeyTypesThePoint_data();
+    void keypadDecimalKeyTypesThePoint();
     void paste_data();
     void paste();
     void leaving_data();
@@ -152,6 +154,38 @@ void TstWNNumberEdit::keystrokes()
         QCOMPARE(edit->selectionStart(), afterSelStart);
         QCOMPARE(int(edit->selectedText().size()), afterSelLength);
     }
+}
+
+// The keypad's decimal key gives "," on many keyboard layouts: it types the point, under the
+// point's own rules; a "," from the main keyboard is refused, never read as the point.
+void TstWNNumberEdit::keypadDecimalKeyTypesThePoint_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<double>("thenFive"); // the value once a 5 is typed behind
+    QTest::newRow("behind digits") << "12" << 1 << true << "12." << 12.5;
+    QTest::newRow("into empty") << "" << 1 << true << "0.0" << 0.5;
+    QTest::newRow("a second point") << "1.2" << 4 << true << "1.2" << 1.25;
+    QTest::newRow("Digits 0") << "12" << 0 << true << "12" << 125.0;
+    QTest::newRow("main keyboard") << "12" << 1 << false << "12" << 125.0;
+}
+
+void TstWNNumberEdit::keypadDecimalKeyTypesThePoint()
+{
+    QFETCH(QString, before);
+    QFETCH(int, digits);
+    QFETCH(bool, keypad);
+    QFETCH(QString, after);
+    edit->setDigits(digits);
+    focus(edit);
+    edit->setText(before);
+    edit->setCursorPosition(int(before.size()));
+    QTest::keyClick(edit, Qt::Key_Comma, keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(edit->text(), after);
+    QTest::keyClick(edit, Qt::Key_5);
+    QTEST(edit->value(), "thenFive");
 }
 
 void TstWNNumberEdit::paste_data()

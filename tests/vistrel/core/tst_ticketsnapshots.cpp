@@ -5,8 +5,12 @@
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
+#include "schema/schema.h"
+#include "vistrel/core/snapshotrecord.h"
 #include "vistrel/core/ticketsnapshots.h"
 #include "vistrel/core/tracelog.h"
+
+#include <QSqlQuery>
 
 #include <QtTest>
 #include <unistd.h>
@@ -28,31 +32,31 @@ struct Fixture {
     QSet<QString> failingSn;   // weighings whose pictures cannot be written
     bool writeFiles = false;   // the pictures go to the photo folder (else they are only named)
     QStringList attempts;      // SN of every picture asked for
-    TicketSnapshots snaps{&conn,
-                          [this](int ch, const QString& path, QString* error) {
-                              const QString name = QFileInfo(path).fileName();
-                              attempts << name.left(name.lastIndexOf(QLatin1Char('_'), -7));
-                              if (failing.contains(ch) || failingSn.contains(attempts.last())) {
-                                  *error = QStringLiteral("disk full");
-                                  return false;
-                              }
-                              if (writeFiles) {
-                                  // As the camera writes: a temporary name first, renamed when complete.
-                                  QFile f(QFileInfo(path).absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".part"));
-                                  if (!f.open(QIODevice::WriteOnly) || f.write("jpeg") != 4 || !f.rename(path)) {
-                                      *error = f.errorString();
-                                      return false;
-                                  }
-                              }
-                              saved << name;
-                              return true;
-                          },
-                          [this](const QString& text) {
-                              boxes << text;
-                              if (duringBox)
-                                  duringBox();
-                          },
-                          [this](int ch) { return (workingChannels >> ch) & 1; }};
+    TicketSnapshots::SaveFn saveFn = [this](int ch, const QString& path, QString* error) {
+        const QString name = QFileInfo(path).fileName();
+        attempts << name.left(name.lastIndexOf(QLatin1Char('_'), -7));
+        if (failing.contains(ch) || failingSn.contains(attempts.last())) {
+            *error = QStringLiteral("disk full");
+            return false;
+        }
+        if (writeFiles) {
+            // As the camera writes: a temporary name first, renamed when complete.
+            QFile f(QFileInfo(path).absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".part"));
+            if (!f.open(QIODevice::WriteOnly) || f.write("jpeg") != 4 || !f.rename(path)) {
+                *error = f.errorString();
+                return false;
+            }
+        }
+        saved << name;
+        return true;
+    };
+    TicketSnapshots::NoticeFn noticeFn = [this](const QString& text) {
+        boxes << text;
+        if (duringBox)
+            duringBox();
+    };
+    TicketSnapshots::WorkingFn workingFn = [this](int ch) { return (workingChannels >> ch) & 1; };
+    TicketSnapshots snaps{&conn, saveFn, noticeFn, workingFn};
     PinnedClock clock{kTime};
 
     Fixture()
@@ -61,6 +65,8 @@ struct Fixture {
         conn.setConnectionString(ConnectionString::sqlite(db.file()));
         QDir().mkpath(st.path(QStringLiteral("Photo")));
     }
+    // The program started again on the station: what the last run held in memory is gone.
+    void restart() { snaps = TicketSnapshots(&conn, saveFn, noticeFn, workingFn); }
     // Polls and passes as the timers run them.
     void run(int rounds)
     {
@@ -121,6 +127,12 @@ private slots:
     void waitingRowDoesNotHoldUpLaterRows_data();
     void waitingRowDoesNotHoldUpLaterRows();
     void strayTemporariesAreRemoved();
+    void weighingAnnouncedAgainIsNotPhotographedAgain_data();
+    void weighingAnnouncedAgainIsNotPhotographedAgain();
+    void weighingsAnnouncedAgainDoNotHoldUpANewOne();
+    void channelThatWroteItsPictureIsNotAskedAgain();
+    void handoffFileMadeAgainIsReadAtItsPath();
+    void recordThatCannotBeWrittenIsShownOnce();
 };
 
 void TstTicketSnapshots::fileNameLayout()
@@ -592,6 +604,157 @@ void TstTicketSnapshots::strayTemporariesAreRemoved()
     QFile trace(TraceLog::fileName());
     QVERIFY(trace.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(trace.readAll()).contains(temporary));
+}
+
+void TstTicketSnapshots::weighingAnnouncedAgainIsNotPhotographedAgain_data()
+{
+    // What happens between the first announcement and the second, and whether the weighing is
+    // then photographed again.
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("nothing: the same run") << "" << false;
+    QTest::newRow("the program started again") << "restart" << false;
+    QTest::newRow("started again a day later") << "next day" << false;
+    QTest::newRow("started again after the record keeps it") << "record expired" << true;
+    // a crash between the pictures and their record: photographed again (the weighing program
+    // keeps the first pictures)
+    QTest::newRow("started again, the record's last line cut off") << "cut" << true;
+}
+
+// The weighing program started again after a crash announces again what it had announced
+// but not settled: the weighing (SN) was photographed, its pictures are its evidence, and the
+// row of the second announcement is deleted without new pictures and traced.
+void TstTicketSnapshots::weighingAnnouncedAgainIsNotPhotographedAgain()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, again);
+    Fixture f;
+    const QString sn = QStringLiteral("202603010000011");
+    f.insert(sn);
+    f.run(1);
+    QCOMPARE(f.saved, Fixture::names(sn));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    const QString record = SnapshotRecord::stationFile();
+    if (between == QLatin1String("cut")) {
+        QFile r(record);
+        QVERIFY(r.open(QIODevice::ReadWrite));
+        QVERIFY(r.resize(r.size() - 3));
+    }
+    if (between == QLatin1String("next day"))
+        f.clock.set(kTime.addDays(1));
+    if (between == QLatin1String("record expired"))
+        f.clock.set(kTime.addDays(SnapshotRecord::KeepDays + 1));
+    if (!between.isEmpty())
+        f.restart();
+    f.saved.clear();
+    f.insert(sn);
+    f.run(2);
+    QCOMPARE(f.saved.size(), again ? 4 : 0);
+    QCOMPARE(f.saved.filter(QRegularExpression(QLatin1Char('^') + sn + QLatin1Char('_'))).size(), f.saved.size());
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QCOMPARE(f.trace().contains(QStringLiteral("SN \"%1\" photographed at 2026-03-01 08:09:10: deleted without new pictures").arg(sn)),
+             !again);
+    QVERIFY2(f.boxes.isEmpty(), qPrintable(f.boxes.join('\n')));
+    // photographed again or not, the weighing is in the record from now on, on a line of its own
+    f.restart();
+    f.saved.clear();
+    f.insert(sn);
+    f.run(2);
+    QCOMPARE(f.saved, QStringList());
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+}
+
+// Thirty weighings announced again (a restart of the weighing program) ahead of a new one: the
+// new one is photographed at the next pass, not thirty passes later, when the truck has left.
+void TstTicketSnapshots::weighingsAnnouncedAgainDoNotHoldUpANewOne()
+{
+    Fixture f;
+    QStringList before;
+    for (int i = 1; i <= 30; ++i) {
+        before << QStringLiteral("2026030100%1").arg(i, 4, 10, QLatin1Char('0')) + QLatin1Char('1');
+        f.insert(before.last());
+    }
+    f.run(30);
+    QCOMPARE(f.saved.size(), 120);
+    for (const QString& sn : std::as_const(before))
+        f.insert(sn);
+    f.insert(QStringLiteral("202603010000992"));
+    f.saved.clear();
+    f.run(1);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("202603010000992")));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+}
+
+// A channel failed for a weighing while the others wrote theirs; the weighing is announced
+// again meanwhile: only the missing channel is asked, once, for both rows.
+void TstTicketSnapshots::channelThatWroteItsPictureIsNotAskedAgain()
+{
+    Fixture f;
+    f.failing = {1};
+    f.insert(QStringLiteral("B"));
+    f.run(1);
+    f.insert(QStringLiteral("B"));
+    f.run(3);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 2, 3}));
+    QCOMPARE(f.rows(), QStringLiteral("0,B,B"));
+    f.failing.clear();
+    f.run(2);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 2, 3, 1}));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+}
+
+// The hand-off file is deleted and a new one made at its path (its first weighing row gets the
+// id a photographed row had in the old file): the companion reads the file at the path, and
+// the row of that id there, another weighing, is photographed before it goes.
+void TstTicketSnapshots::handoffFileMadeAgainIsReadAtItsPath()
+{
+    Fixture f;
+    f.insert(QStringLiteral("B"));
+    // the old file keeps its rows: B is photographed and waits to be deleted
+    f.db.exec(QStringLiteral("create trigger keep before delete on tab_curbangdan "
+                             "begin select raise(abort, 'attempt to write a readonly database'); end"));
+    f.run(1);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")));
+    const QString file = f.db.file();
+    for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+        QFile::remove(name);
+    Schema::createSqliteFile(file, true);
+    auto atPath = [&](const QString& sql) {
+        QString out;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("at_path"));
+            d.setDatabaseName(file);
+            d.open();
+            QSqlQuery q(d);
+            q.exec(sql);
+            while (q.next())
+                out += (out.isEmpty() ? QString() : QStringLiteral(",")) + q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("at_path"));
+        return out;
+    };
+    atPath(QStringLiteral("insert into tab_curbangdan(SN) values('C')"));
+    QCOMPARE(atPath(QStringLiteral("select id from tab_curbangdan where SN='C'")),
+             f.db.scalar(QStringLiteral("select id from tab_curbangdan where SN='B'")));
+    f.run(3);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")) + Fixture::names(QStringLiteral("C")));
+    QCOMPARE(atPath(QStringLiteral("select SN from tab_curbangdan order by id")), QStringLiteral("0"));
+}
+
+// The record of photographed weighings cannot be written (a folder stands in its place): the
+// problem is shown once, the rows still go, and this run photographs no weighing twice.
+void TstTicketSnapshots::recordThatCannotBeWrittenIsShownOnce()
+{
+    Fixture f;
+    QVERIFY(QDir().mkpath(SnapshotRecord::stationFile()));
+    for (const char* sn : {"B", "C", "B"})
+        f.insert(QString::fromLatin1(sn));
+    f.run(3);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B")) + Fixture::names(QStringLiteral("C")));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY2(f.boxes.first().startsWith(QStringLiteral("照片已保存，但拍照记录无法写入")), qPrintable(f.boxes.first()));
+    QVERIFY(f.boxes.first().contains(SnapshotRecord::stationFile()));
 }
 
 QTEST_GUILESS_MAIN(TstTicketSnapshots)

@@ -7,6 +7,7 @@
 #include "vistrel/core/ticketsnapshots.h"
 
 #include <QCheckBox>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QtTest>
 
@@ -27,6 +28,7 @@ private slots:
     void unsafeSnIsNotWritten();
     void snTooLongForAFileNameDoesNotStopLaterWeighings();
     void problemLeftOnScreenDoesNotStopThePass();
+    void handoffFileHeldByAnotherProgramIsNotWaitedFor();
 };
 
 void TstSnapshotControls::automaticSnapshotsEndToEnd()
@@ -337,6 +339,41 @@ void TstSnapshotControls::problemLeftOnScreenDoesNotStopThePass()
     for (const char* sn : {"202605060000011", "202605060000012", "202605060000013", "202605060000014"})
         QCOMPARE(s.photos().filter(QRegularExpression(QLatin1Char('^') + QString::fromLatin1(sn))).size(), 4);
     dlg->OnCancel();
+}
+
+
+// Another program holds the hand-off file (an open write transaction): the pass on the window's
+// thread does not wait out the file's busy time. The weighing is photographed, its row stays and
+// the problem is shown without a box; once the file is free the next pass deletes the row.
+void TstSnapshotControls::handoffFileHeldByAnotherProgramIsNotWaitedFor()
+{
+    Station s;
+    ScriptedBoxes boxes;
+    CCaptureMainDlg* dlg = s.start();
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000011')"));
+    DbConnection holder(QStringLiteral("holder"));
+    holder.setConnectionString(s.db->connectionString());
+    holder.open();
+    QSqlQuery lock(holder.db());
+    QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    QCOMPARE(s.photos().size(), 4);
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2);
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY2(dlg->openNotices().first().contains(QStringLiteral("locked")), qPrintable(dlg->openNotices().first()));
+    // a moment for another connection's commit, not the seconds another program may hold it
+    QSqlQuery wait(s.app->connection().db());
+    QVERIFY(wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next());
+    QVERIFY2(wait.value(0).toInt() < 1000, qPrintable(QStringLiteral("each pass waits up to %1 ms for a held hand-off file")
+                                                           .arg(wait.value(0).toInt())));
+    QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    dlg->onPollTimer();
+    dlg->onPassTimer();
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    QCOMPARE(s.photos().size(), 4);
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(TstSnapshotControls)

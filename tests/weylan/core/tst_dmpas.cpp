@@ -8,6 +8,10 @@
 #include "weylan/core/unitdm.h"
 
 #include <QtTest>
+#include <functional>
+
+using RecordChange = std::function<void()>;
+Q_DECLARE_METATYPE(RecordChange)
 
 namespace {
 const QString kPort = QStringLiteral("请设置端口名称!");
@@ -31,6 +35,8 @@ private slots:
     void loadsTheStationRecord();
     void unsetPortsAreAnnouncedOneByOne();
     void saveWritesBackWhatWasLoaded();
+    void saveKeepsWhatLoadsTheSame_data();
+    void saveKeepsWhatLoadsTheSame();
     void titleFromCustomerName();
 };
 
@@ -128,6 +134,53 @@ void TstDmpas::saveWritesBackWhatWasLoaded()
     QCOMPARE(InTime2, QStringLiteral("150"));
     // other lines of the file stay as they were
     QVERIFY(st.readFile(QStringLiteral("ConfigFile.ini")).startsWith("; station 1, set up by the engineer\r\n[SysSet]\r\nDecimal=2\r\n"));
+}
+
+void TstDmpas::saveKeepsWhatLoadsTheSame_data()
+{
+    QTest::addColumn<RecordChange>("change");
+    QTest::addColumn<QStringList>("written"); // the new lines of the file
+    QTest::addColumn<int>("replaced");        // old lines they replace
+    QTest::newRow("nothing changed") << RecordChange([] {}) << QStringList{} << 0;
+    QTest::newRow("a byte stored as 300") << RecordChange([] { StationConfig.Ports[1].ValidNumber = 9; })
+                                          << QStringList{QStringLiteral("validnumber=9")} << 1;
+    QTest::newRow("a flag stored as 5") << RecordChange([] { StationConfig.Ports[2].Serial = false; })
+                                        << QStringList{QStringLiteral("Serial2=0")} << 1;
+    QTest::newRow("a key the file lacks") << RecordChange([] { StationConfig.Ports[4].StartTag = 3; })
+                                          << QStringList{QStringLiteral("StartTag4=3")} << 0;
+    QTest::newRow("a quoted text") << RecordChange([] { StationConfig.Ports[1].Port = QStringLiteral("COM7"); })
+                                   << QStringList{QStringLiteral("PORT=COM7")} << 1;
+}
+
+// The port save writes only keys that do not already load as the record's value: "050",
+// "$1B", a byte of 300, a flag of "5", a quoted text, an empty entry and a missing key that
+// loads as its default all keep their lines, and a save of what was loaded changes no byte.
+void TstDmpas::saveKeepsWhatLoadsTheSame()
+{
+    QFETCH(RecordChange, change);
+    QFETCH(QStringList, written);
+    QFETCH(int, replaced);
+    TestStation st;
+    WeylanFixture fx;
+    QVERIFY2(fx.ok(), qPrintable(fx.error()));
+    const QByteArray file("; set up by hand\r\n[sysport]\r\nPORT = \"COM1\"\r\nProtocl=4800,even,7,1\r\nTimeOut=050\r\nReadNum=\r\n"
+                          "Port2=COM2\r\nProtocl2=9600,None,8,1\r\nTimeOut2=60\r\nPort3=COM3\r\nProtocl3=9600,None,8,1\r\nTimeOut3=70\r\n"
+                          "Port4=COM4\r\nProtocl4=9600,None,8,1\r\nTimeOut4=80\r\nPort5=COM5\r\nProtocl5=x\r\nPort6=\r\nProtocl6=y\r\n"
+                          "[DataFormat]\r\nReceiveNumber=012\r\nStartTag=$1B\r\nvalidnumber=300\r\nSerial2=5\r\nintime=\"300\"\r\n");
+    st.writeFile(QStringLiteral("ConfigFile.ini"), file);
+    ScriptedBoxes boxes;
+    TdmFrm frm;
+    VERIFY_BOXES(boxes);
+    change();
+    QString error;
+    QVERIFY2(frm.SavePortConfig(&error), qPrintable(error));
+    QStringList was = QString::fromUtf8(file).split(QStringLiteral("\r\n"));
+    QStringList added;
+    for (const QString& l : QString::fromUtf8(st.readFile(QStringLiteral("ConfigFile.ini"))).split(QStringLiteral("\r\n")))
+        if (!was.removeOne(l))
+            added << l;
+    QCOMPARE(added, written);
+    QCOMPARE(int(was.size()), replaced);
 }
 
 void TstDmpas::titleFromCustomerName()

@@ -293,14 +293,24 @@ void TstMdPublic::captionedLists()
     OpenCaptionedTableWhere(DM->qryOpenDs);
     QVERIFY(DM->qryOpenDs.active());
     QCOMPARE(DM->qryOpenDs.recordCount(), 0);
-    // a table without shown columns leaves the list closed, with nothing shown
+    // a blank caption: the column shows under its own name (a server refuses an empty name)
+    QVERIFY(db.exec(QStringLiteral("update dict_sz set jdzwmc='  ' where bm='t_cap' and jdywmc='code'")));
+    QVERIFY(LoadFieldCaptions(QStringLiteral("t_cap")));
+    QCOMPARE(FieldCaptions, QStringList({QStringLiteral("code"), QStringLiteral("名 称")}));
+    OpenCaptionedTable(DM->qryOpenDs);
+    QVERIFY(DM->qryOpenDs.active());
+    QCOMPARE(DM->qryOpenDs.fieldByName(QStringLiteral("code")).asString(), QStringLiteral("B"));
+    // a table without shown columns leaves the list closed, and the operator and the error log
+    // are told
     ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("列表“no_table”未能打开：\n"));
     LoadFieldCaptions(QStringLiteral("no_table"));
     QVERIFY(FieldNames.isEmpty());
     CurTable = QStringLiteral("no_table");
     OpenCaptionedTable(DM->qryOpenDs);
     QVERIFY(!DM->qryOpenDs.active());
     VERIFY_BOXES(boxes);
+    QVERIFY(QString::fromUtf8(st.readFile(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("列表未能打开：select  from no_table")));
 }
 
 void TstMdPublic::keyExistsAndPickerColumns()

@@ -33,6 +33,9 @@ private slots:
     void failedStoreWritesNothing();
     void counterNeverRolledBack();
     void stationFiles();
+    void untouchedValuesAreKept_data();
+    void newStationReadsAndWritesOneDecimals();
+    void untouchedValuesAreKept();
 
 private:
     QString infor(const QString& code)
@@ -47,7 +50,7 @@ private:
         v.customerName = v.customerNameAtStart = stored.value(SystemSet::kCustomerCode);
         for (const SystemSet::Option& o : SystemSet::options())
             v.options.insert(o.code, SystemSet::shownValue(o, stored));
-        v.counterAtOpen = v.options.value(SystemSet::kCounterCode).value_or(QString());
+        v.optionsAtOpen = v.options;
         v.cycle = v.cycleAtOpen = SystemSet::ReadCycle(*m_conn).value_or(SystemSet::Cycle{});
         return v;
     }
@@ -298,41 +301,97 @@ void TstSystemSet::stationFiles()
     AppPaths::setProgramDir(m_station->dir());
     m_station->writeText(QStringLiteral("LocPara.ini"), QStringLiteral("[DB]\r\npath=LocDB/x.db\r\nkh=1\r\nother=keep\r\n"));
     m_station->writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nDecimal=2\r\nPort=COM1\r\n"));
-    SystemSet::StationFiles f = SystemSet::ReadStationFiles();
+    const SystemSet::StationFiles opened = SystemSet::ReadStationFiles();
+    SystemSet::StationFiles f = opened;
     QCOMPARE(f.path, QStringLiteral("LocDB/x.db"));
     QVERIFY(f.cardReader1 && !f.controlBox1);
+    // nothing changed: neither file is written
+    const QByteArray locBefore = m_station->readFile(QStringLiteral("LocPara.ini"));
+    const QByteArray configBefore = m_station->readFile(QStringLiteral("ConfigFile.ini"));
+    QCOMPARE(SystemSet::SaveStationFiles(f, opened, std::nullopt), QString());
+    QCOMPARE(m_station->readFile(QStringLiteral("LocPara.ini")), locBefore);
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), configBefore);
     f.cardReader1 = false;
     f.controlBox1 = true;
     f.printPrompt = true;
     ControlBox1On = CardReader1On = QStringLiteral("0");
-    QCOMPARE(SystemSet::SaveStationFiles(f, QStringLiteral("3")), QString());
+    InfraredOn = QStringLiteral("1");
+    QCOMPARE(SystemSet::SaveStationFiles(f, opened, QStringLiteral("3")), QString());
     const TIniFile loc(m_station->path(QStringLiteral("LocPara.ini")));
     QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("kh"), QString()), QStringLiteral("0"));
     QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("kzx1"), QString()), QStringLiteral("1"));
     QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("showprint"), QString()), QStringLiteral("1"));
     QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("other"), QString()), QStringLiteral("keep"));
-    QCOMPARE(loc.ReadString(QStringLiteral("DB"), QStringLiteral("dbtype"), QString()), QStringLiteral("2"));
+    // what did not change is not written
+    QCOMPARE(loc.ValueExists(QStringLiteral("DB"), QStringLiteral("hw")), false);
+    QCOMPARE(loc.ValueExists(QStringLiteral("DB"), QStringLiteral("dbtype")), false);
     const TIniFile config(m_station->path(QStringLiteral("ConfigFile.ini")));
     QCOMPARE(config.ReadString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), QString()), QStringLiteral("3"));
     QCOMPARE(config.ReadString(QStringLiteral("SysSet"), QStringLiteral("Port"), QString()), QStringLiteral("COM1"));
-    // a weighing screen opened afterwards in this run uses control box 1
+    // a weighing screen opened afterwards in this run uses control box 1; the infrared switch,
+    // not changed, stays as the start-up read it
+    SystemSet::ShareSwitches(f, opened);
     QCOMPARE(ControlBox1On, QStringLiteral("1"));
     QCOMPARE(CardReader1On, QStringLiteral("0"));
-    // a file that cannot be written: named, and the shared texts stay
+    QCOMPARE(InfraredOn, QStringLiteral("1"));
+    // a file that cannot be written: named
     QFile::remove(m_station->path(QStringLiteral("LocPara.ini")));
     QVERIFY(QDir().mkpath(m_station->path(QStringLiteral("LocPara.ini"))));
     f.controlBox1 = false;
-    const QString error = SystemSet::SaveStationFiles(f, std::nullopt);
+    const QString error = SystemSet::SaveStationFiles(f, opened, std::nullopt);
     QVERIFY2(error.contains(QStringLiteral("LocPara.ini")), qPrintable(error));
-    QCOMPARE(ControlBox1On, QStringLiteral("1"));
     // with new decimals: they are not left in ConfigFile.ini half saved
-    const QByteArray configBefore = m_station->readFile(QStringLiteral("ConfigFile.ini"));
-    QVERIFY(SystemSet::SaveStationFiles(f, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
-    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), configBefore);
+    const QByteArray configNow = m_station->readFile(QStringLiteral("ConfigFile.ini"));
+    QVERIFY(SystemSet::SaveStationFiles(f, opened, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
+    QCOMPARE(m_station->readFile(QStringLiteral("ConfigFile.ini")), configNow);
     m_station->writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nPort=COM1\r\n"));
-    QVERIFY(SystemSet::SaveStationFiles(f, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
+    QVERIFY(SystemSet::SaveStationFiles(f, opened, QStringLiteral("4")).contains(QStringLiteral("LocPara.ini")));
     QCOMPARE(TIniFile(m_station->path(QStringLiteral("ConfigFile.ini"))).ValueExists(QStringLiteral("SysSet"), QStringLiteral("Decimal")),
              false);
+}
+
+// A stored value the operator did not touch is neither checked nor written, whatever it holds;
+// changed, the same value is checked.
+void TstSystemSet::untouchedValuesAreKept_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("refused"); // the message when the operator typed it
+    QTest::newRow("decimals 7") << "0404" << "7" << "“小数位数”必须是0到5之间的整数，请重新输入！";
+    QTest::newRow("weighings 3") << "0406" << "3" << "“完整称重操作的称重次数”只能是1或2，请重新输入！";
+    QTest::newRow("seconds 90") << "5102" << "90" << "“自动稳定时间”必须是0到60之间的秒数，请重新输入！";
+    QTest::newRow("counter with letters") << "0416" << "12a" << "选择“基号递增”时，“基号”必须是整数，请重新输入！";
+}
+
+void TstSystemSet::untouchedValuesAreKept()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, stored);
+    QFETCH(QString, refused);
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='2' where Code='0415'"))); // the counter rule
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='%1' where Code='%2'").arg(stored, code)));
+    SystemSet::Values v = unchanged();
+    v.customerName = QStringLiteral("改了站名");
+    const QMap<QString, QString> before = allRows();
+    const SystemSet::Outcome o = SystemSet::SaveOptions(*m_conn, v);
+    QVERIFY2(o.ok, qPrintable(o.message));
+    QMap<QString, QString> after = allRows();
+    QCOMPARE(after.take(SystemSet::kCustomerCode), QStringLiteral("改了站名"));
+    after.insert(SystemSet::kCustomerCode, before.value(SystemSet::kCustomerCode));
+    QCOMPARE(after, before);
+    v.optionsAtOpen[code] = QStringLiteral("别的");
+    const SystemSet::Outcome typed = SystemSet::SaveOptions(*m_conn, v);
+    QVERIFY(!typed.ok);
+    QCOMPARE(typed.message, refused);
+}
+
+// A new station (the schema's options and the station folder's files) reads the indicator's
+// digits with the decimals its tickets use: whole kilograms, as the demo indicator sends them.
+void TstSystemSet::newStationReadsAndWritesOneDecimals()
+{
+    const TIniFile config(repoPath(QStringLiteral("station/ConfigFile.ini")));
+    QCOMPARE(config.ReadString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), QString()), QStringLiteral("0"));
+    QCOMPARE(infor(QStringLiteral("0404")), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TstSystemSet)

@@ -162,7 +162,8 @@ void TstAutoWeigh::takeMarks()
     QTEST(w.afterWindow(scale, s, o, Devices{}, takeState, t0).clearTakeMarks, "cleared");
 }
 
-// A vehicle of 25 t stands still on the scale for 60 windows (12 s); settle delay 5 s.
+// A vehicle of 25 t stands still on the scale for 60 windows (12 s); settle delay 5 s. A
+// weighing that is due and not made says why, once, whichever box keeps it from being made.
 void TstAutoWeigh::trigger_data()
 {
     QTest::addColumn<int>("scale");
@@ -171,23 +172,38 @@ void TstAutoWeigh::trigger_data()
     QTest::addColumn<bool>("infrared");
     QTest::addColumn<bool>("ir1");
     QTest::addColumn<bool>("ir2");
-    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");  // the lane's reason for the scale's infrared refusal
     QTest::addColumn<int>("settle");
     QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("told");    // the refusal said
+    const QString silent1 = "1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!";
+    const QString silent2 = "2号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!";
     // window 0 counts 1; the delay starts at count 4 (window 3, 600 ms); the first window more
     // than 5000 ms later is window 29 (5800 ms)
-    QTest::newRow("scale 1, no box 2: save and print") << 1 << false << false << false << true << true << "" << 5 << "29:print";
-    QTest::newRow("scale 1, box 2, infrared valid: save") << 1 << true << true << true << true << true << "" << 5 << "29:save";
-    QTest::newRow("scale 1, box 2, infrared off: never") << 1 << true << true << false << true << true << "" << 5 << "";
-    QTest::newRow("scale 1, box 2, infrared invalid: never") << 1 << true << true << true << false << true << "" << 5 << "";
-    QTest::newRow("scale 1, silent box 1: refused") << 1 << true << false << true << false << true
-                                                    << "1号控制盒没有应答" << 5 << "";
-    QTest::newRow("scale 2, box 1: save") << 2 << true << false << false << true << true << "" << 5 << "29:save";
-    QTest::newRow("scale 2, box 2 valid: save") << 2 << false << true << false << true << true << "" << 5 << "29:save";
-    QTest::newRow("scale 2, box 2 invalid: never") << 2 << false << true << false << true << false << "" << 5 << "";
-    QTest::newRow("scale 2, no boxes: never") << 2 << false << false << false << true << true << "" << 5 << "";
-    QTest::newRow("settle delay 0: never") << 1 << false << false << false << true << true << "" << 0 << "";
-    QTest::newRow("settle delay 1 s") << 1 << false << false << false << true << true << "" << 1 << "9:print";
+    QTest::newRow("scale 1, no box 2: save and print") << 1 << false << false << false << true << true << "" << 5 << "29:print" << "";
+    QTest::newRow("scale 1, box 2, infrared valid: save") << 1 << true << true << true << true << true << "" << 5 << "29:save" << "";
+    QTest::newRow("scale 1, box 2, infrared off") << 1 << true << true << false << true << true << "" << 5 << "" << noInfraredCheck();
+    QTest::newRow("scale 1, box 2, infrared invalid") << 1 << true << true << true << false << true
+                                                      << "1号秤回送红外信号无效,请重新称重!" << 5 << ""
+                                                      << "1号秤回送红外信号无效,请重新称重!";
+    QTest::newRow("scale 1, box 2, infrared invalid, no reason given") << 1 << true << true << true << false << true << "" << 5
+                                                                       << "" << "1号秤回送红外信号无效,请重新称重!";
+    QTest::newRow("scale 1, silent box 1") << 1 << true << false << true << false << true << silent1 << 5 << "" << silent1;
+    QTest::newRow("scale 1, both boxes, silent box 1") << 1 << true << true << true << false << true << silent1 << 5 << ""
+                                                       << silent1;
+    QTest::newRow("scale 1, both boxes, silent box 2: save") << 1 << true << true << true << true << false << "" << 5
+                                                             << "29:save" << "";
+    QTest::newRow("scale 2, box 1: save") << 2 << true << false << false << true << true << "" << 5 << "29:save" << "";
+    QTest::newRow("scale 2, box 2 valid: save") << 2 << false << true << false << true << true << "" << 5 << "29:save" << "";
+    QTest::newRow("scale 2, box 2 invalid") << 2 << false << true << false << true << false << "" << 5 << ""
+                                            << "2号秤回送红外信号无效,请重新称重!";
+    QTest::newRow("scale 2, silent box 2") << 2 << false << true << true << true << false << silent2 << 5 << "" << silent2;
+    QTest::newRow("scale 2, both boxes, silent box 2") << 2 << true << true << true << true << false << silent2 << 5 << ""
+                                                       << silent2;
+    QTest::newRow("scale 2, no boxes") << 2 << false << false << false << true << true << "" << 5 << "" << noBoxForScale2();
+    QTest::newRow("settle delay 0: never, nothing said") << 1 << true << true << true << false << true << silent1 << 0 << ""
+                                                         << "";
+    QTest::newRow("settle delay 1 s") << 1 << false << false << false << true << true << "" << 1 << "9:print" << "";
 }
 
 void TstAutoWeigh::trigger()
@@ -198,20 +214,20 @@ void TstAutoWeigh::trigger()
     QFETCH(bool, infrared);
     QFETCH(bool, ir1);
     QFETCH(bool, ir2);
-    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
     QFETCH(int, settle);
     QFETCH(QString, pressed);
+    QFETCH(QString, told);
     Devices d{box1, box2, infrared, ir1, ir2, {}, {}};
-    if (!refusal.isEmpty())
-        (scale == 1 ? d.infraredRefusal1 : d.infraredRefusal2) = refusal;
+    (scale == 1 ? d.infraredRefusal1 : d.infraredRefusal2) = reason;
     Weigher w;
     ScaleFrameState s;
     QDateTime now = t0;
     QString refused;
     QCOMPARE(drive(w, scale, s, QStringLiteral("25.00"), 60, automatic(settle), d, now, &refused).join(','), pressed);
-    // a refused weighing waits for the infrared check ("1"), a pressed one is done ("2")
-    QCOMPARE(stateText(s.AutoFlag), !refusal.isEmpty() ? QStringLiteral("1") : pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
-    QCOMPARE(refused, refusal);
+    // a refused weighing waits ("1"), a pressed one is done ("2")
+    QCOMPARE(stateText(s.AutoFlag), !told.isEmpty() ? QStringLiteral("1") : pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
+    QCOMPARE(refused, told);
 }
 
 void TstAutoWeigh::settleDelayCountsFromTheFourthWindow()

@@ -2,6 +2,7 @@
 // and the card flow of a lane over a database (plan look-up, prompts, box sequence, fill).
 #include "platform/db/dbconnection.h"
 #include "tests/testkit/fakeserial.h"
+#include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/lane/cardreader.h"
@@ -31,6 +32,10 @@ private slots:
     void readOfWholeChunksEndsWhenIdle();
     void cardNumber_data();
     void cardNumber();
+    void cardBytesAsText_data();
+    void cardBytesAsText();
+    void cardEncodingSetting_data();
+    void cardEncodingSetting();
     void vehicleStillOn_data();
     void vehicleStillOn();
     void init();
@@ -114,6 +119,11 @@ void TstCardReader::cardNumber_data()
     QTest::newRow("ReceiveNumber 50") << QByteArray("00123456") << 50 << 8 << K::Card << "00123456";
     QTest::newRow("ValidNumber above the 50-byte buffer") << QByteArray(60, '7') << 50 << 55 << K::TooShort << "";
     QTest::newRow("quote is data") << QByteArray("12'4") << 4 << 4 << K::Card << "12'4";
+    QTest::newRow("GBK plate") << QByteArray::fromHex("bea94131323334") << 7 << 7 << K::Card << "京A1234";
+    QTest::newRow("GBK plate, CR LF behind") << QByteArray::fromHex("bea941313233340d0a") << 9 << 9 << K::Card << "京A1234";
+    QTest::newRow("ValidNumber cuts a character in two") << QByteArray::fromHex("4131bea9") << 4 << 3 << K::NotText << "";
+    QTest::newRow("bytes that are no text") << QByteArray::fromHex("3132ff80") << 4 << 4 << K::NotText << "";
+    QTest::newRow("NUL inside") << QByteArray("12\0" "45", 5) << 5 << 5 << K::NotText << "";
 }
 
 void TstCardReader::cardNumber()
@@ -124,6 +134,69 @@ void TstCardReader::cardNumber()
     const CardNumber n = CardReading::cardNumberOf(read, block(receive, valid));
     QTEST(n.kind, "kind");
     QTEST(n.number, "number");
+}
+
+// A card's bytes as the text of the station's card encoding, or refused as no plain text.
+void TstCardReader::cardBytesAsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text"); // "-": refused
+    const QString gb = QStringLiteral("GB18030"), utf8 = QStringLiteral("UTF-8");
+    QTest::newRow("plain ASCII") << QByteArray("00123456") << gb << "00123456";
+    QTest::newRow("GBK plate") << QByteArray::fromHex("bea94131323334") << gb << "京A1234";
+    // C2 B3 is also valid UTF-8 ("³"): the station's encoding decides, not a guess
+    QTest::newRow("GBK plate whose bytes are also UTF-8") << QByteArray::fromHex("c2b34131323334") << gb << "鲁A1234";
+    QTest::newRow("GB18030 four-byte character") << QByteArray::fromHex("9537dc373031") << gb << QStringLiteral("\U00021C21" "01");
+    QTest::newRow("UTF-8 plate at a UTF-8 station") << QByteArray::fromHex("e4baac4131323334") << utf8 << "京A1234";
+    QTest::newRow("four-byte UTF-8 at a UTF-8 station") << QByteArray::fromHex("f0a1b0a1") << utf8 << QStringLiteral("\U00021C21");
+    QTest::newRow("GBK bytes at a UTF-8 station") << QByteArray::fromHex("bea94131323334") << utf8 << "-";
+    QTest::newRow("GB18030 character cut off") << QByteArray::fromHex("4131bea9be") << gb << "-";
+    QTest::newRow("GB18030 four-byte character cut off") << QByteArray::fromHex("419537dc") << gb << "-";
+    QTest::newRow("UTF-8 character cut off") << QByteArray::fromHex("41e4ba") << utf8 << "-";
+    QTest::newRow("bytes of no encoding") << QByteArray::fromHex("31ff32") << gb << "-";
+    QTest::newRow("a lone 0x80") << QByteArray::fromHex("318032") << gb << "-";
+    QTest::newRow("overlong UTF-8") << QByteArray::fromHex("c0b1") << utf8 << "-";
+    QTest::newRow("NUL inside") << QByteArray("12\0" "34", 5) << gb << "-";
+    QTest::newRow("NUL behind") << QByteArray("1234\0", 5) << utf8 << "-";
+    QTest::newRow("escape inside") << QByteArray("12\x1b" "34") << gb << "-";
+    QTest::newRow("zero-width space") << QByteArray::fromHex("31e2808b32") << utf8 << "-";
+    QTest::newRow("user-defined GB18030 area") << QByteArray::fromHex("aaa1") << gb << "-";
+    QTest::newRow("blanks, tab and line end around") << QByteArray(" \t1234\r\n") << gb << "1234";
+    QTest::newRow("ideographic blanks around") << QByteArray::fromHex("a1a13132a1a1") << gb << "12";
+    QTest::newRow("only blanks") << QByteArray("    ") << gb << "";
+}
+
+void TstCardReader::cardBytesAsText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    const std::optional<QString> got = CardReading::cardText(bytes, *TextCodec::encodingNamed(encoding));
+    QCOMPARE(got.value_or(QStringLiteral("-")), text);
+}
+
+// LocPara.ini [DB] CardEncoding: UTF-8 when it says so, GB18030 otherwise.
+void TstCardReader::cardEncodingSetting_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("no file") << QByteArray() << "GB18030";
+    QTest::newRow("no key") << QByteArray("[DB]\nkh=1\n") << "GB18030";
+    QTest::newRow("UTF-8") << QByteArray("[DB]\nCardEncoding=UTF-8\n") << "UTF-8";
+    QTest::newRow("utf8, any case") << QByteArray("[db]\ncardencoding= utf8 \n") << "UTF-8";
+    QTest::newRow("GBK") << QByteArray("[DB]\nCardEncoding=GBK\n") << "GB18030";
+    QTest::newRow("a name it does not know") << QByteArray("[DB]\nCardEncoding=BIG5\n") << "GB18030";
+}
+
+void TstCardReader::cardEncodingSetting()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, encoding);
+    TestStation station;
+    if (!ini.isEmpty())
+        station.writeFile(QStringLiteral("LocPara.ini"), ini);
+    QCOMPARE(TextCodec::nameOf(CardReading::cardEncoding(station.path(QStringLiteral("LocPara.ini")))), encoding);
 }
 
 void TstCardReader::vehicleStillOn_data()
@@ -155,6 +228,8 @@ void TstCardReader::init()
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号, 驾驶员) values('00123456', '京A12345', '王')")));
     // a plan without a card: an empty card number must never find it
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号) values('', '京B00000')")));
+    // a card whose number is the plate, as a GBK reader sends it
+    QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(卡号, 车号) values('京A12345', '京A12345')")));
 }
 
 void TstCardReader::cleanup()
@@ -189,6 +264,11 @@ void TstCardReader::cardFlow_data()
                                                 << "card |log 1号读卡器：卡号为空，未查询计划|prompt 5" << "";
     QTest::newRow("ReceiveNumber above 50: empty") << 2 << QByteArray("00123456") << 60 << true << "0" << "0"
                                                    << "card |log 2号读卡器：卡号为空，未查询计划|prompt 5" << "";
+    QTest::newRow("GBK card with a plan") << 1 << QByteArray::fromHex("bea9413132333435") << 8 << false << "0" << "0"
+                                          << "card 京A12345|plate 京A12345|prompt 1|fill 1" << "";
+    QTest::newRow("card that is no text: never looked up")
+        << 2 << QByteArray("1\0" "23456\xff", 8) << 8 << true << "0" << "0"
+        << "card |log 2号读卡器：卡号不是GB18030文字（31 00 32 33 34 35 36 FF），未查询计划|prompt 5" << "";
     QTest::newRow("short read refused") << 1 << QByteArray("0012") << 8 << true << "0" << "0"
                                         << "log 1号读卡器：读到4字节，卡号应有8字节，已忽略" << "";
     QTest::newRow("weighed vehicle still on scale 1") << 2 << QByteArray("00123456") << 8 << true << "2" << "31.20" << "" << "";

@@ -56,6 +56,8 @@ private slots:
     void sequencesReachTheBox();
     void infraredAnswersComeBack();
     void longCardArrivesInOneRead();
+    void cardsInTheStationsEncoding_data();
+    void cardsInTheStationsEncoding();
 
 private:
     struct Station {
@@ -238,6 +240,77 @@ void TstLanePty::longCardArrivesInOneRead()
     sim.say("UNKNOWN-CARD-0000000");
     QTRY_VERIFY_WITH_TIMEOUT(seen.contains("prompt 5"), kWaitMs);
     QCOMPARE(seen.mid(4), (QStringList{"card UNKNOWN-CARD-0000000", "prompt 5"}));
+}
+
+// A reader's bytes through a pseudo-terminal: read in the station's card encoding, looked up and
+// shown as that text; bytes that are no text in it are never looked up.
+void TstLanePty::cardsInTheStationsEncoding_data()
+{
+    QTest::addColumn<QString>("simEncoding");  // how the reader sends
+    QTest::addColumn<QString>("cardEncoding"); // LocPara.ini [DB] CardEncoding
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QStringList>("seen");
+    const QStringList plan{"card 京A1234", "plate 京A77777", "prompt 1", "fill"};
+    QTest::newRow("GBK reader, GB18030 station") << "GB18030" << "GB18030" << QByteArray("京A1234") << plan;
+    QTest::newRow("UTF-8 reader, UTF-8 station") << "UTF-8" << "UTF-8" << QByteArray("京A1234") << plan;
+    QTest::newRow("GBK bytes that are also UTF-8") << "GB18030" << "GB18030" << QByteArray("鲁A1234")
+                                                   << QStringList{"card 鲁A1234", "plate 鲁A88888", "prompt 1", "fill"};
+    QTest::newRow("GBK reader, UTF-8 station") << "GB18030" << "UTF-8" << QByteArray("京A1234")
+                                               << QStringList{"card ", "log 1号读卡器：卡号不是UTF-8文字（BE A9 41 31 32 33 34），未查询计划", "prompt 5"};
+    QTest::newRow("bytes of no encoding") << "hex" << "GB18030" << QByteArray("31FF80FE00") // a NUL too
+                                          << QStringList{"card ", "log 1号读卡器：卡号不是GB18030文字（31 FF 80 FE 00），未查询计划", "prompt 5"};
+}
+
+void TstLanePty::cardsInTheStationsEncoding()
+{
+    QFETCH(QString, simEncoding);
+    QFETCH(QString, cardEncoding);
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, seen);
+    TestDatabase db(TestDatabase::Kind::Main, DbKind::Sqlite);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec("insert into dict_jhgl(卡号, 车号) values('京A1234', '京A77777')"));
+    QVERIFY(db.exec("insert into dict_jhgl(卡号, 车号) values('鲁A1234', '鲁A88888')"));
+    DbConnection conn(QStringLiteral("lanepty"));
+    conn.setConnectionString(db.connectionString());
+    conn.open();
+
+    PtyPair reader;
+    QVERIFY2(reader.ok(), qPrintable(reader.error()));
+    // CR LF behind each number (cut by ValidNumber): the read ends with a short chunk
+    Sim sim(CARDREADER_SIM, {reader.pathA(), "--encoding", simEncoding, "--suffix", "0D0A"});
+    QVERIFY(sim.started());
+    ManualClock clock;
+    WeighingState screen;
+    Lane lane(screen, clock);
+    SerialPort port;
+    SerialSettings s;
+    s.name = reader.pathB();
+    QVERIFY(port.open(s));
+    lane.setCardPort(1, &port);
+    lane.setCardEncoding(*TextCodec::encodingNamed(cardEncoding));
+    QStringList got;
+    CardHooks h;
+    h.db = &conn;
+    h.block = [&](int) {
+        TjlPortStruct b;
+        b.ReceiveNumber = 20;
+        b.ValidNumber = std::uint8_t(simEncoding == "hex" ? sent.size() / 2 : simEncoding == "UTF-8" ? 8 : 7);
+        return b;
+    };
+    h.scale1AutoFlag = [] { return AutoFlagState::Armed; };
+    h.showCard = [&](const QString& c) { got << "card " + c; };
+    h.showPlate = [&](const QString& p) { got << "plate " + p; };
+    h.speak = [&](int p) { got << QStringLiteral("prompt %1").arg(p); };
+    h.fill = [&](int) { got << "fill"; };
+    lane.setCardHooks(h);
+    lane.setLog([&](const QString& l) { got << "log " + l; });
+    lane.setSwitches({false, false, false});
+    lane.screenShown();
+
+    sim.say(sent);
+    QTRY_VERIFY_WITH_TIMEOUT(got.contains("fill") || got.contains("prompt 5"), kWaitMs);
+    QCOMPARE(got, seen);
 }
 
 QTEST_GUILESS_MAIN(TstLanePty)

@@ -56,16 +56,20 @@ private slots:
     void badLineRefusesTheFile();
     void goodFiles_data();
     void goodFiles();
+    void fileReadBothWays_data();
+    void fileReadBothWays();
     void emptyFileImportsNothing(); // and files that cannot be read
     void deliveryNoteValues();
     void productsUpdateAndReturnableBoxesAudit();
     void recordOnlyAfterACommit();
 
 private:
+    // The station of these files says its files are UTF-8: the UTF-8 files here (张三, 北京…)
+    // also read as GB18030; fileReadBothWays checks how that is decided.
     PackImport::Context context() const
     {
         return {QDate(2024, 3, 15), QStringLiteral("0001"), QVariant(3), QStringLiteral("2024-03-15 08:00:00"),
-                station->path(QStringLiteral("LocPara.ini"))};
+                station->path(QStringLiteral("LocPara.ini")), TextCodec::Encoding::Utf8};
     }
     PackImport::Outcome import(Member m, const QByteArray& bytes)
     {
@@ -233,6 +237,61 @@ void TstTextImport::goodFiles()
     QCOMPARE(out.message, QStringLiteral("导入成功！"));
     QCOMPARE(out.written, int(expected.size()));
     QCOMPARE(rows(*conn, PackImport::description(m).table), expected);
+}
+
+// A file valid both as UTF-8 and as GB18030 that reads differently in each is read as the
+// station's setting or the operator's answer says, and waits for one when neither does; a file
+// that reads one way only, or carries a byte-order mark, is read that way whatever the setting.
+void TstTextImport::fileReadBothWays_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("setting"); // LocPara.ini [pdfile] FileEncoding
+    QTest::addColumn<QString>("answer");  // the operator's
+    QTest::addColumn<QString>("stored");  // 产品名称, or "?" when the operator is to be asked
+    QTest::addColumn<QString>("encoding");
+    const QByteArray zhenA = TextCodec::toGb18030(QStringLiteral("Y1,稹啊,690,A\n")); // F0 A1 B0 A1: 𡰡 in UTF-8
+    QTest::newRow("稹啊, nothing said") << zhenA << "" << "" << "?" << "";
+    QTest::newRow("稹啊, the station says GB18030") << zhenA << "GB18030" << "" << "稹啊" << "GB18030";
+    QTest::newRow("稹啊, the station says UTF-8") << zhenA << "UTF-8" << "" << QStringLiteral("\U00021C21") << "UTF-8";
+    QTest::newRow("稹啊, the operator says GB18030") << zhenA << "" << "GB18030" << "稹啊" << "GB18030";
+    QTest::newRow("鲁 in GB18030 (³ in UTF-8), nothing said") << TextCodec::toGb18030(QStringLiteral("Y1,鲁A,690,A\n")) << ""
+                                                          << "" << "?" << "";
+    QTest::newRow("UTF-8 张三 (also GB18030), nothing said") << QByteArray("Y1,张三,690,A\n") << "" << "" << "?" << "";
+    QTest::newRow("UTF-8 that is no GB18030") << QByteArray("Y1,张,690,A\n") << "GB18030" << "" << "张" << "UTF-8";
+    QTest::newRow("GB18030 that is no UTF-8") << TextCodec::toGb18030(QStringLiteral("Y1,北京,690,A\n")) << "UTF-8" << ""
+                                              << "北京" << "GB18030";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "Y1,张三,690,A\n") << "GB18030" << "" << "张三" << "UTF-8";
+    QTest::newRow("ASCII") << QByteArray("Y1,abc,690,A\n") << "" << "" << "abc" << "UTF-8";
+}
+
+void TstTextImport::fileReadBothWays()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, setting);
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    station->writeFile(QStringLiteral("in.csv"), file);
+    PackImport::Context c = context();
+    c.fileEncoding = TextCodec::encodingNamed(setting);
+    PackImport::Importer imp(*conn, Member::Products, c);
+    if (!answer.isEmpty())
+        imp.setEncoding(*TextCodec::encodingNamed(answer));
+    const PackImport::Outcome out = imp.run(station->path(QStringLiteral("in.csv")));
+    if (stored == QLatin1String("?")) {
+        QVERIFY(!out.ok);
+        QVERIFY(out.ambiguous);
+        QCOMPARE(out.message, QStringLiteral("文件 in.csv 按GB18030和按UTF-8都能读取，读出的文字不同，没有导入。"));
+        QCOMPARE(out.gb18030Reading.size(), 1);
+        QCOMPARE(out.gb18030Reading, QStringList{QStringLiteral("第1行：") + TextCodec::fromGb18030(file).trimmed()});
+        QCOMPARE(out.utf8Reading, QStringList{QStringLiteral("第1行：") + QString::fromUtf8(file).trimmed()});
+        QCOMPARE(db->count(QStringLiteral("t_base_pd_t")), 0);
+        QVERIFY(!QFileInfo::exists(station->path(QStringLiteral("LocPara.ini"))));
+        return;
+    }
+    QVERIFY2(out.ok, qPrintable(out.message + out.findings.join(QLatin1Char('\n'))));
+    QVERIFY(!out.ambiguous);
+    QTEST(out.encoding, "encoding");
+    QCOMPARE(db->scalar(QStringLiteral("select 产品名称 from t_base_pd_t where 产品编号='Y1'")), stored);
 }
 
 void TstTextImport::emptyFileImportsNothing()

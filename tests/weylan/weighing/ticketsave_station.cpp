@@ -2,29 +2,38 @@
 // (identify, first weighing, identify, second weighing) on the given databases and exits 0 when
 // every save succeeded; count 0 weighs until it is killed. Each save acknowledged to the
 // operator prints its announcement (ticket number + phase) on a line of its own.
-//   ticketsave_station <main connection string> <hand-off file> <station folder> <station> <count>
+// With a pause, it weighs as a station does with the weighing screen open: that long between
+// two saves, meanwhile importing the snapshots in Photo once a second and delivering what waits
+// to be announced every 10 seconds, as the screen's timers do.
+//   ticketsave_station <main connection string> <hand-off file> <station folder> <station> <count> [<pause ms>]
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "weylan/weighing/announcementoutbox.h"
+#include "weylan/weighing/photoimport.h"
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/vehicleidentification.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 6) {
-        std::fprintf(stderr, "usage: ticketsave_station <main> <handoff file> <folder> <station> <count>\n");
+    if (a.size() != 6 && a.size() != 7) {
+        std::fprintf(stderr, "usage: ticketsave_station <main> <handoff file> <folder> <station> <count> [<pause ms>]\n");
         return 2;
     }
     AppPaths::setProgramDir(a[3]);
     const QString station = a[4];
     const int count = a[5].toInt();
+    const int pauseMs = a.size() == 7 ? a[6].toInt() : 0;
     try {
         DbConnection main(QStringLiteral("main"));
         main.setConnectionString(a[1]);
@@ -32,7 +41,24 @@ int main(int argc, char** argv)
         DbConnection handoff(QStringLiteral("handoff"));
         handoff.setConnectionString(ConnectionString::sqlite(a[2], false)); // as the station writes it
         // each station announces its own weighings (they share the folder here)
-        TicketSave save(main, &handoff, nullptr, QStringLiteral("station ") + station);
+        const QString stationName = QStringLiteral("station ") + station;
+        TicketSave save(main, &handoff, nullptr, stationName);
+        std::unique_ptr<PhotoImport> import;
+        QElapsedTimer sinceDelivery;
+        sinceDelivery.start();
+        // the weighing screen's timers while no vehicle is saved
+        auto between = [&] {
+            if (!import)
+                import = std::make_unique<PhotoImport>(main);
+            for (int left = pauseMs; left > 0; left -= 1000) {
+                QThread::msleep(std::min(left, 1000));
+                (void)import->tick();
+                if (sinceDelivery.elapsed() >= 10000) {
+                    (void)AnnouncementOutbox(main, &handoff, stationName).deliver();
+                    sinceDelivery.restart();
+                }
+            }
+        };
         for (int i = 0; count == 0 || i < count; ++i) {
             const QString plate = QStringLiteral("测%1-%2").arg(station).arg(i);
             for (const QString& weight : {QStringLiteral("32000"), QStringLiteral("12000")}) {
@@ -58,6 +84,8 @@ int main(int argc, char** argv)
                                  qPrintable(o.handoffError));
                     return 1;
                 }
+                if (pauseMs > 0)
+                    between();
             }
         }
     } catch (const DbError& e) {

@@ -36,6 +36,8 @@ private slots:
     void folderThatCannotBeWrittenIsToldOnceThenWaitedFor_data();
     void folderThatCannotBeWrittenIsToldOnceThenWaitedFor();
     void databaseFailureIsLoggedOnceWhileItLasts();
+    void storedPictureIsNeverReplaced_data();
+    void storedPictureIsNeverReplaced();
 
 private:
     QStringList photoFiles(const QString& folder = QStringLiteral("Photo")) const;
@@ -311,6 +313,78 @@ void TstPhotoImport::databaseFailureIsLoggedOnceWhileItLasts()
     QCOMPARE(t.error, QString());
     QCOMPARE(t.imported, QStringList{name});
     QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), jpeg("photo"));
+}
+
+void TstPhotoImport::storedPictureIsNeverReplaced_data()
+{
+    // 图片1 of ticket 20240315000001 before the tick, and the pictures for it waiting in Photo
+    // (taken at 08:30:<second>, content), then what the column holds, what went in and what
+    // was kept apart as a later picture
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QList<int>>("seconds");
+    QTest::addColumn<QStringList>("contents");
+    QTest::addColumn<QByteArray>("column");
+    QTest::addColumn<QList<int>>("imported");
+    QTest::addColumn<QList<int>>("later");
+    QTest::newRow("a later picture for a stored one")
+        << jpeg("first") << QList<int>{40} << QStringList{"restart"} << jpeg("first") << QList<int>{} << QList<int>{40};
+    QTest::newRow("two pictures waiting: the one taken first goes in")
+        << QByteArray() << QList<int>{10, 40} << QStringList{"first", "restart"} << jpeg("first") << QList<int>{10}
+        << QList<int>{40};
+    QTest::newRow("the stored picture itself, left in Photo by a run that ended")
+        << jpeg("first") << QList<int>{10} << QStringList{"first"} << jpeg("first") << QList<int>{10} << QList<int>{};
+    QTest::newRow("an empty column takes the picture")
+        << QByteArray() << QList<int>{40} << QStringList{"restart"} << jpeg("restart") << QList<int>{40} << QList<int>{};
+}
+
+// The first picture stored into a column is the weighing's evidence: a later picture for the
+// same weighing and camera (the weighing announced and photographed again after a crash) never
+// replaces it. It is kept in photobf/later and logged, and does not count toward the four
+// files of a tick.
+void TstPhotoImport::storedPictureIsNeverReplaced()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QList<int>, seconds);
+    QFETCH(QStringList, contents);
+    QFETCH(QByteArray, column);
+    QFETCH(QList<int>, imported);
+    QFETCH(QList<int>, later);
+    const QString ticket = QStringLiteral("20240315000001");
+    if (!stored.isEmpty()) {
+        QSqlQuery q(m_conn->db());
+        q.prepare(QStringLiteral("update DICT_CZJL_first set 图片1=? where 磅单号=?"));
+        q.addBindValue(stored);
+        q.addBindValue(ticket);
+        QVERIFY(q.exec());
+    }
+    auto names = [&](const QList<int>& secs) {
+        QStringList l;
+        for (int sec : secs)
+            l << snapshot(ticket, 1, 0, sec);
+        return l;
+    };
+    for (int i = 0; i < seconds.size(); ++i)
+        m_station->writeFile(QStringLiteral("Photo/") + names({seconds[i]}).first(), jpeg(contents[i].toUtf8()));
+    // pictures of another ticket, sorted after these, up to the four of a tick: all go in
+    // within the same tick (a picture kept apart does not count)
+    QStringList other;
+    for (int camera = 0; camera < PhotoImport::kPerTick - imported.size(); ++camera) {
+        other << snapshot(QStringLiteral("20240315000002"), 1, camera);
+        m_station->writeFile(QStringLiteral("Photo/") + other.last(), jpeg("other"));
+    }
+
+    const PhotoImport::Tick t = m_import->tick();
+    QCOMPARE(t.imported, names(imported) + other);
+    QCOMPARE(t.later, names(later));
+    QCOMPARE(t.setAside, QStringList());
+    QCOMPARE(picture(ticket, QStringLiteral("图片1")), column);
+    QCOMPARE(photoFiles(), QStringList());
+    QCOMPARE(photoFiles(QStringLiteral("photobf")), names(imported) + other);
+    QCOMPARE(photoFiles(QStringLiteral("photobf/later")), names(later));
+    for (const QString& n : names(later)) {
+        QCOMPARE(m_station->readFile(QStringLiteral("photobf/later/") + n), jpeg(contents[seconds.indexOf(n.mid(28, 2).toInt())].toUtf8()));
+        QVERIFY2(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(n), qPrintable(n));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPhotoImport)

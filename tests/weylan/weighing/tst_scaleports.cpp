@@ -116,6 +116,10 @@ private slots:
     void devicePortsAndTheirData();
     void scaleReadingReachesTheDisplay();
     void stopAllClosesEveryPort();
+    void lostPortsAreOpenedAgain_data();
+    void lostPortsAreOpenedAgain();
+    void portMissingAtTheStartOpensWhenItsDeviceComes();
+    void theWatchRunsByItselfUntilStopAll();
     void savePortPanels();
     void failedPortSaveIsReported_data();
     void failedPortSaveIsReported();
@@ -310,6 +314,118 @@ void TstScalePorts::stopAllClosesEveryPort()
     QCOMPARE(p.open().size(), 6);
     p.ports.StopAll();
     QVERIFY(p.open().isEmpty());
+}
+
+void TstScalePorts::lostPortsAreOpenedAgain_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("scale 1") << 1 << "1号秤仪表（串口COM1）";
+    QTest::newRow("scale 2") << 2 << "2号秤仪表（串口COM2）";
+    QTest::newRow("card reader 1") << 3 << "1号读卡器（串口COM3）";
+    QTest::newRow("card reader 2") << 4 << "2号读卡器（串口COM4）";
+    QTest::newRow("control box 1") << 5 << "1号控制盒（串口COM5）";
+    QTest::newRow("control box 2") << 6 << "2号控制盒（串口COM6）";
+}
+
+// A device goes away and comes back: it is said once that it is lost, nothing is tried while it
+// is not there, a device back that cannot be opened is said once, and once it opens it is said
+// to be back and reads again. The other ports are not touched.
+void TstScalePorts::lostPortsAreOpenedAgain()
+{
+    QFETCH(int, port);
+    QFETCH(QString, device);
+    Ports p;
+    p.ports.OpenScalePorts(QStringLiteral("2"));
+    p.ports.OpenDevicePorts(allOn());
+    QCOMPARE(p.open().size(), 6);
+    QSignalSpy notices(&p.ports, &WeighingPorts::deviceNotice);
+    auto said = [&] {
+        QStringList out;
+        for (const QList<QVariant>& n : notices)
+            out << QString::number(n[0].toInt()) + ":" + n[1].toString();
+        return out;
+    };
+    const QString n = QString::number(port) + ":";
+    FakeSerialChannel* f = p.fake[size_t(port)];
+
+    f->unplug();
+    QCOMPARE(said(), QStringList{n + device + "已断开，正在等待它重新连接"});
+    QVERIFY(p.ports.Waiting(port));
+    if (port <= 2)
+        QVERIFY2(p.ports.reader(port)->problem().contains(QStringLiteral("已断开")), qPrintable(p.ports.reader(port)->problem()));
+    const int attempts = f->openAttempts();
+    for (int i = 0; i < 3; ++i)
+        p.ports.RetryClosedPorts();
+    QCOMPARE(f->openAttempts(), attempts);  // not there: only looked for
+    QCOMPARE(notices.count(), 1);
+
+    f->plugIn();
+    f->failOpenWith(QStringLiteral("打开串口出错\r\n串口被占用"));
+    p.ports.RetryClosedPorts();
+    p.ports.RetryClosedPorts();
+    QCOMPARE(f->openAttempts(), attempts + 2);
+    QCOMPARE(said().mid(1), QStringList{n + device + "已接上，但打不开：打开串口出错 串口被占用"});
+
+    f->failOpenWith({});
+    p.ports.RetryClosedPorts();
+    QVERIFY(f->isOpen());
+    QVERIFY(!p.ports.Waiting(port));
+    QCOMPARE(said().mid(2), QStringList{n + device + "已重新连接"});
+    QCOMPARE(f->settings().name, p.config.Ports[size_t(port)].Port);
+    p.ports.RetryClosedPorts();
+    QCOMPARE(notices.count(), 3);
+    for (int other = 1; other <= 6; ++other)
+        QCOMPARE(p.fake[size_t(other)]->opens(), other == port ? 2 : 1);
+
+    if (port <= 2) {
+        QCOMPARE(p.ports.reader(port)->problem(), QString());
+    } else {
+        QSignalSpy data(&p.ports, &WeighingPorts::deviceData);
+        f->deliver("\x1b\x33\x50\x0d");
+        QCOMPARE(data.count(), 1);
+        QCOMPARE(data[0][0].toInt(), port);
+    }
+}
+
+// A device that is not there when the screen opens: the box says so then, and the port opens
+// when the device comes, said once.
+void TstScalePorts::portMissingAtTheStartOpensWhenItsDeviceComes()
+{
+    ScriptedBoxes boxes;
+    boxes.expect(SerialMessages::cannotOpen());
+    Ports p;
+    p.fake[5]->unplug();
+    p.ports.OpenDevicePorts(allOn());
+    VERIFY_BOXES(boxes);
+    QCOMPARE(p.open(), (QList<int>{3, 4, 6}));
+    QSignalSpy notices(&p.ports, &WeighingPorts::deviceNotice);
+    p.ports.RetryClosedPorts();
+    QCOMPARE(notices.count(), 0);
+    p.fake[5]->plugIn();
+    p.ports.RetryClosedPorts();
+    QCOMPARE(p.open(), (QList<int>{3, 4, 5, 6}));
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices[0][1].toString(), QStringLiteral("1号控制盒（串口COM5）已连接"));
+}
+
+// Nobody calls the watch: its own timer opens the port that came back; after StopAll nothing
+// is opened again.
+void TstScalePorts::theWatchRunsByItselfUntilStopAll()
+{
+    Ports p;
+    p.ports.OpenScalePorts(QStringLiteral("1"));
+    p.ports.OpenDevicePorts(allOn());
+    p.fake[3]->unplug();
+    p.fake[3]->plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(p.fake[3]->isOpen(), 60000);
+
+    p.fake[3]->unplug();
+    p.ports.StopAll();
+    p.fake[3]->plugIn();
+    p.ports.RetryClosedPorts();
+    QVERIFY(p.open().isEmpty());
+    QVERIFY(!p.ports.Waiting(3));
 }
 
 void TstScalePorts::savePortPanels()

@@ -105,6 +105,8 @@ QString TstTicketPrint::finishedTicket(const QString& plate)
 
 void TstTicketPrint::savedTicketPrintsWithItsPhotos()
 {
+    // the station weighs with two decimals (option 0404)
+    setOption(QStringLiteral("0404"), QStringLiteral("2"));
     const QString plate = QStringLiteral("京A12345");
     const TicketSave::Outcome first = TicketMaker::firstWeighing(*m_main, plate, QStringLiteral("32000"));
     QVERIFY2(first.saved, qPrintable(first.message));
@@ -122,7 +124,6 @@ void TstTicketPrint::savedTicketPrintsWithItsPhotos()
     // the page: the ticket's texts, and the four photographs in their areas
     const Report::Page& page = r.report.pages[0];
     const QString all = texts(page).join(QLatin1Char('\n'));
-    // the station weighs with two decimals (option 0404)
     for (const QString& expected : {QStringLiteral("磅单号：") + second.ticketNo, plate, QStringLiteral("32000.00 kg"),
                                     QStringLiteral("12000.00 kg"), QStringLiteral("20000.00 kg"), kCustomer + QStringLiteral("过磅单"),
                                     QStringLiteral("称重日期：2024-03-15"), QStringLiteral("2024-03-15 08:30:00"),

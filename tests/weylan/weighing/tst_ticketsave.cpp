@@ -55,6 +55,8 @@ private slots:
     void planCountsTheNetOnceWhenTheTicketIsFinished();
     void refusedSaves_data();
     void refusedSaves();
+    void ticketWithoutPlateOrWeight_data();
+    void ticketWithoutPlateOrWeight();
     void weightTextsAreReadOnce_data();
     void weightTextsAreReadOnce();
     void weightsAreRoundedWhereWrittenAndSpoken_data();
@@ -108,7 +110,7 @@ void TstTicketSave::init()
     m_main->setConnectionString(m_db->connectionString());
     m_main->open();
     m_handoff = new DbConnection(QStringLiteral("handoff"));
-    m_handoff->setConnectionString(m_handoffDb->connectionString());
+    m_handoff->setConnectionString(HandoffConnectionString(m_handoffDb->file())); // as the station opens it
     m_speaker = new RecordingSpeaker;
     m_save = new TicketSave(*m_main, m_handoff, m_speaker);
     QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='1' where Code='0415'")));
@@ -321,6 +323,54 @@ void TstTicketSave::refusedSaves()
     QCOMPARE(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), cycleBefore);
     if (phase == QLatin1String("3") || gross != QLatin1String("32000") || infraredBroken)
         QCOMPARE(m_speaker->spoken(), QStringList());
+}
+
+// A ticket with neither a plate nor a weight is refused by the save itself, as the screen
+// refuses it, and draws no number; a plate alone or a weight alone is a ticket.
+void TstTicketSave::ticketWithoutPlateOrWeight_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("tare");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nothing at all") << "" << "" << "" << false;
+    QTest::newRow("blank plate, weights 0") << "   " << "0" << "0.00" << false;
+    QTest::newRow("no plate, weights not above 0") << "" << "-5" << "0" << false;
+    QTest::newRow("no plate, a gross that rounds to 0") << "" << "0.004" << "" << false;
+    QTest::newRow("a plate alone") << "京A12345" << "" << "" << true;
+    QTest::newRow("a gross alone") << "" << "32000" << "" << true;
+    QTest::newRow("a tare alone") << "" << "" << "12000" << true;
+}
+
+void TstTicketSave::ticketWithoutPlateOrWeight()
+{
+    QFETCH(QString, plate);
+    QFETCH(QString, gross);
+    QFETCH(QString, tare);
+    QFETCH(bool, saved);
+    auto counters = [this] {
+        return m_db->scalar(QStringLiteral("select %1 from ZY_SYSINFO")
+                                .arg(m_db->kind() == DbKind::Sqlite ? QStringLiteral("group_concat(VIEWKEY || '=' || KEYVALUES, ',')")
+                                                                    : QStringLiteral("string_agg(VIEWKEY || '=' || KEYVALUES, ',' order by VIEWKEY)")));
+    };
+    const QString before = counters();
+    m_speaker->clear();
+    const TicketSave::Outcome o = m_save->save(firstWeighing(plate, gross, tare));
+    QCOMPARE(o.saved, saved);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), saved ? 1 : 0);
+    if (saved) {
+        QVERIFY(counters() != before);
+        return;
+    }
+    QCOMPARE(o.message, QStringLiteral("没有车号，也没有重量，磅单未保存!"));
+    QVERIFY(o.ticketNo.isEmpty());
+    QCOMPARE(counters(), before); // no number used, no cycle counted
+    QCOMPARE(handoffRows(), 0);
+    QCOMPARE(waitingAnnouncements(), 0);
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0409'")), 0);
+    QCOMPARE(m_speaker->spoken(), QStringList());
+    // the next ticket gets the first number of the day
+    QCOMPARE(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).ticketNo, kDay + QStringLiteral("000001"));
 }
 
 // The screen's weight texts become the request's numbers in one step: an empty text is no
@@ -549,32 +599,53 @@ void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
     QVERIFY(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).contains(o.ticketNo + QStringLiteral("1")));
 }
 
-// The hand-off file is held by another program, or was deleted and comes back: the save
-// succeeds, the announcement waits (told once in the error log, however often it is tried) and
-// the first delivery after the problem is gone writes the hand-off row.
+// The hand-off file is held by another program, or was deleted and comes back (the same file
+// moved back, or a new one made): the save succeeds without waiting for the file, the
+// announcement waits (told once in the error log, however often it is tried) and the first
+// delivery after the problem is gone writes the hand-off row, into the file at the path.
 void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten_data()
 {
-    QTest::addColumn<bool>("locked"); // else: the file is away
+    QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("words");
-    QTest::newRow("hand-off file locked") << true << "数据库正忙";
-    QTest::newRow("hand-off file deleted") << false << "数据库文件已被删除、移动或替换";
+    QTest::newRow("hand-off file locked") << "locked" << "数据库正忙";
+    QTest::newRow("hand-off file moved away and back") << "moved" << "数据库文件已被删除、移动或替换";
+    QTest::newRow("hand-off file deleted and made again") << "deleted" << "数据库文件已被删除、移动或替换";
 }
 
 void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten()
 {
-    QFETCH(bool, locked);
+    QFETCH(QString, problem);
     QFETCH(QString, words);
-    QVERIFY(m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000"))).saved); // the hand-off is open
+    const TicketSave::Outcome before = m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000")));
+    QVERIFY(before.saved); // the hand-off is open
     const QString file = m_handoffDb->file();
+    // the SNs in the file now at the path
+    auto snsAtPath = [&] {
+        QStringList sns;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("at_path"));
+            d.setDatabaseName(file);
+            d.open();
+            QSqlQuery q(d);
+            q.exec(QStringLiteral("select SN from tab_curbangdan where SN<>'0' order by id"));
+            while (q.next())
+                sns << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("at_path"));
+        return sns;
+    };
     DbConnection holder(QStringLiteral("holder"));
     QSqlQuery* lock = nullptr;
-    if (locked) {
+    if (problem == QLatin1String("locked")) {
         holder.setConnectionString(m_handoffDb->connectionString());
         holder.open();
         lock = new QSqlQuery(holder.db());
         QVERIFY(lock->exec(QStringLiteral("BEGIN IMMEDIATE")));
-    } else {
+    } else if (problem == QLatin1String("moved")) {
         QVERIFY(QFile::rename(file, file + QStringLiteral(".away")));
+    } else {
+        for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+            QFile::remove(f);
     }
 
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
@@ -589,22 +660,32 @@ void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten()
     QCOMPARE(stillStuck.waiting, 1);
     QCOMPARE(stillStuck.problem, o.handoffError);
     QCOMPARE(QString::fromUtf8(m_station->readFile(QStringLiteral("ErrorLog.txt"))).count(o.handoffError), 1);
+    if (problem == QLatin1String("locked")) {
+        // the save gave the held file a moment only, not the seconds the main database gets
+        QSqlQuery wait(m_handoff->db());
+        QVERIFY(wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next());
+        QVERIFY2(wait.value(0).toInt() < 1000, qPrintable(QStringLiteral("a save waits up to %1 ms for a held hand-off file")
+                                                               .arg(wait.value(0).toInt())));
+    }
 
-    if (locked) {
+    if (problem == QLatin1String("locked")) {
         QVERIFY(lock->exec(QStringLiteral("ROLLBACK")));
         delete lock;
-    } else {
+    } else if (problem == QLatin1String("moved")) {
         QVERIFY(QFile::rename(file + QStringLiteral(".away"), file));
+    } else {
+        Schema::createSqliteFile(file, true);
     }
-    QCOMPARE(handoffRows(sn), 0);
+    QVERIFY(!snsAtPath().contains(sn));
     const AnnouncementOutbox::Delivery d = outbox.deliver();
     QCOMPARE(d.problem, QString());
-    QCOMPARE(d.delivered, 1);
     QCOMPARE(d.waiting, 0);
-    QCOMPARE(handoffRows(sn), 1);
-    QCOMPARE(waitingAnnouncements(), 0);
+    // in a new file, what had gone into the deleted one (perhaps never photographed) comes again
+    const QStringList expected{before.ticketNo + QStringLiteral("1"), sn};
+    QCOMPARE(snsAtPath(), expected);
     QCOMPARE(outbox.deliver().delivered, 0); // delivered once
-    QCOMPARE(handoffRows(sn), 1);
+    QCOMPARE(snsAtPath(), expected);
+    QCOMPARE(waitingAnnouncements(), 0);
 }
 
 // Stations sharing one server each deliver to their own companion; what waited from before

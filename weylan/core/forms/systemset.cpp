@@ -4,6 +4,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/named.h"
+#include "weylan/core/forms/optionspinbox.h"
 #include "weylan/core/forms/sysdatabase.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -213,21 +214,19 @@ void TfmSystemSet::setOption(const QString& code, const QString& value)
         e->setText(value);
     else if (auto* c = qobject_cast<QComboBox*>(w))
         c->setEditText(value);
-    else if (auto* s = qobject_cast<QSpinBox*>(w))
-        s->setValue(value.trimmed().toInt());
+    else if (auto* s = qobject_cast<OptionSpinBox*>(w))
+        s->setStoredText(value);
     else if (auto* k = qobject_cast<QCheckBox*>(w))
         k->setChecked(value == SystemSet::option(code)->values.value(0));
 }
 
-std::optional<QString> TfmSystemSet::optionValue(const QString& code) const
+std::optional<QString> TfmSystemSet::optionState(const QString& code) const
 {
     const SystemSet::Option* o = SystemSet::option(code);
     if (const auto it = m_choices.find(code); it != m_choices.end()) {
         for (int i = 0; i < it->size(); ++i)
             if ((*it)[i]->isChecked())
                 return o->values.value(i);
-        if (o->alwaysWrites)
-            return o->values.value(1);
         return std::nullopt;
     }
     QWidget* w = m_controls.value(code);
@@ -235,11 +234,37 @@ std::optional<QString> TfmSystemSet::optionValue(const QString& code) const
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentText();
-    if (auto* s = qobject_cast<QSpinBox*>(w))
-        return QString::number(s->value());
+    if (auto* s = qobject_cast<OptionSpinBox*>(w))
+        return s->storedText();
     if (auto* k = qobject_cast<QCheckBox*>(w))
         return o->values.value(k->isChecked() ? 0 : 1);
     return std::nullopt;
+}
+
+SystemSet::StationFiles TfmSystemSet::stationFilesShown() const
+{
+    SystemSet::StationFiles f = m_filesAtOpen;
+    f.cardReader1 = chk_k->isChecked();
+    f.controlBox1 = chk_kzx1->isChecked();
+    f.controlBox2 = chk_kzx2->isChecked();
+    f.infrared = chk_hw->isChecked();
+    f.cardReader2 = chk_sx->isChecked();
+    f.printPrompt = chk_printshow->isChecked();
+    f.dbType = rb_sql->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
+    return f;
+}
+
+void TfmSystemSet::showDecimalsNote(const QString& ticketDecimals)
+{
+    // the weighing screen writes a ticket's weights with option 0404 (2 when it is no number)
+    bool ok = false;
+    const int n = ticketDecimals.trimmed().toInt(&ok);
+    const QString tickets = QString::number(ok ? n : 2);
+    const bool differ = tickets != cm_xs->currentText().trimmed();
+    lbDecimals->setText(differ ? QStringLiteral("磅单上的重量现按") + tickets
+                                     + QStringLiteral("位小数记，与仪表读数的小数位数不同；改动小数位数并保存后两者一致。")
+                               : QString());
+    lbDecimals->setVisible(differ);
 }
 
 void TfmSystemSet::numberingRules()
@@ -292,6 +317,9 @@ void TfmSystemSet::load()
     }
     for (const SystemSet::Option& o : SystemSet::options())
         setOption(o.code, SystemSet::shownValue(o, stored));
+    // 小数位数: the decimals the station reads the indicator's digits with now
+    cm_xs->setEditText(QString::number(ReadingDecimals()));
+    showDecimalsNote(SystemSet::shownValue(*SystemSet::option(QStringLiteral("0404")), stored));
     SystemSet::Cycle cycle;
     try {
         cycle = SystemSet::ReadCycle(DM->mainConnect).value_or(SystemSet::Cycle{});
@@ -342,9 +370,13 @@ void TfmSystemSet::load()
     // the station's own database type: a save never switches it by accident
     (DbType == QLatin1String("1") ? rb_sql : rb_acces)->setChecked(true);
 
+    m_filesAtOpen = f;
+    m_filesAtOpen.dbType = rb_sql->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     m_opened = SystemSet::Values{};
     m_opened.customerName = m_opened.customerNameAtStart = edtUser->text();
-    m_opened.counterAtOpen = ed_jh->text();
+    for (const SystemSet::Option& o : SystemSet::options())
+        m_opened.optionsAtOpen.insert(o.code, optionState(o.code));
+    m_opened.options = m_opened.optionsAtOpen;
     m_opened.cycle = m_opened.cycleAtOpen = {edi_beg->text(), edi_end->text(), edi_now->text()};
 }
 
@@ -353,7 +385,7 @@ bool TfmSystemSet::save()
     SystemSet::Values v = m_opened;
     v.customerName = edtUser->text();
     for (const SystemSet::Option& o : SystemSet::options())
-        v.options.insert(o.code, optionValue(o.code));
+        v.options.insert(o.code, optionState(o.code));
     v.cycle = {edi_beg->text(), edi_end->text(), edi_now->text()};
     // nothing is written while a value is out of its range
     if (const std::optional<SystemSet::Outcome> refused = SystemSet::CheckRanges(v)) {
@@ -366,25 +398,39 @@ bool TfmSystemSet::save()
         }
         return false;
     }
-    SystemSet::StationFiles f = SystemSet::ReadStationFiles();
-    f.cardReader1 = chk_k->isChecked();
-    f.controlBox1 = chk_kzx1->isChecked();
-    f.controlBox2 = chk_kzx2->isChecked();
-    f.infrared = chk_hw->isChecked();
-    f.cardReader2 = chk_sx->isChecked();
-    f.printPrompt = chk_printshow->isChecked();
-    f.dbType = rb_sql->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
-    const QString fileError = SystemSet::SaveStationFiles(f, cm_xs->currentText());
+    // new decimals change every weight read from the scale: the operator sees how first
+    const QString decimalsCode = QStringLiteral("0404");
+    std::optional<QString> decimals;
+    if (SystemSet::Changed(v, decimalsCode)) {
+        const QString from = m_opened.optionsAtOpen.value(decimalsCode).value_or(QString()).trimmed();
+        const QString to = cm_xs->currentText().trimmed();
+        const qint64 digits = 32040;
+        const QString question = QStringLiteral("小数位数从") + from + QStringLiteral("改为") + to
+                                 + QStringLiteral("：仪表发来的不带小数点的数字") + QString::number(digits)
+                                 + QStringLiteral("现在读作") + SystemSet::ReadingOfDigits(digits, from.toInt())
+                                 + QStringLiteral("，保存后读作") + SystemSet::ReadingOfDigits(digits, to.toInt())
+                                 + QStringLiteral("，磅单上的重量也按") + to + QStringLiteral("位小数记。确定保存吗？");
+        if (Msg::box(QStringLiteral("询问"), question, Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
+            return false;
+        decimals = to;
+    }
+    const SystemSet::StationFiles f = stationFilesShown();
+    const SystemSet::StationFilesBackup backup;
+    const QString fileError = SystemSet::SaveStationFiles(f, m_filesAtOpen, decimals);
     if (!fileError.isEmpty()) {
         failed(QStringLiteral("保存失败，系统参数没有保存：") + fileError);
         return false;
     }
     const SystemSet::Outcome o = SystemSet::SaveOptions(DM->mainConnect, v);
     if (!o.ok) {
-        // the station files come first and were written
-        failed(o.message + QStringLiteral("\n（小数位数和本站设备开关已保存到 ConfigFile.ini 和 LocPara.ini。）"));
+        // the station files were written first: they go back to what they were
+        const QString notRestored = backup.restore();
+        failed(o.message
+               + (notRestored.isEmpty() ? QString()
+                                        : QStringLiteral("\n本站文件没能恢复原样（小数位数和设备开关已改）：") + notRestored));
         return false;
     }
+    SystemSet::ShareSwitches(f, m_filesAtOpen);
     CustomerName = v.customerName;
     if (m_main) {
         m_main->setWindowTitle(ApplicationTitleFor(CustomerName));
@@ -393,8 +439,11 @@ bool TfmSystemSet::save()
     // what is stored now is what a later save compares with
     m_opened = v;
     m_opened.customerNameAtStart = v.customerName;
-    m_opened.counterAtOpen = v.options.value(SystemSet::kCounterCode).value_or(QString());
+    m_opened.optionsAtOpen = v.options;
     m_opened.cycleAtOpen = v.cycle;
+    m_filesAtOpen = f;
+    if (decimals)
+        showDecimalsNote(*decimals);
     Msg::box(QString(), QStringLiteral("保存完毕！"), Msg::Ok, Msg::Icon::Information);
     return true;
 }

@@ -8,6 +8,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -17,6 +18,7 @@ class QTableView;
 class QTableWidget;
 class CaptionedTableModel;
 class TFrmMain;
+class OptionSpinBox;
 
 // 系统参数设置: the system options of InforCode, the device switches of this station, the weight
 // decimals, the field and menu captions and the database path, on seven pages.
@@ -29,8 +31,9 @@ public:
     QTabWidget* PageControl1;
     QLineEdit* edtUser;
     QComboBox *ed_bdlj, *cm_xs, *cm_cs, *cm_djxs;
+    QLabel* lbDecimals; // says when the tickets' weights use other decimals than the readings
     QLineEdit *ed_jld, *ed_ph, *Ed_z, *Ed_k, *ed_jh, *Edit1, *Edit2, *edi_beg, *edi_end, *edi_now;
-    QSpinBox *sd_cs, *sp_qbd, *sp_wdsj, *sp_ykz, *sp_ykl;
+    OptionSpinBox *sd_cs, *sp_qbd, *sp_wdsj, *sp_ykz, *sp_ykl;
     QCheckBox *ck_qp, *ck_cz, *ck_sswr, *Cbck1, *Cbck2, *ck_kjm, *ck_xllb, *ck_lspzts, *chk_print;
     QCheckBox *chk_k, *chk_kzx1, *chk_kzx2, *chk_sx, *chk_printshow, *chk_hw;
     QRadioButton *rb_zdcs, *rb_sglr, *rb_wdh, *rb_nyr, *rb_jhdz, *rb_y, *rb_j, *rb_f;
@@ -81,7 +84,10 @@ private:
     QWidget* databasePage();
     QList<QRadioButton*> radios(const QString& code, const QStringList& names, const QStringList& captions);
     void setOption(const QString& code, const QString& value);
-    std::optional<QString> optionValue(const QString& code) const;
+    // The option as its control stands (see SystemSet::Values::options).
+    std::optional<QString> optionState(const QString& code) const;
+    SystemSet::StationFiles stationFilesShown() const;
+    void showDecimalsNote(const QString& ticketDecimals);
     void reloadFields();
     void reloadMenus();
     void numberingRules();
@@ -92,5 +98,5 @@ private:
     QMap<QString, QWidget*> m_controls;             // text and check options
     QMap<QString, QList<QRadioButton*>> m_choices;  // radio options
     SystemSet::Values m_opened;
-    QString m_decimalsAtOpen;
+    SystemSet::StationFiles m_filesAtOpen;
 };

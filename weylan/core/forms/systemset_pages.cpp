@@ -4,11 +4,13 @@
 #include "platform/base/msg.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/named.h"
+#include "weylan/core/forms/optionspinbox.h"
 #include "weylan/core/forms/sysdatabase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,10 +28,11 @@ QStringList zeroToFive()
             QStringLiteral("5")};
 }
 
-QSpinBox* spin(QWidget* parent, const char* name)
+OptionSpinBox* spin(QWidget* parent, const char* name, int high = 99999)
 {
-    auto* s = Ui::named<QSpinBox>(parent, name);
-    s->setRange(0, 99999);
+    auto* s = new OptionSpinBox(0, high, parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->note()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Note"));
     return s;
 }
 
@@ -81,11 +84,17 @@ QWidget* TfmSystemSet::basicPage()
     ed_jld = Ui::edit(this, "ed_jld");
     ed_ph = Ui::edit(this, "ed_ph");
     cm_xs = Ui::editableList(this, "cm_xs", zeroToFive());
+    lbDecimals = Ui::named<QLabel>(this, "lbDecimals");
+    lbDecimals->setWordWrap(true);
+    lbDecimals->hide();
     cm_cs = Ui::editableList(this, "cm_cs", zeroToFive());
     sd_cs = spin(this, "sd_cs");
     form->addRow(QStringLiteral("单位名称："), edtUser);
     form->addRow(QStringLiteral("磅单类型及名称："), ed_bdlj);
-    form->addRow(QStringLiteral("小数位数："), cm_xs);
+    auto* decimals = new QHBoxLayout;
+    decimals->addWidget(cm_xs);
+    decimals->addWidget(lbDecimals, 1);
+    form->addRow(QStringLiteral("小数位数："), decimals);
     form->addRow(QStringLiteral("完整称重操作的称重次数："), cm_cs);
     lay->addLayout(form);
     hideAll({ed_jld, ed_ph, sd_cs});
@@ -123,6 +132,9 @@ QWidget* TfmSystemSet::basicPage()
     for (const auto& list : {piece, boxes, check, extra, order, deduct})
         hideAll(widgets(list));
     hideAll({Ed_z, Ed_k, sp_ykz, sp_ykl, Cbck1, Cbck2, ck_xllb});
+    // the notes of the hidden spin boxes stay hidden with them
+    for (OptionSpinBox* s : {sd_cs, sp_ykz, sp_ykl})
+        lay->addWidget(s->note());
     m_controls.insert(QStringLiteral("5007"), Ed_z);
     m_controls.insert(QStringLiteral("5008"), Ed_k);
     m_controls.insert(QStringLiteral("5103"), sp_ykz);
@@ -153,14 +165,16 @@ QWidget* TfmSystemSet::basicPage()
     lay->addWidget(row(QStringLiteral("称重模式设置"), widgets(mode)));
     gbAutoTake = Ui::named<QGroupBox>(this, "gbAutoTake", QStringLiteral("自动取重设置"));
     sp_qbd = spin(this, "sp_qbd");
-    sp_wdsj = spin(this, "sp_wdsj");
-    auto* auto_ = new QHBoxLayout(gbAutoTake);
-    auto_->addWidget(new QLabel(QStringLiteral("起磅点：")));
-    auto_->addWidget(sp_qbd);
-    auto_->addWidget(new QLabel(QStringLiteral("自动稳定时间：")));
-    auto_->addWidget(sp_wdsj);
-    auto_->addWidget(new QLabel(QStringLiteral("秒")));
-    auto_->addStretch(1);
+    sp_wdsj = spin(this, "sp_wdsj", 60);
+    auto* auto_ = new QGridLayout(gbAutoTake);
+    auto_->addWidget(new QLabel(QStringLiteral("起磅点：")), 0, 0);
+    auto_->addWidget(sp_qbd, 0, 1);
+    auto_->addWidget(new QLabel(QStringLiteral("自动稳定时间：")), 0, 2);
+    auto_->addWidget(sp_wdsj, 0, 3);
+    auto_->addWidget(new QLabel(QStringLiteral("秒")), 0, 4);
+    auto_->setColumnStretch(5, 1);
+    auto_->addWidget(sp_qbd->note(), 1, 0, 1, 6);
+    auto_->addWidget(sp_wdsj->note(), 2, 0, 1, 6);
     lay->addWidget(gbAutoTake);
     m_controls.insert(QStringLiteral("5101"), sp_qbd);
     m_controls.insert(QStringLiteral("5102"), sp_wdsj);

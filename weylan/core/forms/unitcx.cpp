@@ -3,6 +3,7 @@
 #include "platform/base/msg.h"
 #include "platform/db/captionedtablemodel.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/entertotab.h"
 #include "platform/ui/named.h"
 #include "weylan/core/listfind.h"
@@ -37,7 +38,8 @@ Tfmunitcx::Tfmunitcx(QWidget* parent)
     setWindowTitle(QStringLiteral("查询"));
     resize(720, 480);
 
-    suiDBGrid1 = Ui::named<QTableView>(this, "suiDBGrid1");
+    suiDBGrid1 = Ui::named<DataGrid>(this, "suiDBGrid1");
+    suiDBGrid1->setAlternatingRowColors(false);
     suiDBGrid1->setModel(m_model);
     suiDBGrid1->verticalHeader()->setDefaultSectionSize(22);
     suiDBGrid1->setStyleSheet(QStringLiteral("QTableView::item:selected { background: yellow; color: black; }"));

@@ -3,6 +3,7 @@
 #include "platform/base/msg.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/celldelegate.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/entertotab.h"
 #include "platform/ui/modal.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,27 +37,12 @@ const QString kKey = QStringLiteral("流水号");
 // Corrections are typed as text, whatever the column holds: a weight keeps every decimal the
 // operator types (a spin box would round it to two), an empty value shows empty, and a text
 // that is not a number is refused with a word instead of vanishing.
-class CorrectionDelegate : public QStyledItemDelegate {
+class CorrectionDelegate : public CellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using CellDelegate::CellDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        return e;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const QVariant v = index.data(Qt::EditRole);
-        static_cast<QLineEdit*>(editor)->setText(v.isNull() ? QString() : v.toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        if (!model->setData(index, text))
-            Msg::box(QStringLiteral("提示"),
-                     model->headerData(index.column(), Qt::Horizontal).toString() + QStringLiteral("必须是数字：") + text,
-                     Msg::Ok, Msg::Icon::Warning);
+        return lineEditor(parent);
     }
 };
 }

@@ -91,14 +91,30 @@ void Tfmyyhc::clickRow(int row)
     }
     if (!p)
         return;
+    // a longer number stored by another station is shown whole
+    suiEdit1->setMaxLength(qMax(10, int(p->number.size())));
     suiEdit1->setText(p->number);
     suiEdit2->setText(p->point);
     suiEdit3->setText(p->key);
     suiMemo1->setPlainText(p->text);
+    remember(*p);
+}
+
+Tfmyyhc::Shown Tfmyyhc::shown() const
+{
+    return {suiEdit1->text(), suiEdit2->text(), suiMemo1->toPlainText()};
+}
+
+void Tfmyyhc::remember(const VoicePromptRecords::Prompt& stored)
+{
+    m_loaded = stored;
+    m_shown = shown();
 }
 
 void Tfmyyhc::add()
 {
+    m_loaded.reset();
+    suiEdit1->setMaxLength(10);
     suiEdit1->clear();
     suiEdit2->clear();
     suiEdit3->clear();
@@ -115,8 +131,18 @@ void Tfmyyhc::modify()
 void Tfmyyhc::save()
 {
     using F = VoicePromptRecords::Field;
-    const VoicePromptRecords::Outcome o =
-        VoicePromptRecords(DM->mainConnect).save(suiEdit3->text(), suiEdit1->text(), suiEdit2->text(), suiMemo1->toPlainText());
+    const Shown now = shown();
+    std::optional<VoicePromptRecords::Prompt> loaded;
+    if (m_loaded && m_loaded->key == suiEdit3->text())
+        loaded = m_loaded;
+    // a field that still shows what was loaded is the stored text
+    const auto field = [&](const QString& typed, const QString& shownAtLoad, const QString& stored) {
+        return loaded && typed == shownAtLoad ? stored : typed;
+    };
+    const VoicePromptRecords::Outcome o = VoicePromptRecords(DM->mainConnect)
+                                              .save(suiEdit3->text(), field(now.number, m_shown.number, loaded ? loaded->number : QString()),
+                                                    field(now.point, m_shown.point, loaded ? loaded->point : QString()),
+                                                    field(now.text, m_shown.text, loaded ? loaded->text : QString()), loaded);
     if (!o.ok) {
         if (o.duplicate)
             Msg::box(QStringLiteral("提示"), o.message, Msg::Ok, Msg::Icon::Information);
@@ -134,6 +160,7 @@ void Tfmyyhc::save()
     }
     // a new row is now the row loaded: a second 保存 updates it instead of adding another
     suiEdit3->setText(o.key);
+    remember(o.stored);
     reopenList();
     Msg::showMessage(QStringLiteral("保存成功!"));
 }
@@ -155,6 +182,7 @@ void Tfmyyhc::remove()
         return;
     }
     reopenList();
+    m_loaded.reset();
     suiEdit1->clear();
     suiEdit2->clear();
     suiEdit3->clear();

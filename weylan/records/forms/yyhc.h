@@ -1,5 +1,8 @@
 #pragma once
 #include "weylan/records/forms/listscreen.h"
+#include "weylan/records/voicepromptrecords.h"
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +41,17 @@ protected:
 
 private:
     void showSpeechProblem();
+    // What the edits showed when the row was loaded (or last saved): a field still showing it
+    // was not touched and keeps the stored text, even one an edit cannot show exactly (a memo
+    // turns CR LF into one line break).
+    struct Shown {
+        QString number, point, text;
+    };
+    Shown shown() const;
+    void remember(const VoicePromptRecords::Prompt& stored);
+
+    std::optional<VoicePromptRecords::Prompt> m_loaded;
+    Shown m_shown;
 
     Speaker* m_speaker;
     QTimer* m_speechCheck;

@@ -39,13 +39,35 @@ QStringList numbers(std::initializer_list<int> values)
 }
 
 // An editable list showing `text`: the entry that matches it without regard to case, else no
-// entry at all (an empty text).
+// entry chosen and the text as it is.
 void selectMatch(QComboBox* c, const QString& text)
 {
     const int i = text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString);
     c->setCurrentIndex(i);
     if (i < 0)
-        c->setEditText(QString());
+        c->setEditText(text);
+}
+
+// One of two radios of a group checked (`which` 0 or 1), or neither for any other value.
+void checkOne(QRadioButton* first, QRadioButton* second, int which)
+{
+    if (which == 0 || which == 1) {
+        (which == 0 ? first : second)->setChecked(true);
+        return;
+    }
+    for (QRadioButton* r : {first, second}) {
+        r->setAutoExclusive(false);
+        r->setChecked(false);
+        r->setAutoExclusive(true);
+    }
+}
+
+QString listText(const QComboBox* c)
+{
+    QStringList entries;
+    for (int i = 0; i < c->count(); ++i)
+        entries << c->itemText(i);
+    return entries.join(QStringLiteral("、"));
 }
 
 QLineEdit* field(QWidget* parent, const char* name)
@@ -219,6 +241,12 @@ QWidget* Tcomsetupfrm::buildTab(int n)
         left->addWidget(format);
         left->addWidget(order);
     }
+    auto* note = Ui::named<QLabel>(page, QByteArray("lblStored" + suffix).constData());
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #b00000"));
+    note->hide();
+    lblStored[size_t(n)] = note;
+    left->addWidget(note);
     left->addStretch(1);
 
     auto memo = [page](const char* name) {
@@ -329,7 +357,7 @@ void Tcomsetupfrm::showPanel(int n, const ScalePorts::PortPanel& p)
     for (int k = 0; k < 4; ++k)
         if (QLineEdit* e = edits[n][k])
             e->setText(values[k]);
-    (p.StoreFormat == 0 ? rbAscii : rbBcd)[size_t(n)]->setChecked(true);
+    checkOne(rbAscii[size_t(n)], rbBcd[size_t(n)], p.StoreFormat);
     (p.Serial ? rbForward : rbReverse)[size_t(n)]->setChecked(true);
 }
 
@@ -352,14 +380,17 @@ ScalePorts::PortPanel Tcomsetupfrm::panel(int n) const
     for (int k = 0; k < 4; ++k)
         if (QLineEdit* e = edits[n][k])
             *values[k] = e->text();
-    p.StoreFormat = rbAscii[size_t(n)]->isChecked() ? 0 : 1;
+    // neither radio: the stored format is neither of the two and stays
+    if (rbAscii[size_t(n)]->isChecked() || rbBcd[size_t(n)]->isChecked())
+        p.StoreFormat = rbAscii[size_t(n)]->isChecked() ? 0 : 1;
     p.Serial = rbForward[size_t(n)]->isChecked();
     return p;
 }
 
 void Tcomsetupfrm::fill()
 {
-    m_loaded = DetailedSetup::ScreenOf(StationConfig);
+    const TIniFile stored(AppPaths::file(QStringLiteral("ConfigFile.ini")));
+    m_loaded = DetailedSetup::ScreenOf(StationConfig, &stored);
     for (int n = 1; n <= DetailedSetup::kTabs; ++n)
         showPanel(n, m_loaded.tabs[size_t(n)]);
     Edit21->setText(m_loaded.timeOut1);
@@ -387,6 +418,63 @@ void Tcomsetupfrm::fill()
     fillPair(cb_ybmc, cb_ybbh, StationConfig.gybbh1);
     fillPair(cb_ybmc2, cb_ybbh2, StationConfig.gybbh2);
     PageControl1->setTabVisible(1, ScaleMode != QLatin1String("1"));
+    m_loaded = screen();
+    noteStoredValues();
+}
+
+void Tcomsetupfrm::noteStoredValues()
+{
+    const auto outOfRange = [](const QString& caption, const QString& text, int max) {
+        return QStringLiteral("%1“%2”超出范围（0-%3）").arg(caption, text).arg(max);
+    };
+    for (int n = 1; n <= DetailedSetup::kTabs; ++n) {
+        QStringList notes;
+        const auto note = [&](QWidget* control, const QString& text) {
+            control->setToolTip(text);
+            if (!text.isEmpty())
+                notes << text;
+        };
+        const std::pair<const char*, QComboBox*> lists[] = {
+            {"数据位", cbDataBits[size_t(n)]}, {"校验位", cbParity[size_t(n)]}, {"停止位", cbStopBits[size_t(n)]}};
+        for (const auto& [caption, list] : lists)
+            note(list, list->currentIndex() >= 0 || list->currentText().isEmpty()
+                           ? QString()
+                           : QStringLiteral("%1“%2”不在列表中（%3）").arg(QString::fromUtf8(caption), list->currentText(), listText(list)));
+        if (n <= 4) {
+            const TjlPortStruct& b = StationConfig.Ports[size_t(n)];
+            const std::tuple<const char*, QLineEdit*, int> edits[] = {
+                {"缓冲区字符下限数", n == 1 ? Edit4 : n == 2 ? Edit6 : n == 3 ? E3dit6 : E4dit6, b.ReceiveNumber},
+                {"起始标记ASCII码", n == 1 ? Edit10 : n == 2 ? Edit7 : nullptr, b.StartTag},
+                {"中间无效字符数", n == 1 ? Edit11 : n == 2 ? Edit8 : nullptr, b.SpaceNumber},
+                {"有效字符数", n == 1 ? Edit12 : n == 2 ? Edit9 : n == 3 ? E3dit9 : E4dit9, b.ValidNumber}};
+            for (const auto& [caption, edit, reads] : edits)
+                if (edit)
+                    note(edit, DetailedSetup::InRange(edit->text(), 0, DetailedSetup::kByteMax)
+                                   ? QString()
+                                   : outOfRange(QString::fromUtf8(caption), edit->text(), DetailedSetup::kByteMax)
+                                         + QStringLiteral("，现读作 %1").arg(reads));
+            QWidget* format = rbAscii[size_t(n)]->parentWidget();
+            note(format, rbAscii[size_t(n)]->isChecked() || rbBcd[size_t(n)]->isChecked()
+                             ? QString()
+                             : QStringLiteral("有效字符存储格式为 %1，超出范围（0 ASCII码、1 BCD码）").arg(b.StoreFormat));
+        }
+        if (n <= 2) {
+            QLineEdit* timeOut = n == 1 ? Edit21 : Edit15;
+            note(timeOut, DetailedSetup::InRange(timeOut->text(), 0, DetailedSetup::kTimeOutMax)
+                              ? QString()
+                              : outOfRange(QStringLiteral("内部读数时间间隔"), timeOut->text(), DetailedSetup::kTimeOutMax));
+        }
+        lblStored[size_t(n)]->setText(notes.join(QLatin1Char('\n')));
+        lblStored[size_t(n)]->setVisible(!notes.isEmpty());
+    }
+}
+
+DetailedSetup::Visible Tcomsetupfrm::visibleTabs() const
+{
+    DetailedSetup::Visible v{};
+    for (int n = 1; n <= DetailedSetup::kTabs; ++n)
+        v[size_t(n)] = PageControl1->isTabVisible(n - 1);
+    return v;
 }
 
 DetailedSetup::Screen Tcomsetupfrm::screen() const
@@ -446,16 +534,18 @@ void Tcomsetupfrm::ForwardBtnClick()
     TjlPortStruct block = StationConfig.Ports[1];
     IndicatorPresets::import(model, offered, QStringLiteral("4800,Even,7,1"), block);
     // the port stays, and so does the time-out the operator sees: a save stores the edit's
-    ScalePorts::PortPanel p = ScalePorts::PortPanelOf(block);
+    ScalePorts::PortPanel p = DetailedSetup::PanelOf(block);
     p.Port = cbPort[1]->currentText();
     showPanel(1, p);
 }
 
 bool Tcomsetupfrm::StopBtnClick()
 {
-    if (!DetailedSetup::Save(screen()))
+    const DetailedSetup::Screen now = screen();
+    if (!DetailedSetup::Save(now, m_loaded, visibleTabs()))
         return false;
-    m_loaded = DetailedSetup::ScreenOf(StationConfig);
+    m_loaded = now;
+    noteStoredValues();
     return true;
 }
 

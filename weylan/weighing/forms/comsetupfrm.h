@@ -6,6 +6,7 @@
 
 class ComSetupPorts;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -31,6 +32,9 @@ public:
     std::array<QComboBox*, 7> cbPort{}, cbBaud{}, cbDataBits{}, cbParity{}, cbStopBits{};
     // 有效字符存储格式 and 字符顺序 of tabs 1 to 4
     std::array<QRadioButton*, 5> rbAscii{}, rbBcd{}, rbForward{}, rbReverse{};
+    // each tab's note of stored values its controls cannot hold, with their ranges (hidden
+    // while there is none)
+    std::array<QLabel*, 7> lblStored{};
 
     QLineEdit *Edit4, *Edit10, *Edit11, *Edit12, *Edit21;        // tab 1
     QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit15;           // tab 2
@@ -70,12 +74,17 @@ private:
     void showPanel(int n, const ScalePorts::PortPanel& p);
     ScalePorts::PortPanel panel(int n) const;
     DetailedSetup::Screen screen() const;
+    DetailedSetup::Visible visibleTabs() const;
+    // Names, on each tab, what the controls show that their range does not hold.
+    void noteStoredValues();
     QPushButton* testButton(int port) const;
     QPlainTextEdit* monitor(int port) const;
     void addLines(QPlainTextEdit* memo, const QStringList& lines);
 
     ComSetupPorts* m_ports = nullptr;
     std::array<QWidget*, 7> m_tabs{};
-    DetailedSetup::Screen m_loaded; // what the screen opened with: the fields no control edits
+    // the screen as it was filled or last saved: a save writes only what differs from it, and
+    // the fields no control edits come from it
+    DetailedSetup::Screen m_loaded;
     bool m_shown = false;
 };

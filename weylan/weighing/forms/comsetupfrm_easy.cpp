@@ -95,6 +95,7 @@ void Tcomsetupfrm_easy::load()
     // opening the screen never changes the running mode: only 确认 does
     const bool two = typeFound ? s.use2 : ScaleMode == QLatin1String("2");
     chkSecond->setChecked(two);
+    m_shown = current();
     if (!typeFound)
         Msg::box(QStringLiteral("提示"),
                  QStringLiteral("ConfigFile.ini 中没有单秤/双秤的设置（[DB] type），当前仍按") + (two ? QStringLiteral("双秤") : QStringLiteral("单秤"))
@@ -102,7 +103,7 @@ void Tcomsetupfrm_easy::load()
                  Msg::Ok, Msg::Icon::Information);
 }
 
-bool Tcomsetupfrm_easy::confirm()
+SimpleSetup Tcomsetupfrm_easy::current() const
 {
     SimpleSetup s;
     s.port1 = cbPort1->currentText();
@@ -111,11 +112,18 @@ bool Tcomsetupfrm_easy::confirm()
     s.model2 = cbModel2->currentText();
     s.use1 = chkMain->isChecked();
     s.use2 = chkSecond->isChecked();
-    const QString error = s.save();
+    return s;
+}
+
+bool Tcomsetupfrm_easy::confirm()
+{
+    const SimpleSetup s = current();
+    const QString error = s.save(m_loaded ? &m_shown : nullptr);
     if (!error.isEmpty()) {
         Msg::box(QStringLiteral("提示"), QStringLiteral("参数没有保存：") + error, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
+    m_shown = s;
     Msg::box(QStringLiteral("提示"), QStringLiteral("参数保存成功!"), Msg::Ok);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include "weylan/weighing/simplesetup.h"
+
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -25,5 +27,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // What the controls show now.
+    SimpleSetup current() const;
+
     bool m_loaded = false;
+    // the setup as shown (or last saved): 确认 writes only what differs from it
+    SimpleSetup m_shown;
 };

@@ -1,10 +1,14 @@
 #include "weylan/weighing/forms/comsetupports.h"
 
+#include "platform/base/apppaths.h"
 #include "platform/base/msg.h"
 #include "platform/serial/serialport.h"
 #include "weylan/core/dmpas.h"
+#include "weylan/lane/cardreader.h"
 #include "weylan/weighing/scaleports.h"
 #include "weylan/weighing/scalereader.h"
+
+#include <utility>
 
 namespace {
 ComSetupPorts::PortFactory g_defaultFactory;
@@ -46,14 +50,18 @@ ComSetupPorts::ComSetupPorts(TjlNodeStruct& config, const PortFactory& factory, 
             r->setPort(c);
             r->setDisplay([this, n](const QString& value) { emit reading(n, value); });
             m_readers[size_t(n)] = r;
+            connect(r, &ScaleReader::readingShown, this, [this, n] { m_readingShown[size_t(n)] = true; });
             connect(c, &SerialChannel::received, this, [this, n](const QByteArray& chunk) {
                 QByteArray& pending = m_pending[size_t(n)];
                 pending += chunk;
                 const int whole = int(pending.size()) / 7 * 7;
-                if (whole == 0)
-                    return;
-                emit monitor(n, HexLines(pending.left(whole)));
+                QStringList lines = HexLines(pending.left(whole));
                 pending.remove(0, whole);
+                // the bytes that gave a weight are followed by an empty line
+                if (std::exchange(m_readingShown[size_t(n)], false))
+                    lines << QString();
+                if (!lines.isEmpty())
+                    emit monitor(n, lines);
             });
         } else if (n <= 4) {
             connect(c, &SerialChannel::received, this, [this, n](const QByteArray& chunk) { cardChunk(n, chunk); });
@@ -112,6 +120,7 @@ bool ComSetupPorts::open(int port)
     s.applyProtoclFields(block.Protocl);
     c->close();
     m_pending[size_t(port <= 2 ? port : 0)].clear();
+    m_readingShown[size_t(port <= 2 ? port : 0)] = false;
     if (port >= 5)
         m_framers[size_t(port)].clear();
     if (!c->open(s)) {
@@ -166,8 +175,14 @@ void ComSetupPorts::cardChunk(int port, const QByteArray& chunk)
         // bytes 1 to 49 seven a line, byte 50 on a line of its own
         QStringList lines = HexLines(buffer.left(kCardBuffer - 1));
         lines << HexLines(buffer.mid(kCardBuffer - 1));
+        // the number as the lane reads it: in the station's card encoding, or not at all
+        const std::optional<QString> number =
+            CardReading::cardText(chunk.left(block.ValidNumber), CardReading::cardEncoding(AppPaths::file(QStringLiteral("LocPara.ini"))));
+        if (!number)
+            lines << QStringLiteral("（卡号不是文本，不能登记）");
         emit monitor(port, lines);
-        emit card(port, QString::fromLatin1(chunk.left(block.ValidNumber)));
+        if (number && !number->isEmpty())
+            emit card(port, *number);
     });
 }
 

@@ -46,7 +46,8 @@ public:
     bool sending(int port) const;
 
 signals:
-    // Monitor lines of port n: each as a blank and two upper-case hexadecimal digits a byte.
+    // Monitor lines of port n: each as a blank and two upper-case hexadecimal digits a byte; on
+    // a scale's port an empty line follows the bytes that gave a reading.
     void monitor(int port, const QStringList& lines);
     // A scale test's reading.
     void reading(int port, const QString& reading);
@@ -73,6 +74,7 @@ private:
     std::array<Send, 7> m_sends{};
     std::array<QTimer*, 7> m_sendTimers{};
     std::array<QByteArray, 3> m_pending{}; // scale tests: bytes not yet a whole monitor line
+    std::array<bool, 3> m_readingShown{};  // scale tests: the last chunk gave a reading
 };
 
 // The hexadecimal monitor lines of `bytes`: `perLine` bytes a line, each as a blank and two

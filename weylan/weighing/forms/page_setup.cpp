@@ -48,6 +48,10 @@ Tfmpage_setup::Tfmpage_setup(QWidget* parent)
     m_size->setRange(8, 15);
     m_size->setValue(12);
     sizeRow->addWidget(m_size);
+    m_sizeNote = new QLabel(this);
+    m_sizeNote->setObjectName(QStringLiteral("lb_ztnote"));
+    m_sizeNote->hide();
+    sizeRow->addWidget(m_sizeNote);
     sizeRow->addStretch(1);
     outer->addLayout(sizeRow);
     auto* names = new QGroupBox(QStringLiteral("备用键字段命名"), this);
@@ -91,12 +95,21 @@ void Tfmpage_setup::FormCreate()
         m_goods->setText(*s.goodsCaption);
     if (s.customerCaption && m_customer)
         m_customer->setText(*s.customerCaption);
+    // the size the shown groups have; sizes the field cannot show, or several, are named beside it
+    // and stay as they are unless the size is changed
+    bool whole = false;
+    const int size = s.fontSizes.value(0).toInt(&whole);
+    if (whole && size >= m_size->minimum() && size <= m_size->maximum())
+        m_size->setValue(size);
+    if (s.fontSizes.size() > 1 || (!s.fontSizes.isEmpty() && m_size->value() != size)) {
+        m_sizeNote->setText(QStringLiteral("现用字号：") + s.fontSizes.join(QStringLiteral("、")) + QStringLiteral("（不改字号则各自不变）"));
+        m_sizeNote->show();
+    }
+    m_before = choice();
 }
 
-void Tfmpage_setup::SaveClick()
+Layout::PageSetupChoice Tfmpage_setup::choice() const
 {
-    if (!DM)
-        return;
     Layout::PageSetupChoice c;
     for (int i = 0; i < m_show.size(); ++i) {
         c.show << m_show[i]->isChecked();
@@ -105,10 +118,24 @@ void Tfmpage_setup::SaveClick()
     c.fontSize = QString::number(m_size->value());
     for (int k = 0; k < 6; ++k)
         c.spareNames[size_t(k)] = m_names[k]->text();
-    const QStringList failures = Layout::savePageSetup(DM->mainConnect, Layout::iniPath(), c);
-    if (failures.isEmpty())
+    return c;
+}
+
+void Tfmpage_setup::SaveClick()
+{
+    if (!DM)
+        return;
+    const Layout::PageSetupChoice c = choice();
+    if (const QString problem = Layout::spareNameProblem(DM->mainConnect, c, m_before); !problem.isEmpty()) {
+        Msg::box(QStringLiteral("提示"), problem, Msg::Ok, Msg::Icon::Warning);
+        return;
+    }
+    const QStringList failures = Layout::savePageSetup(DM->mainConnect, Layout::iniPath(), c, m_before);
+    if (failures.isEmpty()) {
+        m_before = c;
         Msg::showMessage(QStringLiteral("保存成功!"));
-    else
+    } else {
         Msg::box(Msg::applicationTitle(), QStringLiteral("页面设置未能全部保存：\n") + failures.join(QLatin1Char('\n')), Msg::Ok,
                  Msg::Icon::Error);
+    }
 }

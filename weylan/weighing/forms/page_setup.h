@@ -1,7 +1,10 @@
 #pragma once
 #include <QDialog>
 
+#include "weylan/weighing/layout/pagesetup.h"
+
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -12,14 +15,19 @@ class Tfmpage_setup : public QDialog {
     Q_OBJECT
 public:
     explicit Tfmpage_setup(QWidget* parent = nullptr);
-    // 确认: saves, and says whether everything was saved. The form stays open.
+    // 确认: saves what was changed since the page opened (or was last saved), and says whether
+    // everything was saved; a blank or taken spare name is refused and nothing is saved. The
+    // form stays open.
     void SaveClick();
 
 private:
     void FormCreate();
+    Layout::PageSetupChoice choice() const;
+    Layout::PageSetupChoice m_before; // what the page showed when it opened or was last saved
     QList<QCheckBox*> m_show, m_key;
     QCheckBox* m_goods = nullptr;     // chk_wz: its caption is the goods field's
     QCheckBox* m_customer = nullptr;  // chk_kh: its caption is the customer field's
     QSpinBox* m_size = nullptr;
+    QLabel* m_sizeNote = nullptr;     // lb_ztnote: the sizes in use when the field cannot show them
     QList<QLineEdit*> m_names;
 };

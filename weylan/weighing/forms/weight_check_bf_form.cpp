@@ -4,6 +4,7 @@
 #include "weylan/lane/lane.h"
 
 #include "platform/base/msg.h"
+#include "platform/ui/datagrid.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/speechnoticebar.h"
 #include "weylan/weighing/forms/boundcontrol.h"
@@ -396,13 +397,8 @@ void Tfmweight_check_bf::buildGridArea()
     named(new QRadioButton(QStringLiteral("车号"), sort), QStringLiteral("rb_ch"))->setGeometry(152, 18, 64, 22);
     named(new QCheckBox(QStringLiteral("升序"), sort), QStringLiteral("chk_px"))->setGeometry(224, 18, 64, 22);
 
-    auto* grid = named(new QTableView(m_canvas), QStringLiteral("suiDBGrid2"));
+    auto* grid = named(new DataGrid(m_canvas), QStringLiteral("suiDBGrid2"));
     grid->setGeometry(4, 622, kWidth - 8, kHeight - 626);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setAlternatingRowColors(true);
-    grid->verticalHeader()->setDefaultSectionSize(22);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

@@ -14,12 +14,14 @@
 // goes on with the next vehicle.
 #include "weylan/weighing/forms/weight_check_bf.h"
 
+#include "platform/base/apppaths.h"
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
 #include "platform/speech/speaker.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/lane/cardfill.h"
+#include "weylan/lane/cardreader.h"
 #include "weylan/lane/lane.h"
 #include "weylan/lane/laneclock.h"
 #include "weylan/weighing/forms/boundcontrol.h"
@@ -96,6 +98,8 @@ void Tfmweight_check_bf::setupLane()
     m_lane->setCardHooks(cards);
 
     m_devices.setAfterWindow([this](int scale) { ScaleWindow(scale); });
+    // a device lost or back: the status line and the device log, in every mode
+    m_devices.setDeviceNotice([this](const QString& text) { laneProblem(text); });
 
     onClick("sb_tqg", [this] { sb_tqgClick(); });
     onClick("sb_thg", [this] { sb_thgClick(); });
@@ -132,6 +136,7 @@ void Tfmweight_check_bf::laneShown()
     m_deviceLog->clear();
     m_laneStatus->clear();
     m_lane->setSwitches(LaneSwitches::current());
+    m_lane->setCardEncoding(CardReading::cardEncoding(AppPaths::file(QStringLiteral("LocPara.ini"))));
     // the channels exist for the devices' life; a closed one takes no bytes
     m_lane->setBoxPort(1, m_devices.devicePort(5));
     m_lane->setBoxPort(2, m_devices.devicePort(6));
@@ -150,6 +155,7 @@ void Tfmweight_check_bf::laneClosed()
     m_lane->stopTimer4();
     // the devices outlive the screen
     m_devices.setAfterWindow({});
+    m_devices.setDeviceNotice({});
     for (int n = 1; n <= 2; ++n) {
         m_lane->setBoxPort(n, nullptr);
         m_lane->setCardPort(n, nullptr);

@@ -242,13 +242,15 @@ void Tfmweight_check_des::pressControl(QWidget* control, const QPoint& globalPos
     if (!pressed || !designerDrags(pressed->kind))
         return;
     m_pressPos = globalPos - control->pos();
+    m_placeAtPress = control->pos();
     m_dragging = true;
     m_dragged = control;
     m_selected = control->objectName();
     m_lbBc->setText(m_selected);
     Writer w(db(), iniPath());
+    m_seeded = false;
     for (const Entry& e : seedValues(control, pressed->kind))
-        w.seed(m_selected, *keyOf(e.key), e.value);
+        w.seed(m_selected, *keyOf(e.key), e.value, &m_seeded);
     m_failures << w.failures();
     showRows();
     reportFailures();
@@ -270,10 +272,14 @@ void Tfmweight_check_des::releaseControl()
     m_dragged = nullptr;
     if (!c)
         return;
+    // a click that moved nothing on a control whose rows were all there changes nothing
+    if (c->pos() == m_placeAtPress && !m_seeded)
+        return;
     Writer w(db(), iniPath());
     w.set(m_selected, Key::Left, QString::number(c->x()), true);
     w.set(m_selected, Key::Top, QString::number(c->y()), true);
     m_failures << w.failures();
+    m_seeded = false;
     SyncControlLayout();
     showRows();
     reportFailures();
@@ -326,6 +332,14 @@ void Tfmweight_check_des::store(int key, const QString& value)
     Writer w(db(), iniPath());
     w.set(m_selected, Key(key), value, true);
     m_failures << w.failures();
+}
+
+bool Tfmweight_check_des::storeChanged(int key, const QString& value, const QString& shown)
+{
+    if (value == shown && tableValue(db(), m_selected, Key(key)))
+        return false;
+    store(key, value);
+    return true;
 }
 
 bool Tfmweight_check_des::postValue(int row, const QString& value)
@@ -421,11 +435,20 @@ void Tfmweight_check_des::Button1Click()
     QFont f = c->font();
     if (!m_fontChooser || !m_fontChooser(f, this))
         return;
-    const QColor colour = c->palette().color(Layout::textRole(c));
-    store(int(Key::FontName), f.family());
-    store(int(Key::FontSize), QString::number(f.pointSize()));
-    store(int(Key::FontColor), QString::number(colourNumber(colour)));
-    store(int(Key::FontStyle), QString::number(fontStyleCode({f.bold(), f.italic(), f.underline(), f.strikeOut()})));
+    // what the dialog changed is stored; a font taken as it was changes nothing
+    const QFont was = c->font();
+    const QString colour = QString::number(colourNumber(c->palette().color(Layout::textRole(c))));
+    const auto styleCode = [](const QFont& x) {
+        return QString::number(fontStyleCode({x.bold(), x.italic(), x.underline(), x.strikeOut()}));
+    };
+    bool wrote = storeChanged(int(Key::FontName), f.family(), was.family());
+    wrote |= storeChanged(int(Key::FontSize), QString::number(f.pointSize()), QString::number(was.pointSize()));
+    wrote |= storeChanged(int(Key::FontColor), colour, colour);
+    wrote |= storeChanged(int(Key::FontStyle), styleCode(f), styleCode(was));
+    if (!wrote) {
+        reportFailures();
+        return;
+    }
     SyncControlLayout();
     showRows();
     reportFailures();
@@ -436,10 +459,14 @@ void Tfmweight_check_des::Button2Click()
     QWidget* c = selectedControl();
     if (!c)
         return;
-    QColor colour = c->palette().color(Layout::backgroundRole(c));
+    const QColor was = c->palette().color(Layout::backgroundRole(c));
+    QColor colour = was;
     if (!m_colourChooser || !m_colourChooser(colour, this))
         return;
-    store(int(Key::Color), hexText(colourNumber(colour)));
+    if (!storeChanged(int(Key::Color), hexText(colourNumber(colour)), hexText(colourNumber(was)))) {
+        reportFailures();
+        return;
+    }
     SyncControlLayout();
     showRows();
     reportFailures();

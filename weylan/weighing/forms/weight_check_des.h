@@ -64,6 +64,9 @@ private:
     void showRows();
     // Writes one property of the selected control into both stores (inserting a missing row).
     void store(int key, const QString& value);
+    // store() when `value` differs from what the control shows now (`shown`) or the property has
+    // no row yet; true when it wrote.
+    bool storeChanged(int key, const QString& value, const QString& shown);
     void reportFailures();
 
     Layout::NoDevices m_devices;
@@ -78,6 +81,8 @@ private:
     bool m_dragging = false;
     QWidget* m_dragged = nullptr;
     QPoint m_pressPos;
+    QPoint m_placeAtPress;  // where the pressed control stood
+    bool m_seeded = false;  // the press added rows the ini has not received yet
     bool m_filling = false;
     QStringList m_failures; // stores that failed during the current command
     FontChooser m_fontChooser;

@@ -106,13 +106,15 @@ bool Writer::set(const QString& control, Key key, const QString& value, bool ins
     return ok;
 }
 
-bool Writer::seed(const QString& control, Key key, const QString& value)
+bool Writer::seed(const QString& control, Key key, const QString& value, bool* inserted)
 {
     try {
         if (tableValue(m_c, control, key))
             return true;
         Dataset q(&m_c, QStringLiteral("dict_sx"));
         execWith(q, QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values (?, ?, ?)"), {control, keyText(key), value});
+        if (inserted)
+            *inserted = true;
         return true;
     } catch (const DbError& e) {
         return fail(QStringLiteral("dict_sx：") + control + QStringLiteral(" ") + keyText(key) + QStringLiteral("：") + e.message());

@@ -38,8 +38,8 @@ public:
     // False when either store failed; failures() then names them.
     bool set(const QString& control, Key key, const QString& value, bool insertMissing);
     // Inserts the row only when the control has none for the property (ini untouched). False on a
-    // failed statement.
-    bool seed(const QString& control, Key key, const QString& value);
+    // failed statement. `inserted` (when given) is set when a row was added.
+    bool seed(const QString& control, Key key, const QString& value, bool* inserted = nullptr);
     // Copies every dict_sx row of a control into its ini section.
     bool mirror(const QString& control);
     // What failed since the last clearFailures(), one line each naming the store.

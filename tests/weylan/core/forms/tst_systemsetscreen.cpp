@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QTableView>
 #include "platform/db/captionedtablemodel.h"
+#include "platform/base/textcodec.h"
+#include "tests/testkit/tablerows.h"
+#include <QLabel>
 #include <QtTest>
 
 // The parameter screen: a save in its order seen by a screen opened afterwards, the rules
@@ -47,8 +50,34 @@ private slots:
     void databasePath();
     void hiddenShiftAndMarkPage();
     void anotherStationNumbersMeanwhile();
+    void unchangedSaveKeepsEveryStoredByte_data();
+    void unchangedSaveKeepsEveryStoredByte();
+    void decimalsAreWhatTheStationReads_data();
+    void decimalsAreWhatTheStationReads();
+    void changedDecimalsAreConfirmed_data();
+    void changedDecimalsAreConfirmed();
+    void spinBoxesKeepWhatTheyCannotHold_data();
+    void spinBoxesKeepWhatTheyCannotHold();
 
 private:
+    // Sets an option's row; "<null>" stores NULL.
+    void store(const QString& code, const QString& value)
+    {
+        const QString v = value == QLatin1String("<null>") ? QStringLiteral("null")
+                                                           : QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        QVERIFY(fx->db.exec(QStringLiteral("delete from InforCode where Code='%1'").arg(code)));
+        QVERIFY(fx->db.exec(QStringLiteral("insert into InforCode(Code, Name, Infor) values ('%1', '%1', %2)").arg(code, v)));
+    }
+    // Every table the screen reads or writes, row by row, and the two station files it edits.
+    QStringList everythingStored()
+    {
+        QStringList out;
+        for (const char* table : {"InforCode", "ZY_SYSINFO", "dict_sz", "t_meun_t", "Dict_BanCi", "Dict_Flag"})
+            out += TableRows(fx->db, QString::fromLatin1(table));
+        for (const char* file : {"LocPara.ini", "ConfigFile.ini"})
+            out << QString::fromLatin1(file) + QLatin1Char(':') + QString::fromLatin1(fx->station.readFile(QString::fromLatin1(file)).toHex(' '));
+        return out;
+    }
     QString infor(const QString& code)
     {
         return fx->db.scalar(QStringLiteral("select Infor from InforCode where Code='%1'").arg(code));
@@ -76,6 +105,8 @@ void TstSystemSetScreen::init()
     QVERIFY2(fx->ok(), qPrintable(fx->error()));
     fx->station.writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nDecimal=2\r\n"));
     fx->station.writeText(QStringLiteral("LocPara.ini"), QStringLiteral("[DB]\r\ndbtype=2\r\n"));
+    // a station that reads and writes its weights with two decimals
+    QVERIFY(fx->db.exec(QStringLiteral("update InforCode set Infor='2' where Code='0404'")));
     CustomerName = QStringLiteral("示例称重站");
     ControlBox1On = QStringLiteral("0");
 }
@@ -101,7 +132,11 @@ void TstSystemSetScreen::saveIsSeenByTheNextScreen()
         QVERIFY(!s.rb_nyr->isChecked() && !s.rb_jhdz->isChecked() && !s.ed_jh->isEnabled());
         QVERIFY(s.ed_jh->text().isEmpty());
         s.chk_kzx1->setChecked(true);
-        confirm(s);
+        ScriptedBoxes boxes;
+        boxes.expectPrefix(QStringLiteral("小数位数从2改为3："), Msg::Yes);
+        boxes.expect(QStringLiteral("保存完毕！"));
+        QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
     }
     QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("新'站 100%"));
     QCOMPARE(CustomerName, QStringLiteral("新'站 100%"));
@@ -176,7 +211,7 @@ void TstSystemSetScreen::everyOptionThroughItsControl_data()
         {"0403", "rb_t", "chosen", "2", "not chosen", ""},
         {"0403", "rb_kg", "not chosen", "2", "chosen", ""}, // neither chosen: the second value
         {"0810", "srb_t", "chosen", "2", "not chosen", ""},
-        {"0404", "cm_xs", "4", "4", "2", ""},
+        {"0404", "cm_xs", "4", "4", "4", ""}, // the decimals the station file gives, row or none
         {"0405", "ed_ph", "3#", "3#", "1#", ""},
         {"0406", "cm_cs", "1", "1", "2", ""},
         {"0407", "sd_cs", "7", "7", "5", ""},
@@ -252,7 +287,13 @@ void TstSystemSetScreen::everyOptionThroughItsControl()
         }
         operate(w, value);
         QCOMPARE(shown(w), value);
-        confirm(s);
+        ScriptedBoxes boxes;
+        // new decimals are confirmed first
+        if (code == QLatin1String("0404"))
+            boxes.expectPrefix(QStringLiteral("小数位数从2改为") + value + QStringLiteral("："), Msg::Yes);
+        boxes.expect(QStringLiteral("保存完毕！"));
+        QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
     }
     QCOMPARE(infor(code), stored);
     QMap<QString, QString> after = rows();
@@ -327,10 +368,19 @@ void TstSystemSetScreen::failedStoreIsNoSuccess()
     s.edtUser->setText(QStringLiteral("新站"));
     s.srb_zdms->setChecked(true);
     s.cm_xs->setEditText(QStringLiteral("3"));
+    s.choiceButtons(QStringLiteral("0410")).at(2)->setChecked(true); // the option refused
+    s.chk_kzx1->setChecked(true);
+    const QByteArray config = fx->station.readFile(QStringLiteral("ConfigFile.ini"));
+    const QByteArray loc = fx->station.readFile(QStringLiteral("LocPara.ini"));
     ScriptedBoxes boxes;
+    boxes.expectPrefix(QStringLiteral("小数位数从2改为3："), Msg::Yes);
     boxes.expectPrefix(QStringLiteral("系统参数保存失败（0410），数据库中的参数都没有保存：\n"));
     QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
     VERIFY_BOXES(boxes);
+    // the station files written before are put back: the decimals stay one value
+    QCOMPARE(fx->station.readFile(QStringLiteral("ConfigFile.ini")), config);
+    QCOMPARE(fx->station.readFile(QStringLiteral("LocPara.ini")), loc);
+    QCOMPARE(ControlBox1On, QStringLiteral("0"));
     QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("示例称重站"));
     QCOMPARE(infor(QStringLiteral("5105")), QStringLiteral("1"));
     QCOMPARE(fx->db.scalar(QStringLiteral("select count(*) from InforCode where Infor='1'")), rows);
@@ -621,6 +671,218 @@ void TstSystemSetScreen::anotherStationNumbersMeanwhile()
     QCOMPARE(infor(QStringLiteral("0416")), numbers.last());
     QCOMPARE(fx->db.scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")).toInt(),
              (cycleAtStart + int(taken) - 1) % 1000 + 1);
+}
+
+// A station with unusual but valid stored values: 确定 without a change leaves every row of the
+// tables the screen edits and both station files exactly as they were.
+void TstSystemSetScreen::unchangedSaveKeepsEveryStoredByte_data()
+{
+    QTest::addColumn<QStringList>("options"); // code=value; "<null>" stores NULL
+    QTest::addColumn<QByteArray>("locPara");
+    QTest::addColumn<QByteArray>("config");
+    const QByteArray loc = "[DB]\r\ndbtype=2\r\n", config = "[SysSet]\r\nDecimal=2\r\n";
+    QTest::newRow("fractions") << QStringList{"5101=0.5", "5102=2.5", "5103=10.5", "5104=1.5", "0407=2.5", "6001=2.50", "6002=0.80"}
+                               << loc << config;
+    QTest::newRow("large numbers") << QStringList{"5101=200000", "0407=100000", "5103=1000000", "0415=2", "0416=99999999999999"}
+                                   << loc << config;
+    QTest::newRow("empty rows") << QStringList{"0302=", "0401=", "0403=", "0408=", "0410=", "0414=", "5101=", "0407=<null>",
+                                               "5007=<null>", "5008=", "6001=", "0810=<null>", "5106=<null>"}
+                                << loc << config;
+    QTest::newRow("texts with quotes") << QStringList{"0302=东山\"砂石'场 100%", "0401=过称单'特\"", "0402='01'", "0405=3\"#'",
+                                                      "6002=8'", "5007=\"4\""}
+                                       << loc << config;
+    QTest::newRow("values no control offers") << QStringList{"0408=0", "5106=2", "0417=yes", "0403=3", "0810=0", "5105=4",
+                                                             "0406=3", "0411=7", "5102=90", "0413=9", "0410=7", "5100=0"}
+                                              << loc << config;
+    QTest::newRow("blanks around") << QStringList{"0402= 07 ", "0406= 2 ", "5101= 1000 ", "0403= 1", "0416= 1001 ", "6001=2 "}
+                                   << loc << config;
+    QTest::newRow("station files with comments, odd case and values")
+        << QStringList{}
+        << QByteArray("; this station's devices\r\n[db]\r\nKH=1\r\nKzx1 = 2\r\nhw=true\nShowPrint=1 ; ask first\r\nDBTYPE=3\r\n"
+                      "path=\r\n\r\n[ThisSoft]\r\n\xe8\x81\x94\xe7\xb3\xbb\xe4\xba\xba=\xe7\x8e\x8b\xe4\xba\x94\r\n")
+        << QByteArray("; indicator\n[SYSSET]\ndecimal = 2\n\n[SysPort]\nPort=COM1\n");
+    QTest::newRow("station file of an older station")
+        << QStringList{} << QByteArray("\xef\xbb\xbf[DB]\r\ndbtype=2\r\nkh=\"1\"\r\n")
+        << (QByteArray("[SysSet]\r\nDecimal=$2\r\n[DB]\r\nmeter1=") + TextCodec::toGb18030(QStringLiteral("耀华")) + "\r\n");
+}
+
+void TstSystemSetScreen::unchangedSaveKeepsEveryStoredByte()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, locPara);
+    QFETCH(QByteArray, config);
+    for (const QString& o : options)
+        store(o.section(QLatin1Char('='), 0, 0), o.section(QLatin1Char('='), 1));
+    QVERIFY(fx->db.exec(QStringLiteral("update ZY_SYSINFO set beg=' 1', en='1000000', KEYVALUES=null where VIEWKEY='5'")));
+    fx->station.writeFile(QStringLiteral("LocPara.ini"), locPara);
+    fx->station.writeFile(QStringLiteral("ConfigFile.ini"), config);
+    const QStringList before = everythingStored();
+    TfmSystemSet s(nullptr);
+    s.show();
+    confirm(s);
+    QCOMPARE(everythingStored(), before);
+    confirm(s);
+    QCOMPARE(everythingStored(), before);
+}
+
+// 小数位数 shows the decimals the station reads the indicator's digits with (ConfigFile.ini; 3
+// when the file has none), and says so when the tickets' weights use other decimals. A save
+// that does not change it writes neither the file nor the option.
+void TstSystemSetScreen::decimalsAreWhatTheStationReads_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("option");  // 0404
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("differ");     // the screen says the two differ
+    QTest::newRow("whole kilograms, tickets with two decimals") << "[SysSet]\r\nDecimal=0\r\n" << "2" << "0" << true;
+    QTest::newRow("whole kilograms") << "[SysSet]\r\nDecimal=0\r\n" << "0" << "0" << false;
+    QTest::newRow("no decimals in the file") << "[SysPort]\r\nPort=COM1\r\n" << "2" << "3" << true;
+    QTest::newRow("no file's decimals, three") << "" << "3" << "3" << false;
+    QTest::newRow("key in another case") << "[sysset]\r\nDECIMAL=1\r\n" << " 1 " << "1" << false;
+}
+
+void TstSystemSetScreen::decimalsAreWhatTheStationReads()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, option);
+    QFETCH(QString, shown);
+    QFETCH(bool, differ);
+    store(QStringLiteral("0404"), option);
+    fx->station.writeText(QStringLiteral("ConfigFile.ini"), config);
+    const QByteArray file = fx->station.readFile(QStringLiteral("ConfigFile.ini"));
+    TfmSystemSet s(nullptr);
+    s.show();
+    QCOMPARE(s.cm_xs->currentText(), shown);
+    auto* note = s.findChild<QLabel*>(QStringLiteral("lbDecimals"));
+    QVERIFY(note);
+    QCOMPARE(note->isVisible(), differ);
+    if (differ) {
+        QVERIFY2(note->text().contains(option.trimmed() + QStringLiteral("位小数")), qPrintable(note->text()));
+        UseChineseFont();
+        GrabIfAsked(s, QStringLiteral("fmSystemSet-decimals-differ"));
+    }
+    s.edtUser->setText(QStringLiteral("只改了站名"));
+    confirm(s);
+    QCOMPARE(fx->station.readFile(QStringLiteral("ConfigFile.ini")), file);
+    QCOMPARE(infor(QStringLiteral("0404")), option);
+    QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("只改了站名"));
+}
+
+// A changed 小数位数 says first what the indicator's digits 32040 will read as; No saves
+// nothing, Yes writes the file and the option alike.
+void TstSystemSetScreen::changedDecimalsAreConfirmed_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("0 to 2") << "0" << "2"
+                            << "小数位数从0改为2：仪表发来的不带小数点的数字32040现在读作32040，保存后读作320.40，"
+                               "磅单上的重量也按2位小数记。确定保存吗？";
+    QTest::newRow("3 to 0") << "3" << "0"
+                            << "小数位数从3改为0：仪表发来的不带小数点的数字32040现在读作32.040，保存后读作32040，"
+                               "磅单上的重量也按0位小数记。确定保存吗？";
+    QTest::newRow("0 to 5") << "0" << "5"
+                            << "小数位数从0改为5：仪表发来的不带小数点的数字32040现在读作32040，保存后读作0.32040，"
+                               "磅单上的重量也按5位小数记。确定保存吗？";
+}
+
+void TstSystemSetScreen::changedDecimalsAreConfirmed()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, question);
+    store(QStringLiteral("0404"), from);
+    fx->station.writeText(QStringLiteral("ConfigFile.ini"), QStringLiteral("[SysSet]\r\nDecimal=%1\r\n").arg(from));
+    TfmSystemSet s(nullptr);
+    s.show();
+    QCOMPARE(s.cm_xs->currentText(), from);
+    s.cm_xs->setEditText(to);
+    s.edtUser->setText(QStringLiteral("新站名"));
+    const QStringList before = everythingStored();
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(question, Msg::No);
+        QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(boxes.requests().first().caption, QStringLiteral("询问"));
+    }
+    QCOMPARE(everythingStored(), before);
+    QCOMPARE(s.cm_xs->currentText(), to);
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(question, Msg::Yes);
+        boxes.expect(QStringLiteral("保存完毕！"));
+        QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+    }
+    const TIniFile file(fx->station.path(QStringLiteral("ConfigFile.ini")));
+    QCOMPARE(file.ReadString(QStringLiteral("SysSet"), QStringLiteral("Decimal"), QString()), to);
+    QCOMPARE(infor(QStringLiteral("0404")), to);
+    QCOMPARE(infor(QStringLiteral("0302")), QStringLiteral("新站名"));
+    // saved: the next 确定 asks nothing
+    confirm(s);
+}
+
+// A spin box shows a stored value it cannot hold (a fraction, a number beyond its range) as it
+// stands, names its range, and writes it back unchanged; a number the operator sets is written.
+void TstSystemSetScreen::spinBoxesKeepWhatTheyCannotHold_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("range"); // "" the box holds it
+    const QString all = QStringLiteral("0到99999");
+    QTest::newRow("start weight 0.5") << "5101" << "sp_qbd" << "0.5" << all;
+    QTest::newRow("start weight 2.5") << "5101" << "sp_qbd" << "2.5" << all;
+    QTest::newRow("start weight 200000") << "5101" << "sp_qbd" << "200000" << all;
+    QTest::newRow("start weight 1000") << "5101" << "sp_qbd" << "1000" << "";
+    QTest::newRow("settle time 90") << "5102" << "sp_wdsj" << "90" << "0到60";
+    QTest::newRow("settle time empty") << "5102" << "sp_wdsj" << "" << "0到60";
+    QTest::newRow("preset deduction 10.5") << "5103" << "sp_ykz" << "10.5" << all;
+    QTest::newRow("preset rate 1.5") << "5104" << "sp_ykl" << "1.5" << all;
+    QTest::newRow("prints 2.5") << "0407" << "sd_cs" << "2.5" << all;
+    QTest::newRow("prints -3") << "0407" << "sd_cs" << "-3" << all;
+}
+
+void TstSystemSetScreen::spinBoxesKeepWhatTheyCannotHold()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, control);
+    QFETCH(QString, stored);
+    QFETCH(QString, range);
+    store(code, stored);
+    store(QStringLiteral("5105"), QStringLiteral("2")); // automatic weighing: the group is enabled
+    {
+        TfmSystemSet s(nullptr);
+        s.show();
+        auto* box = s.findChild<QSpinBox*>(control);
+        QVERIFY(box);
+        QCOMPARE(box->text(), stored);
+        auto* note = s.findChild<QLabel*>(control + QStringLiteral("Note"));
+        QVERIFY(note);
+        if (range.isEmpty()) {
+            QVERIFY(note->isHidden());
+        } else {
+            QVERIFY2(note->text().contains(range), qPrintable(note->text()));
+            QVERIFY2(box->toolTip().contains(range), qPrintable(box->toolTip()));
+            QCOMPARE(note->isVisible(), box->isVisible());
+        }
+        if (code == QLatin1String("5101")) {
+            UseChineseFont();
+            GrabIfAsked(s, QStringLiteral("fmSystemSet-stored-") + stored);
+        }
+        confirm(s);
+        QCOMPARE(infor(code), stored);
+        QCOMPARE(box->text(), stored);
+        // the operator sets a number
+        box->setValue(7);
+        confirm(s);
+        QCOMPARE(infor(code), QStringLiteral("7"));
+        QVERIFY(note->isHidden());
+    }
+    TfmSystemSet s(nullptr);
+    s.show();
+    QCOMPARE(s.findChild<QSpinBox*>(control)->text(), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TstSystemSetScreen)

@@ -300,6 +300,8 @@ private slots:
     void matchesTheLineStatements();
     void oneDayPeriodCountsItsDay();
     void ratesAndSumRows();
+    void boxCountsAgainstAHandCount_data();
+    void boxCountsAgainstAHandCount();
     void aFailureLeavesNoReport();
     void twoStationsComputeAtOnce();
     void shippedTemplatesAreTheGenerators();
@@ -414,6 +416,55 @@ void TstPackStats::ratesAndSumRows()
     PackStats::ErrorsByBox(*conn, {QStringLiteral("2026-05-01"), QStringLiteral("2026-05-02"), {}, {}});
     QCOMPARE(result(*conn, PackStats::BoxErrorTable, BoxColumns),
              (Rows{{"2026-05-01", "3", "3", "3", "1", "    0.33"}, {"合计：", "3", "3", "3", "1", "    0.33"}}));
+}
+
+// The per-box counts of one day over a small line counted by hand: every delivery-note line of
+// an assigned location counts once, however many assignments its location has (location A has
+// three, so a line-by-assignment join would count F1 and F2 three times: 8 boxes, not 4); a line
+// whose location nobody was assigned to counts nowhere.
+void TstPackStats::boxCountsAgainstAHandCount_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QStringList>("day"); // 验货日期, 总出货单数, 总出货箱数, 实际验货箱数, 出错箱数, 出错率
+    const QString d = QStringLiteral("2026-06-01");
+    // all: lines F1, F2 (O1 at A), F3 (O1 at B), F4 (O2 at B); checked O1 (F1, failed) and O2 (F4)
+    QTest::newRow("every picker") << Request{d, d, {}, {}} << QStringList{d, "2", "4", "2", "1", "    0.50"};
+    // 001 holds A (twice) and B: the same four lines
+    QTest::newRow("picker 001") << Request{d, d, QStringLiteral("001"), QStringLiteral("001")}
+                                << QStringList{d, "2", "4", "2", "1", "    0.50"};
+    // 002 holds A only: F1 and F2, one order, checked and failed
+    QTest::newRow("picker 002") << Request{d, d, QStringLiteral("002"), QStringLiteral("002")}
+                                << QStringList{d, "1", "2", "1", "1", "    1.00"};
+    // 003 holds nothing
+    QTest::newRow("picker 003") << Request{d, d, QStringLiteral("003"), QStringLiteral("003")}
+                                << QStringList{d, "0", "0", "0", "0", "0"};
+}
+
+void TstPackStats::boxCountsAgainstAHandCount()
+{
+    const char* rows[] = {
+        "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('A', '001', '甲', '2026-06-01', '2026-06-01')",
+        "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('A', '002', '乙', '2026-06-01', '2026-06-01')",
+        "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('A', '001', '甲', '2026-05-31', '2026-05-31')",
+        "insert into t_agein_emp_t(库位, 摆货人编号, 摆货人姓名, 起始时间, 结束时间) values ('B', '001', '甲', '2026-06-01', '2026-06-01')",
+        "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间) values ('F1', 'X', 1, 'A', 'O1', '2026-06-01')",
+        "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间) values ('F2', 'Y', 1, 'A', 'O1', '2026-06-01')",
+        "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间) values ('F3', 'Z', 1, 'B', 'O1', '2026-06-01')",
+        "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间) values ('F4', 'X', 1, 'B', 'O2', '2026-06-01')",
+        // no assignment of C; F6 is another day's
+        "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间) values ('F5', 'X', 1, 'C', 'O3', '2026-06-01')",
+        "insert into t_pd_packing_check_t(发货单号, 产品编号, 产品数量, 库位, 订单号, 导入时间) values ('F6', 'X', 1, 'A', 'O4', '2026-06-02')",
+        "insert into t_weght_list_t(发货单号, 验货日期, 判断结果) values ('F1', '2026-06-01', '不合格')",
+        "insert into t_weght_list_t(发货单号, 验货日期, 判断结果) values ('F4', '2026-06-01', '合格')",
+    };
+    for (const char* s : rows)
+        QVERIFY(db->exec(QString::fromUtf8(s)));
+    QFETCH(Request, request);
+    QFETCH(QStringList, day);
+    PackStats::ErrorsByBox(*conn, request);
+    QStringList total = day;
+    total[0] = QStringLiteral("合计：");
+    QCOMPARE(result(*conn, PackStats::BoxErrorTable, BoxColumns), (Rows{day, total}));
 }
 
 // A statement that fails stops the computation: the failure reaches the caller and the list is

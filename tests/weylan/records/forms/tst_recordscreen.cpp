@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The record screens driven as an operator does: the query on opening, corrections, deletes,
@@ -35,6 +37,8 @@ private slots:
     void opensEmptyThenQueriesOnce();
     void columnsShowTheirWholeValues_data();
     void columnsShowTheirWholeValues();
+    void numbersShowAsStored_data();
+    void numbersShowAsStored();
     void correctionRecomputesUnderRight105();
     void oneEnterInTheCellStoresAndRecomputes();
     void unsavedCorrectionsAreAskedFor_data();
@@ -218,6 +222,60 @@ void TstRecordScreen::columnsShowTheirWholeValues()
     QVERIFY2(s.grid->columnWidth(column) > fm.horizontalAdvance(number),
              qPrintable(QStringLiteral("%1 px for %2 px").arg(s.grid->columnWidth(column)).arg(fm.horizontalAdvance(number))));
     QCOMPARE(s.model()->data(s.model()->index(row, column)).toString(), number);
+}
+
+void TstRecordScreen::numbersShowAsStored_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("finished") << int(Tfmunitfhdxxbf::Kind::Finished) << "DICT_CZJL";
+    QTest::newRow("open") << int(Tfmunitfhdxxbf::Kind::Open) << "DICT_CZJL_first";
+}
+
+// Weights and amounts as stored: on screen, in the cell editor (left as it is, nothing
+// changes) and in the export.
+void TstRecordScreen::numbersShowAsStored()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, table);
+    QVariantMap t = Ticket(QStringLiteral("N1"), "晋N1", "2024-05-01 08:00:00", 12390.23, 16520.05);
+    t.insert(QStringLiteral("金额"), 1234567.89);
+    t.insert(QStringLiteral("净重"), 1234567.89);
+    QVERIFY(add(table, t));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); // no group separators either
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    Tfmunitfhdxxbf s{static_cast<Tfmunitfhdxxbf::Kind>(kind)};
+    open(s);
+    QCOMPARE(s.model()->rowCount(), 1);
+    auto shown = [&s](const QString& column) {
+        const QModelIndex i = s.model()->index(0, s.model()->columnOf(column));
+        auto* d = qobject_cast<QStyledItemDelegate*>(s.grid->itemDelegateForIndex(i));
+        return d ? d->displayText(i.data(), s.grid->locale()) : QStringLiteral("<no delegate>");
+    };
+    QCOMPARE(shown(QStringLiteral("毛重")), QStringLiteral("12390.23"));
+    QCOMPARE(shown(QStringLiteral("皮重")), QStringLiteral("16520.05"));
+    QCOMPARE(shown(QStringLiteral("净重")), QStringLiteral("1234567.89"));
+    QCOMPARE(shown(QStringLiteral("金额")), QStringLiteral("1234567.89"));
+    // the editor shows the same text; left untouched, the row has nothing to write
+    const QModelIndex gross = startCorrection(s);
+    s.grid->edit(gross);
+    auto* editor = qobject_cast<QLineEdit*>(s.grid->indexWidget(gross));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("12390.23"));
+    s.grid->commitOpenEditor();
+    QVERIFY(!s.model()->pending(0).contains(QStringLiteral("毛重")));
+    QCOMPARE(s.model()->value(0, QStringLiteral("毛重")).toDouble(), 12390.23);
+    // the exports hold the stored values
+    QTemporaryDir dir;
+    for (int format : {2, 3, 4, 5}) {
+        const QString file = s.grid->exportTo(dir.filePath(QStringLiteral("list")), format);
+        QVERIFY(!file.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        for (const char* v : {"12390.23", "16520.05", "1234567.89"})
+            QVERIFY2(text.contains(v), qPrintable(file + QStringLiteral(": ") + QString::fromLatin1(v)));
+    }
 }
 
 void TstRecordScreen::correctionRecomputesUnderRight105()

@@ -1,5 +1,6 @@
 #include "platform/speech/recordingspeaker.h"
 #include "platform/ui/datagrid.h"
+#include "tests/testkit/tablerows.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -35,8 +36,39 @@ private slots:
     void failedStoreIsNotReportedSaved();
     void speechTest();
     void mainWindowOpensThem();
+    void unchangedSaveKeepsEveryRow();
+    void editedFieldAloneIsWritten_data();
+    void editedFieldAloneIsWritten();
 
 private:
+    // Rows a station may hold: blanks around a number, an empty 使用点, a number another row has
+    // too, texts with quotes, a CR LF line break, a no-break space and a line separator, a row
+    // of NULLs.
+    void storeUnusualRows()
+    {
+        const char* rows[] = {
+            "' 6 ', '入口', 'a\"b''c'",
+            "'7', '', '只有文本'",
+            "'8', '出口', '第一行' || char(13) || char(10) || '第二行'",
+            "'9', '地磅', 'x' || char(160) || 'y' || char(8232) || 'z'",
+            "null, null, null",
+            "'1', '重复', '同号'",
+            "'10', ' 点 ', '  尾随空格  ' || char(9)",
+        };
+        for (const char* r : rows) {
+            QString values = QString::fromUtf8(r);
+            if (TestDatabase::backend() == DbKind::Postgres)
+                values.replace(QStringLiteral("char("), QStringLiteral("chr("));
+            QVERIFY(fx->db.exec(QStringLiteral("insert into dict_yysz(语音使用顺序号, 使用点, 语音文本) values (") + values + QLatin1Char(')')));
+        }
+    }
+    int gridRowOfKey(Tfmyyhc& s, const QString& key)
+    {
+        for (int r = 0; r < s.suiDBGrid1->model()->rowCount(); ++r)
+            if (s.keyOfRow(r) == key)
+                return r;
+        return -1;
+    }
     int gridRowOf(Tfmyyhc& s, const QString& number)
     {
         const int k = int(FieldNames.indexOf(QStringLiteral("语音使用顺序号")));
@@ -230,6 +262,77 @@ void TstYyhc::mainWindowOpensThem()
     VERIFY_BOXES(boxes);
     QCOMPARE(parameters, QStringLiteral("系统参数设置"));
     QVERIFY(screens.allUsed());
+}
+
+// 保存 on each row as it was loaded, without a change: every row stays as it was, byte for byte.
+void TstYyhc::unchangedSaveKeepsEveryRow()
+{
+    storeUnusualRows();
+    const QStringList before = TableRows(fx->db, QStringLiteral("dict_yysz"));
+    Tfmyyhc s(nullptr);
+    s.show();
+    const int rows = s.suiDBGrid1->model()->rowCount();
+    QCOMPARE(rows, 12);
+    for (int r = 0; r < rows; ++r) {
+        s.clickRow(r);
+        QVERIFY(!s.suiEdit3->text().isEmpty());
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("保存成功!"));
+        QTest::mouseClick(s.button("ToolButton8"), Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        QCOMPARE(TableRows(fx->db, QStringLiteral("dict_yysz")), before);
+    }
+}
+
+// One field edited on an unusual row: that field is written as typed, the others stay as stored.
+void TstYyhc::editedFieldAloneIsWritten_data()
+{
+    QTest::addColumn<QString>("number"); // the row, by its stored number
+    QTest::addColumn<QString>("field");  // the field edited: number, point or text
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("blanks around the number, text edited") << " 6 " << "text" << "欢迎";
+    QTest::newRow("CR LF in the text, point edited") << "8" << "point" << "出口2";
+    QTest::newRow("line separator in the text, number edited") << "9" << "number" << "19";
+    QTest::newRow("a number another row has, text edited") << "1" << "text" << "刷卡成功";
+}
+
+void TstYyhc::editedFieldAloneIsWritten()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    storeUnusualRows();
+    const QString key = fx->db.scalar(QStringLiteral("select max(流水号) from dict_yysz where 语音使用顺序号='%1'").arg(number));
+    const auto row = [&] {
+        return TableRows(fx->db, QStringLiteral("dict_yysz")).filter(QStringLiteral("流水号=") + key + QLatin1Char('\t')).value(0);
+    };
+    const QString before = row();
+    QVERIFY(!before.isEmpty());
+    Tfmyyhc s(nullptr);
+    s.show();
+    s.clickRow(gridRowOfKey(s, key));
+    if (field == QLatin1String("number"))
+        s.suiEdit1->setText(typed);
+    else if (field == QLatin1String("point"))
+        s.suiEdit2->setText(typed);
+    else
+        s.suiMemo1->setPlainText(typed);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("保存成功!"));
+    QTest::mouseClick(s.button("ToolButton8"), Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    const QStringList columns = before.split(QLatin1Char('\t'));
+    QStringList expected;
+    for (const QString& c : columns) {
+        const QString name = c.section(QLatin1Char('='), 0, 0);
+        if ((field == QLatin1String("number") && name == QStringLiteral("语音使用顺序号"))
+            || (field == QLatin1String("point") && name == QStringLiteral("使用点"))
+            || (field == QLatin1String("text") && name == QStringLiteral("语音文本")))
+            expected << name + QLatin1Char('=') + typed;
+        else
+            expected << c;
+    }
+    QCOMPARE(row(), expected.join(QLatin1Char('\t')));
 }
 
 QTEST_MAIN(TstYyhc)

@@ -1,6 +1,7 @@
 #include "platform/ini/inifile.h"
 #include "tests/testkit/fakeserial.h"
 #include "tests/weylan/core/forms/corefixture.h"
+#include "tests/weylan/weighing/forms/handmadestation.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/unitfrmlogin.h"
@@ -10,9 +11,11 @@
 #include "weylan/weighing/forms/comsetupfrm_easy.h"
 #include "weylan/weighing/forms/comsetupports.h"
 #include "weylan/weighing/forms/portsetupcommands.h"
+#include "weylan/weighing/scalereader.h"
 #include "weylan/weighing/simplesetup.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -23,6 +26,12 @@
 #include <QTabWidget>
 #include <QDir>
 #include <QtTest>
+#include <functional>
+
+namespace {
+using Edit = std::function<void(Tcomsetupfrm&)>;
+}
+Q_DECLARE_METATYPE(Edit)
 
 // The detailed port setup: what it shows of the station, the save (indicator numbers it did
 // not show kept, a field that is no number stopping it), the preset import that keeps the
@@ -50,9 +59,17 @@ private slots:
     void cardsReadAreListed();
     void boxCommandsAndReplies();
     void mainWindowOpensTheSetups();
+    void handMadeStationIsShownAsStored();
+    void saveWithoutAChangeChangesNothing_data();
+    void saveWithoutAChangeChangesNothing();
+    void onlyWhatIsShownAndChangedIsWritten_data();
+    void onlyWhatIsShownAndChangedIsWritten();
+    void scaleMonitorMarksEachReading();
 
 private:
     void writeConfig(const QString& extra = QString());
+    // The hand-made station, its devices switched on ("1") or off ("0"), in `mode`.
+    void writeHandMadeStation(const QString& devices, const QString& mode);
     QString config(const QString& section, const QString& key)
     {
         return TIniFile(fx->station.path(QStringLiteral("ConfigFile.ini"))).ReadString(section, key, QStringLiteral("<none>"));
@@ -176,7 +193,7 @@ void TstComSetupFrm::saveKeepsIndicatorNumbersItDidNotShow()
         QCOMPARE(config(sp, QString::fromLatin1(key)), QStringLiteral("80"));
     QCOMPARE(config(sp, QStringLiteral("ReadNum")), QStringLiteral("2"));
     QCOMPARE(config(sp, QStringLiteral("ReadNum3")), QStringLiteral("3"));
-    QCOMPARE(config(sp, QStringLiteral("Protocl")), QStringLiteral("2400,Even,7,1"));
+    QCOMPARE(config(sp, QStringLiteral("Protocl")), QStringLiteral("2400,even,7,1")); // not touched: as stored
     QCOMPARE(config(sp, QStringLiteral("Protocl6")), QStringLiteral("19200,Odd,8,1"));
     QCOMPARE(config(df, QStringLiteral("outime2")), QStringLiteral("600"));
     QCOMPARE(StationConfig.Ports[4].Port, QStringLiteral("/dev/ttyACM0"));
@@ -508,6 +525,16 @@ void TstComSetupFrm::cardsReadAreListed()
     QCOMPARE(lines[0], QStringLiteral(" 31 32 33 34 35 36 37"));
     QCOMPARE(lines[1], QStringLiteral(" 38 00 00 00 00 00 00"));
     QCOMPARE(lines[7], QStringLiteral(" 00"));
+
+    // a card is listed as the lane reads it: GBK bytes are 京, not Latin-1 "¾©"; bytes that are
+    // no text are shown in the monitor and never listed for registering
+    fake(3)->deliver(QByteArray("\xBE\xA9" "A12345"));
+    QCOMPARE(f.lstdevno->count(), 3);
+    QCOMPARE(f.lstdevno->item(0)->text(), QStringLiteral("京A12345"));
+    f.RichEdit4->clear();
+    fake(3)->deliver(QByteArray("\xFF\xFE\x01" "23456"));
+    QCOMPARE(f.lstdevno->count(), 3);
+    QVERIFY(f.RichEdit4->toPlainText().contains(QStringLiteral("卡号不是文本")));
 }
 
 void TstComSetupFrm::boxCommandsAndReplies()
@@ -566,6 +593,209 @@ void TstComSetupFrm::mainWindowOpensTheSetups()
     QVERIFY(main.runCommand(QStringLiteral("PortSetupDetail2")));
     VERIFY_BOXES(boxes);
     QCOMPARE(opened, (QStringList{QStringLiteral("comsetupfrm_easy"), QStringLiteral("comsetupfrm"), QStringLiteral("comsetupfrm")}));
+}
+
+void TstComSetupFrm::writeHandMadeStation(const QString& devices, const QString& mode)
+{
+    fx->station.writeFile(QStringLiteral("ConfigFile.ini"), kHandMadeConfig);
+    fx->station.writeFile(QStringLiteral("LocPara.ini"), HandMadeLocPara(mode, devices));
+    ScaleMode = mode;
+    ScriptedBoxes none;
+    delete dmFrm;
+    dmFrm = new TdmFrm;
+    VERIFY_BOXES(none);
+}
+
+// Every field shows what the station file holds, also where the control's range does not hold
+// it: then the tab names the range (and what the station reads it as).
+void TstComSetupFrm::handMadeStationIsShownAsStored()
+{
+    writeHandMadeStation(QStringLiteral("1"), QStringLiteral("2"));
+    Tcomsetupfrm f;
+    ScriptedBoxes none;
+    f.show();
+    VERIFY_BOXES(none);
+    QCOMPARE(f.cbPort[1]->currentText(), QStringLiteral("/dev/ttyWEY9"));
+    QCOMPARE(f.cbParity[1]->currentText(), QStringLiteral("Even"));
+    QCOMPARE(f.Edit21->text(), QStringLiteral("050"));
+    QCOMPARE(f.Edit4->text(), QStringLiteral("012"));
+    QCOMPARE(f.Edit10->text(), QStringLiteral("$02"));
+    QCOMPARE(f.Edit12->text(), QStringLiteral("300"));
+    QCOMPARE(f.Edit3->text(), QStringLiteral("03"));
+    QCOMPARE(f.cb_ybbh->currentText(), QStringLiteral("A'1"));
+    QCOMPARE(f.cbPort[2]->currentText(), QStringLiteral(" COM2 ; spare line"));
+    QCOMPARE(f.cbParity[2]->currentText(), QStringLiteral("n"));
+    QCOMPARE(f.cbParity[2]->currentIndex(), -1);
+    QCOMPARE(f.cbStopBits[2]->currentText(), QStringLiteral("1.5"));
+    QCOMPARE(f.Edit8->text(), QString());
+    QVERIFY(!f.rbAscii[2]->isChecked() && !f.rbBcd[2]->isChecked());
+    QVERIFY(f.rbForward[2]->isChecked()); // "5" reads as in order
+    QCOMPARE(f.Edit15->text(), QStringLiteral("60"));
+    QCOMPARE(f.E4dit6->text(), QStringLiteral("8")); // missing: the value it loads as
+    QCOMPARE(f.lblStored[1]->text(), QStringLiteral("起始标记ASCII码“$02”超出范围（0-255），现读作 2\n"
+                                                    "有效字符数“300”超出范围（0-255），现读作 44"));
+    QVERIFY(!f.lblStored[1]->isHidden());
+    QCOMPARE(f.lblStored[2]->text(), QStringLiteral("校验位“n”不在列表中（None、Odd、Even、Mark、Space）\n"
+                                                    "中间无效字符数“”超出范围（0-255），现读作 0\n"
+                                                    "有效字符存储格式为 2，超出范围（0 ASCII码、1 BCD码）"));
+    QCOMPARE(f.Edit8->toolTip(), QStringLiteral("中间无效字符数“”超出范围（0-255），现读作 0"));
+    for (int n : {3, 4, 5, 6})
+        QVERIFY2(f.lblStored[size_t(n)]->isHidden(), qPrintable(f.lblStored[size_t(n)]->text()));
+}
+
+void TstComSetupFrm::saveWithoutAChangeChangesNothing_data()
+{
+    QTest::addColumn<QString>("devices");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("messages"); // after "参数保存成功!"
+    const QStringList none;
+    QTest::newRow("保存仪表参数") << "1" << "2" << "StopBtn" << none;
+    QTest::newRow("接收 of scale 1") << "1" << "2" << "BitBtn1" << none;
+    QTest::newRow("接收 of scale 2") << "1" << "2" << "BitBtn2" << none;
+    QTest::newRow("接收 of card reader 1") << "1" << "2" << "BitBtn3" << none;
+    QTest::newRow("接收 of card reader 2 (its time-out is empty)")
+        << "1" << "2" << "BitBtn6" << QStringList{QStringLiteral("'' is not a valid integer value")};
+    QTest::newRow("接收 of control box 1") << "1" << "2" << "BitBtn8" << none;
+    QTest::newRow("接收 of control box 2") << "1" << "2" << "BitBtn10" << none;
+    QTest::newRow("保存仪表参数, devices off, one scale") << "0" << "1" << "StopBtn" << none;
+    QTest::newRow("接收 of scale 1, devices off, one scale") << "0" << "1" << "BitBtn1" << none;
+}
+
+// Opened on the hand-made station and saved without a change (also by a test button, which
+// saves first, pressed to start and to stop): no byte of the station's files, presets or rows
+// changes.
+void TstComSetupFrm::saveWithoutAChangeChangesNothing()
+{
+    QFETCH(QString, devices);
+    QFETCH(QString, mode);
+    QFETCH(QString, button);
+    QFETCH(QStringList, messages);
+    writeHandMadeStation(devices, mode);
+    const QMap<QString, QByteArray> before = StationSnapshot(fx->station, fx->db);
+    Tcomsetupfrm f;
+    f.show();
+    auto* b = f.findChild<QPushButton*>(button);
+    QVERIFY(b);
+    for (int press = 0; press < 2; ++press) {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("参数保存成功!"));
+        for (const QString& m : messages)
+            boxes.expect(m);
+        QTest::mouseClick(b, Qt::LeftButton);
+        VERIFY_BOXES(boxes);
+        const QStringList changed = SnapshotChanges(before, StationSnapshot(fx->station, fx->db));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(StationConfig.Ports[3].TimeOut, QStringLiteral("100"));
+}
+
+void TstComSetupFrm::onlyWhatIsShownAndChangedIsWritten_data()
+{
+    QTest::addColumn<QString>("devices");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("written"); // the lines of ConfigFile.ini that change
+    QTest::newRow("scale 2's time-out, card readers hidden, then 接收 of scale 1")
+        << "0" << "2" << Edit([](Tcomsetupfrm& f) { f.Edit15->setText(QStringLiteral("50")); }) << "BitBtn1"
+        << QStringList{QStringLiteral("TimeOut2=50")};
+    QTest::newRow("scale 2's time-out, card readers shown")
+        << "1" << "2" << Edit([](Tcomsetupfrm& f) { f.Edit15->setText(QStringLiteral("50")); }) << "StopBtn"
+        << QStringList{QStringLiteral("TimeOut2=50"), QStringLiteral("TimeOut3=50"), QStringLiteral("TimeOut4=50")};
+    QTest::newRow("fields of hidden tabs")
+        << "0" << "2" << Edit([](Tcomsetupfrm& f) {
+               f.E3dit6->setText(QStringLiteral("20"));
+               f.E4dit9->setText(QStringLiteral("9"));
+               f.cbPort[5]->setEditText(QStringLiteral("COM9"));
+               f.cbBaud[6]->setEditText(QStringLiteral("1200"));
+           })
+        << "StopBtn" << QStringList{};
+    QTest::newRow("one scale: scale 2's tab is hidden")
+        << "1" << "1" << Edit([](Tcomsetupfrm& f) {
+               f.Edit6->setText(QStringLiteral("20"));
+               f.Edit15->setText(QStringLiteral("80"));
+           })
+        << "StopBtn" << QStringList{};
+    QTest::newRow("the baud of scale 2: the parity it could not show stays")
+        << "1" << "2" << Edit([](Tcomsetupfrm& f) { f.cbBaud[2]->setEditText(QStringLiteral("4800")); }) << "StopBtn"
+        << QStringList{QStringLiteral("Protocl2=4800,n,8,1.5")};
+    QTest::newRow("the order of scale 2: its format 2 stays")
+        << "1" << "2" << Edit([](Tcomsetupfrm& f) { f.rbReverse[2]->setChecked(true); }) << "StopBtn"
+        << QStringList{QStringLiteral("Serial2=0")};
+    QTest::newRow("a port typed with blanks")
+        << "1" << "2" << Edit([](Tcomsetupfrm& f) { f.cbPort[3]->setEditText(QStringLiteral(" /dev/ttyACM0 ")); }) << "BitBtn3"
+        << QStringList{QStringLiteral("Port3=/dev/ttyACM0")};
+    QTest::newRow("a number retyped in another form")
+        << "1" << "2" << Edit([](Tcomsetupfrm& f) { f.Edit4->setText(QStringLiteral("12")); }) << "StopBtn" << QStringList{};
+    // 确定: the preset's values on tab 1 (12 and 2 are what "012" and "$02" hold already)
+    QTest::newRow("preset import")
+        << "1" << "2" << Edit([](Tcomsetupfrm& f) {
+               f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(QStringLiteral("托利多8142.Pam")));
+               QTest::mouseClick(f.ForwardBtn, Qt::LeftButton);
+           })
+        << "StopBtn"
+        << QStringList{QStringLiteral("PROTOCL=9600,Even,7,1"), QStringLiteral("SpaceNumber=3"), QStringLiteral("ValidNumber=6")};
+}
+
+// A save writes what the operator changed on the tabs he sees, and nothing else: the fields a
+// hidden tab holds, the fields of a device whose tab is hidden, the texts a control could not
+// show and the numbers he did not touch keep their lines as they are.
+void TstComSetupFrm::onlyWhatIsShownAndChangedIsWritten()
+{
+    QFETCH(QString, devices);
+    QFETCH(QString, mode);
+    QFETCH(Edit, edit);
+    QFETCH(QString, button);
+    QFETCH(QStringList, written);
+    writeHandMadeStation(devices, mode);
+    const QByteArray before = fx->station.readFile(QStringLiteral("ConfigFile.ini"));
+    const QByteArray loc = fx->station.readFile(QStringLiteral("LocPara.ini"));
+    Tcomsetupfrm f;
+    f.show();
+    edit(f);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.findChild<QPushButton*>(button), Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    int removed = 0;
+    QCOMPARE(AddedLines(before, fx->station.readFile(QStringLiteral("ConfigFile.ini")), &removed), written);
+    QCOMPARE(removed, int(written.size()));
+    QCOMPARE(fx->station.readFile(QStringLiteral("LocPara.ini")), loc);
+}
+
+// The monitor of a scale test shows an empty line after the bytes of each window that gave a
+// reading; bytes that give none add no empty line.
+void TstComSetupFrm::scaleMonitorMarksEachReading()
+{
+    Tcomsetupfrm f;
+    f.show();
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    int readings = 0;
+    connect(f.ports()->reader(1), &ScaleReader::readingShown, this, [&] { ++readings; });
+    IndicatorFormat one;
+    one.decimals = 0;
+    const QByteArray stream = IndicatorFrames::frame(one, 32040).repeated(20);
+    for (int at = 0; at + 8 <= 24 * 6; at += 8)
+        fake(1)->deliver(stream.mid(at, 8));
+    QCOMPARE(f.Edit14->text(), QStringLiteral("32040"));
+    QStringList lines = f.IncomingRichEdit->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(readings > 0);
+    QCOMPARE(int(lines.count(QString())), readings);
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].isEmpty())
+            QVERIFY2(i > 0 && !lines[i - 1].isEmpty(), qPrintable(QString::number(i)));
+    // a line that sends no frame: bytes on the monitor, no reading, no empty line
+    const int shown = readings;
+    for (int i = 0; i < 6; ++i)
+        fake(1)->deliver(QByteArray(8, 'x'));
+    lines = f.IncomingRichEdit->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(readings, shown);
+    QCOMPARE(int(lines.count(QString())), readings);
+    QCOMPARE(lines.last(), QStringLiteral(" 78 78 78 78 78 78 78"));
 }
 
 QTEST_MAIN(TstComSetupFrm)

@@ -1,5 +1,6 @@
 #include "platform/ini/inifile.h"
 #include "tests/weylan/core/forms/corefixture.h"
+#include "tests/weylan/weighing/forms/handmadestation.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -12,9 +13,13 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
+#include <functional>
 
-// The simple port setup: what it shows, that only 确认 changes the running scale mode, the
-// refused shared port, and the main window's D2.
+using EasyEdit = std::function<void(Tcomsetupfrm_easy&)>;
+Q_DECLARE_METATYPE(EasyEdit)
+
+// The simple port setup: what it shows, that only 确认 changes the running scale mode, that it
+// writes only what was changed, the refused shared port, and the main window's D2.
 class TstComSetupEasy : public QObject {
     Q_OBJECT
 private slots:
@@ -24,6 +29,8 @@ private slots:
     void missingSectionKeepsTheMode();
     void sharedPortIsRefused();
     void mainWindowHasTheCommand();
+    void confirmWritesOnlyWhatChanged_data();
+    void confirmWritesOnlyWhatChanged();
 
 private:
     void writeConfig(const QString& db)
@@ -138,6 +145,78 @@ void TstComSetupEasy::mainWindowHasTheCommand()
     // its menu item is hidden: the command is there for the window to run
     QVERIFY(main.hasCommand(QStringLiteral("D2")));
     QVERIFY(main.hasCommand(QStringLiteral("D3")));
+}
+
+void TstComSetupEasy::confirmWritesOnlyWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QString>("mode"); // LocPara.ini [DB] type
+    QTest::addColumn<EasyEdit>("edit");
+    QTest::addColumn<QStringList>("written"); // the lines of ConfigFile.ini that change
+    QTest::addColumn<bool>("modeWritten");    // LocPara.ini changes
+    const QByteArray handMade(kHandMadeConfig);
+    const EasyEdit nothing = [](Tcomsetupfrm_easy&) {};
+    QTest::newRow("nothing changed: two scales, a second model that is not offered")
+        << handMade << "2" << nothing << QStringList{} << false;
+    QTest::newRow("nothing changed: one scale keeps its stored second model")
+        << QByteArray(handMade).replace("type=2", "type = 1") << "1" << nothing << QStringList{} << false;
+    QTest::newRow("nothing changed: quoted models, an empty second one, [db] in lower case")
+        << QByteArray(handMade).replace("[DB]\r\ntype=2\r\nmeter1=耀华3190\r\nMeter2=托利多8142",
+                                        "[db]\r\nTYPE=\"2\"\r\nmeter1=\"耀华3190D2+\"\r\nmeter2=")
+        << "2" << nothing << QStringList{} << false;
+    QTest::newRow("the second scale's port: no preset imported again")
+        << handMade << "2" << EasyEdit([](Tcomsetupfrm_easy& f) { f.cbPort2->setEditText(QStringLiteral("/dev/ttyUSB7")); })
+        << QStringList{QStringLiteral("Port2=/dev/ttyUSB7")} << false;
+    QTest::newRow("the first scale's model: its preset, the rest stays")
+        << handMade << "2" << EasyEdit([](Tcomsetupfrm_easy& f) { f.cbModel1->setEditText(QStringLiteral("耀华3190D2+")); })
+        << QStringList{QStringLiteral("PROTOCL=2400,None,8,1"), QStringLiteral("timeout=50"), QStringLiteral("ValidNumber=6"),
+                       QStringLiteral("meter1=耀华3190D2+")}
+        << false;
+    QTest::newRow("the second scale switched off")
+        << handMade << "2" << EasyEdit([](Tcomsetupfrm_easy& f) { f.chkSecond->setChecked(false); })
+        << QStringList{QStringLiteral("type=1"), QStringLiteral("Meter2=")} << true;
+}
+
+// 确认 on a station set up by hand writes what the operator changed and nothing else: without a
+// change no byte of the station's files, presets or rows changes; a preset is imported only for
+// a model he chose.
+void TstComSetupEasy::confirmWritesOnlyWhatChanged()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, mode);
+    QFETCH(EasyEdit, edit);
+    QFETCH(QStringList, written);
+    QFETCH(bool, modeWritten);
+    fx->station.writeFile(QStringLiteral("ConfigFile.ini"), config);
+    fx->station.writeFile(QStringLiteral("LocPara.ini"), HandMadeLocPara(mode, QStringLiteral("0")));
+    ScaleMode = mode;
+    ScriptedBoxes boxes;
+    delete dmFrm;
+    dmFrm = new TdmFrm;
+    const QMap<QString, QByteArray> before = StationSnapshot(fx->station, fx->db);
+    Tcomsetupfrm_easy f;
+    f.show();
+    VERIFY_BOXES(boxes);
+    edit(f);
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.btnOk, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QMap<QString, QByteArray> after = StationSnapshot(fx->station, fx->db);
+    int removed = 0;
+    QCOMPARE(AddedLines(before[QStringLiteral("ConfigFile.ini")], after[QStringLiteral("ConfigFile.ini")], &removed), written);
+    QCOMPARE(removed, int(written.size()));
+    QCOMPARE(after[QStringLiteral("LocPara.ini")] != before[QStringLiteral("LocPara.ini")], modeWritten);
+    after[QStringLiteral("ConfigFile.ini")] = before[QStringLiteral("ConfigFile.ini")];
+    after[QStringLiteral("LocPara.ini")] = before[QStringLiteral("LocPara.ini")];
+    const QStringList changed = SnapshotChanges(before, after);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    // pressed again without a change: nothing more
+    const QMap<QString, QByteArray> once = StationSnapshot(fx->station, fx->db);
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QTest::mouseClick(f.btnOk, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    const QStringList again = SnapshotChanges(once, StationSnapshot(fx->station, fx->db));
+    QVERIFY2(again.isEmpty(), qPrintable(again.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstComSetupEasy)

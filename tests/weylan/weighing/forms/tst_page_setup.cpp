@@ -1,6 +1,8 @@
 // The page setup: field groups, 重点 boxes, font size and spare-field names into dict_sx,
 // kjsz.ini and dict_sz.
+#include "platform/base/textcodec.h"
 #include "platform/ini/inifile.h"
+#include "tests/testkit/storedstate.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -10,6 +12,7 @@
 #include "weylan/weighing/forms/page_setup.h"
 #include "weylan/weighing/layout/pagesetup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +43,41 @@ QCheckBox* box(const QWidget& f, const char* name)
 {
     return f.findChild<QCheckBox*>(QString::fromLatin1(name));
 }
+
+QLineEdit* nameEdit(const QWidget& f, int k)
+{
+    return f.findChild<QLineEdit*>(QStringLiteral("ed%1").arg(k));
+}
+
+void pressOk(const Tfmpage_setup& f)
+{
+    QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("bt_qr")), Qt::LeftButton);
+}
+
+// A station as years of use leave it: the layout file from an older station (GB18030, CRLF),
+// sizes with a fraction, a width at the top of its range, rows without a value, texts with
+// quotes, a label hidden beside its shown field, a blank caption, two rows for one caption and
+// captions that differ between the ticket tables.
+void makeUnusual(const Setup& st)
+{
+    const QString ini = QString::fromUtf8(st.folder.readFile(QStringLiteral("kjsz.ini")));
+    QString crlf = ini;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    st.folder.writeFile(QStringLiteral("kjsz.ini"), TextCodec::toGb18030(crlf));
+    for (const QString& sql : {
+             QStringLiteral("update dict_sx set 取值='10.5' where 控件名称='db_maozhong' and 属性='字体大小'"),
+             QStringLiteral("update dict_sx set 取值='它''s \"备用\" 2' where 控件名称='lb_by2' and 属性='标题'"),
+             QStringLiteral("update dict_sx set 取值='false' where 控件名称='lb_pizhong' and 属性='可视'"),
+             QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values ('lb_jine', '宽度', '2147483647')"),
+             QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values ('lb_by5', '左边距', '')"),
+             QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values ('lb_by6', '上边距', null)"),
+             QStringLiteral("update dict_sz set jdzwmc='承运人''s \"名\"' where jdywmc='备用字段2' and bm='DICT_CZJL'"),
+             QStringLiteral("insert into dict_sz(bm, jdywmc, jdzwmc) values ('DICT_CZJL', '备用字段3', '另一个')"),
+             QStringLiteral("update dict_sz set jdzwmc='' where jdywmc='备用字段4' and bm='DICT_CZJL'"),
+             QStringLiteral("update dict_sz set jdzwmc='车队' where jdywmc='备用字段1' and bm='DICT_CZJL'"),
+         })
+        QVERIFY2(st.db.exec(sql), qPrintable(sql));
+}
 }
 
 class TstPageSetup : public QObject {
@@ -48,6 +86,10 @@ private slots:
     void opensWithTheStoredChoice();
     void savesGroupsFontSizeAndNames();
     void aFailedStoreIsShownNotSuccess();
+    void savedAsOpenedChangesNothing();
+    void theSpareLabelsStayWholeAfterSaving();
+    void blankOrTakenNamesAreRefused_data();
+    void blankOrTakenNamesAreRefused();
     void mainWindowOpensPageSetupAndDesigner();
 };
 
@@ -74,7 +116,9 @@ void TstPageSetup::opensWithTheStoredChoice()
     QCOMPARE(f.findChild<QLineEdit*>(QStringLiteral("ed2"))->text(), QStringLiteral("备用字段2"));
     QCOMPARE(f.findChild<QLineEdit*>(QStringLiteral("ed3"))->text(), QStringLiteral("备用3")); // two rows
     QCOMPARE(box(f, "chk_wz")->text(), QStringLiteral("货物"));
-    QCOMPARE(f.findChild<QSpinBox*>(QStringLiteral("sp_zt"))->value(), 12);
+    // the size the shown groups have
+    QCOMPARE(f.findChild<QSpinBox*>(QStringLiteral("sp_zt"))->value(), 10);
+    QVERIFY(f.findChild<QLabel*>(QStringLiteral("lb_ztnote"))->isHidden());
     VERIFY_BOXES(boxes);
 }
 
@@ -84,6 +128,7 @@ void TstPageSetup::savesGroupsFontSizeAndNames()
     QVERIFY2(st.ok(), qPrintable(st.error()));
     QVERIFY(st.db.exec(QStringLiteral("delete from dict_sx where 控件名称='db_danjia'")));
     const QString jineSize = st.sx(QStringLiteral("db_jine"), QStringLiteral("字体大小"));
+    const QString third = st.sx(QStringLiteral("lb_by3"), QStringLiteral("标题"));
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("保存成功!"));
     Tfmpage_setup f;
@@ -124,13 +169,13 @@ void TstPageSetup::savesGroupsFontSizeAndNames()
     QCOMPARE(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段1' and jdzwmc<>'车队'")), 0);
     QVERIFY(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段2' and bm<>'DICT_CZJL'")) > 0);
     QCOMPARE(st.db.count(QStringLiteral("dict_sz"), QStringLiteral("jdywmc='备用字段2' and bm<>'DICT_CZJL' and jdzwmc='承运人'")), 0);
-    // the spare fields' labels in both stores
-    const QString third = f.findChild<QLineEdit*>(QStringLiteral("ed3"))->text();
-    for (const auto& [label, name] : {std::pair{"lb_by1", QStringLiteral("车队")}, std::pair{"lb_by2", QStringLiteral("承运人")},
-                                      std::pair{"lb_by3", third}}) {
+    // the renamed spare fields' labels in both stores; a name left as it was is not written
+    for (const auto& [label, name] : {std::pair{"lb_by1", QStringLiteral("车队")}, std::pair{"lb_by2", QStringLiteral("承运人")}}) {
         QCOMPARE(st.sx(QString::fromLatin1(label), QStringLiteral("标题")), name);
         QCOMPARE(st.ini(QString::fromLatin1(label), QStringLiteral("标题")), name);
     }
+    QCOMPARE(st.sx(QStringLiteral("lb_by3"), QStringLiteral("标题")), third);
+    QCOMPARE(st.ini(QStringLiteral("lb_by3"), QStringLiteral("标题")), QStringLiteral("<none>"));
 
     // the weighing screen opens in it next time, on a one-scale and on a two-scale station
     for (const QString& mode : {QStringLiteral("1"), QStringLiteral("2")}) {
@@ -158,9 +203,121 @@ void TstPageSetup::aFailedStoreIsShownNotSuccess()
     ScriptedBoxes boxes;
     boxes.expectPrefix(QStringLiteral("页面设置未能全部保存：\nkjsz.ini："));
     Tfmpage_setup f;
+    box(f, "chk_je")->setChecked(false);
     QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("bt_qr")), Qt::LeftButton);
     VERIFY_BOXES(boxes);
     QVERIFY(!boxes.shown().contains(QStringLiteral("保存成功!")));
+}
+
+void TstPageSetup::savedAsOpenedChangesNothing()
+{
+    Setup st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.folder.copyFromRepo(QStringLiteral("kjsz.ini"));
+    makeUnusual(st);
+    const StoredState before = StoredState::of(st.db, st.folder);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("保存成功!")).expect(QStringLiteral("保存成功!"));
+    Tfmpage_setup f;
+    // the sizes in use are named where the field cannot show them all
+    QCOMPARE(f.findChild<QSpinBox*>(QStringLiteral("sp_zt"))->value(), 10);
+    QVERIFY(!f.findChild<QLabel*>(QStringLiteral("lb_ztnote"))->isHidden());
+    QVERIFY(f.findChild<QLabel*>(QStringLiteral("lb_ztnote"))->text().contains(QStringLiteral("10.5")));
+    QCOMPARE(nameEdit(f, 2)->text(), QStringLiteral("承运人's \"名\""));
+    QCOMPARE(nameEdit(f, 4)->text(), QString());
+    pressOk(f);
+    QVERIFY2(StoredState::of(st.db, st.folder).differencesFrom(before).isEmpty(),
+             qPrintable(StoredState::of(st.db, st.folder).differencesFrom(before)));
+    // a size typed and typed back is no change either
+    auto* size = f.findChild<QSpinBox*>(QStringLiteral("sp_zt"));
+    size->setValue(14);
+    size->setValue(10);
+    pressOk(f);
+    QVERIFY2(StoredState::of(st.db, st.folder).differencesFrom(before).isEmpty(),
+             qPrintable(StoredState::of(st.db, st.folder).differencesFrom(before)));
+    VERIFY_BOXES(boxes);
+}
+
+// The page as a person sees it after 确认: the spare fields' labels show their names whole.
+void TstPageSetup::theSpareLabelsStayWholeAfterSaving()
+{
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10)); // the program's own
+    Setup st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.folder.copyFromRepo(QStringLiteral("kjsz.ini"));
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("保存成功!"));
+        Tfmpage_setup f;
+        pressOk(f);
+        VERIFY_BOXES(boxes);
+    }
+    for (const QString& mode : {QStringLiteral("1"), QStringLiteral("2")}) {
+        ScaleMode = mode;
+        ScriptedBoxes boxes;
+        Tfmweight_check_bf screen(st.devices());
+        for (int k = 1; k <= 6; ++k) {
+            auto* l = screen.control<QLabel>(QStringLiteral("lb_by%1").arg(k));
+            QVERIFY(l);
+            QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                     qPrintable(QStringLiteral("scale mode %1, %2 \"%3\" at %4 pt: %5 px for %6 px")
+                                    .arg(mode, l->objectName(), l->text())
+                                    .arg(l->font().pointSize())
+                                    .arg(l->width())
+                                    .arg(l->fontMetrics().horizontalAdvance(l->text()))));
+        }
+        VERIFY_BOXES(boxes);
+    }
+}
+
+void TstPageSetup::blankOrTakenNamesAreRefused_data()
+{
+    QTest::addColumn<QStringList>("names"); // ed1..ed6 as typed; "=" keeps the name shown
+    QTest::addColumn<QString>("refusal");   // empty: saved
+    const QString keep = QStringLiteral("=");
+    QTest::newRow("blank") << QStringList{keep, QStringLiteral("  "), keep, keep, keep, keep} << "备用2的名称不能为空，请重新输入！";
+    QTest::newRow("emptied") << QStringList{QString(), keep, keep, keep, keep, keep} << "备用1的名称不能为空，请重新输入！";
+    QTest::newRow("another column's caption") << QStringList{keep, keep, QStringLiteral(" 毛重 "), keep, keep, keep}
+                                              << "“毛重”已是字段“毛重”的名称，请换一个名称！";
+    QTest::newRow("in another case") << QStringList{keep, keep, keep, QStringLiteral("ic卡号"), keep, keep}
+                                     << "“ic卡号”已是字段“备用字段8”的名称，请换一个名称！";
+    QTest::newRow("two new names alike") << QStringList{keep, QStringLiteral("承运人"), keep, keep, QStringLiteral("承运人"), keep}
+                                         << "“承运人”已是字段“备用字段5”的名称，请换一个名称！";
+    QTest::newRow("taken in the other ticket table") << QStringList{QStringLiteral("承运方"), keep, keep, keep, keep, keep}
+                                                     << "“承运方”已是字段“运货单位”的名称，请换一个名称！";
+    QTest::newRow("kept name of another spare field") << QStringList{keep, QStringLiteral("备用字段3"), keep, keep, keep, keep}
+                                                      << "“备用字段3”已是字段“备用字段3”的名称，请换一个名称！";
+    QTest::newRow("two names swapped") << QStringList{keep, QStringLiteral("备用字段3"), QStringLiteral("备用字段2"), keep, keep, keep}
+                                       << "";
+}
+
+void TstPageSetup::blankOrTakenNamesAreRefused()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, refusal);
+    Setup st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    st.folder.copyFromRepo(QStringLiteral("kjsz.ini"));
+    QVERIFY(st.db.exec(QStringLiteral("update dict_sz set jdzwmc='IC卡号' where jdywmc='备用字段8' and bm='DICT_CZJL'")));
+    QVERIFY(st.db.exec(QStringLiteral("update dict_sz set jdzwmc='承运方' where jdywmc='运货单位' and bm='DICT_CZJL_first'")));
+    const StoredState before = StoredState::of(st.db, st.folder);
+    ScriptedBoxes boxes;
+    boxes.expect(refusal.isEmpty() ? QStringLiteral("保存成功!") : refusal);
+    Tfmpage_setup f;
+    box(f, "chk_je")->setChecked(false); // saved with the names, or not at all
+    for (int k = 1; k <= 6; ++k)
+        if (names[k - 1] != QLatin1String("="))
+            nameEdit(f, k)->setText(names[k - 1]);
+    pressOk(f);
+    VERIFY_BOXES(boxes);
+    if (!refusal.isEmpty()) {
+        QVERIFY2(StoredState::of(st.db, st.folder).differencesFrom(before).isEmpty(),
+                 qPrintable(StoredState::of(st.db, st.folder).differencesFrom(before)));
+        return;
+    }
+    QCOMPARE(st.caption(QStringLiteral("DICT_CZJL"), QStringLiteral("备用字段2")), QStringLiteral("备用字段3"));
+    QCOMPARE(st.caption(QStringLiteral("DICT_CZJL"), QStringLiteral("备用字段3")), QStringLiteral("备用字段2"));
+    QCOMPARE(st.sx(QStringLiteral("db_jine"), QStringLiteral("可视")), QStringLiteral("false"));
 }
 
 void TstPageSetup::mainWindowOpensPageSetupAndDesigner()

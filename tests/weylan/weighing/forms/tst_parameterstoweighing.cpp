@@ -56,6 +56,8 @@ void TstParametersToWeighing::savedParametersReachTheWeighingScreen()
         (automatic ? p.srb_zdms : p.srb_ptms)->setChecked(true);
         GrabIfAsked(p, QStringLiteral("fmSystemSet-changed"));
         ScriptedBoxes boxes;
+        // the file's decimals were 2: the change is confirmed first
+        boxes.expectPrefix(QStringLiteral("小数位数从2改为") + decimals + QStringLiteral("："), Msg::Yes);
         boxes.expect(QStringLiteral("保存完毕！"));
         QTest::mouseClick(p.BitBtn2, Qt::LeftButton);
         VERIFY_BOXES(boxes);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace screentest;
 
@@ -42,6 +43,7 @@ struct LaneDevices final : WeighingDevices {
     bool scaleMoving(int s) const override { return real.scaleMoving(s); }
     Speaker* speaker() const override { return real.speaker(); }
     void setAfterWindow(std::function<void(int)> h) override { real.setAfterWindow(std::move(h)); }
+    void setDeviceNotice(std::function<void(const QString&)> n) override { real.setDeviceNotice(std::move(n)); }
     SerialChannel* devicePort(int p) const override { return real.devicePort(p); }
     LaneClock* laneClock() const override { return clock; }
 };
@@ -132,6 +134,18 @@ struct Lane1 {
     static QString card(int i) { return QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')); }
     static QString plate(int i) { return QStringLiteral("京A%1").arg(i, 5, 10, QLatin1Char('0')); }
 
+    // The control box simulator on its line again (after its line came back), answering the
+    // infrared check as valid.
+    void startBoxSim()
+    {
+        boxSim = std::make_unique<SimProcess>(QStringLiteral(CONTROLBOX_SIM), QStringList{box.pathA(), QStringLiteral("--log"), boxLog()});
+        QVERIFY(boxSim->started());
+    }
+    void startReaderSim()
+    {
+        readerSim = std::make_unique<SimProcess>(QStringLiteral(CARDREADER_SIM), QStringList{reader.pathA()});
+        QVERIFY(readerSim->started());
+    }
     // The indicator shows `weight` from now on (a new simulator run; the last one ends).
     void indicatorShows(int weight)
     {
@@ -192,7 +206,8 @@ struct FakeLane {
     ScriptedBoxes boxes;
 
     bool infrared = false;
-    int pollsAnswered = 0;
+    bool box1Silent = false;  // box 1 does not answer the polls (box 2 does)
+    std::array<int, 2> pollsAnswered{};
 
     FakeLane(bool box1On, bool box2On, bool infraredOn = false)
         : infrared(infraredOn)
@@ -222,10 +237,14 @@ struct FakeLane {
             st.fake[1]->deliverStream(stream);
             QCoreApplication::processEvents();
             clock.advance(gapMs);
-            // box 1 answers every infrared poll: valid
-            const int polls = int(st.fake[5]->written().count(QByteArray("\x1B\x33\x46\x0D")));
-            for (; infrared && pollsAnswered < polls; ++pollsAnswered)
-                st.fake[5]->deliver(QByteArray("\x1B\x33\x50\x0D"));
+            // the boxes answer every infrared poll: valid
+            for (int box = 0; box < 2; ++box) {
+                FakeSerialChannel* port = st.fake[size_t(5 + box)];
+                const int polls = int(port->written().count(QByteArray("\x1B\x33\x46\x0D")));
+                for (; infrared && pollsAnswered[size_t(box)] < polls; ++pollsAnswered[size_t(box)])
+                    if (box == 1 || !box1Silent)
+                        port->deliver(QByteArray("\x1B\x33\x50\x0D"));
+            }
         }
     }
 };
@@ -275,6 +294,10 @@ private slots:
     void pausesOnTheWayOnAreNotWeighed();
     void windowsHeldBackBySequences_data();
     void windowsHeldBackBySequences();
+    void bothBoxesOnBox1Away_data();
+    void bothBoxesOnBox1Away();
+    void timer4PollsTheBoxes();
+    void boxAndReaderGoneAndBackWhileATruckWaits();
 };
 
 void TstWeightCheckBfLane::initTestCase()
@@ -589,6 +612,138 @@ void TstWeightCheckBfLane::windowsHeldBackBySequences()
         saved << plates[i] + QLatin1Char('=') + QString::number(grosses.value(i).toDouble());
     QCOMPARE(saved, tickets);
     QCOMPARE(s.laneStatus(), QString());
+}
+
+void TstWeightCheckBfLane::bothBoxesOnBox1Away_data()
+{
+    QTest::addColumn<bool>("unplugged");  // false: box 1 is there and does not answer
+    QTest::newRow("box 1 silent") << false;
+    QTest::newRow("box 1 unplugged") << true;
+}
+
+// Both boxes are switched on with the infrared check, and box 1 does not answer (switched off,
+// or its adapter pulled): the truck on scale 1 is not weighed and the lane says why; once box 1
+// answers again the truck is weighed.
+void TstWeightCheckBfLane::bothBoxesOnBox1Away()
+{
+    QFETCH(bool, unplugged);
+    FakeLane lane(true, true, true);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    for (const auto& [code, value] : {std::pair{"5105", "2"}, {"5101", "1000"}, {"5102", "1"}, {"0406", "2"}, {"0403", "1"}})
+        lane.st.option(QString::fromLatin1(code), QString::fromLatin1(value));
+    TicketPrintCommands::setPrinter([](const Report::PreparedReport&, bool, QWidget*, QString*) { return true; });
+    Tfmweight_check_bf s(*lane.devices);
+    s.show();
+    const QString refusal = QStringLiteral("1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!");
+    auto log = [&] { return s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText(); };
+    lane.stands(0, 8);
+    QCOMPARE(s.lane().screen().InfraredState1, QStringLiteral("1"));
+    if (unplugged) {
+        lane.st.fake[5]->unplug();
+        QCOMPARE(s.laneStatus(), QStringLiteral("1号控制盒（串口COM5）已断开，正在等待它重新连接"));
+    } else {
+        lane.box1Silent = true;
+    }
+    s.setFieldText(QStringLiteral("db_biahao"), Lane1::plate(4));
+    lane.stands(25000, 14);
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 0);
+    QCOMPARE(s.laneStatus(), refusal);
+    QCOMPARE(log().count(refusal), 1);
+
+    if (unplugged) {
+        lane.st.fake[5]->plugIn();
+        QTRY_VERIFY_WITH_TIMEOUT(lane.st.fake[5]->isOpen(), 60000);
+        QVERIFY(log().contains(QStringLiteral("1号控制盒（串口COM5）已重新连接")));
+    } else {
+        lane.box1Silent = false;
+    }
+    lane.stands(25000, 10);
+    TicketPrintCommands::setPrinter({});
+    QCOMPARE(lane.st.db.count(QStringLiteral("DICT_CZJL_first")), 1);
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// The screen's own Timer4 (every 3 s from the screen's showing, on the event loop) polls the
+// infrared check of both boxes, and the answers set the infrared state.
+void TstWeightCheckBfLane::timer4PollsTheBoxes()
+{
+    FakeLane lane(true, true, true);
+    QVERIFY2(lane.devices, qPrintable(lane.st.error()));
+    Tfmweight_check_bf s(lane.st.devices());  // the station's devices as the program has them: no test clock
+    s.show();
+    auto* timer4 = s.findChild<QTimer*>(QStringLiteral("Timer4"));
+    QVERIFY(timer4);
+    QVERIFY(timer4->isActive());
+    QCOMPARE(timer4->interval(), 3000);
+    const QByteArray poll("\x1B\x33\x46\x0D", 4);
+    QCOMPARE(lane.st.fake[5]->written(), QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(lane.st.fake[5]->written(), poll, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(lane.st.fake[6]->written(), poll, 60000);
+    QCOMPARE(s.lane().screen().InfraredState1, QStringLiteral("0"));  // not answered yet
+    lane.st.fake[5]->deliver(QByteArray("\x1B\x33\x50\x0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.lane().screen().InfraredState1, QStringLiteral("1"), 60000);
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// The control box and the card reader go away (their lines end, their paths are gone) and come
+// back on the same paths while a truck stands on the scale: the lane says each loss and each
+// return, reads the truck's card once the reader is back, weighs the truck once the box
+// answers again, and the truck gets exactly one ticket.
+void TstWeightCheckBfLane::boxAndReaderGoneAndBackWhileATruckWaits()
+{
+    Lane1 lane(true, QStringLiteral("valid"));
+    QVERIFY2(lane.ready(), qPrintable(lane.problem()));
+    const auto screen = lane.showScreen();
+    QVERIFY(screen);
+    Tfmweight_check_bf& s = *screen;
+    auto log = [&] { return s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText(); };
+    QVERIFY(lane.until([&] { return s.lane().screen().InfraredState1 == QLatin1String("1") && boxCommands(lane.boxLog()) >= 2; }));
+
+    const QString boxName = QStringLiteral("1号控制盒（串口%1）").arg(lane.box.pathB());
+    const QString readerName = QStringLiteral("1号读卡器（串口%1）").arg(lane.reader.pathB());
+    const QString gone = QStringLiteral("已断开，正在等待它重新连接");
+    const QString back = QStringLiteral("已重新连接");
+    lane.box.stop();
+    lane.reader.stop();
+    QVERIFY(lane.until([&] { return log().contains(boxName + gone) && log().contains(readerName + gone); }));
+
+    // the truck drives on and waits: no box answers the infrared check
+    const QString refusal = QStringLiteral("1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!");
+    lane.indicatorShows(26000);
+    QVERIFY(lane.until([&] { return log().contains(refusal); }));
+    QCOMPARE(lane.tickets(), 0);
+
+    // the reader comes back on its path; the truck's card is read
+    QVERIFY2(lane.reader.start(), qPrintable(lane.reader.error()));
+    QVERIFY(lane.until([&] { return log().contains(readerName + back); }));
+    QCOMPARE(s.laneStatus(), readerName + back);
+    lane.startReaderSim();
+    QVERIFY(lane.cardRead(s, 7));
+    QCOMPARE(lane.tickets(), 0);
+
+    // the box comes back: it answers the next polls and the waiting truck is weighed
+    QVERIFY2(lane.box.start(), qPrintable(lane.box.error()));
+    QVERIFY(lane.until([&] { return log().contains(boxName + back); }));
+    lane.startBoxSim();
+    QVERIFY(lane.until([&] { return lane.tickets() == 1 && !s.lane().sequencer().busy(); }));
+    const int after = ScaleFrame1.StableCount;
+    QVERIFY(lane.until([&] { return ScaleFrame1.StableCount > after + 20; }));
+    QCOMPARE(lane.tickets(), 1);
+    QCOMPARE(lane.column(QStringLiteral("select 车号 from DICT_CZJL_first")), QStringList{Lane1::plate(7)});
+    QCOMPARE(lane.column(QStringLiteral("select 毛重 from DICT_CZJL_first")).value(0).toDouble(), 26000.0);
+    // each loss and each return said once, not once per try
+    for (const QString& line : {boxName + gone, readerName + gone, boxName + back, readerName + back})
+        QCOMPARE(log().count(line), 1);
+    // the box took the reopening after the save
+    QVERIFY(log().contains(QStringLiteral("I#拦道器开 1B 31 31 0D")));
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8([&] {
+                                 QFile f(lane.boxLog());
+                                 f.open(QIODevice::ReadOnly);
+                                 return f.readAll();
+                             }())
+                                 .contains(QStringLiteral("got 1B 31 31 0D")),
+                             60000);
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
 }
 
 QTEST_MAIN(TstWeightCheckBfLane)

@@ -1,6 +1,8 @@
 // The weighing-screen designer: seeding, dragging, hiding and showing controls, the property
 // grid and the font and colour commands, each stored at once in dict_sx and kjsz.ini.
+#include "platform/base/textcodec.h"
 #include "platform/ini/inifile.h"
+#include "tests/testkit/storedstate.h"
 #include "weylan/core/forms/runweylan.h"
 #include "tests/weylan/weighing/forms/screenstation.h"
 #include "weylan/weighing/forms/screenlayout.h"
@@ -83,6 +85,8 @@ private slots:
     void fontAndColour();
     void theWeighingScreenOpensInTheDesignersLayout();
     void aStoreThatFailedIsShown();
+    void nothingChangedStoresNothing_data();
+    void nothingChangedStoresNothing();
 };
 
 void TstWeightCheckDes::pressingSeedsTheControlsRows_data()
@@ -387,6 +391,64 @@ void TstWeightCheckDes::aStoreThatFailedIsShown()
     // dict_sx has the place all the same
     QCOMPARE(st.sx(QStringLiteral("lb_pizhong"), QStringLiteral("左边距")), QString::number(w->x()));
     QVERIFY(d.findChild<QStatusBar*>(QStringLiteral("DesignStatus"))->currentMessage().startsWith(QStringLiteral("界面布局未能保存：")));
+}
+
+void TstWeightCheckDes::nothingChangedStoresNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("opened and closed") << "open";
+    QTest::newRow("pressed and released in place") << "click";
+    QTest::newRow("the font taken as it is") << "font";
+    QTest::newRow("the colour taken as it is") << "colour";
+    QTest::newRow("a value posted as it stands") << "grid";
+}
+
+// A control whose rows are all there, with values of every unusual but valid form, on a
+// station whose layout file an older station wrote (GB18030, CRLF): what the designer does
+// without a change leaves every row and file as it was.
+void TstWeightCheckDes::nothingChangedStoresNothing()
+{
+    QFETCH(QString, action);
+    Design st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    QString ini = QString::fromUtf8(st.folder.readFile(QStringLiteral("kjsz.ini")));
+    ini.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    st.folder.writeFile(QStringLiteral("kjsz.ini"), TextCodec::toGb18030(ini));
+    const QString name = QStringLiteral("lb_maozhong");
+    QVERIFY(st.db.exec(QStringLiteral("delete from dict_sx where 控件名称='%1' and 属性<>'可视'").arg(name)));
+    const QList<std::pair<const char*, const char*>> rows{
+        {"左边距", "$00000010"},        {"上边距", "+12"},        {"高度", "0"},
+        {"宽度", "2147483647"},         {"字体名称", "WenQuanYi Micro Hei"}, {"字体大小", "10"},
+        {"字体大小", "12"},             {"字体及颜色", "-2147483640"},        {"字体类型", "1828304897"},
+        {"填允颜色", "$80000005"},      {"标题", "毛重's \"kg\""},            {"透明", "1"},
+        {"可用", "true"},               {"只读", ""},
+    };
+    for (const auto& [key, value] : rows)
+        QVERIFY(st.db.exec(QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values ('%1', '%2', '%3')")
+                               .arg(name, QString::fromUtf8(key), QString::fromUtf8(value).replace('\'', QStringLiteral("''")))));
+    QVERIFY(st.db.exec(QStringLiteral("insert into dict_sx(控件名称, 属性, 取值) values ('%1', '字体名称', null)").arg(name)));
+    const StoredState before = StoredState::of(st.db, st.folder);
+    ScriptedBoxes boxes;
+    {
+        Tfmweight_check_des d;
+        QWidget* w = d.screen()->control(name);
+        if (action != QLatin1String("open"))
+            drag(d, w);
+        if (action == QLatin1String("font")) {
+            d.setFontChooser([](QFont&, QWidget*) { return true; });
+            d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        } else if (action == QLatin1String("colour")) {
+            d.setColourChooser([](QColor&, QWidget*) { return true; });
+            d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        } else if (action == QLatin1String("grid")) {
+            auto* grid = d.findChild<QTableWidget*>(QStringLiteral("grd_sx"));
+            QTableWidgetItem* width = grid->item(gridRow(d, QStringLiteral("宽度")), 1);
+            width->setText(width->text());
+        }
+    }
+    VERIFY_BOXES(boxes);
+    const QString changed = StoredState::of(st.db, st.folder).differencesFrom(before);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
 }
 
 QTEST_MAIN(TstWeightCheckDes)

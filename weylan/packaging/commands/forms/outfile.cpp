@@ -10,6 +10,7 @@
 #include "weylan/core/unitdm.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -38,8 +39,9 @@ PackImport::Context stationContext()
 {
     bool numeric = false;
     const qlonglong soft = ThisSoftNo.trimmed().toLongLong(&numeric);
+    const QString ini = AppPaths::file(QStringLiteral("LocPara.ini"));
     return {Clock::today(), CurOpNo, numeric ? QVariant(soft) : QVariant(QMetaType(QMetaType::LongLong)),
-            Clock::dateText(), AppPaths::file(QStringLiteral("LocPara.ini"))};
+            Clock::dateText(), ini, PackImport::stationFileEncoding(ini)};
 }
 }
 
@@ -116,7 +118,18 @@ void TFmoutfile::runImport()
     ProgressBar1->setValue(0);
     try {
         // the preview: the file's lines as read, then what is wrong with them
-        const PackImport::Outcome checked = importer.check(path);
+        PackImport::Outcome checked = importer.check(path);
+        if (checked.ambiguous) {
+            // a file that reads both ways: the operator, shown both readings, says which it is
+            const int answer = Msg::box(kCaption, PackImport::encodingQuestion(QFileInfo(path).fileName(), checked),
+                                        Msg::Yes | Msg::No | Msg::Cancel, Msg::Icon::Question);
+            if (answer != Msg::Yes && answer != Msg::No) {
+                Memo1->setPlainText(checked.message);
+                return;
+            }
+            importer.setEncoding(answer == Msg::Yes ? TextCodec::Encoding::Gb18030 : TextCodec::Encoding::Utf8);
+            checked = importer.check(path);
+        }
         Memo1->setPlainText(checked.shown.join(QLatin1Char('\n')));
         if (!checked.ok) {
             showFindings(checked);

@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
@@ -181,6 +182,9 @@ void TPackScreen::buildFields()
     if (!m_d.rowCountLabel.isEmpty()) {
         countLabel = Ui::named<QLabel>(this, "countLabel");
         side()->addWidget(countLabel);
+        // the whole table's count, read again whenever the list's current row changes
+        connect(suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this] { Msg::guard([this] { showRowCount(); }); });
     }
     side()->addStretch(1);
 }
@@ -291,6 +295,11 @@ void TPackScreen::openList(bool all)
                                   params));
     m_foreignList = false;
     reloadGrid();
+    showRowCount();
+}
+
+void TPackScreen::showRowCount()
+{
     if (countLabel)
         countLabel->setText(QStringLiteral("合计:") + QString::number(PackRecords::rowCount(DM->mainConnect, m_d.table))
                             + QStringLiteral("  条"));

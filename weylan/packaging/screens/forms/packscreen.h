@@ -68,6 +68,8 @@ private:
     void buildSwitch();
     void restoreListContext();
     void openList(bool all);
+    // countLabel: "合计:" + the rows of the screen's table (all stations') + "  条".
+    void showRowCount();
     void clear(const QStringList& which);
     void lock(bool on);
     void lookUp(const QString& name);

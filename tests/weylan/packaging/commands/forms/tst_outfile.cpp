@@ -29,6 +29,7 @@ private slots:
     void goodFileIsImportedAfterOneQuestion();
     void deliveryNotesAskTwice();
     void badFileWritesNothingAndAsksNothing();
+    void fileThatReadsBothWaysIsDecidedByTheOperatorOrTheStation();
     void failingDatabaseWritesNothing();
     void fileDialogFillsOrEmptiesThePath();
 
@@ -166,6 +167,52 @@ void TstOutfile::badFileWritesNothingAndAsksNothing()
     QCOMPARE(fx->db.count("OperateLog", "TypeNo='0409'"), 0);
 }
 
+// A products file whose bytes read as GB18030 (稹啊) and as UTF-8 (𡰡): the operator is shown both
+// readings; Cancel imports nothing, "是" imports it as GB18030. A station whose setting says
+// UTF-8 is not asked.
+void TstOutfile::fileThatReadsBothWaysIsDecidedByTheOperatorOrTheStation()
+{
+    const QString path = write(QStringLiteral("products.csv"), QByteArray("Y1,\xF0\xA1\xB0\xA1,690,A\n"));
+    const QString question = QStringLiteral(
+        "文件 products.csv 按GB18030和按UTF-8都能读取，读出的文字不同：\n\n按GB18030读取：\n第1行：Y1,稹啊,690,A\n\n"
+        "按UTF-8读取：\n第1行：Y1,\U00021C21,690,A\n\n按GB18030导入请选“是”，按UTF-8导入请选“否”，不导入请选“取消”。\n"
+        "（本站导入文件的编码可在 LocPara.ini 的 [pdfile] FileEncoding 中设定。）");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(question, Msg::Cancel);
+        TFmoutfile f(DM->mainConnect, Member::Products);
+        f.Edit1->setText(path);
+        f.BitBtn1->click();
+        VERIFY_BOXES(boxes);
+        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("文件 products.csv 按GB18030和按UTF-8都能读取，读出的文字不同，没有导入。"));
+        QCOMPARE(fx->db.count("t_base_pd_t"), 0);
+    }
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(question, Msg::Yes);
+        boxes.expect(QStringLiteral("您确定导入 %1 文件吗 ？").arg(path), Msg::Yes);
+        boxes.expect(QStringLiteral("导入成功！"));
+        TFmoutfile f(DM->mainConnect, Member::Products);
+        f.Edit1->setText(path);
+        f.BitBtn1->click();
+        VERIFY_BOXES(boxes);
+        QCOMPARE(fx->db.scalar("select 产品名称 from t_base_pd_t where 产品编号='Y1'"), QStringLiteral("稹啊"));
+        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("文件编码：GB18030")));
+    }
+    fx->station.writeFile(QStringLiteral("LocPara.ini"), "[pdfile]\nFileEncoding=UTF-8\n");
+    {
+        ScriptedBoxes boxes;
+        boxes.expect(QStringLiteral("您确定导入 %1 文件吗 ？").arg(path), Msg::Yes);
+        boxes.expect(QStringLiteral("导入成功！"));
+        TFmoutfile f(DM->mainConnect, Member::Products);
+        f.Edit1->setText(path);
+        f.BitBtn1->click();
+        VERIFY_BOXES(boxes);
+        QCOMPARE(fx->db.scalar("select 产品名称 from t_base_pd_t where 产品编号='Y1'"), QStringLiteral("\U00021C21"));
+        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("文件编码：UTF-8")));
+    }
+}
+
 // The database refuses the last row: the operator reads the failure, nothing is written and the
 // [pdfile] record is not touched.
 void TstOutfile::failingDatabaseWritesNothing()
@@ -173,6 +220,8 @@ void TstOutfile::failingDatabaseWritesNothing()
     QVERIFY(AddFailingInsert(fx->db, QStringLiteral("t_jhry_chd_t")));
     const QString path = write(QStringLiteral("pickers.txt"), QByteArray("DN1,张三\nDN2,李四\n"));
     ScriptedBoxes boxes;
+    // 张三 and 李四 in UTF-8 read as GB18030 too: the operator says UTF-8
+    boxes.expectPrefix(QStringLiteral("文件 pickers.txt 按GB18030和按UTF-8都能读取"), Msg::No);
     boxes.expect(QStringLiteral("您确定导入 %1 文件吗 ？").arg(path), Msg::Yes);
     boxes.expectPrefix(QStringLiteral("导入失败，没有导入任何数据。\n"));
     TFmoutfile f(DM->mainConnect, Member::PickerNotes);

@@ -30,6 +30,7 @@ private slots:
     void duplicateKeyRefused();
     void sweepScans();
     void sweepFailedSaveKeepsTheScan();
+    void sweepCountFollowsTheTable();
     void recheckScans();
     void deliveryNoteLines();
     void switches();
@@ -322,6 +323,35 @@ void TstPackScreens::sweepFailedSaveKeepsTheScan()
     QCOMPARE(audits("0409"), 0);
     QCOMPARE(box->text(), QStringLiteral("RB-0001"));
     QCOMPARE(carton->text(), QStringLiteral("DN001234-0012"));
+}
+
+// 合计 counts the whole table (other stations' scans too): read again after every saved scan and
+// whenever the current row of the list changes.
+void TstPackScreens::sweepCountFollowsTheTable()
+{
+    TPackScreen s(*PackDescriptions::byFormClass(QStringLiteral("Tfmunitsweep")));
+    s.show();
+    QCOMPARE(s.countLabel->text(), QStringLiteral("合计:0  条"));
+    auto otherStationScans = [this](const QString& box) {
+        QVERIFY(fx->db.exec(QStringLiteral("insert into t_boxsweep_t(周转箱箱号,标准箱箱号,标志) values ('%1','X-1','0')").arg(box)));
+    };
+    otherStationScans(QStringLiteral("RB-0101"));
+    otherStationScans(QStringLiteral("RB-0102"));
+    QLineEdit* box = s.edit(QStringLiteral("周转箱箱号"));
+    QLineEdit* carton = s.edit(QStringLiteral("标准箱箱号"));
+    for (const QString& b : {QStringLiteral("RB-0001"), QStringLiteral("RB-0002")}) {
+        box->setText(b);
+        carton->setText(label(QStringLiteral("DN001234"), QStringLiteral("0012")));
+        pressEnter(carton);
+        QCOMPARE(s.countLabel->text(), QStringLiteral("合计:%1  条").arg(fx->db.count(QStringLiteral("t_boxsweep_t"))));
+    }
+    QCOMPARE(s.countLabel->text(), QStringLiteral("合计:4  条"));
+    otherStationScans(QStringLiteral("RB-0103"));
+    QTest::mouseClick(s.button("ToolButton14"), Qt::LeftButton); // 首项
+    QCOMPARE(s.countLabel->text(), QStringLiteral("合计:5  条"));
+    otherStationScans(QStringLiteral("RB-0104"));
+    QTest::mouseClick(s.button("ToolButton16"), Qt::LeftButton); // 后项
+    QCOMPARE(s.countLabel->text(), QStringLiteral("合计:6  条"));
 }
 
 // The re-check scan: a hand-typed box number as typed, a label as its short form, 数量 1.
