@@ -540,7 +540,7 @@ void TstScaleFrame::readerPurgesShowsCountsAndHooks()
 {
     ReaderFixture f;
     const QByteArray frame("\x02+012340\r\n", 10);
-    // an indicator gives its first reading once four frames in a row agree (each window begins
+    // an indicator gives its first reading once four frames agree (each window begins
     // where the purge left the stream): two in the first window, one in the second, two in the
     // third
     f.port.deliverStream(stream(frame, 40));
