@@ -1,6 +1,8 @@
 #include "tools/indicator-sim/linedamage.h"
 
 #include <QList>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 int pick(std::mt19937& random, int from, int to)
@@ -17,6 +19,31 @@ QList<int> digitPlaces(const IndicatorFormat& f, const QByteArray& frame)
             places << k;
     return places;
 }
+
+// Two neighbouring digits of the weight that differ change places: in the characters (ASCII) or
+// in the digits the bytes carry (BCD). A weight without two such digits stays whole.
+void swapDigits(const IndicatorFormat& f, QByteArray& b, std::mt19937& random)
+{
+    const int first = 1 + f.spaceNumber;
+    const int count = std::min(f.validNumber, int(b.size()) - first);
+    if (count <= 0)
+        return;
+    QByteArray digits;
+    if (f.storeFormat == 0)
+        digits = b.mid(first, count);
+    else
+        digits = b.mid(first, count).toHex();
+    QList<int> pairs;
+    for (int k = 0; k + 1 < digits.size(); ++k)
+        if (digits[k] != digits[k + 1] && std::isdigit(static_cast<unsigned char>(digits[k]))
+            && std::isdigit(static_cast<unsigned char>(digits[k + 1])))
+            pairs << k;
+    if (pairs.isEmpty())
+        return;
+    const int k = pairs[pick(random, 0, int(pairs.size()) - 1)];
+    std::swap(digits[k], digits[k + 1]);
+    b.replace(first, count, f.storeFormat == 0 ? digits : QByteArray::fromHex(digits));
+}
 }
 
 bool LineDamages::kindOf(const QString& name, LineDamage* kind)
@@ -26,6 +53,7 @@ bool LineDamages::kindOf(const QString& name, LineDamage* kind)
         {QStringLiteral("start-before"), LineDamage::StartBefore}, {QStringLiteral("start-inside"), LineDamage::StartInside},
         {QStringLiteral("blank"), LineDamage::DigitBlank},       {QStringLiteral("nul"), LineDamage::DigitNul},
         {QStringLiteral("point"), LineDamage::DigitPoint},       {QStringLiteral("letters"), LineDamage::Letters},
+        {QStringLiteral("swap"), LineDamage::SwapDigits},
     };
     for (const auto& [n, k] : names) {
         if (n == name.toLower()) {
@@ -84,6 +112,9 @@ QByteArray LineDamages::damaged(const IndicatorFormat& f, const QByteArray& fram
         }
         break;
     }
+    case LineDamage::SwapDigits:
+        swapDigits(f, b, random);
+        break;
     }
     return b;
 }
@@ -94,5 +125,37 @@ QByteArray LineDamages::textFrame(const IndicatorFormat& f, const QString& text)
     const QByteArray t = text.toLatin1().right(f.validNumber);
     const QByteArray field = QByteArray(f.validNumber - t.size(), ' ') + t;
     b.replace(1 + f.spaceNumber, f.validNumber, field);
+    return b;
+}
+
+DamagingLine::DamagingLine(QList<LineDamage> kinds, double rate, int repeat, unsigned seed)
+    : m_kinds(std::move(kinds)),
+      m_repeat(std::max(repeat, 1)),
+      m_random(seed)
+{
+    // A damage begun on a clean frame covers `repeat` frames: of the frames, the share `rate`
+    // is damaged when a clean frame begins one with this chance.
+    const double r = std::clamp(rate, 0.0, 1.0);
+    m_start = r >= 1 ? 1 : r / (m_repeat * (1 - r) + r);
+}
+
+QByteArray DamagingLine::pass(const IndicatorFormat& f, const QByteArray& frame, bool* damaged)
+{
+    if (damaged)
+        *damaged = false;
+    if (m_kinds.isEmpty())
+        return frame;
+    if (m_left == 0) {
+        if (std::uniform_real_distribution<double>(0, 1)(m_random) >= m_start)
+            return frame;
+        m_kind = m_kinds[pick(m_random, 0, int(m_kinds.size()) - 1)];
+        m_place = unsigned(m_random());
+        m_left = m_repeat;
+    }
+    --m_left;
+    std::mt19937 place(m_place);
+    const QByteArray b = LineDamages::damaged(f, frame, m_kind, place);
+    if (damaged)
+        *damaged = b != frame;
     return b;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <random>
 
@@ -15,11 +16,12 @@ enum class LineDamage {
     DigitNul,     // ... into a NUL (ASCII)
     DigitPoint,   // ... into a decimal point (ASCII)
     Letters,      // one or two bytes of the weight turn into letters (ASCII)
+    SwapDigits,   // two neighbouring digits of the weight change places (ASCII and BCD)
 };
 
 namespace LineDamages {
-// "drop", "start-gap", "start-before", "start-inside", "blank", "nul", "point", "letters";
-// false for another name.
+// "drop", "start-gap", "start-before", "start-inside", "blank", "nul", "point", "letters",
+// "swap"; false for another name.
 bool kindOf(const QString& name, LineDamage* kind);
 // `frame` (made with `f`) as the line delivers it with one damage of `kind` at a random place.
 // A digit damage of a BCD frame leaves it whole.
@@ -28,3 +30,24 @@ QByteArray damaged(const IndicatorFormat& f, const QByteArray& frame, LineDamage
 // weight bytes hold the text right-aligned with blanks before it (ASCII).
 QByteArray textFrame(const IndicatorFormat& f, const QString& text);
 }
+
+// A noisy line: it damages a share of the frames that pass it, and a disturbance may last: a
+// damage repeats on the frames after it, the same kind at the same place (`repeat` frames in
+// all), as two frames in a row with a byte lost at the same place.
+class DamagingLine {
+public:
+    // `rate`: the share of the frames damaged (0 to 1), counting the repeated ones; `repeat`: 1
+    // or more.
+    DamagingLine(QList<LineDamage> kinds, double rate, int repeat, unsigned seed);
+    // `frame` (made with `f`) as the line delivers it; `damaged` tells whether it was damaged.
+    QByteArray pass(const IndicatorFormat& f, const QByteArray& frame, bool* damaged = nullptr);
+
+private:
+    QList<LineDamage> m_kinds;
+    double m_start = 0;  // chance that a clean frame begins a damage
+    int m_repeat = 1;
+    std::mt19937 m_random;
+    int m_left = 0;      // frames of the current damage still to come
+    LineDamage m_kind = LineDamage::DropByte;
+    unsigned m_place = 0; // the seed that puts the damage at the same place again
+};

@@ -29,20 +29,23 @@ const char* kDescription =
     "ValidNumber = --valid, StoreFormat = 0 (ascii) or 1 (bcd), Serial = 0 when --reversed,\n"
     "and Decimal = --decimals.\n"
     "\n"
-    "Weight profiles: constant (--weight), ramp (--weight to --to over --ramp-seconds),\n"
+    "Weight profiles: constant (--weight), ramp (--weight for --ramp-start seconds, then to\n"
+    "--to over --ramp-seconds),\n"
     "steps (--steps held --hold seconds each; the last stays), noise (--weight); --noise adds\n"
     "a uniform deviation of up to that much to any profile.\n"
     "\n"
-    "A noisy line: --damage drop|start-gap|start-before|start-inside|blank|nul|point|letters\n"
+    "A noisy line: --damage drop|start-gap|start-before|start-inside|blank|nul|point|letters|swap\n"
     "(several separated by commas, one picked at random each time) damages that share of the\n"
-    "frames (--damage-rate, default 0.3). --text OL sends an indicator's text (an overload)\n"
-    "in place of the weight.\n"
+    "frames (--damage-rate, default 0.3); --damage-repeat n repeats each damage on the frames\n"
+    "after it, n frames in all, the same kind at the same place. --text OL sends an\n"
+    "indicator's text (an overload) in place of the weight.\n"
     "\n"
     "Examples:\n"
     "  weylan-indicator-sim /dev/ttyUSB0 --protocl 4800,Even,7,1 --weight 12.34\n"
     "  weylan-indicator-sim /tmp/A --profile steps --steps 0,5.2,25.18,0 --hold 3\n"
     "  weylan-indicator-sim /tmp/A --format bcd --start-tag 255 --space 0 --valid 3 --reversed\n"
     "  weylan-indicator-sim /tmp/A --weight 12.34 --damage drop,start-inside --damage-rate 0.3\n"
+    "  weylan-indicator-sim /tmp/A --rate 10 --profile ramp --weight 35730 --to 0 --ramp-start 3 --ramp-seconds 6\n"
     "  weylan-indicator-sim - --count 3 --weight 1.5 | xxd";
 
 struct Options {
@@ -57,6 +60,7 @@ struct Options {
     bool print = false;
     QList<LineDamage> damage;
     double damageRate = 0.3;
+    long long damageRepeat = 1;
     QString text;
 };
 
@@ -115,6 +119,7 @@ bool parse(const QStringList& args, Options& o, QString* error)
     opt(QStringLiteral("weight"), QStringLiteral("Weight, or the start of a ramp (default 0)."), QStringLiteral("w"));
     opt(QStringLiteral("to"), QStringLiteral("End of a ramp."), QStringLiteral("w"));
     opt(QStringLiteral("ramp-seconds"), QStringLiteral("Duration of a ramp (default 10)."), QStringLiteral("s"));
+    opt(QStringLiteral("ramp-start"), QStringLiteral("Seconds the weight holds before the ramp (default 0)."), QStringLiteral("s"));
     opt(QStringLiteral("steps"), QStringLiteral("Weights of a steps profile, comma-separated."), QStringLiteral("w,w,..."));
     opt(QStringLiteral("hold"), QStringLiteral("Seconds each step holds (default 2)."), QStringLiteral("s"));
     opt(QStringLiteral("noise"), QStringLiteral("Largest random deviation added to the weight (default 0)."), QStringLiteral("w"));
@@ -122,8 +127,9 @@ bool parse(const QStringList& args, Options& o, QString* error)
     opt(QStringLiteral("count"), QStringLiteral("Frames to send, then end (default: until stopped)."), QStringLiteral("n"));
     opt(QStringLiteral("seconds"), QStringLiteral("Seconds to send, then end (default: until stopped)."), QStringLiteral("s"));
     p.addOption(QCommandLineOption(QStringLiteral("print"), QStringLiteral("Also print each frame in hexadecimal on standard error.")));
-    opt(QStringLiteral("damage"), QStringLiteral("Line damage: drop, start-gap, start-before, start-inside, blank, nul, point, letters (comma-separated)."), QStringLiteral("kinds"));
+    opt(QStringLiteral("damage"), QStringLiteral("Line damage: drop, start-gap, start-before, start-inside, blank, nul, point, letters, swap (comma-separated)."), QStringLiteral("kinds"));
     opt(QStringLiteral("damage-rate"), QStringLiteral("Share of the frames damaged (default 0.3)."), QStringLiteral("p"));
+    opt(QStringLiteral("damage-repeat"), QStringLiteral("Frames each damage lasts, the same at the same place (default 1)."), QStringLiteral("n"));
     opt(QStringLiteral("text"), QStringLiteral("Send this text in place of the weight (an overload: OL, ------, OVER)."), QStringLiteral("text"));
     p.process(args);
 
@@ -181,7 +187,8 @@ bool parse(const QStringList& args, Options& o, QString* error)
         return false;
     }
     if (!number(p, QStringLiteral("weight"), &w.weight, error) || !number(p, QStringLiteral("to"), &w.to, error)
-        || !number(p, QStringLiteral("ramp-seconds"), &w.rampSeconds, error) || !number(p, QStringLiteral("hold"), &w.holdSeconds, error)
+        || !number(p, QStringLiteral("ramp-seconds"), &w.rampSeconds, error)
+        || !number(p, QStringLiteral("ramp-start"), &w.rampStart, error) || !number(p, QStringLiteral("hold"), &w.holdSeconds, error)
         || !number(p, QStringLiteral("noise"), &w.noise, error) || !number(p, QStringLiteral("rate"), &o.rate, error)
         || !number(p, QStringLiteral("seconds"), &o.seconds, error))
         return false;
@@ -223,6 +230,12 @@ bool parse(const QStringList& args, Options& o, QString* error)
         *error = QStringLiteral("--damage-rate must be 0 to 1");
         return false;
     }
+    if (!whole(p, QStringLiteral("damage-repeat"), &o.damageRepeat, error))
+        return false;
+    if (o.damageRepeat < 1 || o.damageRepeat > 1000) {
+        *error = QStringLiteral("--damage-repeat must be 1 to 1000");
+        return false;
+    }
     o.text = p.value(QStringLiteral("text"));
     if (!o.text.isEmpty() && f.storeFormat != 0) {
         *error = QStringLiteral("--text needs --format ascii");
@@ -258,6 +271,7 @@ int main(int argc, char** argv)
     });
 
     std::mt19937 random(o.seed);
+    DamagingLine line(o.damage, o.damageRate, int(o.damageRepeat), o.seed);
     QElapsedTimer clock;
     clock.start();
     long long sent = 0;
@@ -270,12 +284,8 @@ int main(int argc, char** argv)
         if (o.count > 0)
             due = std::min(due, o.count);
         for (; sent < due; ++sent) {
-            QByteArray frame = o.text.isEmpty() ? IndicatorFrames::frame(o.format, o.profile.at(t, random))
-                                                : LineDamages::textFrame(o.format, o.text);
-            if (!o.damage.isEmpty() && std::uniform_real_distribution<double>(0, 1)(random) < o.damageRate) {
-                const LineDamage d = o.damage[std::uniform_int_distribution<int>(0, int(o.damage.size()) - 1)(random)];
-                frame = LineDamages::damaged(o.format, frame, d, random);
-            }
+            const QByteArray frame = line.pass(o.format, o.text.isEmpty() ? IndicatorFrames::frame(o.format, o.profile.at(t, random))
+                                                                         : LineDamages::textFrame(o.format, o.text));
             if (o.print)
                 std::fprintf(stderr, "%s\n", frame.toHex(' ').constData());
             if (toStdout) {

@@ -25,12 +25,14 @@ double WeightProfile::at(double seconds, std::mt19937& random) const
     case Kind::Constant:
     case Kind::Noise:
         break;
-    case Kind::Ramp:
-        if (rampSeconds <= 0 || seconds >= rampSeconds)
+    case Kind::Ramp: {
+        const double s = seconds - rampStart;
+        if (rampSeconds <= 0 || s >= rampSeconds)
             w = to;
         else
-            w = weight + (to - weight) * std::max(0.0, seconds) / rampSeconds;
+            w = weight + (to - weight) * std::max(0.0, s) / rampSeconds;
         break;
+    }
     case Kind::Steps:
         if (!steps.isEmpty()) {
             const qsizetype i = holdSeconds > 0 ? qsizetype(std::max(0.0, seconds) / holdSeconds) : steps.size();

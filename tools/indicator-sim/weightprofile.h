@@ -5,7 +5,7 @@
 
 // The weight an indicator shows over time.
 //   constant: `weight` all the time
-//   ramp:     from `weight` to `to` over `rampSeconds`, then `to`
+//   ramp:     `weight` for `rampStart` seconds, then to `to` over `rampSeconds`, then `to`
 //   steps:    each of `steps` held for `holdSeconds`, the last one for ever
 //   noise:    `weight`
 // `noise` (0 for none) adds a uniform deviation of up to that much to any profile.
@@ -15,6 +15,7 @@ struct WeightProfile {
     double weight = 0;
     double to = 0;
     double rampSeconds = 10;
+    double rampStart = 0;
     QList<double> steps;
     double holdSeconds = 2;
     double noise = 0;

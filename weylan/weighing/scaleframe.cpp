@@ -186,76 +186,72 @@ std::optional<QString> ScaleFrames::ReadingOf(const QString& weightText, bool se
 }
 
 namespace {
-// A start byte of the window whose frame is whole, and what its weight field holds.
+// A start byte of the window whose weight field is whole, and what the field holds.
 struct Candidate {
-    int start = 0;
-    int last = 0;  // last position of the weight
     bool overload = false;
-    ScaleFrames::FieldReading field;
+    int last = 0; // last position of the weight
+    ScaleFrames::FrameRead frame;
 };
 
-// Frames of one shape in a window, and their readings.
-struct FrameGroup {
-    std::optional<FieldShape> shape;  // the shape admitted
-    FieldShape firstShape;
-    QStringList readings;
-    double firstValue = 0;
-
-    void add(const ScaleFrames::FieldReading& r)
-    {
-        if (!shape)
-            shape = r.Shape;
-        if (readings.isEmpty()) {
-            firstShape = r.Shape;
-            firstValue = r.Value;
-        }
-        readings << r.Reading;
-    }
-    bool admits(const FieldShape& s) const { return !shape || shape->admits(s); }
-    // The reading all frames give (frames of one window that disagree are line damage: a
-    // damaged frame may give the same wrong weight as the one before it).
-    std::optional<QString> agreed() const
-    {
-        if (readings.isEmpty() || readings.count(readings.first()) != readings.size())
-            return std::nullopt;
-        return readings.first();
-    }
-};
-
-// The shape most frames of the window have; of equally many, one without a point, then one
-// with the point where the decimals put it, then one without sign and padding (a byte lost or
-// gained moves an end or line byte, a blank or a sign into the field), then the first one's.
-std::optional<FieldShape> commonShape(const QList<Candidate>& candidates, int decimal)
+// How usual a field's shape is for an indicator: no point, then the point where the decimals
+// put it (a digit turned into a point is more likely than a point lost); no sign, padding or
+// end bytes in the field (a byte lost or gained moves an end or line byte, a blank or a sign
+// into the field).
+int plausibility(const FieldShape& shape, int decimal)
 {
-    std::optional<FieldShape> best;
-    int bestScore = 0;
-    for (const Candidate& c : candidates) {
-        if (c.overload)
-            continue;
-        int n = 0;
-        for (const Candidate& d : candidates)
-            n += !d.overload && d.field.Shape == c.field.Shape;
-        const FieldShape& shape = c.field.Shape;
-        // a digit turned into a point is more likely than a point lost
-        const int point = shape.PointDigits < 0 ? 2 : shape.PointDigits == decimal ? 1 : 0;
-        const bool plain = !shape.Sign && !shape.LeadingBlanks && shape.TrailingBlanks == 0;
-        const int score = 8 * n + 2 * point + (plain ? 1 : 0);
+    const int point = shape.PointDigits < 0 ? 2 : shape.PointDigits == decimal ? 1 : 0;
+    const bool plain = !shape.Sign && !shape.LeadingBlanks && shape.TrailingBlanks == 0;
+    return 2 * point + (plain ? 1 : 0);
+}
+
+// The shape most of the frames have; of equally many, the more usual one, then the first one's.
+FieldShape commonShape(const QList<ScaleFrames::FrameRead>& frames, int decimal)
+{
+    FieldShape best = frames.first().shape;
+    int bestScore = -1;
+    for (const ScaleFrames::FrameRead& c : frames) {
+        const int n = int(std::count_if(frames.begin(), frames.end(), [&](const ScaleFrames::FrameRead& d) { return d.shape == c.shape; }));
+        const int score = 8 * n + plausibility(c.shape, decimal);
         if (score > bestScore) {
-            best = c.field.Shape;
+            best = c.shape;
             bestScore = score;
         }
     }
     return best;
 }
+
+// Where a frame stands against the frame length and last byte the indicator's frames taught.
+ScaleFrames::FrameFit fitOf(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled, int start, int last,
+                            const FrameLayout& known, int startTag)
+{
+    using Fit = ScaleFrames::FrameFit;
+    if (known.Length <= 0)
+        return Fit::Unknown;
+    const int kReceived = ScaleFrames::kReceivedBytes;
+    const int end = start + known.Length - 1; // last position of the frame
+    // the line paused inside the frame: it is shorter than the indicator's
+    for (int p = last + 1; p <= std::min(end, kReceived); ++p)
+        if (!filled[size_t(p - 1)])
+            return Fit::Misfit;
+    if (end > kReceived)
+        return Fit::Cut;
+    if (known.Ending >= 0 && window[size_t(end - 1)] != known.Ending)
+        return Fit::Misfit;
+    // after it: the next frame's start byte, a pause, or the end of the window
+    const int next = end + 1;
+    if (next <= kReceived && filled[size_t(next - 1)] && window[size_t(next - 1)] != startTag)
+        return Fit::Misfit;
+    return Fit::Whole;
+}
 }
 
 ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled,
-                                                   const FrameFormat& f, const std::optional<FieldShape>& known)
+                                                   const FrameFormat& f, const FrameLayout& known)
 {
     WindowReading out;
     if (f.ReceiveNumber > kWindowSize)
         return out;
-    // every start byte whose frame is whole and holds a weight or an overload text
+    // every start byte whose weight field is whole and holds a weight or an overload text
     QList<Candidate> candidates;
     for (int i = 1; i <= kWindowSize - 1; ++i) { // position of a start byte
         if (window[size_t(i - 1)] != f.StartTag)
@@ -271,61 +267,108 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
             continue;
         const QString text = WeightText(window.data() + i + f.SpaceNumber, f.ValidNumber, f.StoreFormat);
         Candidate c;
-        c.start = i;
         c.last = last;
+        c.frame.start = i;
         if (f.StoreFormat == 0 && IsOverloadText(text)) {
             c.overload = true;
         } else if (std::optional<FieldReading> r = ReadField(text, f.Serial, f.Decimal)) {
-            c.field = *r;
+            c.frame.reading = r->Reading;
+            c.frame.value = r->Value;
+            c.frame.shape = r->Shape;
         } else {
             continue; // line noise: the next start byte may begin a frame
         }
         candidates << c;
     }
+    out.wellFormed = !candidates.isEmpty();
     if (std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.overload; })) {
         out.kind = WindowReading::Kind::Overload;
         return out;
     }
-    // `usual`: frames of the known shape (without one: of the shape most frames have), each
-    // beginning after the weight of the one before; `other`: with a known shape, the frames of
-    // the first other shape. A frame is contested when a start byte inside it begins another
-    // frame of its shape: a stray start byte just before a frame reads a frame too (BCD: 20012
-    // for 1234). The frames nothing contests decide; only without them do the contested ones.
-    FrameGroup usual, other, usualContested, otherContested;
-    usual.shape = usualContested.shape = known ? known : commonShape(candidates, f.Decimal);
-    auto contested = [&](const Candidate& c, const FieldShape& shape) {
-        return std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& d) {
-            return d.start > c.start && d.start <= c.last && !d.overload && shape.admits(d.field.Shape);
-        });
+
+    // each frame as far as the window shows it, and how it fits what the indicator taught
+    for (Candidate& c : candidates) {
+        FrameRead& fr = c.frame;
+        for (int p = c.last + 1; p <= kReceivedBytes; ++p) {
+            if (!filled[size_t(p - 1)] || window[size_t(p - 1)] == f.StartTag) {
+                fr.length = p - fr.start;
+                // a last byte after the weight (an end or line byte, a check byte)
+                if (p - 1 > c.last)
+                    fr.ending = window[size_t(p - 2)];
+                break;
+            }
+        }
+        fr.fit = fitOf(window, filled, fr.start, c.last, known, f.StartTag);
+        fr.usual = fr.fit != FrameFit::Misfit && (!known.Shape || known.Shape->admits(fr.shape));
+    }
+
+    // Frames that overlap: the better one stays (see the header). Readings of the frames that
+    // overlap nothing back the frames that give them.
+    const auto overlaps = [&](int a, int b) {
+        const Candidate& x = candidates[a];
+        const Candidate& y = candidates[b];
+        return (x.frame.start < y.frame.start && y.frame.start <= x.last) || (y.frame.start < x.frame.start && x.frame.start <= y.last);
     };
-    int next = 1;
-    for (const Candidate& c : candidates) {
-        if (c.start < next)
+    const int n = int(candidates.size());
+    QList<bool> alone(n, true);
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (overlaps(a, b))
+                alone[a] = alone[b] = false;
+    const auto score = [&](int a) {
+        const FrameRead& fr = candidates[a].frame;
+        int backing = 0;
+        for (int b = 0; b < n; ++b)
+            backing += b != a && alone[b] && candidates[b].frame.reading == fr.reading;
+        return std::array<int, 5>{fr.fit != FrameFit::Misfit, !known.Shape || known.Shape->admits(fr.shape),
+                                  fr.fit == FrameFit::Whole, plausibility(fr.shape, f.Decimal), backing};
+    };
+    QList<bool> dropped(n, false);
+    for (int a = 0; a < n; ++a) {
+        if (alone[a])
             continue;
-        if (usual.admits(c.field.Shape)) {
-            (contested(c, *usual.shape) ? usualContested : usual).add(c.field);
-            next = c.last + 1;
-        } else if (known && other.admits(c.field.Shape)) {
-            // a frame of another shape may hide a whole one behind its start byte: scan on
-            if (!other.shape)
-                other.shape = otherContested.shape = c.field.Shape;
-            (contested(c, *other.shape) ? otherContested : other).add(c.field);
+        for (int b = a + 1; b < n; ++b) {
+            if (!overlaps(a, b))
+                continue;
+            const auto sa = score(a), sb = score(b);
+            if (sa > sb) {
+                dropped[b] = true;
+            } else if (sb > sa) {
+                dropped[a] = true;
+            } else if (candidates[b].frame.start <= candidates[a].frame.start + f.SpaceNumber) {
+                dropped[a] = dropped[b] = true; // a start byte in the other's skipped bytes: both doubtful
+            } else {
+                dropped[b] = true;           // a weight byte equal to the start value
+            }
         }
     }
-    const FrameGroup& g = !usual.readings.isEmpty()            ? usual
-                          : !usualContested.readings.isEmpty() ? usualContested
-                          : !other.readings.isEmpty()          ? other
-                                                               : otherContested;
-    const std::optional<QString> reading = g.agreed();
-    if (!reading)
+    for (int a = 0; a < n; ++a)
+        if (!dropped[a])
+            out.frames << candidates[a].frame;
+    if (out.frames.isEmpty())
         return out;
     out.kind = WindowReading::Kind::Weight;
-    out.reading = *reading;
-    out.value = g.firstValue;
-    out.shape = g.firstShape;
-    out.usualShape = &g == &usual || &g == &usualContested;
-    out.contested = &g == &usualContested || &g == &otherContested;
-    out.frames = int(g.readings.count(*reading));
+
+    // the reading the window stands for
+    QList<FrameRead> group;
+    for (const FrameRead& fr : out.frames)
+        if (fr.usual)
+            group << fr;
+    out.usualShape = !group.isEmpty();
+    if (group.isEmpty()) {
+        for (const FrameRead& fr : out.frames)
+            if (fr.shape == out.frames.first().shape)
+                group << fr;
+    } else if (!known.Shape) {
+        const FieldShape common = commonShape(group, f.Decimal);
+        group.erase(std::remove_if(group.begin(), group.end(), [&](const FrameRead& fr) { return !(fr.shape == common); }), group.end());
+    }
+    out.shape = group.first().shape;
+    out.value = group.first().value;
+    if (std::all_of(group.begin(), group.end(), [&](const FrameRead& fr) { return fr.reading == group.first().reading; })) {
+        out.reading = group.first().reading;
+        out.frameCount = int(group.size());
+    }
     return out;
 }
 
@@ -340,7 +383,7 @@ std::optional<QString> ScaleFrames::ParseWindow(const std::array<std::uint8_t, 5
                                                 const FrameFormat& f)
 {
     const WindowReading r = ReadWindow(window, filled, f);
-    if (r.kind != WindowReading::Kind::Weight)
+    if (r.kind != WindowReading::Kind::Weight || r.reading.isEmpty())
         return std::nullopt;
     return r.reading;
 }

@@ -23,6 +23,17 @@ struct FieldShape {
     bool admits(const FieldShape& s) const;
 };
 
+// What the frames of an indicator taught beyond the frame settings, which name neither an end
+// byte nor a length: the shape of the weight field, the frame's length (from a start byte to the
+// next frame's, or to the pause after it) and its last byte, when that comes after the weight
+// and stays the same whatever the weight (an end byte, not a check byte). A frame that differs
+// lost or gained a byte, or its start byte is not the frame's own.
+struct FrameLayout {
+    std::optional<FieldShape> Shape;
+    int Length = 0;   // 0: not known
+    int Ending = -1;  // the frame's last byte; -1: not known, or not always the same
+};
+
 // Where the automatic weighing stands for the vehicle on a scale.
 enum class AutoFlagState {
     Armed = 0,    // the next vehicle standing still above the start weight is weighed
@@ -44,7 +55,7 @@ struct ScaleFrameState {
     int StableCount = 0;                           // windows in a row that gave Reading
     QDateTime StableSince;                         // set by the automatic weighing
     AutoFlagState AutoFlag = AutoFlagState::Armed;
-    std::optional<FieldShape> Shape;               // the weight field of readings shown so far
+    FrameLayout Layout;                            // what the indicator's frames taught
 };
 
 // The states of scale 1 and scale 2 for the whole run.
@@ -110,37 +121,65 @@ bool IsWeightText(const QString& text);
 // ("------").
 bool IsOverloadText(const QString& text);
 
+// How a frame read in a window stands against what the indicator's frames taught.
+enum class FrameFit {
+    Unknown,  // no frame length known yet
+    Whole,    // as long as the indicator's frames, ending as they do, then the next frame or a pause
+    Cut,      // as far as the window shows it, like the indicator's frames; it runs past the window
+    Misfit,   // shorter or longer than the indicator's frames, or ending otherwise
+};
+
+// One frame of a window: a start byte whose weight field is whole and holds a weight.
+struct FrameRead {
+    int start = 0;           // position of the start byte (1-24)
+    QString reading;         // as shown
+    double value = 0;        // the weight the reading shows, for the take
+    FieldShape shape;
+    FrameFit fit = FrameFit::Unknown;
+    bool usual = true;       // the field has the indicator's shape and the frame is no misfit
+    // As the window shows it: the bytes from the start byte to the next start byte or to a
+    // pause of the line after the weight (0: the window ends first), and the last of them when
+    // it comes after the weight (-1: none).
+    int length = 0;
+    int ending = -1;
+};
+
 // What one complete window gives.
 struct WindowReading {
     enum class Kind { None, Weight, Overload };
     Kind kind = Kind::None;
-    QString reading;          // Weight: the reading as shown
-    double value = 0;         // Weight: the weight it shows
-    FieldShape shape;         // Weight: the shape of the frame read
-    bool usualShape = true;   // Weight: the shape is one the indicator is known to send
-    bool contested = false;   // Weight: every frame read has a start byte inside that begins another
-    int frames = 0;           // frames of the window that gave the reading
+    // Weight: the frames read, in the order the line sent them; no two of them share a byte.
+    QList<FrameRead> frames;
+    // Weight: the reading the window stands for: the frames of the indicator's shape (while
+    // nothing is known: of the shape most frames have), else those of the first other shape;
+    // empty when they disagree.
+    QString reading;
+    double value = 0;
+    FieldShape shape;
+    bool usualShape = true;  // the frames of the reading have the indicator's shape
+    int frameCount = 0;      // frames that gave the reading
+    bool wellFormed = false; // a start byte began a whole weight field or an overload text
 };
 
 // Reads a complete window. Nothing when ReceiveNumber is above 50.
 //
-// A start byte begins a frame when its frame is whole in the received bytes (not past the 24
-// received bytes, nor in places this cycle's chunks did not fill: `filled`) and its weight field
-// is a weight or an overload text; any other start byte is passed over (line noise). An
-// overload text in any frame makes the window an overload. The frames read are those of the
-// indicator's field shape (`known`; while nothing is known, the shape most frames of the
-// window have, of equally many one without a point, then one with `Decimal` digits after it,
-// then one without sign and padding, then the first frame's), from the first one on, each
-// beginning after the weight of the one before; a frame of another shape (a damaged frame, or
-// a start value inside a frame) is passed over. The window gives a reading when all these
-// frames give it: frames of one window that disagree are line damage. A frame inside which a
-// start byte begins another frame of the shape (a stray start byte just before a frame reads a
-// frame too) is left out while frames free of that are there; the window is `contested` when
-// only such frames gave the reading. When no frame has the known shape, the frames of the first
-// other shape are read the same way with usualShape false (an indicator may change its field;
-// the reader wants more windows then).
+// A start byte begins a frame when its weight field is whole in the received bytes (not past
+// the 24 received bytes, nor in places this cycle's chunks did not fill: `filled`) and holds a
+// weight or an overload text; any other start byte is passed over (line noise). An overload
+// text in any frame makes the window an overload. Each frame is measured against `known`
+// (FrameFit, FrameRead::usual).
+//
+// Two frames overlap when the start byte of one stands in the other's skipped bytes or weight:
+// one of them is no frame of the indicator. The better one stays: one that fits what the
+// indicator's frames taught, of the indicator's field shape, seen whole, of a more usual shape
+// (no point or the point where the decimals put it; no sign, padding or end bytes in the
+// field), whose reading frames of the window that overlap nothing give too. Of two equal ones, a
+// start byte inside the other's weight is a weight byte that equals the start value (BCD), so
+// the outer one stays; a start byte inside the other's skipped bytes makes both doubtful (a
+// stray start byte before a frame, or a start byte in place of one of its bytes), and neither
+// stays: such a start byte never gives a reading that the frame it stands before would not.
 WindowReading ReadWindow(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled,
-                         const FrameFormat& f, const std::optional<FieldShape>& known = std::nullopt);
+                         const FrameFormat& f, const FrameLayout& known = {});
 
 // The reading of a window when nothing is known of the indicator's field (all 24 bytes filled
 // unless `filled` says otherwise): ReadWindow's reading, or nothing for a window that gives no

@@ -65,7 +65,10 @@ void ScaleReader::portOpened()
 {
     m_problem.clear();
     m_lastChunkAt = -1;
-    m_run = 0;
+    m_usual.clear();
+    m_odd.clear();
+    if (m_mode == Mode::None)
+        m_shownAt = nowMs();
     m_watch.start();
 }
 
@@ -80,9 +83,14 @@ void ScaleReader::clearReading()
 {
     m_state.Reading.clear();
     m_state.StableCount = 0;
+    m_mode = Mode::None;
     m_shown.clear();
-    m_run = 0;
-    m_learning.clear();
+    m_shownAt = nowMs();
+    m_newestShown = false;
+    m_othersSince = 0;
+    m_recent.clear();
+    m_usual.clear();
+    m_odd.clear();
     if (m_show)
         m_show(QString());
 }
@@ -95,7 +103,7 @@ qint64 ScaleReader::pauseLimit() const
 
 bool ScaleReader::isFresh() const
 {
-    if (m_shown.isEmpty() || !m_problem.isEmpty())
+    if (m_mode != Mode::Weight || !m_newestShown || !m_problem.isEmpty())
         return false;
     if (m_windows - m_shownWindow > 1)
         return false;
@@ -140,6 +148,140 @@ void ScaleReader::receiveData(const QByteArray& chunk)
     Msg::guard([&] { handle(chunk); });
 }
 
+void ScaleReader::Run::add(const ScaleFrames::FrameRead& f, bool byLength)
+{
+    // a frame the window shows only in part may have any length
+    if (frames == 0 || f.reading != reading || !(f.shape == shape) || (byLength && f.length && length && f.length != length)) {
+        clear();
+        reading = f.reading;
+        shape = f.shape;
+        length = f.length;
+        value = f.value;
+    }
+    ++frames;
+    if (!length)
+        length = f.length;
+    seen.append({f.length, f.ending, f.reading});
+    if (seen.size() > 6)
+        seen.removeFirst();
+}
+
+std::optional<ScaleReader::Run> ScaleReader::agreement(int need) const
+{
+    // For each field shape among the last usual frames (while the shape is not known, a damaged
+    // frame of another shape is no frame of this weight, nor a contradiction): of its last
+    // need + 2 frames, the reading `need` of them gave. One damaged frame in a window takes
+    // nothing from the others, even when it is the newest.
+    for (qsizetype n = m_usual.size() - 1; n >= 0; --n) {
+        const FieldShape& shape = m_usual[n].shape;
+        if (std::any_of(m_usual.begin() + n + 1, m_usual.end(), [&](const ScaleFrames::FrameRead& f) { return f.shape == shape; }))
+            continue; // this shape was looked at from a newer frame
+        QList<ScaleFrames::FrameRead> last;
+        for (qsizetype k = n; k >= 0 && last.size() < need + 2; --k)
+            if (m_usual[k].shape == shape)
+                last.prepend(m_usual[k]);
+        for (const ScaleFrames::FrameRead& candidate : std::as_const(last)) {
+            Run r;
+            for (const ScaleFrames::FrameRead& f : std::as_const(last))
+                if (f.reading == candidate.reading)
+                    r.add(f, false);
+            if (r.frames >= need)
+                return r;
+        }
+    }
+    return std::nullopt;
+}
+
+void ScaleReader::note(const Seen& s)
+{
+    if (s.length <= 0)
+        return;
+    m_lesson.append(s);
+    if (m_lesson.size() > 6)
+        m_lesson.removeFirst();
+    // a length and a last byte four of the last six frames agree on; a frame damaged now and
+    // then, or twice or three times alike, changes neither
+    FrameLayout& l = m_state.Layout;
+    for (const Seen& a : m_lesson) {
+        if (std::count_if(m_lesson.begin(), m_lesson.end(), [&](const Seen& b) { return b.length == a.length; }) < 4)
+            continue;
+        l.Length = a.length;
+        l.Ending = -1;
+        for (const Seen& e : m_lesson) {
+            QStringList readings;
+            for (const Seen& b : m_lesson)
+                if (b.length == a.length && b.ending == e.ending && !readings.contains(b.reading))
+                    readings << b.reading;
+            const auto same = std::count_if(m_lesson.begin(), m_lesson.end(), [&](const Seen& b) { return b.length == a.length && b.ending == e.ending; });
+            if (e.ending >= 0 && same >= 4 && readings.size() >= 2)
+                l.Ending = e.ending;
+        }
+        return;
+    }
+}
+
+void ScaleReader::relearn(const Run& odd)
+{
+    FrameLayout& l = m_state.Layout;
+    l = FrameLayout();
+    l.Shape = odd.shape;
+    m_lesson.clear();
+    for (const Seen& s : odd.seen)
+        note(s);
+}
+
+bool ScaleReader::loadMoves(qint64 now) const
+{
+    if (m_othersSince < 3 || now - m_shownAt < kMovingAfterMs)
+        return false;
+    if (m_mode == Mode::Weight)
+        return true;
+    // nothing confirmed yet: frames of a weight that stays give it most of the time, however
+    // damaged the line is
+    const qsizetype n = std::min<qsizetype>(m_othersSince, m_recent.size());
+    for (qsizetype k = m_recent.size() - n; k < m_recent.size(); ++k) {
+        qsizetype same = 0;
+        for (qsizetype j = m_recent.size() - n; j < m_recent.size(); ++j)
+            same += m_recent[j] == m_recent[k];
+        if (2 * same >= n)
+            return false;
+    }
+    return true;
+}
+
+void ScaleReader::show(const QString& reading, int count)
+{
+    if (count < 0) {
+        count = ScaleFrames::CountStability(m_state, reading);
+    } else {
+        m_state.Reading = reading;
+        m_state.StableCount = count;
+    }
+    if (m_show)
+        m_show(reading);
+    emit readingShown(m_scale, reading, count);
+    if (m_afterWindow)
+        m_afterWindow(m_scale);
+}
+
+void ScaleReader::confirm(const Run& run, qint64 now)
+{
+    FrameLayout& l = m_state.Layout;
+    if (!l.Shape || !l.Shape->admits(run.shape))
+        l.Shape = run.shape;
+    for (const Seen& s : run.seen)
+        note(s);
+    m_mode = Mode::Weight;
+    m_shown = run.reading;
+    m_shownValue = run.value;
+    m_shownWindow = m_windows;
+    m_shownAt = now;
+    m_newestShown = true;
+    m_othersSince = 0;
+    m_problem.clear();
+    show(run.reading, -1);
+}
+
 void ScaleReader::handle(const QByteArray& chunk)
 {
     const qint64 now = nowMs();
@@ -166,11 +308,9 @@ void ScaleReader::handle(const QByteArray& chunk)
 
     const int block = m_scale == 2 ? 2 : 1;
     const FrameFormat f = FrameFormat::of(m_config.Ports[size_t(block)], m_config.Ports[1].Decimal);
-    const ScaleFrames::WindowReading w = ScaleFrames::ReadWindow(m_state.FrameWindow, m_state.FrameFilled, f, m_state.Shape);
-    if (w.kind == ScaleFrames::WindowReading::Kind::None) {
-        m_run = 0;
-        return;
-    }
+    const ScaleFrames::WindowReading w = ScaleFrames::ReadWindow(m_state.FrameWindow, m_state.FrameFilled, f, m_state.Layout);
+    if (!w.wellFormed)
+        return; // nothing in the window: no contradiction either
     // the indicator sends frames: the line is read
     m_watch.start();
     if (w.kind == ScaleFrames::WindowReading::Kind::Overload) {
@@ -178,41 +318,74 @@ void ScaleReader::handle(const QByteArray& chunk)
         clearReading();
         return;
     }
-    if (m_run > 0 && w.reading == m_runReading && w.shape == m_runShape) {
-        ++m_run;
-    } else {
-        m_run = 1;
-        m_runReading = w.reading;
-        m_runShape = w.shape;
+    bool gaveShown = false, gaveOther = false;
+    for (const ScaleFrames::FrameRead& fr : w.frames) {
+        m_recent.append(fr.reading);
+        if (m_recent.size() > 8)
+            m_recent.removeFirst();
+        if (!fr.usual) {
+            // no weight, but a frame of another one tells that the load may move
+            m_odd.add(fr, true);
+            if (!(m_mode == Mode::Weight && fr.reading == m_shown)) {
+                gaveOther = true;
+                ++m_othersSince;
+            }
+            continue;
+        }
+        m_odd.clear();
+        m_usual.append(fr);
+        if (m_usual.size() > kChangeFrames + 2)
+            m_usual.removeFirst();
+        if (m_mode == Mode::Weight && fr.reading == m_shown) {
+            gaveShown = true;
+            m_newestShown = true;
+            m_othersSince = 0;
+            m_shownWindow = m_windows;
+            m_shownAt = now;
+            if (m_state.Layout.Shape && fr.shape == *m_state.Layout.Shape)
+                note({fr.length, fr.ending, fr.reading});
+        } else {
+            gaveOther = true;
+            m_newestShown = false;
+            ++m_othersSince;
+        }
     }
-    // Two windows in a row; three in a row when the field has a shape the indicator has not
-    // sent before, or when each frame read has a start byte inside that begins another (a
-    // stray start byte before every frame reads the same wrong weight again and again); while
-    // the indicator's field is not known yet (the first readings teach it), three of the last
-    // four windows that gave a reading.
-    const bool shapeKnown = m_state.Shape.has_value();
-    bool agreed = m_run >= (w.usualShape && !w.contested ? 2 : 3);
-    if (!shapeKnown) {
-        m_learning.append({w.reading, w.shape});
-        if (m_learning.size() > 4)
-            m_learning.removeFirst();
-        agreed = m_learning.count({w.reading, w.shape}) >= 3;
-    }
-    if (!agreed && (m_shown.isEmpty() || w.reading != m_shown))
+    // Frames that differ from the lesson alike, frame after frame: the indicator sends another
+    // frame (or the lesson was wrong). Learnt anew, and their weight is a change like any other.
+    if (m_odd.frames >= kRelearnFrames) {
+        const Run odd = m_odd;
+        relearn(odd);
+        m_odd.clear();
+        m_usual.clear();
+        if (m_mode == Mode::Weight && odd.reading == m_shown) {
+            m_newestShown = true;
+            m_othersSince = 0;
+            m_shownWindow = m_windows;
+            m_shownAt = now;
+            show(m_shown, -1);
+        } else {
+            confirm(odd, now);
+        }
         return;
-    if (agreed && (!shapeKnown || !w.usualShape)) {
-        m_state.Shape = w.shape;
-        m_learning.clear();
     }
+    // nothing confirmed on display (at first, or while the load moves): a first reading
+    const std::optional<Run> agreed = agreement(m_mode == Mode::Weight ? kChangeFrames : kFirstReadingFrames);
+    if (agreed && !(m_mode == Mode::Weight && agreed->reading == m_shown)) {
+        confirm(*agreed, now);
+        return;
+    }
+    if (m_mode == Mode::Weight && gaveShown && !gaveOther) {
+        m_problem.clear();
+        show(m_shown, -1);
+        return;
+    }
+    if (!gaveOther || (m_mode != Mode::Moving && !loadMoves(now)))
+        return;
+    // The load moves: no weight on display (none of its frames is confirmed, and a damaged one
+    // would look like any other), the stability count at 0.
+    m_mode = Mode::Moving;
+    m_shown.clear();
+    m_newestShown = false;
     m_problem.clear();
-    m_shown = w.reading;
-    m_shownValue = w.value;
-    m_shownWindow = m_windows;
-    m_shownAt = now;
-    const int count = ScaleFrames::CountStability(m_state, w.reading);
-    if (m_show)
-        m_show(w.reading);
-    emit readingShown(m_scale, w.reading, count);
-    if (m_afterWindow)
-        m_afterWindow(m_scale);
+    show(QString(), 0);
 }

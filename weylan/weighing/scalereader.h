@@ -13,14 +13,30 @@ struct TjlNodeStruct;
 
 // Reads one scale's indicator: every chunk of the scale's port goes through receiveData();
 // each third chunk completes a window, which purges the port and is read with the frame
-// settings of the scale's port block (ScaleFrames::ReadWindow). A reading is shown, counted for
-// stability and handed to the after-window hook (the lamps and automatic weighing) only when
-// two windows in a row gave it, or when it is the reading already shown: one damaged frame
-// never reaches the display. A field shape the indicator has not sent before, or a window
-// whose every frame has a start byte inside that begins another frame, takes three windows in
-// a row; while the shape of the indicator's weight field is not known yet, three of
-// the last four windows that gave a reading must give it; the shape is learnt from them
-// (ScaleFrameState::Shape).
+// settings of the scale's port block (ScaleFrames::ReadWindow). The reader weighs the frames,
+// not the windows: a window that gives nothing contradicts nothing, and one frame of a window
+// that reads another weight does not spoil the others.
+//
+// A weight is shown, counted for stability and handed to the after-window hook (the lamps and
+// automatic weighing) once the frames confirm it: four of the last six frames of one field
+// shape while no weight is on display (the first reading, or after the load moved), seven of
+// the last nine to change the weight on display; a damage that lasts three frames gives less,
+// even twice in a row. Then every window whose frames all give it shows it again and counts; a
+// window with a frame of another weight neither counts nor empties the display.
+//
+// The frames of the weights shown teach the reader what the settings leave out
+// (ScaleFrameState::Layout): the shape of the weight field, the frame length and its last
+// byte, each once most of the last frames agree on it. A frame that differs (a byte lost or
+// gained, a start byte not the frame's own) gives no weight; when eight frames in a row differ
+// alike and agree, the indicator sends another frame: the lesson is learnt anew from them.
+//
+// A load that moves: when the frames have not given the weight on display for
+// kMovingAfterMs and at least three of them since gave other weights (while nothing is shown:
+// none of them in half the frames), the display is emptied and moving() says that the load
+// moves, until a weight is confirmed again: none of those weights is confirmed, and a damaged
+// frame would look like any other. The after-window hook still runs for each window, with no
+// reading and a stability count of 0: a moving load never counts as stable and is never taken
+// or weighed.
 //
 // A line pause ends the window begun before it: a chunk that comes more than three idle gaps
 // (or three of the line's usual gaps between chunks, when longer) after the one before starts
@@ -30,7 +46,7 @@ struct TjlNodeStruct;
 // clears the reading and its count, and problem() says so until a reading is shown again.
 //
 // A scale that is not read shows no weight: while its port is not open, after the port was
-// lost, and when no window gave a reading for noReadingTimeout() (an indicator sending
+// lost, and when no window held a whole frame for noReadingTimeout() (an indicator sending
 // nothing, or nothing that is a number), the display is emptied, the reading and its count are
 // cleared and problem() says why.
 class ScaleReader : public QObject {
@@ -66,15 +82,26 @@ public:
     // The name of the scale's port as the station record gives it.
     QString portName() const;
 
-    // The reading on display when it is current: given by the last window or the one before,
-    // and no longer ago than two windows take on this line plus the pause limit. Nothing while
-    // the display is empty, the scale has a problem, or the indicator has sent nothing readable
-    // for two windows (a take must not use an older weight).
+    // The weight on display when it is current: confirmed, given by the newest frame read, in
+    // the last window or the one before, and no longer ago than two windows take on this line
+    // plus the pause limit. Nothing while the display is empty or shows a moving weight, the
+    // scale has a problem, the newest frame gave another weight, or the indicator has sent
+    // nothing readable for two windows (a take must not use an older weight).
     std::optional<QString> freshReading() const;
     // The weight that reading shows, under the same conditions: what a take uses.
     std::optional<double> freshWeight() const;
     // Windows completed since the reader was made (read or not).
     qint64 windowCount() const { return m_windows; }
+    // The display shows a load that moves.
+    bool moving() const { return m_mode == Mode::Moving; }
+
+    // Frames in a row that give the first reading, and a new weight in place of the one shown.
+    static constexpr int kFirstReadingFrames = 4;
+    static constexpr int kChangeFrames = 7;
+    // Frames in a row that differ from the lesson alike before it is learnt anew.
+    static constexpr int kRelearnFrames = 8;
+    // How long the frames may give other weights before the display shows the load moving.
+    static constexpr int kMovingAfterMs = 800;
 
 signals:
     // A window gave a reading (after it was counted and shown, before the hook ran).
@@ -91,11 +118,46 @@ private:
         qint64 usual() const;
     };
 
+    // What a frame leaves for the agreement and the lesson.
+    struct Seen {
+        int length = 0;
+        int ending = -1;
+        QString reading;
+    };
+    // Frames in a row that give one reading with one field shape (for frames that differ from
+    // the lesson: and one length).
+    struct Run {
+        QString reading;
+        FieldShape shape;
+        int length = 0;
+        double value = 0;
+        int frames = 0;
+        QList<Seen> seen; // the last six
+        void add(const ScaleFrames::FrameRead& f, bool byLength);
+        void clear() { *this = Run(); }
+    };
+    enum class Mode { None, Weight, Moving };
+
     void handle(const QByteArray& chunk);
     void clearReading();
     bool isFresh() const;
     // Longer than this between two chunks is a pause of the line.
     qint64 pauseLimit() const;
+    // The frames of `run` confirmed its reading: shown, counted, hooked.
+    void confirm(const Run& run, qint64 now);
+    // Shows `reading` (stability count `count`, or counted when negative), then runs the hook.
+    void show(const QString& reading, int count);
+    // Frame lengths and last bytes of frames that gave the weight on display: the lesson of the
+    // layout follows what four of the last six agree on (a last byte: when they gave two
+    // weights, so that a check byte is never taken for an end byte).
+    void note(const Seen& s);
+    void relearn(const Run& odd);
+    // A reading that at least `need` of the last need + 2 usual frames of one field shape (among
+    // the last nine) gave: the frames that gave it. A damage that lasts up to three frames gives
+    // one reading at most three times in a row.
+    std::optional<Run> agreement(int need) const;
+    // The frames since the weight on display was last read show a load that moves.
+    bool loadMoves(qint64 now) const;
 
     int m_scale;
     ScaleFrameState& m_state;
@@ -112,15 +174,18 @@ private:
     qint64 m_lastWindowAt = -1;   // when the last window was complete
     Intervals m_chunkGaps, m_windowGaps;
     qint64 m_windows = 0;         // windows completed by this reader
-    // the reading the windows in a row up to the last one gave (m_run windows), and its shape
-    QString m_runReading;
-    FieldShape m_runShape;
-    int m_run = 0;
-    // while the field is not known: the last windows that gave a reading
-    QList<QPair<QString, FieldShape>> m_learning;
-    // the reading on display ("" none), the window that last gave it and when
-    QString m_shown;
+    // The last usual frames (at most nine): those of the indicator's layout (while it is not
+    // known: all frames read). A window that gives nothing adds nothing.
+    QList<ScaleFrames::FrameRead> m_usual;
+    Run m_odd;                    // frames in a row that differ from it alike
+    QList<Seen> m_lesson;         // the last frames that gave the weight on display
+    QStringList m_recent;         // readings of the last usual frames (at most eight)
+    // the display
+    Mode m_mode = Mode::None;
+    QString m_shown;              // the weight on display ("" none), confirmed or moving
     double m_shownValue = 0;
-    qint64 m_shownWindow = -2;
-    qint64 m_shownAt = 0;
+    qint64 m_shownWindow = -2;    // the window of the newest frame that gave the confirmed weight
+    qint64 m_shownAt = 0;         // and when (while nothing is shown: when the display emptied)
+    bool m_newestShown = false;   // the newest usual frame gave the confirmed weight
+    int m_othersSince = 0;        // usual frames since that gave another weight
 };

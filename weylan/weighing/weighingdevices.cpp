@@ -81,3 +81,9 @@ std::optional<double> StationWeighingDevices::scaleReading(int scale) const
     const ScaleReader* r = m_ports ? m_ports->reader(scale) : nullptr;
     return r ? r->freshWeight() : std::nullopt;
 }
+
+bool StationWeighingDevices::scaleMoving(int scale) const
+{
+    const ScaleReader* r = m_ports ? m_ports->reader(scale) : nullptr;
+    return r && r->moving();
+}

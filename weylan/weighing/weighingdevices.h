@@ -33,6 +33,12 @@ public:
     // indicator has given no readable weight for two windows (the display may still show an
     // older one).
     virtual std::optional<double> scaleReading(int scale) const = 0;
+    // The load on scale 1 or 2 moves: its display shows no weight for now.
+    virtual bool scaleMoving(int scale) const
+    {
+        (void)scale;
+        return false;
+    }
     // The program's speaker for the save prompts (nullptr: nothing is spoken).
     virtual Speaker* speaker() const = 0;
 
@@ -69,6 +75,7 @@ public:
     void stopPorts() override;
     QString scaleProblem(int scale) const override;
     std::optional<double> scaleReading(int scale) const override;
+    bool scaleMoving(int scale) const override;
     Speaker* speaker() const override { return m_speaker; }
     void setAfterWindow(std::function<void(int scale)> hook) override;
     void setDeviceNotice(std::function<void(const QString& text)> notice) override;

@@ -47,6 +47,8 @@ private slots:
     void parseWindow();
     void damagedFramesOnceTheFieldIsKnown_data();
     void damagedFramesOnceTheFieldIsKnown();
+    void framesAgainstTheLayout_data();
+    void framesAgainstTheLayout();
     void formatsReadOnACleanLine_data();
     void formatsReadOnACleanLine();
     void chunksFillTheWindowInThirds();
@@ -61,6 +63,11 @@ private slots:
     void takeUsesOnlyAFreshReading();
     void linePauseStartsANewWindow();
     void slowIndicatorStillReads();
+    void strayStartByteNeverReadsATenth();
+    void wrongLessonIsUnlearnt_data();
+    void wrongLessonIsUnlearnt();
+    void framesKeepTheLineRead_data();
+    void framesKeepTheLineRead();
 };
 
 void TstScaleFrame::parseWindow_data()
@@ -97,6 +104,11 @@ void TstScaleFrame::parseWindow_data()
     // frames without a start byte inside decide
     QTest::newRow("BCD stray start byte before a frame, a whole frame after")
         << QByteArray("\x02\x02\x00\x12\x34\x02\x00\x12\x34", 9) << fmt(2, 0, 3, 1, true, 0) << "1234";
+    // a stray start byte before a frame whose status bytes and tare are digits: either start
+    // byte may be the frame's own (a stray one before it, or one in place of its first status
+    // byte); nothing known of the frame tells which, so neither reads (never 3250 for 32500)
+    QTest::newRow("start byte before a frame with status bytes and tare")
+        << QByteArray("\x02\x02" "100" "032500" "000000" "\r\x16", 19) << fmt(2, 3, 6, 0, true, 0) << kNone;
     QTest::newRow("BCD stray start byte before two frames, a whole frame after")
         << QByteArray("\x02\x02\x00\x12\x34\x02\x02\x00\x12\x34\x02\x00\x12\x34", 15) << fmt(2, 0, 3, 1, true, 0) << "1234";
     // a blank or NUL between the digits is a damaged digit, not a weight
@@ -190,11 +202,97 @@ void TstScaleFrame::damagedFramesOnceTheFieldIsKnown()
     std::array<bool, 24> filled;
     filled.fill(true);
     const FrameFormat f = fmt(2, 1, pointDigits < 0 ? 6 : 7);
-    const ScaleFrames::WindowReading r = ScaleFrames::ReadWindow(windowOf(received), filled, f, known);
+    const ScaleFrames::WindowReading r = ScaleFrames::ReadWindow(windowOf(received), filled, f, FrameLayout{known});
     using Kind = ScaleFrames::WindowReading::Kind;
     QCOMPARE(r.kind == Kind::None ? kNone : r.kind == Kind::Overload ? QStringLiteral("<overload>") : r.reading, reading);
     if (r.kind == Kind::Weight)
         QCOMPARE(r.usualShape, usual);
+}
+
+namespace {
+// An indicator's frame with status bytes, the weight, the tare, an end byte and a check byte:
+// 18 bytes, read with StartTag 2, SpaceNumber 3, ValidNumber 6.
+QByteArray statusFrame(const char* weight)
+{
+    return QByteArray("\x02" "100") + QByteArray(weight) + QByteArray("000000\r\x16");
+}
+
+QString fitName(ScaleFrames::FrameFit f)
+{
+    switch (f) {
+    case ScaleFrames::FrameFit::Unknown:
+        return QStringLiteral("unknown");
+    case ScaleFrames::FrameFit::Whole:
+        return QStringLiteral("whole");
+    case ScaleFrames::FrameFit::Cut:
+        return QStringLiteral("cut");
+    case ScaleFrames::FrameFit::Misfit:
+        return QStringLiteral("misfit");
+    }
+    return QString();
+}
+}
+
+void TstScaleFrame::framesAgainstTheLayout_data()
+{
+    // what the window's frames read, measured against what the indicator's frames taught: the
+    // frame length (0: not known) and its last byte (-1: not known); the line filled positions
+    // 1 to `filled`, then paused
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<FrameFormat>("format");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<QStringList>("frames"); // "reading fit" of each frame read
+
+    const FrameFormat status = fmt(2, 3, 6, 0, true, 0);
+    const QByteArray frame = statusFrame("032500");
+    QTest::newRow("whole frame, then the pause") << frame << 18 << status << 18 << -1 << QStringList{"32500 whole"};
+    QTest::newRow("whole frame, nothing known") << frame << 18 << status << 0 << -1 << QStringList{"32500 unknown"};
+    QTest::newRow("stray start byte before it") << QByteArray("\x02") + frame << 19 << status << 18 << -1 << QStringList{"32500 whole"};
+    QTest::newRow("start byte in place of the first status byte")
+        << QByteArray("\x02\x02" "00032500000000\r\x16", 18) << 18 << status << 18 << -1 << QStringList{"32500 whole"};
+    QTest::newRow("a byte of the weight lost") << QByteArray("\x02" "10003500000000\r\x16", 17) << 17 << status << 18 << -1
+                                               << QStringList{"35000 misfit"};
+    QTest::newRow("a status byte lost: the tare moves into the weight")
+        << QByteArray("\x02" "10032500000000\r\x16", 17) << 17 << status << 18 << -1 << QStringList{"325000 misfit"};
+    QTest::newRow("a byte lost, the next frame right after it")
+        << (QByteArray("\x02" "10032500000000\r\x16", 17) + frame).left(24) << 24 << status << 18 << -1 << QStringList{"325000 misfit"};
+    QTest::newRow("a byte gained") << QByteArray("\x02" "1000032500000000\r\x16", 19) << 19 << status << 18 << -1
+                                   << QStringList{"3250 misfit"};
+    QTest::newRow("frame cut by the end of the window") << QByteArray(9, 'x') + frame.left(15) << 24 << status << 18 << -1
+                                                        << QStringList{"32500 cut"};
+    // the last byte, where the indicator's frames always end alike
+    const FrameFormat etx = fmt(2, 1, 6, 0, true, 0);
+    QTest::newRow("end byte in its place") << QByteArray("\x02+032500000\x03", 12) << 12 << etx << 12 << 3 << QStringList{"32500 whole"};
+    QTest::newRow("end byte missing, the frame runs on")
+        << QByteArray("\x02+0325000000\x03", 13).left(12) << 12 << etx << 12 << 3 << QStringList{"32500 misfit"};
+    // BCD weight bytes equal to the start value: the frames of the indicator's length
+    const QByteArray bcd("\x02\x02\x02\x02\x00\x00\x00\r", 8);
+    QTest::newRow("BCD, weight bytes 02h") << bcd.repeated(3) << 24 << fmt(2, 0, 3, 1, true, 0) << 8 << 13
+                                           << QStringList{"20202 whole", "20202 whole", "20202 whole"};
+}
+
+void TstScaleFrame::framesAgainstTheLayout()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, filled);
+    QFETCH(FrameFormat, format);
+    QFETCH(int, length);
+    QFETCH(int, ending);
+    QFETCH(QStringList, frames);
+    std::array<bool, 24> f{};
+    for (int i = 0; i < filled; ++i)
+        f[size_t(i)] = true;
+    FrameLayout known;
+    known.Length = length;
+    known.Ending = ending;
+    QStringList got;
+    for (const ScaleFrames::FrameRead& r : ScaleFrames::ReadWindow(windowOf(received.left(filled)), f, format, known).frames) {
+        got << r.reading + QLatin1Char(' ') + fitName(r.fit);
+        QCOMPARE(r.usual, r.fit != ScaleFrames::FrameFit::Misfit);
+    }
+    QCOMPARE(got, frames);
 }
 
 namespace {
@@ -442,8 +540,9 @@ void TstScaleFrame::readerPurgesShowsCountsAndHooks()
 {
     ReaderFixture f;
     const QByteArray frame("\x02+012340\r\n", 10);
-    // an indicator whose field is not known yet gives its first reading in three windows in a
-    // row (each begins where the purge left the stream)
+    // an indicator gives its first reading once four frames agree (each window begins
+    // where the purge left the stream): two in the first window, one in the second, two in the
+    // third
     f.port.deliverStream(stream(frame, 40));
     QCOMPARE(f.port.purges(), 1);
     f.port.deliverStream(stream(frame, 40).mid(3));
@@ -489,13 +588,15 @@ void TstScaleFrame::readerKeepsReadingAcrossScreens()
     config.Ports[1].Decimal = 3;
     const QByteArray window("\x02+012340\r\n\x02+012340\r\n\x02+01", 24);
     {
-        // three windows teach the reader the indicator's field and give the first reading
+        // two windows (four frames) teach the reader the indicator's field and give the first
+        // reading
         ScaleReader first(1, ScaleFrameOf(1), config);
-        for (int k = 0; k < 9; ++k)
+        for (int k = 0; k < 6; ++k)
             first.receiveData(window.mid(8 * (k % 3), 8));
         QCOMPARE(ScaleFrame1.StableCount, 1);
+        QVERIFY(ScaleFrame1.Layout.Shape.has_value());
     }
-    // the field is known now: two windows in a row
+    // the next opening of the screen counts on from there
     ScaleReader second(1, ScaleFrameOf(1), config);
     ScaleFrames::ClearReceiveState(ScaleFrameOf(1));
     for (int k = 0; k < 6; ++k)
@@ -510,7 +611,7 @@ void TstScaleFrame::hookErrorIsShownAfterTheReading()
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("'' is not a valid floating point value"));
     f.reader.setAfterWindow([](int) { throw std::runtime_error("'' is not a valid floating point value"); });
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 2; ++k)
         f.port.deliverStream(QByteArray("\x02+012340\r\n\x02+012340\r\n\x02+01", 24));
     QCOMPARE(f.shown, QStringList{"12.340"});
     VERIFY_BOXES(boxes);
@@ -521,10 +622,10 @@ const QByteArray k12340("\x02+012340\r", 9);
 const QByteArray k12360("\x02+012360\r", 9);
 const QDateTime kMorning(QDate(2024, 3, 15), QTime(9, 0));
 
-// The reader of `f` has shown 12.340 (its field learnt from three windows).
+// The reader of `f` has shown 12.340 (the first reading: two windows of two frames).
 void showWeight(ReaderFixture& f)
 {
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 2; ++k)
         f.port.deliverStream(stream(k12340, 24));
     QCOMPARE(f.shown, QStringList{"12.340"});
 }
@@ -536,15 +637,20 @@ void TstScaleFrame::readingNeedsTwoWindowsInARow()
     showWeight(f);
     // one window with another weight is not shown, and the next window of the weight on display
     // is read and counted
-    f.port.deliverStream(stream(k12360, 24));
+    f.port.deliverStream(stream(QByteArray("\x02+012350\r", 9), 24));
     f.port.deliverStream(QByteArray("xxxxxx\x02+002340\rxxxxxxxxx", 24)); // a damaged frame alone
     QCOMPARE(f.shown.size(), 1);
     f.port.deliverStream(stream(k12340, 24));
     QCOMPARE(f.shown, (QStringList{"12.340", "12.340"}));
     QCOMPARE(f.state.StableCount, 2);
-    // the load changes: the second window that carries the new weight shows it
-    f.port.deliverStream(stream(k12360, 24));
-    QCOMPARE(f.shown.size(), 2);
+    // the load changes: the new weight is shown once seven of the last nine frames gave it (the
+    // fourth window of two frames); until then the display keeps the old weight and a take
+    // refuses
+    for (int k = 0; k < 3; ++k) {
+        f.port.deliverStream(stream(k12360, 24));
+        QCOMPARE(f.shown.size(), 2);
+        QVERIFY(!f.reader.freshWeight());
+    }
     f.port.deliverStream(stream(k12360, 24));
     QCOMPARE(f.shown, (QStringList{"12.340", "12.340", "12.360"}));
     QCOMPARE(f.state.StableCount, 1);
@@ -608,12 +714,16 @@ void TstScaleFrame::linePauseStartsANewWindow()
     clock.set(kMorning.addSecs(5));
     QVERIFY(!f.reader.freshReading());
     QStringList after;
-    connect(&f.reader, &ScaleReader::readingShown, this, [&](int, const QString& r) { after << r; });
-    // the chunks from before the pause make no window with the new bytes
-    f.port.deliverStream(stream(QByteArray("\x02+000000\r", 9), 24));
-    QVERIFY(after.isEmpty());
-    QVERIFY(!f.reader.freshReading());
-    f.port.deliverStream(stream(QByteArray("\x02+000000\r", 9), 24));
+    connect(&f.reader, &ScaleReader::readingShown, this, [&](int, const QString& r) {
+        if (!r.isEmpty())
+            after << r;
+    });
+    // the chunks from before the pause make no window with the new bytes: the weight from
+    // before the pause is never shown again, the new one once its frames confirm it
+    for (int k = 0; k < 4 && after.isEmpty(); ++k) {
+        QVERIFY(!f.reader.freshReading());
+        f.port.deliverStream(stream(QByteArray("\x02+000000\r", 9), 24));
+    }
     QCOMPARE(after, QStringList{"0.000"});
     QCOMPARE(f.reader.freshReading().value_or(kNone), QStringLiteral("0.000"));
 }
@@ -637,6 +747,129 @@ void TstScaleFrame::slowIndicatorStillReads()
     QVERIFY(f.shown.size() >= 2);
     for (const QString& r : f.shown)
         QCOMPARE(r, QStringLiteral("12.340"));
+}
+
+namespace {
+// A reader of 18-byte frames with status bytes and a tare, at 10 frames a second: each frame a
+// burst of its own, 100 ms after the one before.
+struct StatusLine : ReaderFixture {
+    PinnedClock clock{kMorning};
+    int frames = 0;
+    StatusLine()
+        : ReaderFixture(50)
+    {
+        config.Ports[1].SpaceNumber = 3;
+        config.Ports[1].Decimal = 0;
+    }
+    void send(const QByteArray& frame)
+    {
+        clock.set(kMorning.addMSecs(100 * ++frames));
+        port.deliverStream(frame);
+    }
+};
+}
+
+void TstScaleFrame::strayStartByteNeverReadsATenth()
+{
+    // A start byte just before a frame, frame after frame: the frame it stands before is read,
+    // never the one that begins at it (3250 for 32500), whether the indicator's frames are known
+    // yet or not.
+    StatusLine line;
+    const QByteArray frame = statusFrame("032500");
+    const QByteArray stray = QByteArray("\x02") + frame;
+    for (int k = 0; k < 6; ++k)
+        line.send(stray);
+    QVERIFY(line.shown.isEmpty());
+    for (int k = 0; k < 5; ++k)
+        line.send(frame);
+    QCOMPARE(line.shown.constLast(), QStringLiteral("32500"));
+    for (int k = 0; k < 3; ++k) {
+        line.send(stray);
+        QCOMPARE(line.shown.constLast(), QStringLiteral("32500"));
+        QCOMPARE(line.reader.freshWeight().value_or(-1), 32500.0);
+    }
+    QCOMPARE(line.shown, QStringList(line.shown.size(), QStringLiteral("32500")));
+}
+
+void TstScaleFrame::wrongLessonIsUnlearnt_data()
+{
+    // a lesson that does not fit the indicator's frames (damaged frames taught it, or the
+    // indicator was set up anew): its frames, all alike, teach the right one
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("trailingBlanks");
+    QTest::newRow("a byte too short") << 17 << -1 << 0;
+    QTest::newRow("a byte too long") << 19 << -1 << 0;
+    QTest::newRow("another end byte") << 18 << 0x0D << 0;
+    QTest::newRow("an end byte read into the weight") << 0 << -1 << 1;
+}
+
+void TstScaleFrame::wrongLessonIsUnlearnt()
+{
+    QFETCH(int, length);
+    QFETCH(int, ending);
+    QFETCH(int, trailingBlanks);
+    StatusLine line;
+    FieldShape shape;
+    shape.TrailingBlanks = trailingBlanks;
+    line.state.Layout.Shape = shape;
+    line.state.Layout.Length = length;
+    line.state.Layout.Ending = ending;
+    const QByteArray frame = statusFrame("032500");
+    int sent = 0;
+    while (line.shown.isEmpty() && sent < 20) {
+        line.send(frame);
+        ++sent;
+    }
+    QCOMPARE(line.shown, QStringList{"32500"});
+    QCOMPARE(sent, ScaleReader::kRelearnFrames);
+    QCOMPARE(line.state.Layout.Length, 18);
+    QCOMPARE(line.state.Layout.Shape->TrailingBlanks, 0);
+    // the frames fit again: each window shows and counts the weight
+    line.send(frame);
+    QCOMPARE(line.shown, (QStringList{"32500", "32500"}));
+    QCOMPARE(line.state.StableCount, 2);
+}
+
+void TstScaleFrame::framesKeepTheLineRead_data()
+{
+    // Windows of three 8-byte frames, each frame a chunk of its own, whose frames never all
+    // agree: while they keep coming, the line is read (no "收不到有效的重量数据"), and a window
+    // that gives nothing contradicts nothing.
+    QTest::addColumn<QStringList>("weights"); // the frames' weights, in turn
+    QTest::addColumn<QString>("shown");       // on display at the end ("": the load moves)
+    QTest::newRow("one damaged frame in each window")
+        << QStringList{"032500", "032500", "035200", "032500", "032500", "023500", "032500", "032500", "032050"} << "32500";
+    QStringList ramp;
+    for (int w = 35700; w > 0; w -= 900)
+        ramp << QStringLiteral("%1").arg(w, 6, 10, QLatin1Char('0'));
+    QTest::newRow("a load that moves") << ramp << "";
+}
+
+void TstScaleFrame::framesKeepTheLineRead()
+{
+    QFETCH(QStringList, weights);
+    QFETCH(QString, shown);
+    PinnedClock clock(kMorning);
+    ReaderFixture f(50);
+    f.config.Ports[1].Decimal = 0;
+    f.reader.setNoReadingTimeout(1000);
+    f.reader.portOpened();
+    QStringList problems;
+    // real time passes for the reader's watch: about 2.5 s of frames, 30 ms apart
+    for (int k = 0; k < 81; ++k) {
+        clock.set(kMorning.addMSecs(100 * k));
+        f.port.deliver(QByteArray("\x02+") + weights[k % weights.size()].toLatin1());
+        if (k % 3 == 2)
+            f.port.deliverStream(QByteArray(24, 'x')); // then a window without a frame
+        QTest::qWait(30);
+        if (!f.reader.problem().isEmpty())
+            problems << f.reader.problem();
+    }
+    QCOMPARE(problems, QStringList());
+    QVERIFY(!f.shown.isEmpty());
+    QCOMPARE(f.shown.constLast(), shown);
+    QCOMPARE(f.reader.moving(), shown.isEmpty());
 }
 
 QTEST_MAIN(TstScaleFrame)

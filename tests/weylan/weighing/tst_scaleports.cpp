@@ -292,8 +292,8 @@ void TstScalePorts::scaleReadingReachesTheDisplay()
     p.ports.OpenScalePorts(QStringLiteral("2"));
     const QByteArray s1("\x02+012340\r\n\x02+012340\r\n\x02+01", 24);
     const QByteArray s2("\x02+000560\r\n\x02+000560\r\n\x02+00", 24);
-    // each indicator's first reading takes three windows
-    for (int k = 0; k < 3; ++k) {
+    // each indicator's first reading takes four frames in a row: two windows of two frames
+    for (int k = 0; k < 2; ++k) {
         p.fake[1]->deliverStream(s1);
         p.fake[2]->deliverStream(s2);
     }
@@ -303,7 +303,7 @@ void TstScalePorts::scaleReadingReachesTheDisplay()
     QCOMPARE(ScaleFrame1.StableCount, 2);
     QCOMPARE(ScaleFrame2.StableCount, 1);
     QCOMPARE(after, (QList<int>{1, 2, 1}));
-    QCOMPARE(p.fake[1]->purges(), 4);
+    QCOMPARE(p.fake[1]->purges(), 3);
 }
 
 void TstScalePorts::stopAllClosesEveryPort()

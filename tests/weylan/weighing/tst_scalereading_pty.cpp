@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <memory>
 #include <random>
 
 namespace {
@@ -46,6 +47,7 @@ private:
 }
 
 Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(IndicatorFormat)
 
 class TstScaleReadingPty : public QObject {
     Q_OBJECT
@@ -59,6 +61,12 @@ private slots:
     void lineNoiseNeverShowsAWrongWeight();
     void damagedFramesNeverShowAWrongWeight_data();
     void damagedFramesNeverShowAWrongWeight();
+    void repeatedDamageNeverShowsAWrongWeight_data();
+    void repeatedDamageNeverShowsAWrongWeight();
+    void firstReadingOfACleanLine_data();
+    void firstReadingOfACleanLine();
+    void movingLoadIsNeverShownOld_data();
+    void movingLoadIsNeverShownOld();
     void noNumberEndsWithAnEmptyDisplay();
     void deadPortEmptiesTheDisplay();
     void portThatDoesNotOpenShowsNoWeight();
@@ -168,7 +176,7 @@ void TstScaleReadingPty::stepsResetTheCount()
 void TstScaleReadingPty::shortBurstIsReadAfterTheIdleGap()
 {
     // bursts of two 10-byte frames, then silence: chunks 8, 8 and, once the line is idle, 4;
-    // the first reading of an indicator takes three windows in a row
+    // the first reading of an indicator takes four frames in a row: the second burst
     WeighingPorts* ports = portsFor(Frame{{}, 2, 1, 6, 0, true}, 80);
     QString edit14 = QStringLiteral("0");
     ports->setDisplay(1, [&](const QString& r) { edit14 = r; });
@@ -177,9 +185,9 @@ void TstScaleReadingPty::shortBurstIsReadAfterTheIdleGap()
         Simulator sim(m_pty->pathA(), {"--count", "2", "--weight", "7.5", "--frame-length", "10"});
         QVERIFY(sim.finished(10000));
         QTRY_COMPARE_WITH_TIMEOUT(ports->reader(1)->windowCount(), qint64(burst), 10000);
+        QCOMPARE(edit14, burst == 1 ? QStringLiteral("0") : QStringLiteral("7.500"));
+        QCOMPARE(ScaleFrame1.StableCount, burst - 1);
     }
-    QCOMPARE(edit14, QStringLiteral("7.500"));
-    QCOMPARE(ScaleFrame1.StableCount, 1);
     delete ports;
 }
 
@@ -407,6 +415,266 @@ void TstScaleReadingPty::damagedFramesNeverShowAWrongWeight()
           line.damaged);
     VERIFY_BOXES(boxes);
     delete ports;
+}
+
+namespace {
+// Indicators sending 10 frames a second, each frame a burst of its own, whose frames fill a
+// 24-byte window one, two or three at a time: 18-byte frames (chunks 8, 8, 2), 12-byte frames
+// (a whole one and the beginning of the next), 8-byte frames (one chunk each). ASCII frames
+// carry status bytes, a tare and an end byte; BCD frames start with 02h.
+IndicatorFormat tenPerSecond(int framesPerWindow, bool bcd)
+{
+    IndicatorFormat f;
+    f.startTag = 2;
+    f.decimals = 0;
+    f.storeFormat = bcd ? 1 : 0;
+    switch (framesPerWindow) {
+    case 1:
+        f.spaceNumber = bcd ? 2 : 3;
+        f.validNumber = bcd ? 4 : 6;
+        f.frameLength = 18;
+        f.endByte = 0x0D;
+        break;
+    case 2:
+        f.spaceNumber = 1;
+        f.validNumber = bcd ? 4 : 6;
+        f.frameLength = 12;
+        f.endByte = bcd ? 0x0D : 0x03;
+        break;
+    default:
+        f.spaceNumber = bcd ? 0 : 1;
+        f.validNumber = bcd ? 3 : 6;
+        f.frameLength = bcd ? 8 : 0;
+        f.endByte = bcd ? 0x0D : -1;
+        break;
+    }
+    return f;
+}
+
+// The test's side of the line for such an indicator: each frame is written 100 ms after the one
+// before on the pinned clock, and send() waits until the reader has taken it in: every chunk of
+// it delivered (a short last one after the idle gap), or the rest dropped by the purge of a
+// window one of them completed. What a window reads depends only on the bytes.
+class TenPerSecond {
+public:
+    TenPerSecond(PtyPair& pty, const ScaleReader& reader, SerialChannel& port, PinnedClock& clock, const QDateTime& t0)
+        : m_pty(pty), m_reader(reader), m_clock(clock), m_t(t0)
+    {
+        QObject::connect(&port, &SerialChannel::received, &m_counter, [this] { ++m_chunks; });
+    }
+    bool send(const QByteArray& frame)
+    {
+        m_t = m_t.addMSecs(100);
+        m_clock.set(m_t);
+        const qint64 windows = m_reader.windowCount();
+        const qint64 chunks = m_chunks + (frame.size() + 7) / 8;
+        return m_pty.writeA(frame) && waitUntil([&] { return m_reader.windowCount() > windows || m_chunks == chunks; });
+    }
+
+private:
+    PtyPair& m_pty;
+    const ScaleReader& m_reader;
+    PinnedClock& m_clock;
+    QDateTime m_t;
+    QObject m_counter;
+    qint64 m_chunks = 0;
+};
+
+QString readingOf(const IndicatorFormat& f, double weight)
+{
+    return ScaleFrames::ReadingOf(IndicatorFrames::weightText(f, weight), true, f.decimals).value_or(QString());
+}
+
+QList<LineDamage> damagesOf(bool bcd)
+{
+    QList<LineDamage> kinds{LineDamage::DropByte, LineDamage::SwapDigits, LineDamage::StartInside, LineDamage::StartBefore,
+                            LineDamage::StartInGap};
+    if (!bcd)
+        kinds << LineDamage::DigitBlank << LineDamage::DigitNul << LineDamage::DigitPoint << LineDamage::Letters;
+    return kinds;
+}
+}
+
+void TstScaleReadingPty::repeatedDamageNeverShowsAWrongWeight_data()
+{
+    QTest::addColumn<IndicatorFormat>("format");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("repeat");
+    for (bool bcd : {false, true}) {
+        for (int perWindow = 1; perWindow <= 3; ++perWindow) {
+            for (const char* d : {"drop", "swap", "start-inside", "start-before", "start-gap", "blank", "nul", "point", "letters"}) {
+                LineDamage kind;
+                QVERIFY(LineDamages::kindOf(QString::fromLatin1(d), &kind));
+                if (!damagesOf(bcd).contains(kind))
+                    continue;
+                for (int repeat = 2; repeat <= 3; ++repeat)
+                    QTest::addRow("%s, %d a window, %s on %d frames in a row", bcd ? "BCD" : "ASCII", perWindow, d, repeat)
+                        << tenPerSecond(perWindow, bcd) << QString::fromLatin1(d) << repeat;
+            }
+        }
+    }
+}
+
+void TstScaleReadingPty::repeatedDamageNeverShowsAWrongWeight()
+{
+    // 30 % of the frames damaged, each damage repeated alike on the frames after it: no weight
+    // the indicator did not send is ever shown or given to a take, and the indicator's weight is
+    // on display in at least 95 % of the windows from its first reading on
+    QFETCH(IndicatorFormat, format);
+    QFETCH(QString, damage);
+    QFETCH(int, repeat);
+    ScriptedBoxes boxes;
+    const QDateTime t0(QDate(2024, 3, 15), QTime(9, 0));
+    PinnedClock clock(t0);
+    std::unique_ptr<WeighingPorts> ports(portsFor(Frame{{}, format.startTag, format.spaceNumber, format.validNumber, format.storeFormat, true}, 20));
+    m_config.Ports[1].Decimal = 0;
+    ScaleReader* reader = ports->reader(1);
+    reader->setNoReadingTimeout(600000);
+    QString shown;
+    ports->setDisplay(1, [&](const QString& r) { shown = r; });
+    QVERIFY(ports->OpenScalePort(1));
+
+    LineDamage kind;
+    QVERIFY(LineDamages::kindOf(damage, &kind));
+    unsigned seed = unsigned(repeat) * 1000 + unsigned(format.frameLength) * 10 + unsigned(format.storeFormat);
+    for (char c : damage.toLatin1())
+        seed = seed * 31 + unsigned(c);
+    DamagingLine line({kind}, 0.3, repeat, seed);
+    TenPerSecond indicator(*m_pty, *reader, *ports->Comm(1), clock, t0);
+    const double weight = 32500;
+    const QString truth = readingOf(format, weight);
+    const int frames = 90;
+    int damaged = 0, windows = 0, since = 0, right = 0;
+    QStringList wrong;
+    for (int k = 0; k < frames; ++k) {
+        bool hit = false;
+        const qint64 before = reader->windowCount();
+        QVERIFY(indicator.send(line.pass(format, IndicatorFrames::frame(format, weight), &hit)));
+        damaged += hit;
+        if (reader->windowCount() == before)
+            continue;
+        ++windows;
+        if (!shown.isEmpty() && shown != truth)
+            wrong << QStringLiteral("shown %1 after frame %2").arg(shown).arg(k);
+        if (const std::optional<double> taken = reader->freshWeight(); taken && *taken != weight)
+            wrong << QStringLiteral("taken %1 after frame %2").arg(*taken).arg(k);
+        if (since > 0 || shown == truth) {
+            ++since;
+            right += shown == truth;
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(", "))));
+    QVERIFY2(damaged >= frames / 6, qPrintable(QStringLiteral("%1 frames damaged").arg(damaged)));
+    QVERIFY2(since > 0 && right * 100 >= since * 95,
+             qPrintable(QStringLiteral("the weight on display in %1 of the %2 windows from its first reading on").arg(right).arg(since)));
+    qInfo("%d frames damaged, first reading after window %d of %d: the weight on display in %d of the %d windows from then on", damaged,
+          windows - since + 1, windows, right, since);
+    VERIFY_BOXES(boxes);
+}
+
+void TstScaleReadingPty::firstReadingOfACleanLine_data()
+{
+    QTest::addColumn<IndicatorFormat>("format");
+    QTest::addColumn<int>("frames"); // the frame after which the weight is on display at the latest
+    // the fourth frame comes 300 ms after the first; where each frame fills a chunk of its own,
+    // a window is read after every third frame only, and four frames take two windows
+    for (bool bcd : {false, true})
+        for (int perWindow = 1; perWindow <= 3; ++perWindow)
+            QTest::addRow("%s, %d a window", bcd ? "BCD" : "ASCII", perWindow) << tenPerSecond(perWindow, bcd) << (perWindow == 3 ? 6 : 4);
+}
+
+void TstScaleReadingPty::firstReadingOfACleanLine()
+{
+    // the weight of a clean line is on display once four frames gave it (three frames alike
+    // may be one damage)
+    QFETCH(IndicatorFormat, format);
+    QFETCH(int, frames);
+    const QDateTime t0(QDate(2024, 3, 15), QTime(9, 0));
+    PinnedClock clock(t0);
+    // the read-interval time-out the indicator presets give
+    std::unique_ptr<WeighingPorts> ports(portsFor(Frame{{}, format.startTag, format.spaceNumber, format.validNumber, format.storeFormat, true}, 50));
+    m_config.Ports[1].Decimal = 0;
+    QString shown;
+    ports->setDisplay(1, [&](const QString& r) { shown = r; });
+    QVERIFY(ports->OpenScalePort(1));
+    TenPerSecond indicator(*m_pty, *ports->reader(1), *ports->Comm(1), clock, t0);
+    int sent = 0;
+    while (shown.isEmpty() && sent < 20) {
+        QVERIFY(indicator.send(IndicatorFrames::frame(format, 32500)));
+        ++sent;
+    }
+    QCOMPARE(shown, readingOf(format, 32500));
+    QVERIFY2(sent <= frames, qPrintable(QStringLiteral("first reading after frame %1").arg(sent)));
+}
+
+void TstScaleReadingPty::movingLoadIsNeverShownOld_data()
+{
+    QTest::addColumn<IndicatorFormat>("format");
+    for (bool bcd : {false, true})
+        for (int perWindow = 1; perWindow <= 3; ++perWindow)
+            QTest::addRow("%s, %d a window", bcd ? "BCD" : "ASCII", perWindow) << tenPerSecond(perWindow, bcd);
+}
+
+void TstScaleReadingPty::movingLoadIsNeverShownOld()
+{
+    // A truck standing at 35730, then driving off in 4 s, then the empty scale; 30 % of the
+    // frames damaged, each damage on two frames in a row. The display never shows a weight the
+    // indicator last sent more than a second ago; a moving load shows no weight, counts 0 and is
+    // not taken; no take gives a weight older than the newest one a window read; the empty
+    // scale is shown at the end.
+    QFETCH(IndicatorFormat, format);
+    ScriptedBoxes boxes;
+    const QDateTime t0(QDate(2024, 3, 15), QTime(9, 0));
+    PinnedClock clock(t0);
+    std::unique_ptr<WeighingPorts> ports(portsFor(Frame{{}, format.startTag, format.spaceNumber, format.validNumber, format.storeFormat, true}, 20));
+    m_config.Ports[1].Decimal = 0;
+    ScaleReader* reader = ports->reader(1);
+    reader->setNoReadingTimeout(600000);
+    QString shown;
+    ports->setDisplay(1, [&](const QString& r) { shown = r; });
+    QList<int> countsWhileMoving;
+    connect(reader, &ScaleReader::readingShown, this, [&](int, const QString&, int count) {
+        if (reader->moving())
+            countsWhileMoving << count;
+    });
+    QVERIFY(ports->OpenScalePort(1));
+    DamagingLine line(damagesOf(format.storeFormat == 1), 0.3, 2, 20240315);
+    TenPerSecond indicator(*m_pty, *reader, *ports->Comm(1), clock, t0);
+    const FrameFormat read = FrameFormat::of(m_config.Ports[1], 0);
+    QList<QString> sent;            // the reading of each frame sent
+    QString newestRead;             // the newest weight a window read
+    QStringList faults;
+    bool movingSeen = false;
+    for (int k = 0; k < 90; ++k) {
+        const double weight = k < 25 ? 35730 : k < 65 ? std::round(35730.0 * (65 - k) / 40) : 0;
+        sent << readingOf(format, weight);
+        const qint64 before = reader->windowCount();
+        QVERIFY(indicator.send(line.pass(format, IndicatorFrames::frame(format, weight))));
+        if (reader->windowCount() == before)
+            continue;
+        for (const ScaleFrames::FrameRead& f : ScaleFrames::ReadWindow(ScaleFrame1.FrameWindow, ScaleFrame1.FrameFilled, read).frames)
+            if (sent.contains(f.reading))
+                newestRead = f.reading;
+        // a weight on display was sent in the last second (the last ten frames)
+        if (!shown.isEmpty() && !sent.mid(std::max(0, k - 9)).contains(shown))
+            faults << QStringLiteral("%1 on display after frame %2").arg(shown, QString::number(k));
+        if (reader->moving()) {
+            movingSeen = true;
+            if (!shown.isEmpty() || ScaleFrame1.StableCount != 0 || reader->freshWeight())
+                faults << QStringLiteral("moving after frame %1: \"%2\", count %3").arg(k).arg(shown).arg(ScaleFrame1.StableCount);
+        }
+        if (const std::optional<QString> taken = reader->freshReading();
+            taken && *taken != newestRead && sent.lastIndexOf(*taken) < sent.lastIndexOf(newestRead))
+            faults << QStringLiteral("take of %1 after a window read %2 (frame %3)").arg(*taken, newestRead).arg(k);
+        if (!reader->problem().isEmpty())
+            faults << reader->problem();
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    QVERIFY(movingSeen);
+    QCOMPARE(countsWhileMoving, QList<int>(countsWhileMoving.size(), 0));
+    QCOMPARE(shown, readingOf(format, 0));
+    QCOMPARE(reader->freshWeight().value_or(-1), 0.0);
+    VERIFY_BOXES(boxes);
 }
 
 void TstScaleReadingPty::noNumberEndsWithAnEmptyDisplay()

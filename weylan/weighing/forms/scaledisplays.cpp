@@ -23,9 +23,14 @@ ScaleDisplays::ScaleDisplays(QWidget& form, WeighingDevices& devices)
 void ScaleDisplays::open()
 {
     const std::array<QPointer<QLineEdit>, 2> displays{m_displays[0], m_displays[1]};
-    m_devices.openScalePorts([displays](int scale, const QString& reading) {
-        if (QLineEdit* e = displays[scale == 2 ? 1 : 0])
+    // the devices call this while they exist
+    const WeighingDevices* devices = &m_devices;
+    m_devices.openScalePorts([displays, devices](int scale, const QString& reading) {
+        if (QLineEdit* e = displays[scale == 2 ? 1 : 0]) {
             e->setText(reading);
+            // an empty display says why: the load moves
+            e->setPlaceholderText(reading.isEmpty() && devices->scaleMoving(scale) ? kMoving : QString());
+        }
     });
 }
 
@@ -38,17 +43,21 @@ ScaleDisplays::Reading ScaleDisplays::forTake(ScaleNo scale) const
     };
     QString problem;
     std::optional<double> fresh;
+    bool moving = false;
     try {
         // a scale whose port is not read has no weight to give
         problem = m_devices.scaleProblem(n);
         // only a reading the indicator gave in its last windows, never an older one still on display
         if (problem.isEmpty())
             fresh = m_devices.scaleReading(n);
+        moving = !fresh && m_devices.scaleMoving(n);
     } catch (const std::exception& e) {
         return notRead(Msg::messageOf(e));
     }
     if (!problem.isEmpty())
         return notRead(problem);
+    if (moving)
+        return {std::nullopt, name + QStringLiteral("#秤上的重量正在变化，不能取重量!")};
     if (!fresh)
         return {std::nullopt, name + QStringLiteral("#秤没有当前读数：仪表数据中断或有误，不能取重量!")};
     return {fresh, {}};

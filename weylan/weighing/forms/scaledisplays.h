@@ -17,6 +17,9 @@ class WeighingDevices;
 // on display, which may be older). The take marks Image4/Image5 show which scale was taken.
 class ScaleDisplays {
 public:
+    // What an empty display shows while the load on its scale moves.
+    static inline const QString kMoving = QStringLiteral("重量变化中");
+
     ScaleDisplays(QWidget& form, WeighingDevices& devices);
 
     // Opens the scale ports; each reading goes to its display (a display already gone is

@@ -135,8 +135,8 @@ struct Station {
             return fake[size_t(n)];
         });
     }
-    // The indicator of `scale` shows `weight` (whole kilograms) for three windows: enough for
-    // the first reading of an indicator, whose field the reader learns from them.
+    // The indicator of `scale` shows `weight` (whole kilograms) for five windows of two frames:
+    // enough frames to confirm it in place of the weight on display.
     void indicatorShows(int scale, int weight) const
     {
         IndicatorFormat f;
@@ -144,7 +144,7 @@ struct Station {
         QByteArray stream;
         for (int i = 0; i < 6; ++i)
             stream += IndicatorFrames::frame(f, weight);
-        for (int window = 0; window < 3; ++window)
+        for (int window = 0; window < 5; ++window)
             fake[size_t(scale)]->deliverStream(stream);
     }
 

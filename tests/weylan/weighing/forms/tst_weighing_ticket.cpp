@@ -6,6 +6,7 @@
 #include "platform/ui/modal.h"
 #include "tools/indicator-sim/linedamage.h"
 #include "weylan/core/forms/unitcx.h"
+#include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketprintcommands.h"
 
 #include <QCheckBox>
@@ -452,6 +453,8 @@ void TstWeighingTicket::oldReadingIsNotTaken_data()
     QTest::newRow("overload dashes") << "------" << "" << "1#秤没有读数：串口COM1的仪表显示超载，不能取重量!";
     QTest::newRow("two windows without a weight") << "no number" << "32040" << old;
     QTest::newRow("the line is silent") << "silent" << "32040" << old;
+    // the display empties and says why
+    QTest::newRow("the load moves") << "moving" << "" << "1#秤上的重量正在变化，不能取重量!";
 }
 
 void TstWeighingTicket::oldReadingIsNotTaken()
@@ -471,12 +474,22 @@ void TstWeighingTicket::oldReadingIsNotTaken()
     f.decimals = 0;
     if (after == QLatin1String("silent")) {
         st.clock.set(QDateTime(screentest::kToday, QTime(9, 31, 0)));
+    } else if (after == QLatin1String("moving")) {
+        // a truck driving off: every frame another weight, for a second
+        for (int window = 1; window <= 4; ++window) {
+            st.clock.set(QDateTime(screentest::kToday, QTime(9, 30, 0)).addMSecs(250 * window));
+            QByteArray frames;
+            for (int k = 0; k < 3; ++k)
+                frames += IndicatorFrames::frame(f, 32040 - 700 * (3 * window + k));
+            st.fake[1]->deliverStream(frames);
+        }
     } else {
         const QByteArray frame = after == QLatin1String("no number") ? QByteArray("\x02+0A1.C.\r") : LineDamages::textFrame(f, after);
         for (int window = 0; window < 2; ++window)
             st.fake[1]->deliverStream(frame.repeated(3));
     }
     QCOMPARE(s.Edit14()->text(), display);
+    QCOMPARE(s.Edit14()->placeholderText(), after == QLatin1String("moving") ? ScaleDisplays::kMoving : QString());
     boxes.expect(message);
     click(s, "rb_qzl");
     VERIFY_BOXES(boxes);

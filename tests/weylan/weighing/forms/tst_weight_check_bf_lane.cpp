@@ -41,6 +41,7 @@ struct LaneDevices final : WeighingDevices {
     void stopPorts() override { real.stopPorts(); }
     QString scaleProblem(int s) const override { return real.scaleProblem(s); }
     std::optional<double> scaleReading(int s) const override { return real.scaleReading(s); }
+    bool scaleMoving(int s) const override { return real.scaleMoving(s); }
     Speaker* speaker() const override { return real.speaker(); }
     void setAfterWindow(std::function<void(int)> h) override { real.setAfterWindow(std::move(h)); }
     void setDeviceNotice(std::function<void(const QString&)> n) override { real.setDeviceNotice(std::move(n)); }
