@@ -69,6 +69,11 @@ bool AviWriter::open(const QString& path, const AVCodecContext* encoder)
         return fail(QStringLiteral("cannot create"), r);
     }
     r = avformat_write_header(m_ctx, nullptr);
+    // The header goes to the disk at once: on a full disk no file is made that holds nothing.
+    if (r >= 0) {
+        avio_flush(m_ctx->pb);
+        r = m_ctx->pb->error < 0 ? m_ctx->pb->error : r;
+    }
     if (r < 0) {
         discard();
         QFile::remove(path);

@@ -7,6 +7,8 @@
 #include "vistrel/core/tracelog.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 constexpr int DeviceWithSound = 7134;
@@ -103,7 +105,8 @@ bool ChannelRecorder::startFile(int c, const QString& file, QStringList* errors)
         return false;
     }
     m_files[c] = file;
-    m_errorShown[c] = false;
+    m_waiting[c] = false;
+    m_writingSince[c] = m_clock.seconds(c);
     const QString note = m_card->recordingStatus(c).note;
     if (!note.isEmpty())
         WriteDebugTrace(QStringLiteral("channel %1: ").arg(c + 1) + note);
@@ -114,6 +117,10 @@ bool ChannelRecorder::finishFile(int c, QStringList* errors)
 {
     const RecordingStatus before = m_card->recordingStatus(c);
     const bool ok = (m_card->stopVideoCapture(c) & 1) != 0;
+    // A file that failed before it held a frame is of no use: it is not left behind.
+    if (!before.path.isEmpty() && (!ok || !before.error.isEmpty())
+        && (m_card->recordingStatus(c).framesWritten == 0 || QFileInfo(before.path).size() == 0))
+        QFile::remove(before.path);
     if (!m_errorShown[c]) {
         // A file that could not be written completely is reported, once per file.
         QString error = before.error;
@@ -151,6 +158,7 @@ bool ChannelRecorder::startRecording()
             Msg::showMessage(QStringLiteral("请打开设备！"));
             continue;
         }
+        m_errorShown[c] = false;
         if (!startFile(c, newFileName(c), &errors)) {
             // The channel goes on forwarding without a file.
             startPlainCapture(c);
@@ -194,6 +202,7 @@ bool ChannelRecorder::stopRecording()
         }
         m_clock.stop(c);
         m_switch[c].stop();
+        m_waiting[c] = false;
         bool stoppedOk = wasRecording ? finishFile(c, &errors) : (m_card->stopVideoCapture(c) & 1) != 0;
         if (m_card->getDeviceId(c) == DeviceWithSound)
             stoppedOk = m_card->stopAudioCapture(c) && stoppedOk;
@@ -216,18 +225,61 @@ bool ChannelRecorder::stopRecording()
 
 void ChannelRecorder::switchFile(int c)
 {
+    // A channel waiting for room has no file to finish: its retry starts the next one.
+    if (!recording(c) || m_waiting[c])
+        return;
     // A new name is needed: a file is never started over (the clock may stand still).
     const QString file = newFileName(c);
-    if (!recording(c) || file == m_files[c])
+    if (file == m_files[c])
         return;
     QStringList errors;
     finishFile(c, &errors);
-    if (!startFile(c, file, &errors)) {
-        m_clock.stop(c);
-        m_switch[c].stop();
+    QStringList startErrors;
+    if (!startFile(c, file, &startErrors)) {
+        if (!m_errorShown[c]) {
+            errors << startErrors;
+            m_errorShown[c] = true;
+        }
         startPlainCapture(c);
+        m_waiting[c] = true;
+        m_retryAt[c] = m_clock.seconds(c) + RetrySeconds;
     }
-    report(errors);
+    notify(errors);
+}
+
+void ChannelRecorder::fileFailed(int c, const QString& error, QStringList* errors)
+{
+    if (!m_errorShown[c]) {
+        *errors << failure(m_files[c], error);
+        m_errorShown[c] = true;
+    }
+    // The file is finished at once (what it holds stays readable) and the channel goes on
+    // forwarding until a new file can be written.
+    QStringList ignored;
+    finishFile(c, &ignored);
+    startPlainCapture(c);
+    m_waiting[c] = true;
+    m_retryAt[c] = m_clock.seconds(c) + RetrySeconds;
+}
+
+void ChannelRecorder::retryFile(int c, int seconds)
+{
+    if (!waitingForRoom(c) || seconds < m_retryAt[c])
+        return;
+    m_retryAt[c] = seconds + RetrySeconds;
+    const QString file = newFileName(c);
+    if (file == m_files[c] || QFileInfo::exists(file))
+        return; // a file is never started over
+    m_card->stopVideoCapture(c);
+    QStringList errors;
+    if (startFile(c, file, &errors))
+        return;
+    startPlainCapture(c);
+    m_waiting[c] = true;
+    if (!m_errorShown[c]) {
+        m_errorShown[c] = true;
+        notify(errors);
+    }
 }
 
 void ChannelRecorder::onTick(int c, int seconds)
@@ -237,26 +289,39 @@ void ChannelRecorder::onTick(int c, int seconds)
         return;
     if (r->captureRunning)
         r->recordedSeconds = seconds;
-    // A recording file that stopped being written (disk full, folder gone) is reported once;
-    // the files that failed together in one box.
+    // A recording file that stopped being written (disk full, folder gone) is finished, shown
+    // once while the problem lasts (the files that failed together in one notice), and the
+    // channel tries again in a new file every few seconds.
     QStringList errors;
     for (int o = 0; o < Channels; ++o) {
-        if (!recording(o) || m_errorShown[o])
+        if (!recording(o) || m_waiting[o])
             continue;
         const QString error = m_card->recordingStatus(o).error;
-        if (!error.isEmpty()) {
-            m_errorShown[o] = true;
-            errors << failure(m_files[o], error);
-        }
+        if (!error.isEmpty())
+            fileFailed(o, error, &errors);
+        else if (m_errorShown[o] && m_clock.seconds(o) - m_writingSince[o] >= SettledSeconds)
+            m_errorShown[o] = false;
     }
+    retryFile(c, seconds);
     emit clockTicked(c);
-    report(errors);
+    notify(errors);
 }
 
 void ChannelRecorder::report(const QStringList& errors)
 {
     if (!errors.isEmpty())
         Msg::showMessage(QStringLiteral("录像文件无法写入：\n") + errors.join(QLatin1Char('\n')));
+}
+
+void ChannelRecorder::notify(const QStringList& errors)
+{
+    if (errors.isEmpty())
+        return;
+    if (!notice) {
+        report(errors);
+        return;
+    }
+    notice(QStringLiteral("录像文件无法写入：\n") + errors.join(QLatin1Char('\n')));
 }
 
 void ChannelRecorder::startCpuCheck()

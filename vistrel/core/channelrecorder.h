@@ -44,6 +44,15 @@ public:
     std::function<bool(int c)> selected;
     // Called for every channel whose recording stopped (the motion lamp goes off).
     std::function<void(int c)> stopped;
+    // Shows a problem met while recording (a file that cannot be written) without waiting for
+    // anybody: the clocks, the file switches and 停止录像 go on. Without it a message box shows it.
+    std::function<void(const QString& text)> notice;
+
+    // A channel whose file could not be written waits this many seconds of its clock before it
+    // tries again in a new file; after this many seconds of writing again its problem is over
+    // (the next one is shown again): a disk that fills again at once is the same problem.
+    static constexpr int RetrySeconds = 2;
+    static constexpr int SettledSeconds = 60;
 
     // The channel's capture settings handed to the card (a capture takes them at its start).
     void applyCaptureSettings(int c);
@@ -55,6 +64,8 @@ public:
     // 停止录像: true when every recording file was finished properly.
     bool stopRecording();
     bool recording(int c) const { return m_clock.running(c); }
+    // Channel c records but has no file now: its last one could not be written, it tries again.
+    bool waitingForRoom(int c) const { return recording(c) && m_waiting[c]; }
     bool anyRecording() const;
     // The file channel c records into (empty when it does not record).
     QString recordingFile(int c) const;
@@ -84,6 +95,9 @@ private:
     bool finishFile(int c, QStringList* errors);
     void onTick(int c, int seconds);
     void report(const QStringList& errors);
+    void notify(const QStringList& errors);
+    void fileFailed(int c, const QString& error, QStringList* errors);
+    void retryFile(int c, int seconds);
 
     CaptureCard* m_card;
     Records* m_records;
@@ -93,5 +107,9 @@ private:
     std::array<QTimer, Channels> m_switch;
     QTimer m_cpuTimer;
     std::array<QString, Channels> m_files;
+    // The channel's present problem has been shown (until it records again for SettledSeconds).
     std::array<bool, Channels> m_errorShown{};
+    std::array<bool, Channels> m_waiting{};
+    std::array<int, Channels> m_retryAt{};
+    std::array<int, Channels> m_writingSince{};
 };

@@ -64,7 +64,7 @@ public:
     QTimer* passTimer() { return &m_passTimer; }
     TicketSnapshots* snapshots() const { return m_snapshots.get(); }
     bool autoSnapshotOn() const { return m_autoSnapshot != 0; }
-    // A problem of the snapshots, shown in a notice window (objectName "snapshotNotice") that
+    // A problem of the snapshots or the recording, shown in a notice window (objectName "snapshotNotice") that
     // stays open beside the dialog until it is closed and blocks nothing: returns at once, the
     // timers go on. A text already on screen is raised, not shown twice.
     void showNotice(const QString& text);

@@ -215,6 +215,7 @@ void CCaptureMainDlg::wireRecording()
         if (m_ioDlg)
             m_ioDlg->SetMotionLampOff(c);
     };
+    m_recorder->notice = [this](const QString& text) { showNotice(text); };
     connect(m_recorder.get(), &ChannelRecorder::clockTicked, this, [this](int c) {
         if (c == m_current)
             UpdateRecordClock();

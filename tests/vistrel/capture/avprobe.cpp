@@ -69,6 +69,19 @@ int AvProbe::decodedPictures(const QString& path)
     return ok ? n : -1;
 }
 
+QString AvProbe::decodeErrors(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                       QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("ffmpeg did not finish");
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (p.exitCode() != 0 && said.isEmpty())
+        return QStringLiteral("ffmpeg exit code %1").arg(p.exitCode());
+    return said;
+}
+
 QList<QSize> AvProbe::decodeMpeg4(const QList<QByteArray>& frames)
 {
     QList<QSize> sizes;

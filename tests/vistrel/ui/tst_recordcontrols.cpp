@@ -294,7 +294,8 @@ void TstRecordControls::fullDiskIsReportedOnce()
     CCaptureMainDlg* dlg = s.start();
     for (const char* name : {"chkChannel2", "chkChannel3", "chkChannel4"})
         child<QCheckBox>(dlg, name)->click();
-    // Pictures that do not compress, at a high bit rate: the file grows fast.
+    // Pictures that do not compress, at a high bit rate: the file grows fast. No file switch:
+    // only the channel's own retry can bring the recording back.
     QImage noise(352, 288, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x)
@@ -303,21 +304,56 @@ void TstRecordControls::fullDiskIsReportedOnce()
     dlg->record(0)->captureWidth = 352;
     dlg->record(0)->captureHeight = 288;
     dlg->record(0)->bitRate = 4000000;
-    ScriptedBoxes boxes;
-    boxes.expectPrefix(QStringLiteral("录像文件无法写入：\n") + s.st.path(QStringLiteral("Media/0_")));
+    dlg->record(0)->fileSwitchInterval = 0;
+    ChannelRecorder* rec = dlg->recorder();
+    const QDir media(s.st.path(QStringLiteral("Media")));
+    auto* clock = child<QLabel>(dlg, "lblClock");
+    ScriptedBoxes boxes; // no box at all while recording
     click(dlg, "btnStartRecord");
+    const QString first = rec->recordingFile(0);
+    QVERIFY(!first.isEmpty());
     {
-        // The disk fills up while channel 0 records.
-        FileSizeLimit full(64 * 1024);
+        // The disk fills up while channel 0 records: the file is cut, one notice says so.
+        FileSizeLimit cut(64 * 1024);
+        QVERIFY(cut.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(rec->waitingForRoom(0), 20000);
+        QTRY_COMPARE(dlg->openNotices().size(), 1);
+        QVERIFY2(dlg->openNotices().value(0).startsWith(QStringLiteral("录像文件无法写入：\n") + first), qPrintable(dlg->openNotices().value(0)));
+        // While the disk stays this full, the new files the channel tries are cut too: still the
+        // one notice.
+        QTRY_VERIFY_WITH_TIMEOUT(media.entryList(QDir::Files).size() >= 3 && rec->waitingForRoom(0), 90000);
+        QCOMPARE(dlg->openNotices().size(), 1);
+        // Nothing at all can be written any more: the channel keeps trying, and neither leaves
+        // an empty file nor shows its problem again. The clock goes on while the notice is open.
+        FileSizeLimit full(1);
         QVERIFY(full.ok());
-        QTRY_VERIFY_WITH_TIMEOUT(boxes.allShown(), 20000);
         const int seconds = dlg->record(0)->recordedSeconds;
-        QTRY_VERIFY(dlg->record(0)->recordedSeconds >= seconds + 2); // the clock goes on, no second box
+        const QString clockThen = clock->text();
+        const QStringList filesThen = media.entryList(QDir::Files);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->record(0)->recordedSeconds >= seconds + 3 * ChannelRecorder::RetrySeconds + 1, 20000);
+        QCOMPARE(media.entryList(QDir::Files), filesThen);
+        QVERIFY(rec->waitingForRoom(0));
+        QCOMPARE(dlg->openNotices().size(), 1);
+        QVERIFY2(clock->text() != clockThen, qPrintable(clockThen));
     }
+    // Room again: within a few seconds the channel records into a new file.
+    const int roomAt = dlg->record(0)->recordedSeconds;
+    QTRY_VERIFY_WITH_TIMEOUT(!rec->waitingForRoom(0) && rec->recordingFile(0) != first, 20000);
+    QVERIFY2(dlg->record(0)->recordedSeconds <= roomAt + 2 * ChannelRecorder::RetrySeconds,
+             qPrintable(QStringLiteral("resumed at %1 s, room at %2 s").arg(dlg->record(0)->recordedSeconds).arg(roomAt)));
+    const QString resumed = rec->recordingFile(0);
+    QTRY_VERIFY_WITH_TIMEOUT(s.app->card()->recordingStatus(0).framesWritten > 10, 20000);
+    QVERIFY(s.app->card()->recordingStatus(0).error.isEmpty());
+    // 停止录像 works with the notice still open.
+    QCOMPARE(dlg->openNotices().size(), 1);
     click(dlg, "btnStopRecord");
     VERIFY_BOXES(boxes);
-    QVERIFY(!dlg->recorder()->recording(0));
+    QVERIFY(!rec->recording(0));
     QCOMPARE(s.app->card()->activeCapture(0).path, QStringLiteral("NULL.avi"));
+    QCOMPARE(AvProbe::decodeErrors(resumed), QString());
+    QVERIFY(AvProbe::decodedPictures(resumed) > 10);
+    for (const QFileInfo& f : media.entryInfoList(QDir::Files))
+        QVERIFY2(f.size() > 0, qPrintable(f.fileName()));
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
 }
