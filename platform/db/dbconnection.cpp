@@ -394,6 +394,8 @@ void DbConnection::fail(const QSqlError& error, DbOperation op, const QString& s
                    || code.startsWith(QLatin1String("57P"))) {
             m_broken = true;
             failure = DbFailure::ConnectionLost;
+        } else if (code == QLatin1String("53100")) {
+            failure = DbFailure::DiskFull;
         } else if (code == QLatin1String("57014")) {
             failure = DbFailure::Timeout;
         } else if (code == QLatin1String("55P03") || code == QLatin1String("40P01")) {
@@ -411,6 +413,8 @@ void DbConnection::fail(const QSqlError& error, DbOperation op, const QString& s
             failure = DbFailure::Busy;
         else if (primary == SQLITE_READONLY)
             failure = DbFailure::ReadOnly;
+        else if (primary == SQLITE_FULL)
+            failure = DbFailure::DiskFull;
     }
     throw ProviderError(text, op, failure, m_target);
 }

@@ -75,6 +75,10 @@ QString DbError::sentence(DbOperation operation, DbFailure failure, const QStrin
     case DbFailure::Timeout:
         head += QStringLiteral("数据库服务器没有及时响应，本次操作未完成；请检查网络和数据库服务器后重试。");
         break;
+    case DbFailure::DiskFull:
+        head += QStringLiteral("数据库所在的磁盘已满（") + target
+            + QStringLiteral("），本次数据未写入；请清理该磁盘，有空间后重试。");
+        break;
     case DbFailure::Busy:
         // a read that could not wait tells that nothing was read; a write that nothing was written
         if (operation == DbOperation::Read)

@@ -12,6 +12,7 @@ enum class DbFailure {
     Unreachable,    // the server (or file) could not be reached
     ConnectionLost, // the connection broke during the call
     Timeout,        // the server did not answer in time
+    DiskFull,       // the disk of the file (or of the server's data) is full
     Busy,           // another program holds the lock
     FileChanged,    // the embedded file was deleted, moved or replaced while open
     ReadOnly,       // the embedded file (or its folder) cannot be written

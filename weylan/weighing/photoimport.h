@@ -2,7 +2,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <sys/types.h>
 
 class DbConnection;
 
@@ -18,9 +20,12 @@ class DbConnection;
 // photographed a second time, after a crash) is kept in photobf/later, logged, and does not
 // count toward the four; of two pictures waiting in Photo for one column, the one taken first
 // goes in (names sort by time). A file still being written is left for a later tick.
-// When a file cannot be moved out of Photo (Photo or photobf not writable) the import says so
-// once (the log and Tick::notice) and then waits: later ticks only retry that move, quietly,
-// and go on once it succeeds. A file already stored is never stored again. A database failure
+// A file reaches photobf by a rename, or (photobf on another disk) by a copy written beside its
+// name and renamed once whole: a full disk leaves no empty or cut-short file there.
+// When a file cannot be moved out of Photo (Photo or photobf not writable, or full) the import
+// says so once (the log and Tick::notice; a full disk is named as such) and then waits: later
+// ticks only retry that move, quietly and ever less often (kFirstRetrySeconds, doubled up to
+// kLongestRetrySeconds), and go on once it succeeds. A file already stored is never stored again. A database failure
 // leaves the files for later and is logged once while it lasts.
 class PhotoImport {
 public:
@@ -58,6 +63,8 @@ public:
     static constexpr int kPerTick = 4;
     // A picture that is still incomplete this long after its last change is given up.
     static constexpr int kHalfWrittenSeconds = 60;
+    static constexpr int kFirstRetrySeconds = 2;
+    static constexpr int kLongestRetrySeconds = 60;
 
     explicit PhotoImport(DbConnection& c, Folders folders = stationFolders());
 
@@ -66,16 +73,33 @@ public:
 
     // The file the import waits on (empty when it does not wait).
     QString waitingFor() const { return m_stuck.path; }
+    // Why the import waits, for the operator ("" when it does not wait).
+    QString problem() const { return m_notice; }
+
+    // The file system calls a move makes. rename: into another folder without replacing a file
+    // of that name, 0 or the error number (EXDEV between two file systems: the file is then
+    // copied). write: as ::write. Tests put the folders on two file systems, or fill a disk.
+    struct Disk {
+        std::function<int(const QString& from, const QString& to)> rename;
+        std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    };
+    static Disk realDisk();
+    void setDisk(Disk disk) { m_disk = std::move(disk); }
 
 private:
     // False when the file could not be moved: the import waits on it from now on.
-    bool setAside(const QString& path, const QString& reason, Tick& t);
-    bool moveOrWait(const QString& path, const QString& folder, Tick& t);
+    bool setAside(const QString& path, const QString& reason, const QDateTime& now, Tick& t);
+    bool moveOrWait(const QString& path, const QString& folder, const QDateTime& now, Tick& t);
+    int moveInto(const QString& path, const QString& folder);
 
     DbConnection& m_c;
     Folders m_folders;
     struct Stuck {
         QString path, folder;
     } m_stuck;
+    QString m_notice;
+    QDateTime m_nextTry;  // the next retry of the waiting move
+    int m_retryDelay = 0; // seconds
+    Disk m_disk;
     bool m_dbFailing = false; // a database failure was logged; logged again after a tick got through
 };

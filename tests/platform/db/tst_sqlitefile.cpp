@@ -36,6 +36,7 @@ private slots:
     void changedFileRefusesWrites_data();
     void changedFileRefusesWrites();
     void readOnlyFileIsRefused();
+    void fullDiskIsSaidBeforeTheDatabaseText();
     void lockedFileIsBusyAndLosesNothing();
 };
 
@@ -120,6 +121,46 @@ void TstSqliteFile::readOnlyFileIsRefused()
         QVERIFY2(e.userMessage().contains(file), qPrintable(e.userMessage()));
     }
     QVERIFY(!c.connected());
+}
+
+// The file can grow no further (here SQLite's own page limit, which fails as a full disk does):
+// the operator reads that the disk is full and which file's, then the database's text; the
+// refused row is not written.
+void TstSqliteFile::fullDiskIsSaidBeforeTheDatabaseText()
+{
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("LocDB.db"));
+    TestDatabase db(TestDatabase::Kind::Main, DbKind::Sqlite, file);
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("station"));
+    c.setConnectionString(ConnectionString::sqlite(file));
+    c.open();
+    Dataset d(&c, QStringLiteral("d"));
+    d.setSql(QStringLiteral("pragma page_count"));
+    d.open();
+    const qlonglong pages = d.field(0).asInteger();
+    d.close();
+    d.setSql(QStringLiteral("pragma max_page_count = %1").arg(pages));
+    d.open();
+    d.close();
+    int written = 0;
+    QString shown;
+    for (; written < 10000 && shown.isEmpty(); ++written) {
+        try {
+            d.setSql(QStringLiteral("insert into InforCode(Code, Name, Infor) values (?, 'probe', ?)"));
+            d.setParams({QStringLiteral("P%1").arg(written), QString(250, QLatin1Char('x'))});
+            d.execSql();
+        } catch (const ProviderError& e) {
+            QCOMPARE(int(e.failure()), int(DbFailure::DiskFull));
+            shown = e.userMessage();
+            QVERIFY2(shown.indexOf(QStringLiteral("磁盘已满")) < shown.indexOf(e.message()), qPrintable(shown));
+            --written;
+        }
+    }
+    QVERIFY2(shown.startsWith(QStringLiteral("保存数据失败。数据库所在的磁盘已满")), qPrintable(shown));
+    QVERIFY2(shown.contains(file), qPrintable(shown));
+    c.close();
+    QCOMPARE(probeRows(file), written);
 }
 
 void TstSqliteFile::lockedFileIsBusyAndLosesNothing()

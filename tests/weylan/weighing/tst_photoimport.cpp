@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 QByteArray jpeg(const QByteArray& payload)
@@ -35,6 +37,8 @@ private slots:
     void counterNumberedAndMovedTicketsGetTheirPhotos();
     void folderThatCannotBeWrittenIsToldOnceThenWaitedFor_data();
     void folderThatCannotBeWrittenIsToldOnceThenWaitedFor();
+    void fullDiskLeavesNothingBehindAndIsRetriedEverLessOften_data();
+    void fullDiskLeavesNothingBehindAndIsRetriedEverLessOften();
     void databaseFailureIsLoggedOnceWhileItLasts();
     void storedPictureIsNeverReplaced_data();
     void storedPictureIsNeverReplaced();
@@ -260,7 +264,8 @@ void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor()
     m_station->writeFile(QStringLiteral("Photo/") + first, jpeg("first"));
     m_station->writeFile(QStringLiteral("Photo/") + second, jpeg("second"));
 
-    PhotoImport::Tick t = m_import->tick();
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    PhotoImport::Tick t = m_import->tick(at);
     QVERIFY(!t.notice.isEmpty());
     QVERIFY2(t.notice.contains(first), qPrintable(t.notice));
     QCOMPARE(t.imported, firstIsBad ? QStringList() : QStringList{first});
@@ -270,8 +275,8 @@ void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor()
     QVERIFY(logAfterNotice.contains(t.notice.toUtf8()));
     // what was stored is not stored again: a change made since stays
     QVERIFY(m_db->exec(QStringLiteral("update DICT_CZJL_first set 图片1=NULL")));
-    for (int i = 0; i < 5; ++i) {
-        t = m_import->tick();
+    for (int i = 1; i <= 5; ++i) {
+        t = m_import->tick(at.addSecs(i));
         QVERIFY(t.blocked);
         QCOMPARE(t.notice, QString());
         QCOMPARE(t.imported, QStringList());
@@ -284,7 +289,7 @@ void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor()
     // the folder is made writable: the waiting file moves on, the next one is imported
     QVERIFY(QFile::remove(m_station->path(QStringLiteral("photobf"))));
     QVERIFY(QDir().mkpath(m_station->path(QStringLiteral("photobf"))));
-    t = m_import->tick();
+    t = m_import->tick(at.addSecs(PhotoImport::kLongestRetrySeconds * 2));
     QVERIFY(!t.blocked);
     QCOMPARE(t.imported, QStringList{second});
     QCOMPARE(m_import->waitingFor(), QString());
@@ -292,6 +297,81 @@ void TstPhotoImport::folderThatCannotBeWrittenIsToldOnceThenWaitedFor()
     QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片2")), jpeg("second"));
     QCOMPARE(picture(QStringLiteral("20240315000001"), QStringLiteral("图片1")), QByteArray());
     QVERIFY(QFile::exists(m_station->path(firstIsBad ? QStringLiteral("photobf/bad/") + first : QStringLiteral("photobf/") + first)));
+}
+
+void TstPhotoImport::fullDiskLeavesNothingBehindAndIsRetriedEverLessOften_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes photobf's disk still takes
+    QTest::newRow("not a byte fits") << qint64(0);
+    QTest::newRow("half the picture fits") << qint64(2000);
+}
+
+// photobf is on another, full disk: the picture is stored, then every attempt to copy it there
+// fails. No empty or cut-short file is left in photobf, the picture stays whole in Photo, the
+// disk is named as full in the notice, retries come ever less often, and once there is room
+// the picture moves once under its own name and the import goes on.
+void TstPhotoImport::fullDiskLeavesNothingBehindAndIsRetriedEverLessOften()
+{
+    QFETCH(qint64, room);
+    const QString ticket = QStringLiteral("20240315000001");
+    const QString first = snapshot(ticket, 1, 0);
+    const QString second = snapshot(ticket, 1, 1);
+    const QByteArray shot = jpeg(QByteArray(4000, 'p'));
+    m_station->writeFile(QStringLiteral("Photo/") + first, shot);
+    m_station->writeFile(QStringLiteral("Photo/") + second, jpeg("second"));
+
+    QList<QDateTime> attempts;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    m_import->setDisk({[&](const QString&, const QString&) {
+                           attempts.append(now);
+                           return EXDEV;
+                       },
+                       [&](int fd, const void* data, size_t size) -> ssize_t {
+                           if (room == 0) {
+                               errno = ENOSPC;
+                               return -1;
+                           }
+                           const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(room, qint64(size))));
+                           if (n > 0)
+                               room -= n;
+                           return n;
+                       }});
+    PhotoImport::Tick t = m_import->tick(now);
+    QCOMPARE(t.imported, QStringList{first});
+    QVERIFY2(t.notice.contains(QStringLiteral("磁盘已满")), qPrintable(t.notice));
+    QVERIFY2(t.notice.contains(m_station->path(QStringLiteral("photobf"))), qPrintable(t.notice));
+    QCOMPARE(m_import->problem(), t.notice);
+    const QDateTime start = now;
+    for (int i = 0; i < 600; ++i) {
+        now = now.addSecs(1);
+        t = m_import->tick(now);
+        QVERIFY(t.blocked);
+        QCOMPARE(t.notice, QString());
+        QCOMPARE(QDir(m_station->path(QStringLiteral("photobf"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+    QCOMPARE(m_station->readFile(QStringLiteral("Photo/") + first), shot);
+    // ever less often: each gap at least as long as the one before, none longer than the longest
+    QVERIFY(attempts.size() >= 3);
+    for (int i = 2; i < attempts.size(); ++i) {
+        const qint64 gap = attempts[i - 1].secsTo(attempts[i]);
+        QVERIFY2(gap >= attempts[i - 2].secsTo(attempts[i - 1]), qPrintable(QString::number(i)));
+        QVERIFY(gap <= PhotoImport::kLongestRetrySeconds);
+    }
+    QVERIFY2(start.secsTo(attempts.constLast()) > 600 - PhotoImport::kLongestRetrySeconds - 1, "retries go on");
+    QVERIFY2(attempts.size() * PhotoImport::kLongestRetrySeconds < 600 * 3,
+             qPrintable(QStringLiteral("%1 attempts in 600 s").arg(attempts.size())));
+
+    // room again: within the longest wait the picture moves once, and the next one follows
+    room = 1 << 20;
+    for (int i = 0; i < PhotoImport::kLongestRetrySeconds && m_import->tick(now = now.addSecs(1)).blocked; ++i) {
+    }
+    QCOMPARE(m_import->problem(), QString());
+    t = m_import->tick(now = now.addSecs(1));
+    QCOMPARE(photoFiles(), QStringList());
+    QCOMPARE(photoFiles(QStringLiteral("photobf")), (QStringList{first, second}));
+    QCOMPARE(m_station->readFile(QStringLiteral("photobf/") + first), shot);
+    QCOMPARE(picture(ticket, QStringLiteral("图片1")), shot);
+    QCOMPARE(picture(ticket, QStringLiteral("图片2")), jpeg("second"));
 }
 
 void TstPhotoImport::databaseFailureIsLoggedOnceWhileItLasts()

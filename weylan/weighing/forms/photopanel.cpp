@@ -62,16 +62,16 @@ bool PhotoPanel::isPanel(const QObject* w) const
     return w == m_pages[0] || w == m_pages[1];
 }
 
-QString PhotoPanel::importSnapshots(DbConnection& c)
+QString PhotoPanel::importSnapshots(DbConnection& c, const QDateTime& now)
 {
     if (!m_import)
         m_import = std::make_unique<PhotoImport>(c);
-    const PhotoImport::Tick t = m_import->tick();
+    const PhotoImport::Tick t = m_import->tick(now.toUTC());
     if (!t.imported.isEmpty()) {
         // the operator sees the pictures of the ticket just photographed
         if (const std::optional<PhotoImport::SnapshotName> last = PhotoImport::parse(t.imported.constLast()))
             show(TicketPictures::ofTicket(c, last->ticketNo, t.lastTable));
     }
-    // photos stop reaching their tickets until the folder can be written: said once
-    return t.notice;
+    // photos stop reaching their tickets until the folder can be written
+    return m_import->problem();
 }

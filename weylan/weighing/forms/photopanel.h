@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <memory>
@@ -33,9 +34,9 @@ public:
     bool isPanel(const QObject* w) const;
 
     // One pass of the snapshot import on `c` (the importer lives with the panel: it remembers a
-    // file it waits on). Shows the pictures of the ticket last photographed; returns the notice
-    // for the operator ("" none).
-    [[nodiscard]] QString importSnapshots(DbConnection& c);
+    // file it waits on). Shows the pictures of the ticket last photographed; returns why the
+    // import waits, for the operator, as long as it waits ("" when it does not).
+    [[nodiscard]] QString importSnapshots(DbConnection& c, const QDateTime& now);
 
 private:
     std::array<QWidget*, 2> m_pages{};          // suiPanel5, suiPanel6

@@ -276,6 +276,7 @@ private:
     AutoWeighing::Options m_autoOptions;
     AutoWeighing::Weigher m_weigher;
     QLabel* m_laneStatus = nullptr;
+    QLabel* m_photoStatus = nullptr; // why the photo import waits (lb_photostatus)
     // the lane's controls, bound once: the device log me_mx, the indicators db_by2/db_by3 (what
     // shows their colour), the lamps of scale 1 (Image, Image1) and scale 2 (Image2, Image3)
     QTextEdit* m_deviceLog = nullptr;

@@ -3,6 +3,7 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
 
 #include "platform/base/apppaths.h"
+#include "platform/base/clock.h"
 #include "platform/base/msg.h"
 #include "platform/db/datasetmodel.h"
 #include "weylan/core/unitdm.h"
@@ -10,15 +11,25 @@
 #include "weylan/weighing/forms/ticketlistpanel.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 #include <QProcess>
 
 void Tfmweight_check_bf::ImportPhotos()
 {
     if (!DM || !DM->mainConnect.connected())
         return;
-    const QString notice = m_photos->importSnapshots(DM->mainConnect);
-    if (!notice.isEmpty())
-        Msg::box(QStringLiteral("提示"), notice, Msg::Ok, Msg::Icon::Warning);
+    // Why the import waits stays on the status line while it waits; a box would hold the
+    // import (and the screen's timer) until someone closes it.
+    const QString problem = m_photos->importSnapshots(DM->mainConnect, Clock::now());
+    if (!m_photoStatus && !problem.isEmpty() && m_announceBar) {
+        m_photoStatus = new QLabel(m_announceBar);
+        m_photoStatus->setObjectName(QStringLiteral("lb_photostatus"));
+        m_photoStatus->setWordWrap(true);
+        m_announceBar->addPermanentWidget(m_photoStatus, 1);
+    }
+    if (m_photoStatus && m_photoStatus->text() != problem)
+        m_photoStatus->setText(problem);
 }
 
 void Tfmweight_check_bf::gridCellClicked(int row)

@@ -3,7 +3,9 @@
 // failures; texts that must reach the database unchanged; photos; a scale that is not read.
 #include "tests/weylan/weighing/forms/screenstation.h"
 
+#include "platform/base/clock.h"
 #include "platform/ui/modal.h"
+#include "weylan/weighing/photoimport.h"
 #include "tools/indicator-sim/linedamage.h"
 #include "weylan/core/forms/unitcx.h"
 #include "weylan/weighing/forms/scaledisplays.h"
@@ -84,7 +86,7 @@ private slots:
     void textsReachTheDatabaseUnchanged_data();
     void textsReachTheDatabaseUnchanged();
     void photoImportFillsThePictureBoxes();
-    void photoFolderThatCannotBeWrittenIsToldOnce();
+    void photoFolderThatCannotBeWrittenIsShownWithoutABox();
     void scaleNotReadRefusesTheTake_data();
     void scaleNotReadRefusesTheTake();
     void devicesThatThrowRefuseTheTake_data();
@@ -338,7 +340,10 @@ void TstWeighingTicket::photoImportFillsThePictureBoxes()
 }
 
 // photobf cannot be written: the operator is told once, the ticket's photo waits in Photo.
-void TstWeighingTicket::photoFolderThatCannotBeWrittenIsToldOnce()
+// photobf cannot be written: the import says why on the status line and opens no box (a box
+// would hold the import until someone closed it); the line stays while the import waits and
+// clears once the picture has moved.
+void TstWeighingTicket::photoFolderThatCannotBeWrittenIsShownWithoutABox()
 {
     WeighingStation st;
     QVERIFY2(st.ok(), qPrintable(st.error()));
@@ -350,14 +355,29 @@ void TstWeighingTicket::photoFolderThatCannotBeWrittenIsToldOnce()
     s.show();
     const QString name = QStringLiteral("Photo/202403150000011_20240315093001_0.jpg");
     st.folder.writeFile(name, QByteArray("\xFF\xD8\xFF\xE0 snapshot \xFF\xD9", 16));
-    boxes.expectPrefix(QStringLiteral("抓拍图片无法从"));
-    for (int i = 0; i < 4; ++i)
+    const QDateTime start = Clock::now();
+    for (int i = 0; i < 4; ++i) {
+        st.clock.set(start.addSecs(i));
         s.ImportPhotos();
+        auto* line = s.findChild<QLabel*>(QStringLiteral("lb_photostatus"));
+        QVERIFY(line);
+        QVERIFY2(line->text().startsWith(QStringLiteral("抓拍图片无法从")) && line->text().contains(QStringLiteral("图片导入暂停")),
+                 qPrintable(line->text()));
+    }
     VERIFY_BOXES(boxes);
-    QCOMPARE(boxes.shown().size(), 1);
     QVERIFY(st.folder.exists(name));
     // the picture reached its ticket once
     QVERIFY(!st.db.scalar(QStringLiteral("select 图片1 from DICT_CZJL_first")).isEmpty());
+
+    // the folder is made: within the longest wait between retries the picture moves, the line clears
+    QVERIFY(QFile::remove(st.folder.path(QStringLiteral("photobf"))));
+    QVERIFY(QDir(st.folder.dir()).mkpath(QStringLiteral("photobf")));
+    st.clock.set(start.addSecs(PhotoImport::kLongestRetrySeconds * 2));
+    s.ImportPhotos();
+    QCOMPARE(s.findChild<QLabel*>(QStringLiteral("lb_photostatus"))->text(), QString());
+    QVERIFY(!st.folder.exists(name));
+    QVERIFY(st.folder.exists(QStringLiteral("photobf/202403150000011_20240315093001_0.jpg")));
+    VERIFY_BOXES(boxes);
 }
 
 void TstWeighingTicket::scaleNotReadRefusesTheTake_data()
