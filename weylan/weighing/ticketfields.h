@@ -50,4 +50,5 @@ struct TicketFields {
     QString driver;       // 驾驶员 db_jiashiyuan
     QString shippingClerk;  // 发货员 db_fahoyuan
     std::array<QString, 10> spare; // 备用字段1..10 db_by1..db_by10 (spare[6]: settlement in capitals, spare[9]: ticket number)
+    bool operator==(const TicketFields&) const = default;
 };

@@ -198,6 +198,11 @@ private:
     } m_ui;
     WeighingState m_state;
     QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
+    // The ticket as the program last left it (a save, a new ticket, a card's fill): what differs
+    // from it was typed or picked at the screen and is lost by closing it.
+    TicketFields m_leftByProgram;
+    void ticketLeftByProgram();
+    bool unsavedWork() const;
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
     QScrollArea* m_scroll = nullptr;
     bool m_shownOnce = false;

@@ -55,6 +55,7 @@ void Tfmweight_check_bf::ToolButton5Click()
     m_ticket->setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
     // 4. the plate first
     m_ticket->ui().plate->setFocus();
+    ticketLeftByProgram();
 }
 
 void Tfmweight_check_bf::ToolButton11Click()
@@ -126,10 +127,25 @@ bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- closing
 
+void Tfmweight_check_bf::ticketLeftByProgram()
+{
+    m_leftByProgram = m_ticket->ticket();
+}
+
+bool Tfmweight_check_bf::unsavedWork() const
+{
+    // A ticket with a plate is unsaved when a weight was taken for it and not saved, or when
+    // something was typed or picked since the program last filled it: what a card filled comes
+    // back with the card, what a save left was saved.
+    if (m_ticket->ui().plate->currentText().isEmpty())
+        return false;
+    return m_state.TakeState == TakeStep::Taken || m_ticket->ticket() != m_leftByProgram;
+}
+
 bool Tfmweight_check_bf::FormCloseQuery()
 {
     // Asked before the ports stop, so that answering No leaves the scales reading.
-    if (!m_ticket->ui().plate->currentText().isEmpty()
+    if (unsavedWork()
         && Msg::box(QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"), Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
         return false;
     stopPorts();

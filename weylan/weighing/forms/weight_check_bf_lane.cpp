@@ -87,8 +87,14 @@ void Tfmweight_check_bf::setupLane()
 
     CardHooks cards;
     cards.db = DM ? &DM->mainConnect : nullptr;
-    cards.showCard = [this](const QString& card) { setFieldText(QStringLiteral("db_by9"), card); };
-    cards.showPlate = [this](const QString& plate) { m_ticket->ui().plate->setEditText(plate); };
+    cards.showCard = [this](const QString& card) {
+        setFieldText(QStringLiteral("db_by9"), card);
+        ticketLeftByProgram();
+    };
+    cards.showPlate = [this](const QString& plate) {
+        m_ticket->ui().plate->setEditText(plate);
+        ticketLeftByProgram();
+    };
     cards.speak = [this](int prompt) {
         const QString text = VoiceTexts[size_t(prompt)];
         if (Speaker* s = m_devices.speaker(); s && !text.trimmed().isEmpty())
@@ -373,4 +379,5 @@ void Tfmweight_check_bf::FillTicketFromCard()
     m_ticket->showTicketNo(r.ticketNo);
     m_identifiedPlate = ui.plate->currentText().trimmed();
     weightsTyped();
+    ticketLeftByProgram();
 }

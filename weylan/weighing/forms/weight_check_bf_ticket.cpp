@@ -422,6 +422,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     m_ticket->ui().planNo->clear();
     m_ticket->ui().taskNo->clear();
     Msg::guard([this] { FillLookupCombos(); });
+    ticketLeftByProgram();
     // only a written ticket lets the vehicle go
     laneSaved();
     return true;

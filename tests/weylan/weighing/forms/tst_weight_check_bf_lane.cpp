@@ -314,6 +314,7 @@ private slots:
     void lampsShowTheScaleAfterASequence();
     void truckKeepsTheSideItCameIn_data();
     void truckKeepsTheSideItCameIn();
+    void exitAfterSavesAndACardAsksNothing();
 };
 
 void TstWeightCheckBfLane::initTestCase()
@@ -868,6 +869,27 @@ void TstWeightCheckBfLane::truckKeepsTheSideItCameIn()
     QTEST(int(lane.st.db.count(QStringLiteral("DICT_CZJL_first"))), "tickets");
     QTEST(s.laneStatus(), "status");
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+}
+
+// Every ticket saved, then the next truck's card filled the screen: nothing typed and nothing
+// taken is lost by closing, so 退出 closes without asking.
+void TstWeightCheckBfLane::exitAfterSavesAndACardAsksNothing()
+{
+    Lane1 lane(false, {});
+    QVERIFY2(lane.ready(), qPrintable(lane.problem()));
+    const auto screen = lane.showScreen();
+    QVERIFY(screen);
+    Tfmweight_check_bf& s = *screen;
+    QVERIFY(lane.cardRead(s, 1));
+    lane.indicatorShows(24000);
+    QVERIFY(lane.until([&] { return lane.tickets() == 1 && !s.lane().sequencer().busy(); }));
+    lane.indicatorShows(0);
+    QVERIFY(lane.until([&] { return ScaleFrame1.AutoFlag == AutoFlagState::Armed && ScaleFrame1.StableCount > 3; }));
+    QVERIFY(lane.cardRead(s, 2));
+    s.control<QAbstractButton>(QStringLiteral("ToolButton1"))->click();
+    QVERIFY(lane.until([&] { return !s.isVisible(); }));
+    QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
+    QCOMPARE(lane.tickets(), 1);
 }
 
 QTEST_MAIN(TstWeightCheckBfLane)
