@@ -122,13 +122,32 @@ QString ScalePorts::ApplyPortPanel(const PortPanel& panel, TjlPortStruct& block,
             return QStringLiteral("数值 %1 超出范围（0-255）").arg(*v);
         values[k] = std::uint8_t(*v);
     }
-    block.Port = panel.Port.trimmed();
-    block.Protocl = panel.Baud + ',' + panel.Parity + ',' + panel.DataBits + ',' + panel.StopBits;
+    // The panel shows the block through its lists: a parity or bit count no list entry matches
+    // shows empty, a store format other than 0 shows as BCD. What the operator left as shown
+    // keeps the block's own text and number; only what was changed is written.
+    const PortPanel shown = PortPanelOf(block);
+    if (panel.Port.trimmed() != shown.Port.trimmed())
+        block.Port = panel.Port.trimmed();
+    const QString typed[] = {panel.Baud, panel.Parity, panel.DataBits, panel.StopBits};
+    const QString was[] = {shown.Baud, shown.Parity, shown.DataBits, shown.StopBits};
+    QStringList protocl = block.Protocl.split(QLatin1Char(','));
+    bool protoclChanged = false;
+    for (int k = 0; k < 4; ++k) {
+        if (typed[k] == was[k])
+            continue;
+        while (protocl.size() <= k)
+            protocl << QString();
+        protocl[k] = typed[k];
+        protoclChanged = true;
+    }
+    if (protoclChanged)
+        block.Protocl = protocl.join(QLatin1Char(','));
     block.ReceiveNumber = values[0];
     block.StartTag = values[1];
     block.SpaceNumber = values[2];
     block.ValidNumber = values[3];
-    block.StoreFormat = std::uint8_t(panel.StoreFormat == 0 ? 0 : 1);
+    if (panel.StoreFormat != shown.StoreFormat)
+        block.StoreFormat = std::uint8_t(panel.StoreFormat == 0 ? 0 : 1);
     block.Serial = panel.Serial;
     indicatorNo = panel.IndicatorNo;
     return QString();

@@ -68,7 +68,8 @@ PortPanel PortPanelOf(const TjlPortStruct& block);
 // on success, else the message to show; the block is then unchanged.
 QString ApplyPortPanel(const PortPanel& panel, TjlPortStruct& block, QString& indicatorNo);
 
-// "保存参数": both panels into port blocks 1 and 2 of StationConfig, saved to ConfigFile.ini
+// "保存参数": both panels into port blocks 1 and 2 of StationConfig (what was left as shown keeps
+// the block's own value), saved to ConfigFile.ini
 // through dmFrm->SavePortConfig(); then "参数保存成功!" (caption "提示"). A field that is no
 // whole number shows its message and nothing of the panels is applied; a file that could not
 // be written shows "参数保存失败：" with the reason naming ConfigFile.ini (the record keeps the

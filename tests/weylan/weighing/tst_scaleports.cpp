@@ -121,6 +121,7 @@ private slots:
     void portMissingAtTheStartOpensWhenItsDeviceComes();
     void theWatchRunsByItselfUntilStopAll();
     void savePortPanels();
+    void unchangedPanelKeepsWhatItCouldNotShow();
     void failedPortSaveIsReported_data();
     void failedPortSaveIsReported();
 };
@@ -485,6 +486,31 @@ void TstScalePorts::savePortPanels()
     dmFrm->LoadPortConfig();
     QCOMPARE(PortPanelOf(StationConfig, 1).Parity, QStringLiteral("Even"));
     QCOMPARE(PortPanelOf(StationConfig, 1).Port, QStringLiteral("/dev/ttyUSB0"));
+}
+
+// A parity or bit count no list entry matches shows empty and a store format 2 shows as BCD:
+// saved as shown they stay as stored; a changed baud rate changes only its own field.
+void TstScalePorts::unchangedPanelKeepsWhatItCouldNotShow()
+{
+    PortSaveStation st;
+    QVERIFY2(st.ok(), qPrintable(st.db.error()));
+    StationConfig.Ports[1].Protocl = QStringLiteral("4800,n,8,1,x");
+    StationConfig.Ports[1].StoreFormat = 2;
+    PortPanel p1 = PortPanelOf(StationConfig, 1);
+    const PortPanel p2 = PortPanelOf(StationConfig, 2);
+    QCOMPARE(p1.Parity, QString());
+    QCOMPARE(p1.StoreFormat, 1);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    boxes.expect(QStringLiteral("参数保存成功!"));
+    QVERIFY(SavePortPanels(p1, p2));
+    QCOMPARE(TIniFile(st.station.path("ConfigFile.ini")).ReadString("SysPort", "Protocl", ""), QStringLiteral("4800,n,8,1,x"));
+    QCOMPARE(TIniFile(st.station.path("ConfigFile.ini")).ReadInteger("DataFormat", "StoreFormat", 0), 2);
+    p1.Baud = QStringLiteral("9600");
+    QVERIFY(SavePortPanels(p1, p2));
+    VERIFY_BOXES(boxes);
+    QCOMPARE(TIniFile(st.station.path("ConfigFile.ini")).ReadString("SysPort", "Protocl", ""), QStringLiteral("9600,n,8,1,x"));
+    QCOMPARE(StationConfig.Ports[1].StoreFormat, std::uint8_t(2));
 }
 
 void TstScalePorts::failedPortSaveIsReported_data()
