@@ -2,6 +2,7 @@
 
 #include "platform/base/textcodec.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbconnection.h"
 #include "tests/testkit/station.h"
 #include "tests/testkit/testdb.h"
@@ -12,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -43,6 +45,37 @@ QString firstDifference(const QByteArray& a, const QByteArray& b)
         }
     return QStringLiteral("same lines, other bytes");
 }
+
+QStringList rowsOf(DbConnection& c, const QString& table)
+{
+    Dataset q(&c, QStringLiteral("storedState"));
+    q.setSql(QStringLiteral("select * from ") + (c.kind() == DbKind::Postgres ? QLatin1Char('"') + table + QLatin1Char('"') : table));
+    q.open();
+    QStringList rows;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList cells;
+        for (int col = 0; col < q.fieldNames().size(); ++col)
+            cells << q.fieldNames()[col].toLower() + QLatin1Char('=') + valueText(q.value(r, col));
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    rows.sort();
+    return rows;
+}
+}
+
+QStringList TableRows(const TestDatabase& db, const QString& table)
+{
+    DbConnection c(QStringLiteral("rows_") + QUuid::createUuid().toString(QUuid::Id128).left(16));
+    c.setConnectionString(db.connectionString());
+    try {
+        c.open();
+        // a name as the statement gives it: the engine folds it as it would there
+        const QStringList tables = c.db().tables(QSql::Tables);
+        const auto it = std::find_if(tables.begin(), tables.end(), [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+        return rowsOf(c, it == tables.end() ? table : *it);
+    } catch (const DbError& e) {
+        return {QStringLiteral("<cannot read ") + table + QStringLiteral(": ") + e.message() + QLatin1Char('>')};
+    }
 }
 
 StoredState StoredState::of(const TestDatabase& db, const TestStation& folder)
@@ -51,21 +84,8 @@ StoredState StoredState::of(const TestDatabase& db, const TestStation& folder)
     DbConnection c(QStringLiteral("storedState"));
     c.setConnectionString(db.connectionString());
     c.open();
-    QStringList tables = c.db().tables(QSql::Tables);
-    for (const QString& table : tables) {
-        Dataset q(&c, QStringLiteral("storedState"));
-        q.setSql(QStringLiteral("select * from ") + (c.kind() == DbKind::Postgres ? QLatin1Char('"') + table + QLatin1Char('"') : table));
-        q.open();
-        QStringList rows;
-        for (int r = 0; r < q.recordCount(); ++r) {
-            QStringList cells;
-            for (int col = 0; col < q.fieldNames().size(); ++col)
-                cells << q.fieldNames()[col] + QLatin1Char('=') + valueText(q.value(r, col));
-            rows << cells.join(QStringLiteral(" | "));
-        }
-        rows.sort();
-        s.tables.insert(table.toLower(), rows.join(QLatin1Char('\n')));
-    }
+    for (const QString& table : c.db().tables(QSql::Tables))
+        s.tables.insert(table.toLower(), rowsOf(c, table).join(QLatin1Char('\n')));
     c.close();
     QDirIterator it(folder.dir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     const QDir root(folder.dir());

@@ -23,7 +23,7 @@
 #include <QTableView>
 #include "platform/db/captionedtablemodel.h"
 #include "platform/base/textcodec.h"
-#include "tests/testkit/tablerows.h"
+#include "tests/testkit/storedstate.h"
 #include <QLabel>
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "platform/speech/recordingspeaker.h"
 #include "platform/ui/datagrid.h"
-#include "tests/testkit/tablerows.h"
+#include "tests/testkit/storedstate.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"

@@ -1,16 +1,9 @@
 #pragma once
-// A station set up by hand, for the port setups' tests, and what a settings screen may change on
-// a station, as bytes: the station's ini files, the indicator presets and every row of the main
-// database.
+// A station set up by hand, for the port setups' tests (what a save changes on it: StoredState).
 #include "platform/base/textcodec.h"
-#include "platform/db/dbconnection.h"
-#include "tests/testkit/station.h"
-#include "tests/testkit/testdb.h"
+#include "tests/testkit/storedstate.h"
 
-#include <QDir>
-#include <QMap>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QStringList>
 
 // A station set up by hand over the years: key names in any case, comments, quoted texts, a
 // port this machine does not have, numbers written as "050" or "$02", values the screen's
@@ -54,53 +47,4 @@ inline QByteArray HandMadeLocPara(const QString& mode, const QString& devices)
     return TextCodec::toGb18030(QStringLiteral("; 称重站\r\n[db]\r\nType=%1\r\nKH = %2\r\nsx=%2\r\nKzx1=%2\r\nkzx2=\"%2\"\r\n"
                                                "[ThisSoft]\r\nSoftName=一号磅房\r\n")
                                     .arg(mode, devices));
-}
-
-// Two snapshots are equal only when no byte of them changed.
-inline QMap<QString, QByteArray> StationSnapshot(const TestStation& station, const TestDatabase& db)
-{
-    QMap<QString, QByteArray> out;
-    QStringList files{QStringLiteral("ConfigFile.ini"), QStringLiteral("LocPara.ini"), QStringLiteral("data.INI")};
-    for (const QString& preset : QDir(station.path(QStringLiteral("PortParams"))).entryList(QDir::Files))
-        files << QStringLiteral("PortParams/") + preset;
-    for (const QString& f : files)
-        out[f] = station.exists(f) ? station.readFile(f) : QByteArray("<none>");
-
-    static int connections = 0;
-    DbConnection c(QStringLiteral("snapshot%1").arg(++connections));
-    c.setConnectionString(db.connectionString());
-    c.open();
-    QStringList tables = c.db().tables();
-    tables.sort();
-    for (const QString& table : tables) {
-        QSqlQuery q(c.db());
-        if (!q.exec(QStringLiteral("select * from ") + table)) {
-            out[QStringLiteral("rows of ") + table] = "<unreadable>";
-            continue;
-        }
-        QStringList rows;
-        while (q.next()) {
-            QStringList fields;
-            for (int i = 0; i < q.record().count(); ++i)
-                fields << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
-            rows << fields.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        out[QStringLiteral("rows of ") + table] = rows.join(QLatin1Char('\n')).toUtf8();
-    }
-    return out;
-}
-
-// The entries of `after` that differ from `before`, each named with its value before and after.
-inline QStringList SnapshotChanges(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
-{
-    QStringList changed;
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (before.value(it.key()) != it.value())
-            changed << it.key() + QStringLiteral(":\n") + QString::fromUtf8(before.value(it.key())) + QStringLiteral("\n=>\n")
-                           + QString::fromUtf8(it.value());
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (!after.contains(it.key()))
-            changed << it.key() + QStringLiteral(" is gone");
-    return changed;
 }

@@ -672,7 +672,7 @@ void TstComSetupFrm::saveWithoutAChangeChangesNothing()
     QFETCH(QString, button);
     QFETCH(QStringList, messages);
     writeHandMadeStation(devices, mode);
-    const QMap<QString, QByteArray> before = StationSnapshot(fx->station, fx->db);
+    const StoredState before = StoredState::of(fx->db, fx->station);
     Tcomsetupfrm f;
     f.show();
     auto* b = f.findChild<QPushButton*>(button);
@@ -684,8 +684,8 @@ void TstComSetupFrm::saveWithoutAChangeChangesNothing()
             boxes.expect(m);
         QTest::mouseClick(b, Qt::LeftButton);
         VERIFY_BOXES(boxes);
-        const QStringList changed = SnapshotChanges(before, StationSnapshot(fx->station, fx->db));
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+        const QString changed = StoredState::of(fx->db, fx->station).differencesFrom(before);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
     }
     QCOMPARE(StationConfig.Ports[3].TimeOut, QStringLiteral("100"));
 }

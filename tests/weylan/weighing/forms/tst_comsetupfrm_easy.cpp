@@ -193,7 +193,7 @@ void TstComSetupEasy::confirmWritesOnlyWhatChanged()
     ScriptedBoxes boxes;
     delete dmFrm;
     dmFrm = new TdmFrm;
-    const QMap<QString, QByteArray> before = StationSnapshot(fx->station, fx->db);
+    const StoredState before = StoredState::of(fx->db, fx->station);
     Tcomsetupfrm_easy f;
     f.show();
     VERIFY_BOXES(boxes);
@@ -201,22 +201,23 @@ void TstComSetupEasy::confirmWritesOnlyWhatChanged()
     boxes.expect(QStringLiteral("参数保存成功!"));
     QTest::mouseClick(f.btnOk, Qt::LeftButton);
     VERIFY_BOXES(boxes);
-    QMap<QString, QByteArray> after = StationSnapshot(fx->station, fx->db);
+    StoredState after = StoredState::of(fx->db, fx->station);
+    const QString configFile = QStringLiteral("ConfigFile.ini"), locPara = QStringLiteral("LocPara.ini");
     int removed = 0;
-    QCOMPARE(AddedLines(before[QStringLiteral("ConfigFile.ini")], after[QStringLiteral("ConfigFile.ini")], &removed), written);
+    QCOMPARE(AddedLines(before.files[configFile], after.files[configFile], &removed), written);
     QCOMPARE(removed, int(written.size()));
-    QCOMPARE(after[QStringLiteral("LocPara.ini")] != before[QStringLiteral("LocPara.ini")], modeWritten);
-    after[QStringLiteral("ConfigFile.ini")] = before[QStringLiteral("ConfigFile.ini")];
-    after[QStringLiteral("LocPara.ini")] = before[QStringLiteral("LocPara.ini")];
-    const QStringList changed = SnapshotChanges(before, after);
-    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    QCOMPARE(after.files[locPara] != before.files[locPara], modeWritten);
+    after.files[configFile] = before.files[configFile];
+    after.files[locPara] = before.files[locPara];
+    const QString changed = after.differencesFrom(before);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
     // pressed again without a change: nothing more
-    const QMap<QString, QByteArray> once = StationSnapshot(fx->station, fx->db);
+    const StoredState once = StoredState::of(fx->db, fx->station);
     boxes.expect(QStringLiteral("参数保存成功!"));
     QTest::mouseClick(f.btnOk, Qt::LeftButton);
     VERIFY_BOXES(boxes);
-    const QStringList again = SnapshotChanges(once, StationSnapshot(fx->station, fx->db));
-    QVERIFY2(again.isEmpty(), qPrintable(again.join(QLatin1Char('\n'))));
+    const QString again = StoredState::of(fx->db, fx->station).differencesFrom(once);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
 }
 
 QTEST_MAIN(TstComSetupEasy)
