@@ -131,6 +131,9 @@ int PreviewWindow::preview(const Report::Template& t, Dataset& rows, const QVari
     }
     if (row >= 0)
         rows.moveTo(row);
+    // Objects that print as marked boxes are named once, before the pages are shown.
+    if (!w.report().problems.isEmpty())
+        Msg::box(QStringLiteral("信息提示"), w.report().problems.join(QLatin1Char('\n')), Msg::Ok, Msg::Icon::Warning);
     const int result = Modal::exec(w);
     if (row >= 0 && rows.active())
         rows.moveTo(row);
