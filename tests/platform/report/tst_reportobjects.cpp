@@ -187,7 +187,7 @@ void TstReportObjects::barcodeValueItCannotEncode()
     const QPoint centre(qRound((box.center().x() + 0.5) * kScale), qRound((box.center().y() + 0.5) * kScale));
     bool marked = false;
     for (int dx = -2; dx <= 2; ++dx)
-        marked = marked || qRed(img.pixel(centre.x() + dx, centre.y())) > 150 && qGreen(img.pixel(centre.x() + dx, centre.y())) < 100;
+        marked = marked || (qRed(img.pixel(centre.x() + dx, centre.y())) > 150 && qGreen(img.pixel(centre.x() + dx, centre.y())) < 100);
     QVERIFY(marked);
     int black = 0;
     for (int x = qRound(box.left() * kScale) + 8; x < qRound(box.right() * kScale) - 8; ++x)
@@ -519,8 +519,8 @@ void TstReportObjects::xlsxCells()
     QString error;
     QVERIFY2(ReportEngine::exportXlsx(r, file, &error), qPrintable(error));
     const QString strings = run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")});
-    for (const QString& expected : {"WB0001", "WB0002", "☑", "☐", "斜1", "斜0", "粗&amp;WB0002"})
-        QVERIFY2(strings.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + strings));
+    for (const char* expected : {"WB0001", "WB0002", "☑", "☐", "斜1", "斜0", "粗&amp;WB0002"})
+        QVERIFY2(strings.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in: ") + strings));
 }
 
 // The example template: a ticket with its number as a barcode and a QR code, a check box, rich
@@ -549,8 +549,8 @@ void TstReportObjects::exampleTemplatePdf()
     const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &exit);
     QVERIFY2(exit == 0, qPrintable(check));
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    for (const QString& expected : {"20261213000001", "20261213000002", "示例公司", "苏A12345"})
-        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+    for (const char* expected : {"20261213000001", "20261213000002", "示例公司", "苏A12345"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in: ") + text));
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
         return;
     const QString png = dir.filePath(QStringLiteral("p1.png"));
