@@ -139,6 +139,10 @@ bool Preparer::chartPoints(const CompiledObject& co, const QVariantList* row, Pr
     };
     if (co.chartLabels.pieces.isEmpty()) {
         // A field list: one point per value expression of the current row.
+        if (!row) {
+            *why = QStringLiteral("图表没有数据行");
+            return false;
+        }
         const EvalContext ctx = context(row);
         for (int i = 0; i < co.chartValues.size(); ++i) {
             double v = 0;

@@ -42,8 +42,8 @@ struct Font {
 //             human-readable text under a linear barcode
 //   Chart     `chartType` "bar", "line" or "pie". With `chartLabels` (an expression such as
 //             [货名]) one point per row the band covers (as its aggregates: a group footer its
-//             group's rows, a page footer the page's, elsewhere the rows so far), the values of
-//             rows with one label added up; without labels, one point per expression of
+//             group's rows, a page footer the page's, elsewhere the rows so far), the values (of
+//             the first expression of `chartValues`) of rows with one label added up; without labels, one point per expression of
 //             `chartValues` ("[毛重];[皮重];[净重]") from the current row
 //   RichText  its `text` is HTML with [expressions] inside (their values are escaped); grows or
 //             shrinks with `fit` like a text object

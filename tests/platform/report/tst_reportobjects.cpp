@@ -267,24 +267,28 @@ void TstReportObjects::chartWithoutData_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("labels");
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<QString>("why");
-    QTest::newRow("no rows") << "bar" << "[净重]" << 0 << "图表没有数据行";
-    QTest::newRow("no values") << "bar" << " ; " << 3 << "图表没有数值";
-    QTest::newRow("unknown type") << "radar" << "[净重]" << 3 << "图表类型无效：radar";
-    QTest::newRow("value not a number") << "pie" << "[货名]" << 3 << "图表的值不是数字：煤";
+    QTest::newRow("no rows") << "bar" << "[净重]" << "[货名]" << 0 << "图表没有数据行";
+    QTest::newRow("field list, no rows") << "pie" << "[净重];[净重]" << "" << 0 << "图表没有数据行";
+    QTest::newRow("no values") << "bar" << " ; " << "[货名]" << 3 << "图表没有数值";
+    QTest::newRow("unknown type") << "radar" << "[净重]" << "[货名]" << 3 << "图表类型无效：radar";
+    QTest::newRow("value not a number") << "pie" << "[货名]" << "[货名]" << 3 << "图表的值不是数字：煤";
+    QTest::newRow("field not a number") << "line" << "[净重];[货名]" << "" << 3 << "图表的值不是数字：煤";
 }
 
 void TstReportObjects::chartWithoutData()
 {
     QFETCH(QString, type);
     QFETCH(QString, values);
+    QFETCH(QString, labels);
     QFETCH(int, rowCount);
     QFETCH(QString, why);
     Object chart = object(ObjectKind::Chart, QStringLiteral("monthChart"), QRect(0, 100, 900, 500));
     chart.chartType = type;
     chart.chartValues = values;
-    chart.chartLabels = QStringLiteral("[货名]");
+    chart.chartLabels = labels;
     Template t = oneBand(BandType::Summary, 700, {Fixture::text(QStringLiteral("合计 [SUM([净重])]"), QRect(0, 0, 900, 80)), chart},
                          QStringLiteral("月报.rls"));
     QVector<QVariantList> data;
