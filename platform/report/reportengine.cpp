@@ -23,10 +23,30 @@ bool ReportEngine::saveTemplate(const Report::Template& t, const QString& path, 
     return Report::TemplateIo::save(t, path.isEmpty() ? t.fileName : path, error);
 }
 
+namespace {
+ReportEngine::LogHook& logHook()
+{
+    static ReportEngine::LogHook hook;
+    return hook;
+}
+}
+
+void ReportEngine::setLogHook(LogHook hook)
+{
+    logHook() = std::move(hook);
+}
+
 Report::PreparedReport ReportEngine::prepare(const Report::Template& t, Report::Cursor& cursor,
                                              const QVariantMap& variables)
 {
-    return Report::Preparer(t, cursor, variables).run();
+    Report::PreparedReport r = Report::Preparer(t, cursor, variables).run();
+    for (const QString& problem : r.problems) {
+        if (logHook())
+            logHook()(QStringLiteral("ReportEngine=>prepare"), problem);
+        else
+            qWarning("%s", qPrintable(problem));
+    }
+    return r;
 }
 
 bool ReportEngine::writePdf(const Report::PreparedReport& report, const QString& path, QString* error)

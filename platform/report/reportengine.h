@@ -4,6 +4,7 @@
 #include "platform/report/reporttemplate.h"
 
 #include <QVariantMap>
+#include <functional>
 
 // The report engine's entry points for the programs:
 //   Report::Template t;
@@ -19,8 +20,13 @@ public:
     static bool loadTemplate(const QString& path, Report::Template* out, QString* error);
     // Saves to `path` (the template's own file name when empty).
     static bool saveTemplate(const Report::Template& t, const QString& path, QString* error);
+    // Receives the report's error-log entries (the routine and the message); the program installs
+    // one that writes its error log. Without it they go to the debug output.
+    using LogHook = std::function<void(const QString& routine, const QString& message)>;
+    static void setLogHook(LogHook hook);
     // Builds the pages from the cursor's rows (it starts at the first row; the cursor is left at
-    // its end) and the variables the caller sets (names ignore case).
+    // its end) and the variables the caller sets (names ignore case). Each object that prints as
+    // a marked box is named once in the result's `problems` and in the error log.
     static Report::PreparedReport prepare(const Report::Template& t, Report::Cursor& cursor,
                                           const QVariantMap& variables = {});
     // A PDF file with the fonts embedded; the whole file or nothing.

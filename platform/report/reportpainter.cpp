@@ -1,5 +1,8 @@
 #include "platform/report/reportpainter.h"
 
+#include "platform/report/reportbarcode.h"
+#include "platform/report/reportchart.h"
+#include "platform/report/reportrichtext.h"
 #include "platform/report/textfit.h"
 
 #include <QFont>
@@ -11,6 +14,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QTextItem>
+#include <cmath>
+#include <QtMath>
 
 namespace Report::Painter {
 
@@ -88,6 +93,37 @@ private:
     mutable Engine m_engine{this};
 };
 
+// A box with a cross through it: an object that could not be drawn.
+void drawMarked(QPainter& painter, const QRectF& r, double s)
+{
+    painter.save();
+    painter.setPen(QPen(QColor(0xc0, 0, 0), qMax(1.0, 3 * s), Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r);
+    painter.drawLine(r.topLeft(), r.bottomRight());
+    painter.drawLine(r.bottomLeft(), r.topRight());
+    painter.restore();
+}
+
+void drawCheckBox(QPainter& painter, const QRectF& r, bool checked, double s)
+{
+    const double side = qMin(r.width(), r.height()) * 0.8;
+    const QRectF box(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, qMax(1.0, 3 * s)));
+    painter.drawRect(box);
+    if (checked) {
+        painter.setPen(QPen(Qt::black, qMax(1.0, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(box.left() + side * 0.2, box.top() + side * 0.52);
+        tick.lineTo(box.left() + side * 0.42, box.top() + side * 0.75);
+        tick.lineTo(box.left() + side * 0.8, box.top() + side * 0.25);
+        painter.drawPath(tick);
+    }
+    painter.restore();
+}
+
 void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text, QFont font)
 {
     if (!font.bold() || hasBoldFace(font.family())) {
@@ -132,7 +168,7 @@ void paintPage(QPainter& painter, const Page& page, double s)
     for (const Primitive& p : page.items) {
         switch (p.kind) {
         case Primitive::Line:
-            painter.setPen(QPen(Qt::black, qMax(1.0, p.lineWidth * s), Qt::SolidLine, Qt::FlatCap));
+            painter.setPen(QPen(Qt::black, qMax(1.0, p.lineWidth * s), Qt::PenStyle(p.penStyle), Qt::FlatCap));
             painter.drawLine(QPointF(p.rect.x() * s, p.rect.y() * s),
                              QPointF((p.rect.x() + p.rect.width()) * s, (p.rect.y() + p.rect.height()) * s));
             break;
@@ -156,6 +192,46 @@ void paintPage(QPainter& painter, const Page& page, double s)
                 painter.drawImage(target, p.image);
             }
             drawBorders(painter, p, s);
+            break;
+        case Primitive::Barcode:
+            if (!Barcodes::paint(painter, scaled(p.rect, s), p.barcodeType, p.text, p.showText, p.font.family))
+                drawMarked(painter, scaled(p.rect, s), s);
+            drawBorders(painter, p, s);
+            break;
+        case Primitive::Chart:
+            Charts::paint(painter, scaled(p.rect, s), p, s);
+            drawBorders(painter, p, s);
+            break;
+        case Primitive::RichText: {
+            const int pad = TextFitter::padding(p.rect);
+            RichText::paint(painter, scaled(p.rect.adjusted(pad, 0, -pad, 0), s), p.text, p.font, s, p.textScale);
+            drawBorders(painter, p, s);
+            break;
+        }
+        case Primitive::CheckBox:
+            drawCheckBox(painter, scaled(p.rect, s), p.checked, s);
+            drawBorders(painter, p, s);
+            break;
+        case Primitive::Angled: {
+            // Rotated about the box's centre, along the longest line through the centre at that
+            // angle that stays inside the box (the box's width at 0 degrees).
+            const QRectF box = scaled(p.rect, s);
+            const double c = std::abs(std::cos(qDegreesToRadians(p.angle))), sn = std::abs(std::sin(qDegreesToRadians(p.angle)));
+            const double length = qMin(c > 1e-9 ? box.width() / c : 1e12, sn > 1e-9 ? box.height() / sn : 1e12);
+            const double height = fontAt(p.font, s).pixelSize() * 1.5;
+            painter.save();
+            painter.setClipRect(box, Qt::IntersectClip);
+            painter.translate(box.center());
+            painter.rotate(-p.angle);
+            painter.setPen(Qt::black);
+            drawText(painter, QRectF(-length / 2, -height / 2, length, height),
+                     (p.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, p.text, fontAt(p.font, s));
+            painter.restore();
+            drawBorders(painter, p, s);
+            break;
+        }
+        case Primitive::Marked:
+            drawMarked(painter, scaled(p.rect, s), s);
             break;
         }
     }

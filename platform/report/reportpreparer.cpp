@@ -1,8 +1,13 @@
 #include "platform/report/reportpreparer.h"
 
 #include "platform/base/clock.h"
+#include "platform/report/reportbarcode.h"
+#include "platform/report/reportchart.h"
+#include "platform/report/reportrichtext.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace Report {
 
@@ -16,6 +21,32 @@ QHash<QString, QVariant> lowerKeys(const QVariantMap& m)
 }
 const int kPageScope = -2;
 const int kReportScope = -1;
+
+// An expression as written in a chart ("[净重]" or "净重"), without its brackets.
+QString bare(const QString& e)
+{
+    const QString t = e.trimmed();
+    return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) ? t.mid(1, t.size() - 2).trimmed() : t;
+}
+
+// A check box's value: true, "1", "true" or a number other than zero.
+bool isTicked(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString t = v.toString().trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok && d != 0;
+}
+
+QString unknownTag(const QString& xml)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*<([^\\s/>]+)"));
+    return re.match(xml).captured(1);
+}
 }
 
 Preparer::Preparer(const Template& t, Cursor& cursor, const QVariantMap& variables)
@@ -36,8 +67,40 @@ Preparer::Bands Preparer::compile(BandType type, int scope, const QString& group
         for (const Object& o : b->objects) {
             CompiledObject co;
             co.object = &o;
-            if (o.kind == ObjectKind::Text)
+            co.scope = scope;
+            switch (o.kind) {
+            case ObjectKind::Text: case ObjectKind::Barcode: case ObjectKind::CheckBox: case ObjectKind::Angled:
                 co.text = m_compiler.compile(o.text, scope);
+                break;
+            case ObjectKind::RichText:
+                co.fault = RichText::check(o.text);
+                if (co.fault.isEmpty())
+                    co.text = m_compiler.compile(o.text, scope);
+                else
+                    co.fault = QStringLiteral("格式文本有误：") + co.fault;
+                break;
+            case ObjectKind::Chart:
+                if (!Charts::isType(o.chartType))
+                    co.fault = QStringLiteral("图表类型无效：%1").arg(o.chartType);
+                for (const QString& v : o.chartValues.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                    if (!bare(v).isEmpty()) {
+                        co.chartValues << m_compiler.compileExpr(bare(v), scope);
+                        co.chartValueNames << bare(v);
+                    }
+                if (co.fault.isEmpty() && co.chartValues.isEmpty())
+                    co.fault = QStringLiteral("图表没有数值");
+                if (!o.chartLabels.trimmed().isEmpty()) {
+                    co.chartLabels = m_compiler.compile(o.chartLabels, scope);
+                    m_keepRows = true;
+                }
+                break;
+            default:
+                break;
+            }
+            if (o.kind == ObjectKind::Barcode && !Barcodes::types().contains(o.barcodeType.trimmed(), Qt::CaseInsensitive))
+                co.fault = QStringLiteral("条码类型无效：%1").arg(o.barcodeType);
+            if (o.kind == ObjectKind::Unknown)
+                co.fault = QStringLiteral("未知的对象类型：%1").arg(unknownTag(o.unknownXml));
             if (o.kind == ObjectKind::Picture && !o.pictureField.trimmed().isEmpty())
                 co.pictureField = m_compiler.compileExpr(o.pictureField, scope);
             if (o.kind == ObjectKind::Picture && !o.pictureFile.trimmed().isEmpty()) {
@@ -49,6 +112,90 @@ Preparer::Bands Preparer::compile(BandType type, int scope, const QString& group
         out << cb;
     }
     return out;
+}
+
+void Preparer::problem(const Object& o, const QString& what)
+{
+    if (m_reported.contains(&o))
+        return;
+    m_reported.insert(&o);
+    m_out.problems << QStringLiteral("报表格式文件 %1 中的对象 %2 无法打印：%3")
+                          .arg(m_t.fileName.isEmpty() ? QStringLiteral("(未保存)") : m_t.fileName,
+                               o.name.isEmpty() ? QStringLiteral("(未命名)") : o.name, what);
+}
+
+bool Preparer::chartPoints(const CompiledObject& co, const QVariantList* row, Primitive* p, QString* why) const
+{
+    auto number = [&](const QVariant& v, double* out) {
+        if (v.isNull() || v.toString().trimmed().isEmpty()) {
+            *out = 0;
+            return true;
+        }
+        bool ok = false;
+        *out = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            *why = QStringLiteral("图表的值不是数字：%1").arg(v.toString());
+        return ok;
+    };
+    if (co.chartLabels.pieces.isEmpty()) {
+        // A field list: one point per value expression of the current row.
+        if (!row) {
+            *why = QStringLiteral("图表没有数据行");
+            return false;
+        }
+        const EvalContext ctx = context(row);
+        for (int i = 0; i < co.chartValues.size(); ++i) {
+            double v = 0;
+            if (!number(TextCompiler::evaluate(co.chartValues[i], ctx), &v))
+                return false;
+            p->labels << co.chartValueNames[i];
+            p->values << v;
+        }
+        return true;
+    }
+    // The rows the band covers, the values of one label added up, in the order labels appear.
+    const int start = co.scope == kPageScope ? m_pageRowStart
+        : co.scope >= 0                       ? m_groupRowStart.value(co.scope)
+                                              : 0;
+    for (int r = start; r < m_rows.size(); ++r) {
+        const EvalContext ctx = context(&m_rows[r]);
+        const QString label = TextCompiler::text(co.chartLabels, ctx, -1);
+        double v = 0;
+        if (!number(TextCompiler::evaluate(co.chartValues[0], ctx), &v))
+            return false;
+        const int at = int(p->labels.indexOf(label));
+        if (at < 0) {
+            p->labels << label;
+            p->values << v;
+        } else {
+            p->values[at] += v;
+        }
+    }
+    if (p->labels.isEmpty()) {
+        *why = QStringLiteral("图表没有数据行");
+        return false;
+    }
+    return true;
+}
+
+void Preparer::fitRichText(Primitive& p, TextFit mode, int maxHeight)
+{
+    if (!TextFitter::canMeasure())
+        return;
+    const int pad = TextFitter::padding(p.rect);
+    const double width = p.rect.width() - 2 * pad;
+    const double need = RichText::heightFor(p.text, p.font, width);
+    if (need <= p.rect.height())
+        return;
+    if (mode == TextFit::Grow) {
+        p.rect.setHeight(qMin(maxHeight < p.rect.height() ? p.rect.height() : maxHeight, int(std::ceil(need))));
+        return;
+    }
+    // Shrink: the largest scale (in steps of 2 %) at which the text fits the box.
+    double scale = 1;
+    while (scale > 0.3 && RichText::heightFor(p.text, p.font, width / scale) * scale > p.rect.height())
+        scale -= 0.02;
+    p.textScale = scale;
 }
 
 int Preparer::heightOf(const Bands& bands)
@@ -100,26 +247,85 @@ Preparer::Laid Preparer::layout(const CompiledBand& b, const QVariantList* row, 
         p.rect = o.rect.translated(m_area.left(), 0);
         p.borders = o.borders;
         p.lineWidth = o.lineWidth;
+        if (!co.fault.isEmpty()) {
+            problem(o, co.fault);
+            p.kind = Primitive::Marked;
+            out.items << p;
+            original << p.rect;
+            continue;
+        }
         switch (o.kind) {
         case ObjectKind::Line:
             p.kind = Primitive::Line;
             break;
-        case ObjectKind::Text: {
-            p.kind = Primitive::Text;
-            p.text = co.text.constant ? o.text : TextCompiler::text(co.text, ctx, o.decimals);
+        case ObjectKind::Diagonal:
+            p.kind = Primitive::Line;
+            p.penStyle = o.penStyle;
+            if (o.diagonalUp)
+                p.rect = QRect(p.rect.x(), p.rect.y() + p.rect.height(), p.rect.width(), -p.rect.height());
+            break;
+        case ObjectKind::Text:
+        case ObjectKind::RichText: {
+            const bool rich = o.kind == ObjectKind::RichText;
+            p.kind = rich ? Primitive::RichText : Primitive::Text;
+            p.text = co.text.constant ? o.text : TextCompiler::text(co.text, ctx, o.decimals, rich);
             p.font = o.font;
             p.align = o.align;
             p.wordWrap = o.wordWrap;
             if (p.text.isEmpty() && p.borders == NoBorder)
                 continue;
             const int before = p.rect.height();
-            m_fitter.fit(p, o.fit, mayGrow ? before + room : before);
+            if (rich)
+                fitRichText(p, o.fit, mayGrow ? before + room : before);
+            else
+                m_fitter.fit(p, o.fit, mayGrow ? before + room : before);
             if (p.rect.height() - before > grown) {
                 grown = p.rect.height() - before;
                 cut = o.rect.bottom() + 1;
             }
             break;
         }
+        case ObjectKind::Angled:
+            p.kind = Primitive::Angled;
+            p.text = co.text.constant ? o.text : TextCompiler::text(co.text, ctx, o.decimals);
+            p.font = o.font;
+            p.align = o.align;
+            p.angle = o.angle;
+            break;
+        case ObjectKind::Barcode: {
+            p.kind = Primitive::Barcode;
+            p.text = TextCompiler::text(co.text, ctx, o.decimals);
+            p.barcodeType = o.barcodeType.trimmed().toLower();
+            p.showText = o.showText;
+            p.font = o.font;
+            const QString why = Barcodes::check(p.barcodeType, p.text);
+            if (!why.isEmpty()) {
+                problem(o, why);
+                p.kind = Primitive::Marked;
+            }
+            break;
+        }
+        case ObjectKind::CheckBox: {
+            p.kind = Primitive::CheckBox;
+            const bool single = co.text.pieces.size() == 1 && co.text.pieces[0].isExpr;
+            p.checked = isTicked(single ? TextCompiler::evaluate(co.text.pieces[0].expr, ctx)
+                                        : QVariant(TextCompiler::text(co.text, ctx, -1)));
+            break;
+        }
+        case ObjectKind::Chart: {
+            p.kind = Primitive::Chart;
+            p.chartType = o.chartType.trimmed().toLower();
+            p.font = o.font;
+            p.decimals = o.decimals;
+            QString why;
+            if (!chartPoints(co, row, &p, &why)) {
+                problem(o, why);
+                p.kind = Primitive::Marked;
+            }
+            break;
+        }
+        case ObjectKind::Unknown:
+            break;
         case ObjectKind::Picture: {
             p.kind = Primitive::Image;
             p.keepAspect = o.keepAspect;
@@ -135,7 +341,7 @@ Preparer::Laid Preparer::layout(const CompiledBand& b, const QVariantList* row, 
         }
         out.items << p;
         original << p.rect;
-        if (o.kind == ObjectKind::Text)
+        if (o.kind == ObjectKind::Text || o.kind == ObjectKind::RichText)
             original.last().setHeight(o.rect.height());
     }
     if (grown > 0) {
@@ -183,6 +389,7 @@ void Preparer::startPage()
     m_out.pages << page;
     m_pageOpen = true;
     resetSlots(kPageScope);
+    m_pageRowStart = int(m_rows.size());
     m_y = m_area.top();
     const QVariantList* row = m_row.isEmpty() ? nullptr : &m_row;
     if (m_out.pages.size() == 1)
@@ -246,6 +453,7 @@ PreparedReport Preparer::run()
         m_groupFooters << compile(BandType::GroupFooter, level, groups[level]);
     }
     m_bodyBottom = m_area.bottom() + 1 - heightOf(m_pageFooter);
+    m_groupRowStart.fill(0, groups.size());
 
     const int fieldCount = int(m_cursor.fieldNames().size());
     m_cursor.first();
@@ -285,6 +493,7 @@ PreparedReport Preparer::run()
         }
         for (int level = changed; level < rowKeys.size(); ++level) {
             resetSlots(level);
+            m_groupRowStart[level] = int(m_rows.size());
             printBands(m_groupHeaders[level], &m_row);
         }
         keys = rowKeys;
@@ -295,6 +504,8 @@ PreparedReport Preparer::run()
             finishPage();
             startPage();
         }
+        if (m_keepRows)
+            m_rows << m_row;
         const EvalContext ctx = context(&m_row);
         for (AggregateSlot& s : m_compiler.aggregates())
             s.add(s.argExpr < 0 ? QVariant() : TextCompiler::evaluate(aggregateArgs[s.argExpr], ctx));
@@ -315,7 +526,7 @@ PreparedReport Preparer::run()
     const QString total = QString::number(m_out.pages.size());
     for (Page& p : m_out.pages)
         for (Primitive& item : p.items)
-            if (item.kind == Primitive::Text && item.text.contains(totalPagesMarker()))
+            if (item.text.contains(totalPagesMarker()))
                 item.text.replace(totalPagesMarker(), total);
     return m_out;
 }

@@ -5,6 +5,7 @@
 #include "platform/report/textfit.h"
 
 #include <QHash>
+#include <QSet>
 
 // Builds the pages of a report from a template and the rows of a cursor.
 //
@@ -19,7 +20,11 @@
 //
 // A text that does not fit its object grows (the band grows with it: objects below the grown
 // text move down, objects beside it stretch) or shrinks, as its object says; the page header and
-// footer keep their height.
+// footer keep their height. Rich text grows and shrinks the same way.
+//
+// An object that cannot print (an unknown kind, a barcode value its symbology cannot encode, a
+// chart without data, rich text that is not well formed) prints as a marked box, and the report
+// names it once in `problems`; the rest of the page prints as usual.
 namespace Report {
 class Preparer {
 public:
@@ -32,6 +37,11 @@ private:
         TextCompiler::Compiled text;
         Expr pictureField;
         QImage fileImage;
+        QVector<Expr> chartValues;
+        QStringList chartValueNames;
+        TextCompiler::Compiled chartLabels;
+        int scope = -1;
+        QString fault;     // why the object cannot print at all (it prints as a marked box)
     };
     struct CompiledBand {
         const Band* band = nullptr;
@@ -55,6 +65,12 @@ private:
     void resetSlots(int scope);
     QString groupKey(int level, const QVariantList& row) const;
     static int heightOf(const Bands& bands);
+    // The points of a chart; false with the reason when it has none.
+    bool chartPoints(const CompiledObject& co, const QVariantList* row, Primitive* p, QString* why) const;
+    // Records once per object why it printed as a marked box.
+    void problem(const Object& o, const QString& what);
+    // Rich text grows (up to maxHeight) or shrinks to fit its box.
+    void fitRichText(Primitive& p, TextFit mode, int maxHeight);
 
     const Template& m_t;
     Cursor& m_cursor;
@@ -75,5 +91,12 @@ private:
     QVariantList m_lastRow;   // the last row printed (footers show its values)
     QDateTime m_now;
     TextFitter m_fitter;
+    // The rows so far, kept when a chart reads them, and where the page's and each group
+    // level's rows start.
+    bool m_keepRows = false;
+    QVector<QVariantList> m_rows;
+    int m_pageRowStart = 0;
+    QVector<int> m_groupRowStart;
+    QSet<const Object*> m_reported;
 };
 }

@@ -36,7 +36,25 @@ struct Font {
     bool operator==(const Font& o) const = default;
 };
 
-enum class ObjectKind { Text, Line, Picture };
+// Text, Line and Picture are the plain objects. The others:
+//   Barcode   its `text` (literal text and [expressions], as a text object) encoded as
+//             `barcodeType`: "code128", "ean13", "code39" or "qr"; `showText` prints the
+//             human-readable text under a linear barcode
+//   Chart     `chartType` "bar", "line" or "pie". With `chartLabels` (an expression such as
+//             [货名]) one point per row the band covers (as its aggregates: a group footer its
+//             group's rows, a page footer the page's, elsewhere the rows so far), the values (of
+//             the first expression of `chartValues`) of rows with one label added up; without labels, one point per expression of
+//             `chartValues` ("[毛重];[皮重];[净重]") from the current row
+//   RichText  its `text` is HTML with [expressions] inside (their values are escaped); grows or
+//             shrinks with `fit` like a text object
+//   CheckBox  a box ticked when its `text` expression gives true, "1" or a number other than 0
+//   Diagonal  a line from corner to corner of its rectangle (`diagonalUp`: from the bottom left to
+//             the top right), `lineWidth` wide, drawn in `penStyle` (a Qt::PenStyle)
+//   Angled    a text rotated by `angle` degrees (counter-clockwise) about its box's centre,
+//             clipped to its box
+//   Unknown   an element of a kind this program does not know; kept as it was read (`unknownXml`)
+//             and written back unchanged, printed as a marked empty box
+enum class ObjectKind { Text, Line, Picture, Barcode, Chart, RichText, CheckBox, Diagonal, Angled, Unknown };
 
 // What a text object does with text that does not fit its rectangle. Text is never dropped
 // without a mark: what still does not fit ends in "…".
@@ -64,6 +82,15 @@ struct Object {
     QString pictureField;       // Picture: the image bytes of this field ...
     QString pictureFile;        // ... or of this file (relative names: to the template's folder)
     bool keepAspect = true;     // Picture: scaled keeping its proportions (else stretched)
+    QString barcodeType = QStringLiteral("code128");  // Barcode
+    bool showText = true;       // Barcode: the human-readable text
+    QString chartType = QStringLiteral("bar");        // Chart
+    QString chartValues;        // Chart: value expressions, separated by ";"
+    QString chartLabels;        // Chart: the label expression of the rows (empty: a field list)
+    bool diagonalUp = false;    // Diagonal
+    int penStyle = int(Qt::SolidLine);   // Diagonal
+    double angle = 0;           // Angled: degrees
+    QString unknownXml;         // Unknown: the element as it was read
     bool operator==(const Object& o) const = default;
 };
 

@@ -47,18 +47,79 @@ bool flagsFromText(const QString& text, const FlagName (&names)[N], int* flags)
     return true;
 }
 
+struct KindTag {
+    ObjectKind kind;
+    const char* tag;
+};
+const KindTag kKinds[] = {
+    {ObjectKind::Text, "text"}, {ObjectKind::Line, "line"}, {ObjectKind::Picture, "picture"},
+    {ObjectKind::Barcode, "barcode"}, {ObjectKind::Chart, "chart"}, {ObjectKind::RichText, "richtext"},
+    {ObjectKind::CheckBox, "checkbox"}, {ObjectKind::Diagonal, "diagonal"}, {ObjectKind::Angled, "angled"},
+};
+
 const char* kindTag(ObjectKind k)
 {
-    switch (k) {
-    case ObjectKind::Line: return "line";
-    case ObjectKind::Picture: return "picture";
-    case ObjectKind::Text: break;
-    }
+    for (const KindTag& t : kKinds)
+        if (t.kind == k)
+            return t.tag;
     return "text";
+}
+
+bool kindFromTag(QStringView tag, ObjectKind* k)
+{
+    for (const KindTag& t : kKinds)
+        if (tag == QLatin1String(t.tag)) {
+            *k = t.kind;
+            return true;
+        }
+    return false;
+}
+
+const FlagName kPenStyles[] = {
+    {Qt::SolidLine, "solid"}, {Qt::DashLine, "dash"}, {Qt::DotLine, "dot"},
+    {Qt::DashDotLine, "dashdot"}, {Qt::DashDotDotLine, "dashdotdot"},
+};
+
+QString penStyleName(int style)
+{
+    for (const FlagName& f : kPenStyles)
+        if (f.flag == style)
+            return QLatin1String(f.name);
+    return QStringLiteral("solid");
+}
+
+QString bit(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void writeFont(QXmlStreamWriter& w, const Font& f)
+{
+    w.writeAttribute(QStringLiteral("font"), f.family);
+    w.writeAttribute(QStringLiteral("size"), QString::number(f.pointSize));
+    w.writeAttribute(QStringLiteral("bold"), QString::number(int(f.bold)));
+    w.writeAttribute(QStringLiteral("italic"), QString::number(int(f.italic)));
+    w.writeAttribute(QStringLiteral("underline"), QString::number(int(f.underline)));
+}
+
+// An element of an unknown kind goes back into the file as it came.
+void writeUnknown(QXmlStreamWriter& w, const QString& xml)
+{
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() || r.isEndElement() || r.isCharacters() || r.isComment() || r.isCDATA())
+            if (!(r.isCharacters() && r.isWhitespace()))
+                w.writeCurrentToken(r);
+    }
 }
 
 void writeObject(QXmlStreamWriter& w, const Object& o)
 {
+    if (o.kind == ObjectKind::Unknown) {
+        writeUnknown(w, o.unknownXml);
+        return;
+    }
     w.writeStartElement(QLatin1String(kindTag(o.kind)));
     w.writeAttribute(QStringLiteral("name"), o.name);
     w.writeAttribute(QStringLiteral("x"), QString::number(o.rect.x()));
@@ -66,25 +127,57 @@ void writeObject(QXmlStreamWriter& w, const Object& o)
     w.writeAttribute(QStringLiteral("w"), QString::number(o.rect.width()));
     w.writeAttribute(QStringLiteral("h"), QString::number(o.rect.height()));
     w.writeAttribute(QStringLiteral("linewidth"), QString::number(o.lineWidth));
-    if (o.kind != ObjectKind::Line)
+    if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Diagonal)
         w.writeAttribute(QStringLiteral("borders"), flagsText(o.borders, kBorders));
-    if (o.kind == ObjectKind::Text) {
+    switch (o.kind) {
+    case ObjectKind::Text:
+    case ObjectKind::Angled:
         w.writeAttribute(QStringLiteral("text"), o.text);
         w.writeAttribute(QStringLiteral("align"), flagsText(o.align, kAlign));
-        w.writeAttribute(QStringLiteral("wrap"), o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
+        if (o.kind == ObjectKind::Angled)
+            w.writeAttribute(QStringLiteral("angle"), QString::number(o.angle));
+        w.writeAttribute(QStringLiteral("wrap"), bit(o.wordWrap));
         if (o.fit == TextFit::Shrink)
             w.writeAttribute(QStringLiteral("fit"), QStringLiteral("shrink"));
         w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
-        w.writeAttribute(QStringLiteral("font"), o.font.family);
-        w.writeAttribute(QStringLiteral("size"), QString::number(o.font.pointSize));
-        w.writeAttribute(QStringLiteral("bold"), QString::number(int(o.font.bold)));
-        w.writeAttribute(QStringLiteral("italic"), QString::number(int(o.font.italic)));
-        w.writeAttribute(QStringLiteral("underline"), QString::number(int(o.font.underline)));
-    }
-    if (o.kind == ObjectKind::Picture) {
+        writeFont(w, o.font);
+        break;
+    case ObjectKind::RichText:
+        w.writeAttribute(QStringLiteral("text"), o.text);
+        if (o.fit == TextFit::Shrink)
+            w.writeAttribute(QStringLiteral("fit"), QStringLiteral("shrink"));
+        w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
+        writeFont(w, o.font);
+        break;
+    case ObjectKind::Picture:
         w.writeAttribute(QStringLiteral("field"), o.pictureField);
         w.writeAttribute(QStringLiteral("file"), o.pictureFile);
-        w.writeAttribute(QStringLiteral("keepaspect"), o.keepAspect ? QStringLiteral("1") : QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("keepaspect"), bit(o.keepAspect));
+        break;
+    case ObjectKind::Barcode:
+        w.writeAttribute(QStringLiteral("type"), o.barcodeType);
+        w.writeAttribute(QStringLiteral("text"), o.text);
+        w.writeAttribute(QStringLiteral("showtext"), bit(o.showText));
+        w.writeAttribute(QStringLiteral("font"), o.font.family);
+        break;
+    case ObjectKind::Chart:
+        w.writeAttribute(QStringLiteral("type"), o.chartType);
+        w.writeAttribute(QStringLiteral("values"), o.chartValues);
+        w.writeAttribute(QStringLiteral("labels"), o.chartLabels);
+        w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
+        w.writeAttribute(QStringLiteral("font"), o.font.family);
+        w.writeAttribute(QStringLiteral("size"), QString::number(o.font.pointSize));
+        break;
+    case ObjectKind::CheckBox:
+        w.writeAttribute(QStringLiteral("text"), o.text);
+        break;
+    case ObjectKind::Diagonal:
+        w.writeAttribute(QStringLiteral("up"), bit(o.diagonalUp));
+        w.writeAttribute(QStringLiteral("style"), penStyleName(o.penStyle));
+        break;
+    case ObjectKind::Line:
+    case ObjectKind::Unknown:
+        break;
     }
     w.writeEndElement();
 }
@@ -169,6 +262,48 @@ Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
     o.pictureField = a.text("field");
     o.pictureFile = a.text("file");
     o.keepAspect = a.flag("keepaspect", o.keepAspect);
+    // A barcode or chart type this program does not know is kept as written: the object prints
+    // as a marked box and says why.
+    if (kind == ObjectKind::Barcode)
+        o.barcodeType = a.text("type", o.barcodeType);
+    if (kind == ObjectKind::Chart)
+        o.chartType = a.text("type", o.chartType);
+    o.showText = a.flag("showtext", o.showText);
+    o.chartValues = a.text("values");
+    o.chartLabels = a.text("labels");
+    o.diagonalUp = a.flag("up", o.diagonalUp);
+    if (kind == ObjectKind::Diagonal) {
+        int style = 0;
+        const QString styleText = a.text("style", QStringLiteral("solid"));
+        if (!flagsFromText(styleText, kPenStyles, &style) || styleText.contains(QLatin1Char('|')))
+            a.fail(QStringLiteral("属性 style 的值无效：%1").arg(styleText));
+        else
+            o.penStyle = style;
+    }
+    o.angle = a.number("angle", o.angle);
+    return o;
+}
+
+// An object of a kind this program does not know: its place and name as far as they read, the
+// element itself kept whole.
+Object readUnknown(QXmlStreamReader& r)
+{
+    Object o;
+    o.kind = ObjectKind::Unknown;
+    QString ignored;
+    const Attrs a(r, &ignored);
+    o.name = a.text("name");
+    o.rect = QRect(a.integer("x", 0), a.integer("y", 0), a.integer("w", 0), a.integer("h", 0));
+    QXmlStreamWriter w(&o.unknownXml);
+    w.writeCurrentToken(r);
+    for (int depth = 1; depth > 0 && !r.atEnd();) {
+        r.readNext();
+        if (r.isStartElement())
+            ++depth;
+        else if (r.isEndElement())
+            --depth;
+        w.writeCurrentToken(r);
+    }
     return o;
 }
 
@@ -262,14 +397,13 @@ bool fromXml(const QByteArray& xml, Template* out, QString* error)
             b.groupExpression = a.text("group");
             t.bands << b;
             band = &t.bands.last();
-        } else if (name == QLatin1String("text") || name == QLatin1String("line") || name == QLatin1String("picture")) {
-            const ObjectKind kind = name == QLatin1String("line") ? ObjectKind::Line
-                : name == QLatin1String("picture")               ? ObjectKind::Picture
-                                                                  : ObjectKind::Text;
+        } else if (ObjectKind kind; kindFromTag(name, &kind)) {
             if (!band)
                 Attrs(r, &err).fail(QStringLiteral("对象不在区域内"));
             else
                 band->objects << readObject(r, kind, &err);
+        } else if (band) {
+            band->objects << readUnknown(r);
         } else {
             Attrs(r, &err).fail(QStringLiteral("未知元素：%1").arg(name.toString()));
         }

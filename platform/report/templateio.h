@@ -15,10 +15,20 @@ class QByteArray;
 //       <line name="l1" x="0" y="70" w="1900" h="0" linewidth="3"/>
 //       <picture name="p1" x="0" y="0" w="300" h="300" field="照片" file="" keepaspect="1"
 //                borders="" linewidth="3"/>
+//       <barcode name="b1" x="0" y="0" w="600" h="200" linewidth="3" borders="" type="code128"
+//                text="[单号]" showtext="1" font="WenQuanYi Micro Hei"/>
+//       <chart name="c1" ... type="bar" values="[净重]" labels="[货名]" decimals="2" font=".." size="8"/>
+//       <richtext name="r1" ... text="&lt;b&gt;[车号]&lt;/b&gt;" decimals="-1" font=".." size=".." bold=..
+//                 italic=.. underline=../>   (fit="shrink" as for text)
+//       <checkbox name="k1" ... text="[已付]"/>
+//       <diagonal name="d1" x="0" y="0" w="300" h="100" linewidth="3" up="0" style="dash"/>
+//       <angled name="a1" ... text="作废" align="hcenter|vcenter" angle="30" wrap="0" decimals="-1"
+//               font=".." size=".." bold=".." italic=".." underline=".."/>
 //     </band>
 //   </report>
 // A line runs from (x, y) to (x + w, y + h). Every attribute is written; on reading, a missing
-// attribute takes its default.
+// attribute takes its default. An element of another kind inside a band is kept as it is (an
+// Unknown object) and written back unchanged.
 namespace Report::TemplateIo {
 // False with a message (file, line and what is wrong) when the file is missing or damaged.
 bool load(const QString& path, Template* out, QString* error);

@@ -301,7 +301,7 @@ QString TextCompiler::format(const QVariant& v, int decimals)
     }
 }
 
-QString TextCompiler::text(const Compiled& c, const EvalContext& ctx, int decimals)
+QString TextCompiler::text(const Compiled& c, const EvalContext& ctx, int decimals, bool html)
 {
     QString out;
     for (const Piece& p : c.pieces) {
@@ -314,7 +314,8 @@ QString TextCompiler::text(const Compiled& c, const EvalContext& ctx, int decima
         const bool count = (e.kind == Expr::Special && e.special != Expr::Date && e.special != Expr::Time
                             && e.special != Expr::DateTime)
             || (e.kind == Expr::Agg && ctx.aggregates && (*ctx.aggregates)[e.slot].fn == Aggregate::Count);
-        out += format(evaluate(e, ctx), count ? -1 : decimals);
+        const QString value = format(evaluate(e, ctx), count ? -1 : decimals);
+        out += html ? value.toHtmlEscaped() : value;
     }
     return out;
 }

@@ -73,7 +73,8 @@ public:
     const QVector<Expr>& aggregateArgs() const { return m_args; }
 
     static QVariant evaluate(const Expr& e, const EvalContext& ctx);
-    static QString text(const Compiled& c, const EvalContext& ctx, int decimals);
+    // The text with its expressions' values; `html`: the values escaped for HTML.
+    static QString text(const Compiled& c, const EvalContext& ctx, int decimals, bool html = false);
     static QString format(const QVariant& v, int decimals);
 
 private:

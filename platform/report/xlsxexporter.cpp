@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -83,6 +84,25 @@ private:
     QHash<QString, lxw_format*> m_cache;
 };
 
+// What an object shows as a cell: texts as they are, rich text as plain text, a barcode its
+// value, a check box ☑ or ☐. Lines, pictures, charts and marked boxes have no cell.
+bool cellText(const Primitive& p, QString* text)
+{
+    switch (p.kind) {
+    case Primitive::Text: case Primitive::Angled: case Primitive::Barcode:
+        *text = p.text;
+        return true;
+    case Primitive::RichText:
+        *text = QTextDocumentFragment::fromHtml(p.text).toPlainText();
+        return true;
+    case Primitive::CheckBox:
+        *text = p.checked ? QStringLiteral("☑") : QStringLiteral("☐");
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Decimals of a plain number text, -1 when it is not one.
 int numberDecimals(const QString& text)
 {
@@ -95,9 +115,10 @@ int numberDecimals(const QString& text)
 bool write(const PreparedReport& report, const QString& path, QString* error)
 {
     QVector<int> xs;
+    QString text;
     for (const Page& page : report.pages)
         for (const Primitive& p : page.items)
-            if (p.kind == Primitive::Text)
+            if (cellText(p, &text))
                 xs << p.rect.left() << p.rect.left() + p.rect.width();
     QVector<int> cols = snapEdges(xs);
     if (cols.size() == 1)
@@ -109,14 +130,14 @@ bool write(const PreparedReport& report, const QString& path, QString* error)
     for (const Page& page : report.pages) {
         QVector<int> ys;
         for (const Primitive& p : page.items)
-            if (p.kind == Primitive::Text)
+            if (cellText(p, &text))
                 ys << p.rect.top();
         const QVector<int> rows = snapEdges(ys);
         const int base = int(rowHeights.size());
         for (int i = 0; i < rows.size(); ++i)
             rowHeights << (i + 1 < rows.size() ? rows[i + 1] - rows[i] : 0);
         for (const Primitive& p : page.items) {
-            if (p.kind != Primitive::Text)
+            if (!cellText(p, &text))
                 continue;
             Cell c;
             c.row = base + indexOf(rows, p.rect.top());
@@ -126,15 +147,15 @@ bool write(const PreparedReport& report, const QString& path, QString* error)
                 rowHeights[c.row] = qMax(rowHeights[c.row], p.rect.height());
             if (taken.contains({c.row, c.col})) {
                 Cell& other = cells[taken.value({c.row, c.col})];
-                if (!p.text.isEmpty())
-                    other.text += (other.text.isEmpty() ? QString() : QStringLiteral(" ")) + p.text;
+                if (!text.isEmpty())
+                    other.text += (other.text.isEmpty() ? QString() : QStringLiteral(" ")) + text;
                 continue;
             }
             int last = c.col;
             while (last < c.lastCol && !taken.contains({c.row, last + 1}))
                 ++last;
             c.lastCol = last;
-            c.text = p.text;
+            c.text = text;
             c.source = &p;
             for (int k = c.col; k <= c.lastCol; ++k)
                 taken.insert({c.row, k}, int(cells.size()));

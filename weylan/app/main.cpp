@@ -4,6 +4,7 @@
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
 #include "platform/base/msg.h"
+#include "platform/report/reportengine.h"
 #include "platform/speech/espeakspeaker.h"
 #include "schema/schema.h"
 #include "weylan/core/unitdm.h"
@@ -36,6 +37,10 @@ void WarnOfMissingTables()
 
 int main(int argc, char** argv)
 {
+    // objects a report cannot print (a value its barcode cannot encode...) go to the error log
+    ReportEngine::setLogHook([](const QString& routine, const QString& message) {
+        WriteErrorLog(std::nullopt, routine, message);
+    });
     std::unique_ptr<TFrmMain> main;
     // the one speaker of the program: the weighing screen's save prompts
     EspeakSpeaker speaker;

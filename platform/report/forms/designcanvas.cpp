@@ -1,6 +1,9 @@
 #include "platform/report/forms/designcanvas.h"
 
+#include "platform/report/reportbarcode.h"
+#include "platform/report/reportchart.h"
 #include "platform/report/reportpainter.h"
+#include "platform/report/reportrichtext.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +20,91 @@ const int kSnap = 10;      // units: 1 mm
 int snap(double units)
 {
     return qRound(units / kSnap) * kSnap;
+}
+
+// A sample value a barcode of that type encodes, shown while its value is an expression.
+QString sampleValue(const QString& type)
+{
+    return type.compare(QLatin1String("ean13"), Qt::CaseInsensitive) == 0 ? QStringLiteral("690123456789")
+                                                                           : QStringLiteral("12345678");
+}
+
+// How an object looks in the designer: as it prints, with its expressions as text and sample
+// data where it needs values (a barcode, a chart); what cannot print is a marked box.
+QVector<Primitive> designPrimitives(const Object& o)
+{
+    Primitive prim;
+    prim.rect = o.rect;
+    prim.borders = o.borders;
+    prim.lineWidth = o.lineWidth;
+    prim.font = o.font;
+    prim.align = o.align;
+    prim.wordWrap = o.wordWrap;
+    prim.text = o.text;
+    switch (o.kind) {
+    case ObjectKind::Line:
+        prim.kind = Primitive::Line;
+        break;
+    case ObjectKind::Diagonal:
+        prim.kind = Primitive::Line;
+        prim.penStyle = o.penStyle;
+        if (o.diagonalUp)
+            prim.rect = QRect(o.rect.x(), o.rect.y() + o.rect.height(), o.rect.width(), -o.rect.height());
+        break;
+    case ObjectKind::Text:
+        prim.kind = Primitive::Text;
+        break;
+    case ObjectKind::Picture:
+        prim.kind = Primitive::Text;
+        prim.text = QStringLiteral("图片 %1").arg(o.pictureField.isEmpty() ? o.pictureFile : QStringLiteral("[%1]").arg(o.pictureField));
+        prim.align = Qt::AlignCenter;
+        break;
+    case ObjectKind::Barcode: {
+        prim.kind = Barcodes::types().contains(o.barcodeType.trimmed(), Qt::CaseInsensitive) ? Primitive::Barcode
+                                                                                              : Primitive::Marked;
+        const bool constant = !o.text.contains(QLatin1Char('['));
+        prim.barcodeType = o.barcodeType.trimmed().toLower();
+        prim.text = constant && Barcodes::check(prim.barcodeType, o.text).isEmpty() ? o.text : sampleValue(prim.barcodeType);
+        if (!constant && o.showText && prim.kind == Primitive::Barcode) {
+            // The symbol of a sample, the expression where its text prints.
+            prim.showText = false;
+            const int textHeight = o.rect.height() / 5;
+            prim.rect.setHeight(o.rect.height() - textHeight);
+            Primitive label;
+            label.kind = Primitive::Text;
+            label.rect = QRect(o.rect.x(), o.rect.bottom() + 1 - textHeight, o.rect.width(), textHeight);
+            label.text = o.text;
+            label.font = o.font;
+            label.font.pointSize = qMax(5.0, textHeight * 0.8 * 72 / 254);
+            label.align = Qt::AlignCenter;
+            return {prim, label};
+        }
+        prim.showText = o.showText;
+        break;
+    }
+    case ObjectKind::Chart:
+        prim.kind = Charts::isType(o.chartType) ? Primitive::Chart : Primitive::Marked;
+        prim.chartType = o.chartType.trimmed().toLower();
+        prim.decimals = o.decimals;
+        prim.labels = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        prim.values = {3, 5, 2, 4};
+        break;
+    case ObjectKind::RichText:
+        prim.kind = RichText::check(o.text).isEmpty() ? Primitive::RichText : Primitive::Marked;
+        break;
+    case ObjectKind::CheckBox:
+        prim.kind = Primitive::CheckBox;
+        prim.checked = true;
+        break;
+    case ObjectKind::Angled:
+        prim.kind = Primitive::Angled;
+        prim.angle = o.angle;
+        break;
+    case ObjectKind::Unknown:
+        prim.kind = Primitive::Marked;
+        break;
+    }
+    return {prim};
 }
 
 QString caption(const Band& b)
@@ -128,20 +216,8 @@ void DesignCanvas::paintBand(QPainter& p, int band)
 
     // The objects as they print, with their expressions as text.
     Page page;
-    for (const Object& o : b.objects) {
-        Primitive prim;
-        prim.rect = o.rect;
-        prim.borders = o.borders;
-        prim.lineWidth = o.lineWidth;
-        prim.kind = o.kind == ObjectKind::Line ? Primitive::Line : Primitive::Text;
-        prim.text = o.kind == ObjectKind::Picture
-            ? QStringLiteral("图片 %1").arg(o.pictureField.isEmpty() ? o.pictureFile : QStringLiteral("[%1]").arg(o.pictureField))
-            : o.text;
-        prim.font = o.font;
-        prim.align = o.kind == ObjectKind::Picture ? int(Qt::AlignCenter) : o.align;
-        prim.wordWrap = o.wordWrap;
-        page.items << prim;
-    }
+    for (const Object& o : b.objects)
+        page.items << designPrimitives(o);
     p.save();
     p.translate(area.topLeft());
     p.setClipRect(QRect(QPoint(0, 0), area.size()));
@@ -202,7 +278,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* e)
 void DesignCanvas::mouseMoveEvent(QMouseEvent* e)
 {
     Object* o = selected();
-    if (m_drag == Drag::None || !o)
+    if (m_drag == Drag::None || !o || o->kind == ObjectKind::Unknown)
         return;
     const QPointF delta = QPointF(e->position().toPoint() - m_pressPos) / scale();
     QRect r = m_startRect;
@@ -232,6 +308,10 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e)
     }
     if (e->key() == Qt::Key_Delete) {
         emit deleteRequested();
+        return;
+    }
+    if (o->kind == ObjectKind::Unknown) {   // kept as it was read: it stays where it is
+        QWidget::keyPressEvent(e);
         return;
     }
     int dx = 0, dy = 0;

@@ -6,7 +6,8 @@
 // The designer's drawing of a template: its bands one under the other, each under a caption
 // bar, with their objects. Click selects an object (or a band), dragging moves the object,
 // dragging its corner handle resizes it; arrow keys move it by 1 mm (with Shift: resize),
-// Delete removes it. Positions snap to 1 mm. The canvas draws and edits the template it is
+// Delete removes it. Positions snap to 1 mm. An object of a kind this program does not know is
+// shown as a marked box and stays where it is. The canvas draws and edits the template it is
 // given; it keeps no copy.
 class DesignCanvas : public QWidget {
     Q_OBJECT

@@ -133,10 +133,27 @@ void Designer::buildToolBar(QVBoxLayout* layout)
     QToolButton* text = toolButton(this, QStringLiteral("btnAddText"), QStringLiteral("文本"));
     QToolButton* line = toolButton(this, QStringLiteral("btnAddLine"), QStringLiteral("线条"));
     QToolButton* picture = toolButton(this, QStringLiteral("btnAddPicture"), QStringLiteral("图片"));
+    const struct {
+        ObjectKind kind;
+        const char* name;
+        const char* caption;
+    } more[] = {
+        {ObjectKind::Barcode, "btnAddBarcode", "条码"}, {ObjectKind::Chart, "btnAddChart", "图表"},
+        {ObjectKind::RichText, "btnAddRichText", "格式文本"}, {ObjectKind::CheckBox, "btnAddCheckBox", "复选框"},
+        {ObjectKind::Diagonal, "btnAddDiagonal", "斜线"}, {ObjectKind::Angled, "btnAddAngled", "斜向文本"},
+    };
     QToolButton* del = toolButton(this, QStringLiteral("btnDeleteObject"), QStringLiteral("删除对象"));
     QToolButton* close = toolButton(this, QStringLiteral("btnClose"), QStringLiteral("退出"));
-    for (QToolButton* b : {saveButton, saveAsButton, page, band, delBand, text, line, picture, del, close})
+    for (QToolButton* b : {saveButton, saveAsButton, page, band, delBand, text, line, picture})
         bar->addWidget(b);
+    for (const auto& m : more) {
+        QToolButton* b = toolButton(this, QLatin1String(m.name), QString::fromUtf8(m.caption));
+        bar->addWidget(b);
+        const ObjectKind kind = m.kind;
+        connect(b, &QToolButton::clicked, this, [this, kind] { addObject(kind); });
+    }
+    bar->addWidget(del);
+    bar->addWidget(close);
     bar->addStretch();
     connect(saveButton, &QToolButton::clicked, this, &Designer::save);
     connect(saveAsButton, &QToolButton::clicked, this, [this] {
@@ -262,11 +279,37 @@ int Designer::addObject(ObjectKind kind, const QString& text)
     Object o;
     o.kind = kind;
     o.text = text;
-    o.name = QStringLiteral("%1%2").arg(kind == ObjectKind::Line ? QStringLiteral("line")
-                                        : kind == ObjectKind::Picture ? QStringLiteral("picture")
-                                                                      : QStringLiteral("text"))
-                 .arg(b.objects.size() + 1);
-    o.rect = kind == ObjectKind::Line ? QRect(x, 0, 300, 0) : QRect(x, 0, 300, qMin(b.height, 60));
+    QSize size(300, 60);
+    const char* stem = "text";
+    switch (kind) {
+    case ObjectKind::Line: stem = "line"; size = QSize(300, 0); break;
+    case ObjectKind::Picture: stem = "picture"; break;
+    case ObjectKind::Barcode:
+        stem = "barcode";
+        size = QSize(500, 150);
+        if (o.text.isEmpty())
+            o.text = QStringLiteral("12345678");
+        break;
+    case ObjectKind::Chart: stem = "chart"; size = QSize(800, 500); break;
+    case ObjectKind::RichText:
+        stem = "richtext";
+        if (o.text.isEmpty())
+            o.text = QStringLiteral("<b>格式文本</b>");
+        break;
+    case ObjectKind::CheckBox: stem = "checkbox"; size = QSize(60, 60); break;
+    case ObjectKind::Diagonal: stem = "diagonal"; size = QSize(300, 100); break;
+    case ObjectKind::Angled:
+        stem = "angled";
+        size = QSize(400, 200);
+        o.angle = 30;
+        if (o.text.isEmpty())
+            o.text = QStringLiteral("斜向文本");
+        o.align = Qt::AlignHCenter | Qt::AlignVCenter;
+        break;
+    case ObjectKind::Text: case ObjectKind::Unknown: break;
+    }
+    o.name = QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(b.objects.size() + 1);
+    o.rect = QRect(x, 0, size.width(), kind == ObjectKind::Line ? 0 : qMin(b.height, size.height()));
     b.objects << o;
     m_t->keepObjectsInBands();
     m_canvas->select(band, int(b.objects.size()) - 1);

@@ -13,6 +13,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "platform/report/reportbarcode.h"
+#include "platform/report/reportchart.h"
+
 using namespace Report;
 
 namespace {
@@ -34,9 +37,28 @@ QString kindName(ObjectKind k)
     switch (k) {
     case ObjectKind::Line: return QStringLiteral("线条");
     case ObjectKind::Picture: return QStringLiteral("图片");
+    case ObjectKind::Barcode: return QStringLiteral("条码");
+    case ObjectKind::Chart: return QStringLiteral("图表");
+    case ObjectKind::RichText: return QStringLiteral("格式文本");
+    case ObjectKind::CheckBox: return QStringLiteral("复选框");
+    case ObjectKind::Diagonal: return QStringLiteral("斜线");
+    case ObjectKind::Angled: return QStringLiteral("斜向文本");
+    case ObjectKind::Unknown: return QStringLiteral("未知对象");
     case ObjectKind::Text: break;
     }
     return QStringLiteral("文本");
+}
+
+const int kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+
+// An editable list that shows a stored value it does not hold as it is.
+void setComboText(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text, Qt::MatchFixedString);
+    if (i >= 0)
+        box->setCurrentIndex(i);
+    else
+        box->setEditText(text);
 }
 }
 
@@ -138,6 +160,33 @@ QWidget* ObjectProperties::buildObjectPage(const QStringList& fields)
     m_pictureFile = new QLineEdit(page);
     m_pictureFile->setObjectName(QStringLiteral("pictureFile"));
     m_keepAspect = new QCheckBox(QStringLiteral("保持比例"), page);
+    m_barcodeType = new QComboBox(page);
+    m_barcodeType->setObjectName(QStringLiteral("barcodeType"));
+    m_barcodeType->setEditable(true);
+    m_barcodeType->addItems(Barcodes::types());
+    m_showText = new QCheckBox(QStringLiteral("显示条码文字"), page);
+    m_showText->setObjectName(QStringLiteral("showText"));
+    m_chartType = new QComboBox(page);
+    m_chartType->setObjectName(QStringLiteral("chartType"));
+    m_chartType->setEditable(true);
+    m_chartType->addItems(Charts::types());
+    m_chartValues = new QLineEdit(page);
+    m_chartValues->setObjectName(QStringLiteral("chartValues"));
+    m_chartValues->setPlaceholderText(QStringLiteral("[净重] 或 [毛重];[皮重];[净重]"));
+    m_chartLabels = new QLineEdit(page);
+    m_chartLabels->setObjectName(QStringLiteral("chartLabels"));
+    m_chartLabels->setPlaceholderText(QStringLiteral("[货名]（空：按字段）"));
+    m_angle = new QDoubleSpinBox(page);
+    m_angle->setObjectName(QStringLiteral("angle"));
+    m_angle->setRange(-360, 360);
+    m_angle->setDecimals(2);
+    m_angle->setSuffix(QStringLiteral(" °"));
+    m_penStyle = new QComboBox(page);
+    m_penStyle->setObjectName(QStringLiteral("penStyle"));
+    m_penStyle->addItems({QStringLiteral("实线"), QStringLiteral("虚线"), QStringLiteral("点线"),
+                          QStringLiteral("点划线"), QStringLiteral("双点划线")});
+    m_diagonalUp = new QCheckBox(QStringLiteral("从左下到右上"), page);
+    m_diagonalUp->setObjectName(QStringLiteral("diagonalUp"));
     auto* fontStyle = new QHBoxLayout;
     fontStyle->addWidget(m_size);
     fontStyle->addWidget(m_bold);
@@ -163,7 +212,23 @@ QWidget* ObjectProperties::buildObjectPage(const QStringList& fields)
     form->addRow(QStringLiteral("图片字段"), m_pictureField);
     form->addRow(QStringLiteral("图片文件"), m_pictureFile);
     form->addRow(QString(), m_keepAspect);
+    form->addRow(QStringLiteral("条码类型"), m_barcodeType);
+    form->addRow(QString(), m_showText);
+    form->addRow(QStringLiteral("图表类型"), m_chartType);
+    form->addRow(QStringLiteral("图表数值"), m_chartValues);
+    form->addRow(QStringLiteral("图表分类"), m_chartLabels);
+    form->addRow(QStringLiteral("角度"), m_angle);
+    form->addRow(QStringLiteral("线型"), m_penStyle);
+    form->addRow(QStringLiteral("方向"), m_diagonalUp);
     auto write = [this] { writeObject(); };
+    for (QComboBox* c : {m_barcodeType, m_chartType})
+        connect(c, &QComboBox::currentTextChanged, this, write);
+    connect(m_penStyle, &QComboBox::currentIndexChanged, this, write);
+    for (QLineEdit* e : {m_chartValues, m_chartLabels})
+        connect(e, &QLineEdit::textEdited, this, write);
+    connect(m_angle, &QDoubleSpinBox::valueChanged, this, write);
+    for (QCheckBox* c : {m_showText, m_diagonalUp})
+        connect(c, &QCheckBox::toggled, this, write);
     connect(m_name, &QLineEdit::textEdited, this, write);
     connect(m_text, &QPlainTextEdit::textChanged, this, write);
     // The family is written only when the operator picks one (the list may lack the stored one).
@@ -229,14 +294,41 @@ void ObjectProperties::reload()
         m_pictureField->setCurrentText(o.pictureField);
         m_pictureFile->setText(o.pictureFile);
         m_keepAspect->setChecked(o.keepAspect);
-        const bool text = o.kind == ObjectKind::Text, picture = o.kind == ObjectKind::Picture;
-        for (QWidget* w : std::initializer_list<QWidget*>{m_text, m_font, m_size, m_bold, m_italic, m_underline,
-                                                          m_wrap, m_hAlign, m_vAlign, m_decimals})
+        setComboText(m_barcodeType, o.barcodeType);
+        m_showText->setChecked(o.showText);
+        setComboText(m_chartType, o.chartType);
+        m_chartValues->setText(o.chartValues);
+        m_chartLabels->setText(o.chartLabels);
+        m_angle->setValue(o.angle);
+        m_penStyle->setCurrentIndex(qMax(0, int(std::find(std::begin(kPenStyles), std::end(kPenStyles), o.penStyle)
+                                                - std::begin(kPenStyles))) % int(std::size(kPenStyles)));
+        m_diagonalUp->setChecked(o.diagonalUp);
+        const ObjectKind k = o.kind;
+        auto is = [k](std::initializer_list<ObjectKind> kinds) { return std::find(kinds.begin(), kinds.end(), k) != kinds.end(); };
+        using K = ObjectKind;
+        const bool text = is({K::Text, K::Angled}), anyText = is({K::Text, K::Angled, K::RichText});
+        m_text->setEnabled(is({K::Text, K::Angled, K::RichText, K::Barcode, K::CheckBox}));
+        for (QWidget* w : std::initializer_list<QWidget*>{m_bold, m_italic, m_underline})
+            w->setEnabled(anyText);
+        m_font->setEnabled(anyText || is({K::Barcode, K::Chart}));
+        m_size->setEnabled(anyText || k == K::Chart);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_hAlign, m_vAlign})
             w->setEnabled(text);
+        m_wrap->setEnabled(k == K::Text);
+        m_decimals->setEnabled(anyText || is({K::Barcode, K::Chart}));
         for (QWidget* w : std::initializer_list<QWidget*>{m_pictureField, m_pictureFile, m_keepAspect})
-            w->setEnabled(picture);
+            w->setEnabled(k == K::Picture);
+        m_barcodeType->setEnabled(k == K::Barcode);
+        m_showText->setEnabled(k == K::Barcode);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_chartType, m_chartValues, m_chartLabels})
+            w->setEnabled(k == K::Chart);
+        m_angle->setEnabled(k == K::Angled);
+        m_penStyle->setEnabled(k == K::Diagonal);
+        m_diagonalUp->setEnabled(k == K::Diagonal);
         for (QCheckBox* c : m_border)
-            c->setEnabled(o.kind != ObjectKind::Line);
+            c->setEnabled(!is({K::Line, K::Diagonal, K::Unknown}));
+        for (QWidget* w : std::initializer_list<QWidget*>{m_name, m_x, m_y, m_w, m_h, m_lineWidth})
+            w->setEnabled(k != K::Unknown);
     }
     m_loading = false;
 }
@@ -256,21 +348,45 @@ void ObjectProperties::writeObject()
     if (m_loading || m_band < 0 || m_object < 0)
         return;
     Object& o = m_t->bands[m_band].objects[m_object];
+    using K = ObjectKind;
+    const K k = o.kind;
+    if (k == K::Unknown)
+        return;
     o.name = m_name->text().trimmed();
-    if (o.kind == ObjectKind::Text) {
+    if (k == K::Text || k == K::Angled || k == K::RichText || k == K::Barcode || k == K::CheckBox)
         o.text = m_text->toPlainText();
+    if (k == K::Text || k == K::Angled || k == K::RichText || k == K::Chart)
         o.font.pointSize = m_size->value();
+    if (k == K::Text || k == K::Angled || k == K::RichText) {
         o.font.bold = m_bold->isChecked();
         o.font.italic = m_italic->isChecked();
         o.font.underline = m_underline->isChecked();
+    }
+    if (k == K::Text)
         o.wordWrap = m_wrap->isChecked();
+    if (k == K::Text || k == K::Angled)
         o.align = kHAligns[m_hAlign->currentIndex()] | kVAligns[m_vAlign->currentIndex()];
+    if (k == K::Text || k == K::Angled || k == K::RichText || k == K::Barcode || k == K::Chart)
         o.decimals = m_decimals->value();
+    if (k == K::Barcode) {
+        o.barcodeType = m_barcodeType->currentText().trimmed();
+        o.showText = m_showText->isChecked();
+    }
+    if (k == K::Chart) {
+        o.chartType = m_chartType->currentText().trimmed();
+        o.chartValues = m_chartValues->text().trimmed();
+        o.chartLabels = m_chartLabels->text().trimmed();
+    }
+    if (k == K::Angled)
+        o.angle = m_angle->value();
+    if (k == K::Diagonal) {
+        o.penStyle = kPenStyles[qMax(0, m_penStyle->currentIndex())];
+        o.diagonalUp = m_diagonalUp->isChecked();
     }
     o.rect = QRect(qRound(m_x->value() * 10), qRound(m_y->value() * 10), qRound(m_w->value() * 10),
                    qRound(m_h->value() * 10));
     o.lineWidth = qRound(m_lineWidth->value() * 10);
-    if (o.kind != ObjectKind::Line) {
+    if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Diagonal) {
         o.borders = NoBorder;
         for (int i = 0; i < 4; ++i)
             if (m_border[i]->isChecked())

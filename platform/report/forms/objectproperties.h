@@ -15,7 +15,9 @@ class QStackedWidget;
 
 // The designer's property panel: edits the selected band (height, group expression) or
 // object (text, place and size in mm, font, alignment, word wrap, decimals, borders, line
-// width, picture field or file) straight in the template.
+// width, picture field or file, barcode type and its text, chart type and data, angle, line
+// style and direction) straight in the template. An object of an unknown kind is shown, not
+// edited.
 class ObjectProperties : public QWidget {
     Q_OBJECT
 public:
@@ -55,4 +57,8 @@ private:
     QCheckBox* m_border[4];
     QComboBox* m_pictureField;
     QLineEdit* m_pictureFile;
+    QComboBox *m_barcodeType, *m_chartType, *m_penStyle;
+    QCheckBox *m_showText, *m_diagonalUp;
+    QLineEdit *m_chartValues, *m_chartLabels;
+    QDoubleSpinBox* m_angle;
 };

@@ -95,6 +95,9 @@ PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* pare
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     m_zoomBox->setCurrentIndex(2);
     refresh();
+    // Objects that print as marked boxes are named once, in one message, as the preview opens.
+    if (!m_report.problems.isEmpty())
+        Msg::box(QStringLiteral("信息提示"), m_report.problems.join(QLatin1Char('\n')), Msg::Ok, Msg::Icon::Warning);
 }
 
 QToolButton* PreviewWindow::addButton(const QString& name, const QString& text)

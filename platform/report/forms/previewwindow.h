@@ -17,7 +17,8 @@ class QToolButton;
 // The preview of a prepared report: page through it, zoom, print (with the print dialog),
 // save it as PDF, export it to Excel, and change the page setup (the report is then prepared
 // again through the repreparer; without one the page setup command is disabled). Given the
-// rows the report prints, it also exports them as text and CSV (the grids' own export).
+// rows the report prints, it also exports them as text and CSV (the grids' own export). Objects
+// of the report that print as marked boxes are named in one message as the window opens.
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:

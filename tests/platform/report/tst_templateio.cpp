@@ -1,5 +1,6 @@
 // Template files: the golden .rmf and .rls files load into the model they describe and are
-// written back byte for byte; damaged files are refused with a message.
+// written back byte for byte (an object of an unknown kind included); damaged files are refused
+// with a message.
 #include "platform/report/templateio.h"
 
 #include <QtTest>
@@ -13,6 +14,7 @@ private slots:
     void roundTrip();
     void ticketModel();
     void listModel();
+    void objectsModel();
     void damaged_data();
     void damaged();
     void missingFile();
@@ -35,6 +37,7 @@ void TstTemplateIo::roundTrip_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("ticket") << QStringLiteral("ticket.rmf");
     QTest::newRow("list") << QStringLiteral("list.rls");
+    QTest::newRow("objects") << QStringLiteral("objects.rmf");
 }
 
 void TstTemplateIo::roundTrip()
@@ -94,6 +97,58 @@ void TstTemplateIo::listModel()
     QCOMPARE(t.firstBand(BandType::Detail)->objects[0].borders, int(Left | Right | Bottom));
 }
 
+// Barcodes, charts, rich text, check boxes, diagonals and angled labels with all their
+// attributes; an element of a kind this program does not know stays whole in its place.
+void TstTemplateIo::objectsModel()
+{
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::load(golden(QStringLiteral("objects.rmf")), &t, &error), qPrintable(error));
+    const QVector<Object>& o = t.bands[0].objects;
+    QCOMPARE(o.size(), 9);
+    QCOMPARE(o[0].kind, ObjectKind::Barcode);
+    QCOMPARE(o[0].barcodeType, QStringLiteral("code128"));
+    QCOMPARE(o[0].text, QStringLiteral("[单号]"));
+    QVERIFY(o[0].showText);
+    QCOMPARE(o[1].barcodeType, QStringLiteral("qr"));
+    QVERIFY(!o[1].showText);
+    QCOMPARE(o[1].borders, int(AllBorders));
+    QCOMPARE(o[2].kind, ObjectKind::Chart);
+    QCOMPARE(o[2].chartType, QStringLiteral("bar"));
+    QCOMPARE(o[2].chartValues, QStringLiteral("[净重]"));
+    QCOMPARE(o[2].chartLabels, QStringLiteral("[货名]"));
+    QCOMPARE(o[2].decimals, 2);
+    QCOMPARE(o[2].font.pointSize, 8.0);
+    QCOMPARE(o[3].chartType, QStringLiteral("pie"));
+    QCOMPARE(o[3].chartValues, QStringLiteral("[毛重];[皮重]"));
+    QVERIFY(o[3].chartLabels.isEmpty());
+    QCOMPARE(o[4].kind, ObjectKind::RichText);
+    QCOMPARE(o[4].text, QStringLiteral("<b>车号：</b><i>[车号]</i>"));
+    QCOMPARE(o[4].fit, TextFit::Shrink);
+    QCOMPARE(o[5].kind, ObjectKind::CheckBox);
+    QCOMPARE(o[5].text, QStringLiteral("[已付]"));
+    QCOMPARE(o[6].kind, ObjectKind::Diagonal);
+    QVERIFY(o[6].diagonalUp);
+    QCOMPARE(o[6].penStyle, int(Qt::DashDotLine));
+    QCOMPARE(o[6].lineWidth, 5);
+    QCOMPARE(o[7].kind, ObjectKind::Angled);
+    QCOMPARE(o[7].angle, -22.5);
+    QCOMPARE(o[7].align, int(Qt::AlignHCenter | Qt::AlignVCenter));
+    QVERIFY(o[7].font.bold);
+    QCOMPARE(o[8].kind, ObjectKind::Unknown);
+    QCOMPARE(o[8].name, QStringLiteral("dial"));
+    QCOMPARE(o[8].rect, QRect(0, 820, 200, 60));
+    QVERIFY2(o[8].unknownXml.contains(QStringLiteral("needle=\"red\"")) && o[8].unknownXml.contains(QStringLiteral("<scale")),
+             qPrintable(o[8].unknownXml));
+    // A type this program does not know is kept as written (the object prints as a marked box).
+    Template odd;
+    QVERIFY2(TemplateIo::fromXml("<report><band type=\"Detail\"><barcode type=\"aztec\"/><chart type=\"radar\"/></band></report>",
+                                 &odd, &error), qPrintable(error));
+    QCOMPARE(odd.bands[0].objects[0].barcodeType, QStringLiteral("aztec"));
+    QCOMPARE(odd.bands[0].objects[1].chartType, QStringLiteral("radar"));
+    QVERIFY(TemplateIo::toXml(odd).contains("type=\"aztec\""));
+}
+
 void TstTemplateIo::damaged_data()
 {
     QTest::addColumn<QByteArray>("xml");
@@ -110,6 +165,11 @@ void TstTemplateIo::damaged_data()
                                << QStringLiteral("属性 align 的值无效：middle");
     QTest::newRow("object outside band") << QByteArray("<report><text/></report>")
                                          << QStringLiteral("对象不在区域内");
+    QTest::newRow("line style") << QByteArray("<report><band type=\"Detail\"><diagonal style=\"wavy\"/></band></report>")
+                                << QStringLiteral("属性 style 的值无效：wavy");
+    QTest::newRow("angle") << QByteArray("<report><band type=\"Detail\"><angled angle=\"steep\"/></band></report>")
+                           << QStringLiteral("属性 angle 不是数字：steep");
+    QTest::newRow("unknown element outside a band") << QByteArray("<report><gauge/></report>") << QStringLiteral("未知元素：gauge");
     QTest::newRow("paper") << QByteArray("<report><page width=\"0\"/></report>") << QStringLiteral("纸张尺寸无效");
 }
 

@@ -15,6 +15,9 @@
 #include "tests/testkit/boxes.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +41,9 @@ private slots:
     void designerAsksBeforeLosingChanges();
     void designerBandOrder();
     void designerKeepsObjectsInTheirBand();
+    void designerAddsEveryKindOfObject();
+    void designerLeavesAnUnknownObjectAlone();
+    void previewNamesObjectsThatCannotPrint();
     void previewPages();
     void previewPageSetupPreparesAgain();
     void previewExportsRowsAsTextAndCsv();
@@ -414,6 +420,170 @@ void TstReportForms::printIntoPdfFolder()
     qunsetenv("WEYLAN_PRINT_TO");
     QVERIFY(printed);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("env/T-1.pdf"))));
+}
+
+// Each object of the tool bar lands on the band, is moved and edited in the property grid, and
+// is saved with what was set. With REPORT_DESIGNER_SHOTS naming a folder, the designer with
+// each object selected is saved there as PNG pictures.
+void TstReportForms::designerAddsEveryKindOfObject()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("对象.rmf"));
+    Template t = Template::emptyLayout(file);
+    const int detail = bandIndex(t, BandType::Detail);
+    t.bands[detail].height = 700;
+    Designer designer(&t, {"单号", "货名", "净重", "已付"}, {});
+    designer.resize(1400, 800);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    DesignCanvas* canvas = designer.canvas();
+    const struct {
+        const char* button;
+        ObjectKind kind;
+        QPoint at;   // where it is moved to (units)
+    } kinds[] = {
+        {"btnAddBarcode", ObjectKind::Barcode, {0, 0}},      {"btnAddChart", ObjectKind::Chart, {0, 180}},
+        {"btnAddRichText", ObjectKind::RichText, {550, 0}},  {"btnAddCheckBox", ObjectKind::CheckBox, {550, 80}},
+        {"btnAddDiagonal", ObjectKind::Diagonal, {900, 200}}, {"btnAddAngled", ObjectKind::Angled, {1300, 200}},
+    };
+    const QString shots = qEnvironmentVariable("REPORT_DESIGNER_SHOTS");
+    for (const auto& k : kinds) {
+        canvas->select(detail, -1);
+        click(&designer, k.button);
+        const int index = canvas->selectedObject();
+        QCOMPARE(index, t.bands[detail].objects.size() - 1);
+        QCOMPARE(t.bands[detail].objects[index].kind, k.kind);
+        designer.findChild<QDoubleSpinBox*>("objectX")->setValue(k.at.x() / 10.0);
+        designer.findChild<QDoubleSpinBox*>("objectY")->setValue(k.at.y() / 10.0);
+        QCOMPARE(t.bands[detail].objects[index].rect.topLeft(), k.at);
+        // Moved with the keys as every object.
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(t.bands[detail].objects[index].rect.topLeft(), k.at + QPoint(10, 0));
+        QTest::keyClick(canvas, Qt::Key_Left);
+    }
+    Object* o = t.bands[detail].objects.data();
+    auto select = [&](int i) { canvas->select(detail, i); };
+    select(0);
+    designer.findChild<QPlainTextEdit*>("objectText")->setPlainText(QStringLiteral("[单号]"));
+    designer.findChild<QComboBox*>("barcodeType")->setCurrentText(QStringLiteral("qr"));
+    designer.findChild<QCheckBox*>("showText")->setChecked(false);
+    QCOMPARE(o[0].barcodeType, QStringLiteral("qr"));
+    QVERIFY(!o[0].showText);
+    QCOMPARE(o[0].text, QStringLiteral("[单号]"));
+    designer.findChild<QComboBox*>("barcodeType")->setCurrentText(QStringLiteral("code128"));
+    designer.findChild<QCheckBox*>("showText")->setChecked(true);
+    select(1);
+    QVERIFY(!designer.findChild<QComboBox*>("barcodeType")->isEnabled());
+    designer.findChild<QComboBox*>("chartType")->setCurrentText(QStringLiteral("line"));
+    QLineEdit* values = designer.findChild<QLineEdit*>("chartValues");
+    values->insert(QStringLiteral("[净重]"));
+    designer.findChild<QLineEdit*>("chartLabels")->insert(QStringLiteral("[货名]"));
+    QCOMPARE(o[1].chartType, QStringLiteral("line"));
+    QCOMPARE(o[1].chartValues, QStringLiteral("[净重]"));
+    QCOMPARE(o[1].chartLabels, QStringLiteral("[货名]"));
+    select(3);
+    designer.findChild<QPlainTextEdit*>("objectText")->setPlainText(QStringLiteral("[已付]"));
+    select(4);
+    designer.findChild<QComboBox*>("penStyle")->setCurrentIndex(2);
+    designer.findChild<QCheckBox*>("diagonalUp")->setChecked(true);
+    designer.findChild<QDoubleSpinBox*>("lineWidth")->setValue(0.8);
+    QCOMPARE(o[4].penStyle, int(Qt::DotLine));
+    QVERIFY(o[4].diagonalUp);
+    select(5);
+    designer.findChild<QDoubleSpinBox*>("angle")->setValue(-45);
+    QCOMPARE(o[5].angle, -45.0);
+    QVERIFY(!designer.findChild<QComboBox*>("penStyle")->isEnabled());
+
+    if (!shots.isEmpty()) {
+        const char* names[] = {"barcode", "chart", "richtext", "checkbox", "diagonal", "angled"};
+        for (int i = 0; i < 6; ++i) {
+            select(i);
+            QVERIFY(designer.grab().save(QStringLiteral("%1/repobj-%2.png").arg(shots, QLatin1String(names[i]))));
+        }
+    }
+    const Template before = t;
+    click(&designer, "btnSave");
+    Template saved;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(file, &saved, &error), qPrintable(error));
+    QVERIFY(saved == before);
+    QCOMPARE(saved.bands[detail].objects.size(), 6);
+    // Reselecting an object and leaving its properties as they stand changes nothing.
+    for (int i = 0; i < 6; ++i)
+        select(i);
+    QVERIFY(!designer.isModified());
+    QVERIFY(t == before);
+    designer.close();
+}
+
+// An object of a kind this program does not know shows as a marked box, cannot be moved or
+// edited, and is saved back as it came.
+void TstReportForms::designerLeavesAnUnknownObjectAlone()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("未知.rmf"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"(<report version="1"><band type="Detail" height="200"><gauge name="dial" x="100" y="20" w="300" h="100" needle="red"><scale to="100"/></gauge></band></report>)");
+    }
+    Template t;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(file, &t, &error), qPrintable(error));
+    Designer designer(&t, kFields, {});
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    DesignCanvas* canvas = designer.canvas();
+    const QPoint at = canvas->objectRect(0, 0).center();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    QCOMPARE(canvas->selectedObject(), 0);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    QTest::mouseMove(canvas, at + QPoint(40, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(40, 0));
+    QCOMPARE(t.bands[0].objects[0].rect, QRect(100, 20, 300, 100));
+    QVERIFY(!designer.findChild<QDoubleSpinBox*>("objectX")->isEnabled());
+    QVERIFY(!designer.isModified());
+    // The canvas marks it: red ink at its centre.
+    const QImage img = canvas->grab().toImage();
+    const QColor c = img.pixelColor(canvas->objectRect(0, 0).center());
+    QVERIFY2(c.red() > 150 && c.red() - c.green() > 60, qPrintable(c.name()));
+    QVERIFY(designer.saveAs(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    QVERIFY2(saved.contains(R"(<gauge name="dial" x="100" y="20" w="300" h="100" needle="red">)") && saved.contains("<scale to=\"100\"/>"),
+             saved.constData());
+    designer.close();
+}
+
+// The preview names every object that prints as a marked box in one message, before it shows
+// the pages.
+void TstReportForms::previewNamesObjectsThatCannotPrint()
+{
+    QTemporaryDir dir;
+    Template t = Template::emptyLayout(dir.filePath(QStringLiteral("票.rmf")));
+    Object code;
+    code.kind = ObjectKind::Barcode;
+    code.name = QStringLiteral("ticketCode");
+    code.barcodeType = QStringLiteral("ean13");
+    code.text = QStringLiteral("[车号]");
+    code.rect = QRect(0, 0, 500, 80);
+    Object chart;
+    chart.kind = ObjectKind::Chart;
+    chart.name = QStringLiteral("chart");
+    chart.chartType = QStringLiteral("radar");
+    chart.chartValues = QStringLiteral("[净重]");
+    chart.rect = QRect(600, 0, 500, 80);
+    t.bands[bandIndex(t, BandType::Detail)].objects = {code, chart, Fixture::text("[车号]", QRect(1200, 0, 400, 80))};
+    MemoryCursor cursor(kFields, rows(3));
+    const PreparedReport r = ReportEngine::prepare(t, cursor);
+    ScriptedBoxes boxes;
+    boxes.expect(QStringLiteral("报表格式文件 %1 中的对象 ticketCode 无法打印：EAN-13 条码须为 12 或 13 位数字：苏A10000\n"
+                                "报表格式文件 %1 中的对象 chart 无法打印：图表类型无效：radar").arg(t.fileName));
+    PreviewWindow preview(r);
+    QVERIFY2(boxes.ok(), qPrintable(boxes.report()));
+    QCOMPARE(Fixture::texts(preview.report()), (QStringList{"苏A10000", "苏A10001", "苏A10002"}));
 }
 
 QTEST_MAIN(TstReportForms)
