@@ -72,8 +72,7 @@ void writeObject(QXmlStreamWriter& w, const Object& o)
         w.writeAttribute(QStringLiteral("text"), o.text);
         w.writeAttribute(QStringLiteral("align"), flagsText(o.align, kAlign));
         w.writeAttribute(QStringLiteral("wrap"), o.wordWrap ? QStringLiteral("1") : QStringLiteral("0"));
-        if (o.fit == TextFit::Shrink)
-            w.writeAttribute(QStringLiteral("fit"), QStringLiteral("shrink"));
+        w.writeAttribute(QStringLiteral("fit"), o.fit == TextFit::Shrink ? QStringLiteral("shrink") : QStringLiteral("grow"));
         w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
         w.writeAttribute(QStringLiteral("font"), o.font.family);
         w.writeAttribute(QStringLiteral("size"), QString::number(o.font.pointSize));
@@ -143,7 +142,8 @@ private:
     QString* m_error;
 };
 
-Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
+// `missingFit`: what a text object without `fit` does (files written before it existed).
+Object readObject(const QXmlStreamReader& r, ObjectKind kind, TextFit missingFit, QString* error)
 {
     const Attrs a(r, error);
     Object o;
@@ -155,7 +155,7 @@ Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
     o.text = a.text("text");
     o.align = a.flags("align", kAlign, o.align);
     o.wordWrap = a.flag("wrap", o.wordWrap);
-    const QString fit = a.text("fit", QStringLiteral("grow"));
+    const QString fit = a.text("fit", missingFit == TextFit::Shrink ? QStringLiteral("shrink") : QStringLiteral("grow"));
     if (fit.compare(QLatin1String("shrink"), Qt::CaseInsensitive) == 0)
         o.fit = TextFit::Shrink;
     else if (fit.compare(QLatin1String("grow"), Qt::CaseInsensitive) != 0)
@@ -242,6 +242,9 @@ bool fromXml(const QByteArray& xml, Template* out, QString* error)
         return false;
     }
     Band* band = nullptr;
+    // a ticket's texts keep to their boxes: one written before `fit` existed shrinks
+    const TextFit missingFit = out->fileName.endsWith(QLatin1String(".rmf"), Qt::CaseInsensitive) ? TextFit::Shrink
+                                                                                                 : TextFit::Grow;
     while (err.isEmpty() && !r.atEnd()) {
         r.readNext();
         if (r.isEndElement() && r.name() == QLatin1String("band"))
@@ -269,7 +272,7 @@ bool fromXml(const QByteArray& xml, Template* out, QString* error)
             if (!band)
                 Attrs(r, &err).fail(QStringLiteral("对象不在区域内"));
             else
-                band->objects << readObject(r, kind, &err);
+                band->objects << readObject(r, kind, missingFit, &err);
         } else {
             Attrs(r, &err).fail(QStringLiteral("未知元素：%1").arg(name.toString()));
         }
@@ -294,6 +297,7 @@ bool load(const QString& path, Template* out, QString* error)
     }
     QString err;
     Template t;
+    t.fileName = path;
     if (!fromXml(f.readAll(), &t, &err)) {
         *error = QStringLiteral("报表格式文件 %1 已损坏：%2").arg(path, err);
         return false;

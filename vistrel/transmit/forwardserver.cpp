@@ -116,7 +116,8 @@ void ForwardServer::startStream(Viewer* v, int channel, int requestType, const Q
     char format[64] = {};
     int formatLength = 0;
     uint8_t answer = 1;
-    if (!m_hub->notify(quintptr(v), m_port, channel, requestType, data.constData(), int(data.size()), format,
+    const QString peer = v->socket->peerAddress().toString() + QLatin1Char(':') + QString::number(v->socket->peerPort());
+    if (!m_hub->notify(quintptr(v), peer, m_port, channel, requestType, data.constData(), int(data.size()), format,
                        &formatLength, &answer))
         return refuse(v, 503, "Service Unavailable");
     if (answer == 2 || channel < 0 || channel >= ForwardHub::MaxChannels)

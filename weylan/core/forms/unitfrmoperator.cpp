@@ -13,6 +13,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -56,6 +59,41 @@ QTableWidget* rightsGrid(const char* name, const QString& nameCaption)
     return g;
 }
 
+}
+
+QIcon TFrmOperator::OperatorNodeIcon()
+{
+    // the icon theme's person, from the desktop's theme or else Adwaita; the selected node shows
+    // the person as available
+    auto themed = [](const char* name) {
+        if (QIcon::fallbackThemeName() != QLatin1String("Adwaita") && !QIcon::hasThemeIcon(QString::fromLatin1(name)))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return QIcon::fromTheme(QString::fromLatin1(name));
+    };
+    const QIcon normal = themed("avatar-default");
+    const QIcon selected = themed("user-available");
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        const QSize s(size, size);
+        icon.addPixmap(normal.isNull() ? DrawnPerson(size, QColor(0x4a, 0x6f, 0x9c)) : normal.pixmap(s), QIcon::Normal);
+        icon.addPixmap(selected.isNull() ? DrawnPerson(size, QColor(0x3a, 0x8f, 0x3e)) : selected.pixmap(s),
+                       QIcon::Selected);
+    }
+    return icon;
+}
+
+QPixmap TFrmOperator::DrawnPerson(int size, const QColor& color)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const qreal u = size / 16.0;
+    p.drawEllipse(QRectF(5 * u, 1 * u, 6 * u, 6 * u));        // head
+    p.drawRoundedRect(QRectF(2 * u, 8 * u, 12 * u, 7.5 * u), 3 * u, 3 * u); // shoulders
+    return pm;
 }
 
 TFrmOperator::TFrmOperator(QWidget* parent)
@@ -193,6 +231,7 @@ void TFrmOperator::LoadTree()
     }
     for (const MyStruct& op : ops) {
         auto* it = new QTreeWidgetItem(treeUser, {QStringLiteral("[ ") + op.OpNo + QStringLiteral(" ] ") + op.OpName});
+        it->setIcon(0, OperatorNodeIcon());
         it->setData(0, Qt::UserRole, QVariant::fromValue(op));
     }
     if (treeUser->topLevelItemCount() > 0)

@@ -4,6 +4,9 @@
 #include <QWidget>
 
 class QCheckBox;
+class QColor;
+class QIcon;
+class QPixmap;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +58,11 @@ public:
     void SaveStationRights();
     void DeleteStationRights();
     void CloseWindow();
+
+    // The picture of an operator node: a person from the icon theme (the desktop's, else
+    // Adwaita), drawn here when no theme has one; a second picture while selected.
+    static QIcon OperatorNodeIcon();
+    static QPixmap DrawnPerson(int size, const QColor& color);
 
 private:
     QWidget* buildUserPage();
