@@ -60,7 +60,7 @@ TfmCommandList::TfmCommandList(const QList<Entry>& entries, const std::function<
     buttons->addWidget(btnOpen);
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
-    resize(360, 520);
+    resize(380, 640);
 
     connect(btnOpen, &QPushButton::clicked, this, [this] { Msg::guard([this] { openCurrent(); }); });
     connect(tvCommands, &QTreeWidget::itemDoubleClicked, this, [this] { Msg::guard([this] { openCurrent(); }); });

@@ -13,7 +13,10 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDir>
+#include <QDirIterator>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPixmap>
 #include <QLabel>
@@ -61,17 +64,36 @@ QTableWidget* rightsGrid(const char* name, const QString& nameCaption)
 
 }
 
-QIcon TFrmOperator::OperatorNodeIcon()
+QStringList TFrmOperator::IconFolders()
 {
-    // the icon theme's person, from the desktop's theme or else Adwaita; the selected node shows
-    // the person as available
-    auto themed = [](const char* name) {
-        if (QIcon::fallbackThemeName() != QLatin1String("Adwaita") && !QIcon::hasThemeIcon(QString::fromLatin1(name)))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        return QIcon::fromTheme(QString::fromLatin1(name));
+    QStringList folders = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << data + QStringLiteral("/icons");
+    return folders;
+}
+
+QIcon TFrmOperator::OperatorNodeIcon(const QStringList& iconFolders)
+{
+    // the desktop theme's icon, else Adwaita's files (a desktop without a theme of its own)
+    auto themed = [&iconFolders](const QString& name) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+        QIcon icon;
+        for (const QString& folder : iconFolders) {
+            for (int size : {16, 22, 24, 32, 48}) {
+                QDirIterator it(QStringLiteral("%1/Adwaita/%2x%2").arg(folder).arg(size), {name + QStringLiteral(".png")},
+                                QDir::Files, QDirIterator::Subdirectories);
+                if (it.hasNext())
+                    icon.addFile(it.next(), QSize(size, size));
+            }
+            if (!icon.isNull())
+                break;
+        }
+        return icon;
     };
-    const QIcon normal = themed("avatar-default");
-    const QIcon selected = themed("user-available");
+    // the selected node shows the person as available
+    const QIcon normal = themed(QStringLiteral("avatar-default"));
+    const QIcon selected = themed(QStringLiteral("user-available"));
     QIcon icon;
     for (int size : {16, 24, 32}) {
         const QSize s(size, size);

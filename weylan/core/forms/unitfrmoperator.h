@@ -59,9 +59,11 @@ public:
     void DeleteStationRights();
     void CloseWindow();
 
-    // The picture of an operator node: a person from the icon theme (the desktop's, else
-    // Adwaita), drawn here when no theme has one; a second picture while selected.
-    static QIcon OperatorNodeIcon();
+    // The picture of an operator node: a person from the desktop's icon theme, else from
+    // Adwaita's icons in `iconFolders`, else drawn here; a second picture while selected.
+    static QIcon OperatorNodeIcon(const QStringList& iconFolders = IconFolders());
+    // Where icon themes are looked for: Qt's theme paths and the icons of the data folders.
+    static QStringList IconFolders();
     static QPixmap DrawnPerson(int size, const QColor& color);
 
 private:

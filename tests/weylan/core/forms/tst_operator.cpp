@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -91,11 +92,7 @@ void TstOperator::nodesShowAPerson()
     QFETCH(bool, themes);
     CoreFixture& f = *fx;
     QVERIFY2(f.ok(), qPrintable(f.error()));
-    const QStringList paths = QIcon::themeSearchPaths();
-    if (!themes)
-        QIcon::setThemeSearchPaths({});
-    const QIcon icon = TFrmOperator::OperatorNodeIcon();
-    QIcon::setThemeSearchPaths(paths);
+    const QIcon icon = TFrmOperator::OperatorNodeIcon(themes ? TFrmOperator::IconFolders() : QStringList());
     OperatorWindow o;
     QVERIFY(o.w.treeUser->topLevelItemCount() >= 2);
     for (int i = 0; i < o.w.treeUser->topLevelItemCount(); ++i)
@@ -110,8 +107,13 @@ void TstOperator::nodesShowAPerson()
         for (int x = 0; x < normal.width() && !drawn; ++x)
             drawn = qAlpha(normal.pixel(x, y)) > 0;
     QVERIFY(drawn);
+    const QImage drawn16 = TFrmOperator::DrawnPerson(16, QColor(0x4a, 0x6f, 0x9c)).toImage();
     if (!themes)
-        QCOMPARE(normal, TFrmOperator::DrawnPerson(16, QColor(0x4a, 0x6f, 0x9c)).toImage());
+        QCOMPARE(normal, drawn16);
+    else if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                     QStringLiteral("icons/Adwaita/16x16/status/avatar-default.png"))
+                  .isEmpty())
+        QVERIFY(normal != drawn16); // Adwaita's person, not the drawn one
 }
 
 void TstOperator::treeShowsOperators()
