@@ -91,9 +91,9 @@ QIcon TFrmOperator::OperatorNodeIcon(const QStringList& iconFolders)
         }
         return icon;
     };
-    // the selected node shows the person as available
+    // the selected node, whose details the window shows, is the person with an information mark
     const QIcon normal = themed(QStringLiteral("avatar-default"));
-    const QIcon selected = themed(QStringLiteral("user-available"));
+    const QIcon selected = themed(QStringLiteral("user-info"));
     QIcon icon;
     for (int size : {16, 24, 32}) {
         const QSize s(size, size);
