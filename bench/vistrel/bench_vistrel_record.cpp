@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         out << tx.errorString() << "\n";
         return 1;
     }
-    tx.regNotifier([&](quintptr, int, int ch, int, const char*, int, char* format, int* formatLength) -> uint8_t {
+    tx.regNotifier([&](quintptr, const QString&, int, int ch, int, const char*, int, char* format, int* formatLength) -> uint8_t {
         if (ch < 0 || ch >= 4)
             return 2;
         const int32_t v[3] = {size.width(), size.height(), 1};

@@ -36,7 +36,7 @@ double Field::asFloat() const
             return 0.0;
         d = s.toDouble(&ok);
         if (!ok)
-            throw DatasetError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+            throw DatasetError(QStringLiteral("“%1”不是有效的数字").arg(s));
     }
     return d;
 }
@@ -53,7 +53,7 @@ qlonglong Field::asInteger() const
         if (!ok) {
             double d = s.toDouble(&ok);
             if (!ok)
-                throw DatasetError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+                throw DatasetError(QStringLiteral("“%1”不是有效的整数").arg(s));
             v = qlonglong(d);
         }
     }

@@ -114,6 +114,12 @@ void writeUnknown(QXmlStreamWriter& w, const QString& xml)
     }
 }
 
+// Always written: a text without it is read as a file older than it (see TemplateIo).
+void writeFit(QXmlStreamWriter& w, TextFit fit)
+{
+    w.writeAttribute(QStringLiteral("fit"), fit == TextFit::Shrink ? QStringLiteral("shrink") : QStringLiteral("grow"));
+}
+
 void writeObject(QXmlStreamWriter& w, const Object& o)
 {
     if (o.kind == ObjectKind::Unknown) {
@@ -137,15 +143,13 @@ void writeObject(QXmlStreamWriter& w, const Object& o)
         if (o.kind == ObjectKind::Angled)
             w.writeAttribute(QStringLiteral("angle"), QString::number(o.angle));
         w.writeAttribute(QStringLiteral("wrap"), bit(o.wordWrap));
-        if (o.fit == TextFit::Shrink)
-            w.writeAttribute(QStringLiteral("fit"), QStringLiteral("shrink"));
+        writeFit(w, o.fit);
         w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
         writeFont(w, o.font);
         break;
     case ObjectKind::RichText:
         w.writeAttribute(QStringLiteral("text"), o.text);
-        if (o.fit == TextFit::Shrink)
-            w.writeAttribute(QStringLiteral("fit"), QStringLiteral("shrink"));
+        writeFit(w, o.fit);
         w.writeAttribute(QStringLiteral("decimals"), QString::number(o.decimals));
         writeFont(w, o.font);
         break;
@@ -236,7 +240,8 @@ private:
     QString* m_error;
 };
 
-Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
+// `missingFit`: what a text object without `fit` does (files written before it existed).
+Object readObject(const QXmlStreamReader& r, ObjectKind kind, TextFit missingFit, QString* error)
 {
     const Attrs a(r, error);
     Object o;
@@ -248,7 +253,7 @@ Object readObject(const QXmlStreamReader& r, ObjectKind kind, QString* error)
     o.text = a.text("text");
     o.align = a.flags("align", kAlign, o.align);
     o.wordWrap = a.flag("wrap", o.wordWrap);
-    const QString fit = a.text("fit", QStringLiteral("grow"));
+    const QString fit = a.text("fit", missingFit == TextFit::Shrink ? QStringLiteral("shrink") : QStringLiteral("grow"));
     if (fit.compare(QLatin1String("shrink"), Qt::CaseInsensitive) == 0)
         o.fit = TextFit::Shrink;
     else if (fit.compare(QLatin1String("grow"), Qt::CaseInsensitive) != 0)
@@ -377,6 +382,9 @@ bool fromXml(const QByteArray& xml, Template* out, QString* error)
         return false;
     }
     Band* band = nullptr;
+    // a ticket's texts keep to their boxes: one written before `fit` existed shrinks
+    const TextFit missingFit = out->fileName.endsWith(QLatin1String(".rmf"), Qt::CaseInsensitive) ? TextFit::Shrink
+                                                                                                 : TextFit::Grow;
     while (err.isEmpty() && !r.atEnd()) {
         r.readNext();
         if (r.isEndElement() && r.name() == QLatin1String("band"))
@@ -401,7 +409,7 @@ bool fromXml(const QByteArray& xml, Template* out, QString* error)
             if (!band)
                 Attrs(r, &err).fail(QStringLiteral("对象不在区域内"));
             else
-                band->objects << readObject(r, kind, &err);
+                band->objects << readObject(r, kind, missingFit, &err);
         } else if (band) {
             band->objects << readUnknown(r);
         } else {
@@ -428,6 +436,7 @@ bool load(const QString& path, Template* out, QString* error)
     }
     QString err;
     Template t;
+    t.fileName = path;
     if (!fromXml(f.readAll(), &t, &err)) {
         *error = QStringLiteral("报表格式文件 %1 已损坏：%2").arg(path, err);
         return false;

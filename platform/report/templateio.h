@@ -10,7 +10,7 @@ class QByteArray;
 //     <variable name="dwmc"/>
 //     <band type="GroupHeader" height="80" group="[货名]">
 //       <text name="t1" x="0" y="0" w="400" h="60" text="货名：[货名]" align="left|vcenter"
-//             wrap="0" decimals="-1" borders="left|top|right|bottom" linewidth="3"
+//             wrap="0" fit="grow" decimals="-1" borders="left|top|right|bottom" linewidth="3"
 //             font="WenQuanYi Micro Hei" size="10" bold="0" italic="0" underline="0"/>
 //       <line name="l1" x="0" y="70" w="1900" h="0" linewidth="3"/>
 //       <picture name="p1" x="0" y="0" w="300" h="300" field="照片" file="" keepaspect="1"
@@ -27,8 +27,9 @@ class QByteArray;
 //     </band>
 //   </report>
 // A line runs from (x, y) to (x + w, y + h). Every attribute is written; on reading, a missing
-// attribute takes its default. An element of another kind inside a band is kept as it is (an
-// Unknown object) and written back unchanged.
+// attribute takes its default; a text without `fit` (a file older than it) shrinks in a ticket
+// (".rmf", judged by the file name `out` carries) and grows in a list. An element of another
+// kind inside a band is kept as it is (an Unknown object) and written back unchanged.
 namespace Report::TemplateIo {
 // False with a message (file, line and what is wrong) when the file is missing or damaged.
 bool load(const QString& path, Template* out, QString* error);

@@ -22,6 +22,39 @@ DataGrid::DataGrid(QWidget* parent)
     setItemDelegate(new CellDelegate(this));
 }
 
+void DataGrid::setModel(QAbstractItemModel* m)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    QTableView::setModel(m);
+    if (m) {
+        // after the view's own handlers, which give new sections the default width
+        m_modelConnections << connect(m, &QAbstractItemModel::modelReset, this, &DataGrid::widenToCaptions)
+                           << connect(m, &QAbstractItemModel::columnsInserted, this, &DataGrid::widenToCaptions)
+                           << connect(m, &QAbstractItemModel::headerDataChanged, this,
+                                      [this](Qt::Orientation o) {
+                                          if (o == Qt::Horizontal)
+                                              widenToCaptions();
+                                      });
+    }
+    widenToCaptions();
+}
+
+void DataGrid::widenToCaptions()
+{
+    if (!model())
+        return;
+    QHeaderView* h = horizontalHeader();
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (isColumnHidden(c) || columnWidth(c) == 0) // hidden, or set to nothing by the screen
+            continue;
+        const int need = qMin(h->sectionSizeHint(c), 360);
+        if (columnWidth(c) < need)
+            setColumnWidth(c, need);
+    }
+}
+
 void DataGrid::commitOpenEditor()
 {
     if (state() != QAbstractItemView::EditingState)

@@ -10,6 +10,11 @@ class DataGrid : public QTableView {
 public:
     explicit DataGrid(QWidget* parent = nullptr);
 
+    // Columns start at least as wide as their captions (up to 360 pixels): whenever the model
+    // brings new columns or captions, a column narrower than its caption is widened. A width the
+    // screen sets afterwards stands.
+    void setModel(QAbstractItemModel* model) override;
+
     // Ends an open cell editor, handing its value to the model first, as leaving the cell does.
     void commitOpenEditor();
 
@@ -28,4 +33,8 @@ public:
     // 3 csv, 4 htm, 5 rtf); the file name actually written, or an empty text after a failure
     // (shown to the operator).
     QString exportTo(const QString& fileName, int filterIndex, const QAbstractItemModel* source = nullptr);
+
+private:
+    void widenToCaptions();
+    QList<QMetaObject::Connection> m_modelConnections;
 };

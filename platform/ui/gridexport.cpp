@@ -24,10 +24,10 @@ struct FormatInfo {
 };
 const FormatInfo kFormats[] = {
     {GridExport::Format::Xlsx, "xlsx", "Excel 文档 (*.xlsx)"},
-    {GridExport::Format::Txt, "txt", "Text files (*.txt)"},
-    {GridExport::Format::Csv, "csv", "Comma separated values (*.csv)"},
-    {GridExport::Format::Htm, "htm", "HTML file (*.htm)"},
-    {GridExport::Format::Rtf, "rtf", "Rich Text Format (*.rtf)"},
+    {GridExport::Format::Txt, "txt", "文本文件 (*.txt)"},
+    {GridExport::Format::Csv, "csv", "逗号分隔文件 (*.csv)"},
+    {GridExport::Format::Htm, "htm", "网页文件 (*.htm)"},
+    {GridExport::Format::Rtf, "rtf", "RTF 文档 (*.rtf)"},
 };
 
 QString cellText(const QVariant& v)

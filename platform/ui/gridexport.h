@@ -10,7 +10,7 @@ enum class Format { Xlsx = 1, Txt, Csv, Htm, Rtf };
 
 // The filters of the export dialog, in the order of Format.
 QString dialogFilter();
-// The dialog filter of one format ("Text files (*.txt)").
+// The dialog filter of one format ("文本文件 (*.txt)").
 QString filter(Format f);
 // The format of a chosen filter (1-based index, or the filter text); Xlsx when unknown.
 Format formatOfFilter(const QString& filter);

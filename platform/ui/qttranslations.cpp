@@ -7,6 +7,26 @@
 
 namespace {
 const char kCatalogue[] = "qtbase_zh_CN.qm";
+
+// Texts Qt's catalogue leaves in English: the file dialog's type of a folder, a drive, a link.
+class MissingTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const std::pair<const char*, const char*> texts[] = {
+            {"Folder", "文件夹"}, {"File Folder", "文件夹"}, {"Drive", "驱动器"},
+            {"Shortcut", "快捷方式"}, {"Alias", "快捷方式"}, {"Unknown", "未知"},
+        };
+        for (const auto& [english, chinese] : texts)
+            if (qstrcmp(source, english) == 0)
+                return QString::fromUtf8(chinese);
+        return {};
+    }
+};
 }
 
 QString QtTranslations::defaultFolder()
@@ -29,5 +49,6 @@ bool QtTranslations::install(QString* error, const QString& folder)
         return false;
     }
     loaded = t;
+    QCoreApplication::installTranslator(new MissingTexts(QCoreApplication::instance()));
     return true;
 }

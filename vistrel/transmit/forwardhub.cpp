@@ -7,8 +7,8 @@ void ForwardHub::setNotifier(RequestFn fn)
     m_notifier = std::move(fn);
 }
 
-bool ForwardHub::notify(quintptr client, int port, int channel, int requestType, const char* data, int length,
-                        char* format, int* formatLength, uint8_t* result)
+bool ForwardHub::notify(quintptr client, const QString& peer, int port, int channel, int requestType,
+                        const char* data, int length, char* format, int* formatLength, uint8_t* result)
 {
     RequestFn fn;
     {
@@ -17,7 +17,7 @@ bool ForwardHub::notify(quintptr client, int port, int channel, int requestType,
     }
     if (!fn)
         return false;
-    *result = fn(client, port, channel, requestType, data, length, format, formatLength);
+    *result = fn(client, peer, port, channel, requestType, data, length, format, formatLength);
     return true;
 }
 

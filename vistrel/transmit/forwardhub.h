@@ -14,7 +14,8 @@
 class ForwardHub {
 public:
     static constexpr int MaxChannels = 16;
-    using RequestFn = std::function<uint8_t(quintptr client, int port, int channel, int requestType,
+    // `peer`: the viewer's address and port ("192.168.1.20:50412").
+    using RequestFn = std::function<uint8_t(quintptr client, const QString& peer, int port, int channel, int requestType,
                                             const char* data, int length, char* format, int* formatLength)>;
 
     // A viewer as the statistics show it.
@@ -27,8 +28,8 @@ public:
 
     void setNotifier(RequestFn fn);
     // Runs the request handler; false when none is registered.
-    bool notify(quintptr client, int port, int channel, int requestType, const char* data, int length,
-                char* format, int* formatLength, uint8_t* result);
+    bool notify(quintptr client, const QString& peer, int port, int channel, int requestType, const char* data,
+                int length, char* format, int* formatLength, uint8_t* result);
 
     std::atomic<int> timeOutMs{10000};
 

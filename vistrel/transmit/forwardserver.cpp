@@ -116,7 +116,13 @@ void ForwardServer::startStream(Viewer* v, int channel, int requestType, const Q
     char format[64] = {};
     int formatLength = 0;
     uint8_t answer = 1;
-    if (!m_hub->notify(quintptr(v), m_port, channel, requestType, data.constData(), int(data.size()), format,
+    // an IPv4 viewer as its own address, not as "::ffff:192.168.1.20"
+    QHostAddress address = v->socket->peerAddress();
+    bool isV4 = false;
+    if (const quint32 v4 = address.toIPv4Address(&isV4); isV4)
+        address = QHostAddress(v4);
+    const QString peer = address.toString() + QLatin1Char(':') + QString::number(v->socket->peerPort());
+    if (!m_hub->notify(quintptr(v), peer, m_port, channel, requestType, data.constData(), int(data.size()), format,
                        &formatLength, &answer))
         return refuse(v, 503, "Service Unavailable");
     if (answer == 2 || channel < 0 || channel >= ForwardHub::MaxChannels)

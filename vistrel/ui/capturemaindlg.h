@@ -124,9 +124,10 @@ public:
     ChannelRecorder* recorder() const { return m_recorder.get(); }
     // The current channel's recorded time "%d:%2d:%2d" and frame count "%2d" in their labels.
     void UpdateRecordClock();
-    // The network viewers' request handler (returns 0 to accept, 2 for an unknown channel).
-    uint8_t OnNetworkRequest(quintptr client, int port, int channel, int requestType, const char* data, int length,
-                             char* format, int* formatLength);
+    // The network viewers' request handler (returns 0 to accept, 2 for an unknown channel); the
+    // trace log names the port, the channel and the viewer's address.
+    uint8_t OnNetworkRequest(quintptr client, const QString& peer, int port, int channel, int requestType,
+                             const char* data, int length, char* format, int* formatLength);
 
 protected:
     void reject() override;

@@ -164,9 +164,9 @@ bool CCaptureMainDlg::OnInitDialog()
     // 17. Viewers' requests.
     m_transmit->setRequestTimeOut(5000);
     if (m_transmit->loaded())
-        m_transmit->regNotifier([this](quintptr client, int port, int ch, int type, const char* data, int length,
-                                   char* format, int* formatLength) {
-        return OnNetworkRequest(client, port, ch, type, data, length, format, formatLength);
+        m_transmit->regNotifier([this](quintptr client, const QString& peer, int port, int ch, int type,
+                                       const char* data, int length, char* format, int* formatLength) {
+        return OnNetworkRequest(client, peer, port, ch, type, data, length, format, formatLength);
     });
     // 18. Plain capture on every open channel.
     for (int c = 0; c < Channels; ++c)
@@ -249,10 +249,11 @@ void CCaptureMainDlg::showRecordButtons()
     m_btnStopRecord->setEnabled(recording);
 }
 
-uint8_t CCaptureMainDlg::OnNetworkRequest(quintptr, int port, int channel, int requestType, const char*, int,
-                                          char* format, int* formatLength)
+uint8_t CCaptureMainDlg::OnNetworkRequest(quintptr, const QString& peer, int port, int channel, int requestType,
+                                          const char*, int, char* format, int* formatLength)
 {
-    WriteDebugTrace(QStringLiteral("Connect Manage Proc Port: %1").arg(port));
+    // the channel as the viewer's address names it (/channel/1 is the first)
+    WriteDebugTrace(QStringLiteral("Connect Manage Proc Port: %1, channel %2, client %3").arg(port).arg(channel + 1).arg(peer));
     if (channel < 0 || channel >= m_deviceCount || !record(channel))
         return 2;
     // The running capture's stream, not the record's settings changed since it started.

@@ -12,6 +12,7 @@
 #include "weylan/weighing/announcementoutbox.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -66,6 +67,12 @@ int main(int argc, char** argv)
         if (!createMain())
             return false;
         ConnectStationCommands(*main, speaker);
+        // a station that opens a screen from its desktop names it: weylan --command 周转箱扫描
+        const QString command = TFrmMain::StartCommandArgument(QCoreApplication::arguments());
+        if (!command.isEmpty()) {
+            TFrmMain* window = main.get();
+            QTimer::singleShot(0, window, [window, command] { Msg::guard([&] { window->RunStartCommand(command); }); });
+        }
         return true;
     };
     const int rc = RunWeylan(argc, argv);

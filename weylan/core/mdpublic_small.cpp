@@ -133,7 +133,7 @@ QString WeightToChineseCapitalsIn(double weight, const QString& unitText)
 int HexToInt(const QString& text)
 {
     const auto fail = [&] {
-        return ConversionError(QStringLiteral("'$") + text + QStringLiteral("' is not a valid integer value"));
+        return ConversionError(QStringLiteral("“%1”不是有效的十六进制数").arg(text));
     };
     if (text.isEmpty() || text.size() > 8)
         throw fail();

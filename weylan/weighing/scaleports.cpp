@@ -28,7 +28,7 @@ std::optional<int> ScalePorts::WholeNumber(const QString& text)
 
 QString ScalePorts::NotAnIntegerMessage(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return QStringLiteral("“%1”不是有效的整数").arg(text);
 }
 
 std::optional<ScalePorts::Opening> ScalePorts::ScalePortOpening(const TjlPortStruct& block, int port)

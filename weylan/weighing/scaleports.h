@@ -45,7 +45,7 @@ QList<Opening> DevicePortOpenings(const TjlNodeStruct& config, const DeviceSwitc
 
 // A whole number as the conversion accepts it (blanks around, a sign); else nothing.
 std::optional<int> WholeNumber(const QString& text);
-// The message of a text that is no whole number: "'abc' is not a valid integer value".
+// The message of a text that is no whole number: "“abc”不是有效的整数".
 QString NotAnIntegerMessage(const QString& text);
 
 // The screen's copies of the port setup controls of ports 1 and 2 (kept on a panel the

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -254,6 +255,30 @@ void PreviewWindow::pageSetup()
     m_report = m_repreparer(dialog.setup());
     m_page = qMin(m_page, qMax(0, pageCount() - 1));
     refresh();
+}
+
+void PreviewWindow::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_shown || !pageCount())
+        return;
+    m_shown = true;
+    const int missing = m_view->sizeHint().width() - m_scroll->viewport()->width()
+        + m_scroll->verticalScrollBar()->sizeHint().width();
+    if (missing <= 0)
+        return;
+    const QScreen* s = screen();
+    const int room = s ? s->availableGeometry().width() - frameGeometry().width() : 0;
+    if (missing <= room) {
+        resize(width() + missing, height());
+        if (frameGeometry().right() > s->availableGeometry().right())
+            move(qMax(s->availableGeometry().left(), s->availableGeometry().right() - frameGeometry().width()), y());
+        return;
+    }
+    resize(width() + qMax(0, room), height());
+    layout()->activate();
+    m_zoomBox->setCurrentIndex(m_zoomBox->findData(-1.0));
+    fitWidth();
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e)

@@ -58,6 +58,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // The first showing: a page wider than the window widens it (within the screen); one wider
+    // than the screen is shown at its width.
+    void showEvent(QShowEvent* e) override;
 
 private:
     QToolButton* addButton(const QString& name, const QString& text);
@@ -65,6 +68,7 @@ private:
     void refresh();
     void failed(const QString& error);
     void askAndExportRows(GridExport::Format f);
+    bool m_shown = false;
 
     Report::PreparedReport m_report;
     Repreparer m_repreparer;

@@ -34,6 +34,9 @@ bool ReportPrinter::printTo(const Report::PreparedReport& report, QPrinter& prin
         to = qMin(to, printer.toPage() > 0 ? printer.toPage() : to);
     }
     setPage(printer, report.page);
+    // the job's name in the print queue, and the title of a file the print dialog's PDF printer makes
+    printer.setDocName(report.title);
+    printer.setCreator(QStringLiteral("Weylan"));
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)

@@ -18,6 +18,8 @@ private slots:
     void damaged_data();
     void damaged();
     void missingFile();
+    void fitOfOlderFiles_data();
+    void fitOfOlderFiles();
 };
 
 namespace {
@@ -192,6 +194,44 @@ void TstTemplateIo::missingFile()
     QString error;
     QVERIFY(!TemplateIo::load(dir.filePath(QStringLiteral("过称单.rmf")), &t, &error));
     QVERIFY2(error.contains(QStringLiteral("过称单.rmf")), qPrintable(error));
+}
+
+void TstTemplateIo::fitOfOlderFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fitAttribute"); // "" none
+    QTest::addColumn<int>("fit");
+    QTest::newRow("ticket without fit") << "old.rmf" << "" << int(TextFit::Shrink);
+    QTest::newRow("ticket without fit, upper-case") << "OLD.RMF" << "" << int(TextFit::Shrink);
+    QTest::newRow("list without fit") << "old.rls" << "" << int(TextFit::Grow);
+    QTest::newRow("ticket that grows") << "new.rmf" << " fit=\"grow\"" << int(TextFit::Grow);
+    QTest::newRow("list that shrinks") << "new.rls" << " fit=\"shrink\"" << int(TextFit::Shrink);
+}
+
+// A ticket made before texts had `fit` keeps its texts in their boxes (they shrink); a list's
+// texts grow as before; what a file says is kept, and a text that grows is written so.
+void TstTemplateIo::fitOfOlderFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, fitAttribute);
+    QFETCH(int, fit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<report version=\"1\"><band type=\"Detail\" height=\"60\">"
+                               "<text name=\"t1\" x=\"0\" y=\"0\" w=\"200\" h=\"50\" text=\"[货名]\"%1/>"
+                               "</band></report>").arg(fitAttribute).toUtf8());
+    }
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::load(path, &t, &error), qPrintable(error));
+    QCOMPARE(int(t.bands.value(0).objects.value(0).fit), fit);
+    QVERIFY2(TemplateIo::save(t, path, &error), qPrintable(error));
+    Template again;
+    QVERIFY2(TemplateIo::load(path, &again, &error), qPrintable(error));
+    QCOMPARE(int(again.bands.value(0).objects.value(0).fit), fit);
 }
 
 QTEST_GUILESS_MAIN(TstTemplateIo)

@@ -20,6 +20,7 @@ class TstGridExport : public QObject {
 private slots:
     void extension_data();
     void extension();
+    void dialogFilterNamesTheTypesInChinese();
     void everyFormatHoldsEveryRow_data();
     void everyFormatHoldsEveryRow();
     void xlsxCellsReadBack();
@@ -92,6 +93,18 @@ void TstGridExport::extension()
     QFETCH(int, filter);
     QFETCH(QString, written);
     QCOMPARE(GridExport::withExtension(name, GridExport::formatOfFilter(QString::number(filter))), written);
+}
+
+// The export dialog's file types are named in the program's language, and each chosen name
+// gives its format back.
+void TstGridExport::dialogFilterNamesTheTypesInChinese()
+{
+    QCOMPARE(GridExport::dialogFilter(), QStringLiteral("Excel 文档 (*.xlsx);;文本文件 (*.txt);;逗号分隔文件 (*.csv);;"
+                                                        "网页文件 (*.htm);;RTF 文档 (*.rtf)"));
+    for (int i = 1; i <= 5; ++i) {
+        const auto f = GridExport::formatOfFilter(QString::number(i));
+        QCOMPARE(GridExport::formatOfFilter(GridExport::filter(f)), f);
+    }
 }
 
 void TstGridExport::everyFormatHoldsEveryRow_data()

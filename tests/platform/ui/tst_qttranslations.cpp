@@ -40,6 +40,9 @@ void TstQtTranslations::qtTextsInChinese_data()
     QTest::newRow("print to pdf") << "QPrintDialog" << "Print to File (PDF)" << "打印到文件(PDF)";
     QTest::newRow("print") << "QPrintDialog" << "Print" << "打印";
     QTest::newRow("colour") << "QColorDialog" << "Select Color" << "选择颜色";
+    // what the catalogue lacks: the file dialog's type column
+    QTest::newRow("folder") << "QAbstractFileIconProvider" << "Folder" << "文件夹";
+    QTest::newRow("drive") << "QAbstractFileIconProvider" << "Drive" << "驱动器";
 }
 
 void TstQtTranslations::qtTextsInChinese()

@@ -33,7 +33,7 @@ struct Asked {
 // that `refused` channels say no (1) and `codec` can be changed.
 MediaTransmit::RequestFn handler(Asked* asked, int refused = -1, int codec = 1)
 {
-    return [=](quintptr, int port, int channel, int type, const char* data, int length, char* format, int* formatLength) -> uint8_t {
+    return [=](quintptr, const QString&, int port, int channel, int type, const char* data, int length, char* format, int* formatLength) -> uint8_t {
         {
             std::lock_guard<std::mutex> g(asked->lock);
             asked->port = port;

@@ -10,6 +10,7 @@
 #include "vistrel/ui/iomotiondlg.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -222,10 +223,13 @@ void TstRecordControls::viewersOfTheForwardingPort()
     dlg->record(1)->videoCaptureMode = 3;
     const QByteArray head = answerHead(port, "/channel/2");
     QVERIFY2(head.contains("\r\nX-Stream-Format: 320x240; codec=1\r\n"), head.constData());
-    // Each request is in the trace log with the port; the request type when it is 1, 2 or 3.
+    // Each request is in the trace log with the port, the channel asked for and the viewer's
+    // address; the request type when it is 1, 2 or 3.
     const QString trace = traceText();
     // (A path that names no channel is refused before the handler is asked.)
-    QVERIFY2(trace.count(QStringLiteral("Connect Manage Proc Port: %1\r\n").arg(port)) >= 1, qPrintable(trace));
+    QVERIFY2(trace.contains(QRegularExpression(
+                 QStringLiteral("Connect Manage Proc Port: %1, channel 2, client 127\\.0\\.0\\.1:\\d+\r\n").arg(port))),
+             qPrintable(trace));
     QVERIFY2(trace.contains(QStringLiteral("ReqType:2\r\n")), qPrintable(trace));
     dlg->OnCancel();
 }

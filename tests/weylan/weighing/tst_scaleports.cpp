@@ -143,9 +143,9 @@ void TstScalePorts::scalePortOpening_data()
     QTest::newRow("no baud") << "COM1" << "####" << "50" << false << 0 << "";
     QTest::newRow("unset name still tried") << "####" << "9600,None,8,1" << "50" << true << 9600 << "";
     QTest::newRow("time-out no number") << "COM1" << "9600,None,8,1" << "abc" << true << 9600
-                                        << "'abc' is not a valid integer value";
+                                        << "“abc”不是有效的整数";
     QTest::newRow("time-out unset") << "COM1" << "9600,None,8,1" << "####" << true << 9600
-                                    << "'####' is not a valid integer value";
+                                    << "“####”不是有效的整数";
 }
 
 void TstScalePorts::scalePortOpening()
@@ -234,7 +234,7 @@ void TstScalePorts::failedOpeningIsShownAndTheRestGoesOn()
 {
     ScriptedBoxes boxes;
     boxes.expect(SerialMessages::cannotOpen())
-        .expect(QStringLiteral("'x' is not a valid integer value"))
+        .expect(QStringLiteral("“x”不是有效的整数"))
         .expect(SerialMessages::cannotOpen());
     Ports p;
     p.fake[1]->failOpenWith(SerialMessages::cannotOpen());
@@ -451,7 +451,7 @@ void TstScalePorts::savePortPanels()
     {
         // a field that is no whole number: its message, nothing applied or written
         ScriptedBoxes boxes;
-        boxes.expect(QStringLiteral("'1a' is not a valid integer value"));
+        boxes.expect(QStringLiteral("“1a”不是有效的整数"));
         PortPanel bad = p2;
         bad.SpaceNumber = QStringLiteral("1a");
         QVERIFY(!SavePortPanels(p1, bad));

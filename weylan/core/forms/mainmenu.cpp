@@ -2,6 +2,7 @@
 #include "weylan/core/forms/unitfrmmain.h"
 
 #include "platform/base/msg.h"
+#include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/menurights.h"
 
@@ -140,6 +141,13 @@ QStringList TFrmMain::HiddenCommandNames()
 
 void TFrmMain::buildMenus()
 {
+    // 其他功能: reached by its key, not by a menu item
+    auto* more = new QAction(QStringLiteral("其他功能"), this);
+    more->setObjectName(QStringLiteral("actCommandList"));
+    more->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    connect(more, &QAction::triggered, this, [this] { Msg::guard([this] { OpenCommandList(); }); });
+    addAction(more);
+
     for (const TopMenu& m : kMenus) {
         QMenu* menu = menuBar()->addMenu(u(m.caption));
         menu->setObjectName(u(m.name));
@@ -234,9 +242,77 @@ bool TFrmMain::itemAvailable(const QString& code, bool throughMenu) const
     return true;
 }
 
+bool TFrmMain::commandAllowed(const QString& name) const
+{
+    const QString first = RepeatedCommand(name);
+    if (!first.isEmpty())
+        return itemAvailable(first, true);
+    if (action(name))
+        return itemAvailable(name, true);
+    QMenu* maintenance = topMenu(QStringLiteral("D"));
+    return maintenance && maintenance->menuAction()->isEnabled();
+}
+
 bool TFrmMain::runCommand(const QString& name)
 {
-    return itemAvailable(name, true) && run(name);
+    return commandAllowed(name) && run(name);
+}
+
+void TFrmMain::listCommand(const QString& name, const QString& caption, const QString& group)
+{
+    for (TfmCommandList::Entry& e : m_listed) {
+        if (e.name == name) {
+            e = {name, caption, group};
+            return;
+        }
+    }
+    m_listed.append({name, caption, group});
+}
+
+void TFrmMain::OpenCommandList()
+{
+    QString chosen;
+    {
+        TfmCommandList list(m_listed, [this](const QString& name) { return commandAllowed(name); }, this);
+        Modal::exec(list);
+        chosen = list.chosen();
+    }
+    if (!chosen.isEmpty())
+        runCommand(chosen);
+}
+
+QString TFrmMain::StartCommandArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--command"))
+            return i + 1 < arguments.size() ? arguments.at(i + 1).trimmed() : QString();
+        if (a.startsWith(QLatin1String("--command=")))
+            return a.mid(10).trimmed();
+    }
+    return {};
+}
+
+bool TFrmMain::RunStartCommand(const QString& nameOrCaption)
+{
+    const QString wanted = nameOrCaption.trimmed();
+    const TfmCommandList::Entry* found = nullptr;
+    for (const TfmCommandList::Entry& e : m_listed)
+        if (e.name.compare(wanted, Qt::CaseInsensitive) == 0 || e.caption == wanted)
+            found = &e;
+    if (!found) {
+        Msg::box(QStringLiteral("提示"),
+                 QStringLiteral("启动参数 --command 指定的功能“%1”不存在；可用的功能见“其他功能”（Ctrl+F12）。")
+                     .arg(wanted),
+                 Msg::Ok, Msg::Icon::Information);
+        return false;
+    }
+    if (!commandAllowed(found->name)) {
+        Msg::box(QStringLiteral("提示"), QStringLiteral("当前用户没有使用“%1”的权限。").arg(found->caption), Msg::Ok,
+                 Msg::Icon::Information);
+        return false;
+    }
+    return run(found->name);
 }
 
 bool TFrmMain::clickItem(const QString& name)

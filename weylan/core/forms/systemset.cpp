@@ -434,7 +434,7 @@ bool TfmSystemSet::save()
     CustomerName = v.customerName;
     if (m_main) {
         m_main->setWindowTitle(ApplicationTitleFor(CustomerName));
-        m_main->setStatusPanel(0, QStringLiteral("用户:") + CustomerName);
+        m_main->setStatusPanel(0, CustomerName); // as the maximised window shows it
     }
     // what is stored now is what a later save compares with
     m_opened = v;

@@ -97,6 +97,13 @@ TFrmMain::TFrmMain(QWidget* parent)
     setCommand(QStringLiteral("E4"), [this] { OpenAbout(); });
     setCommand(QStringLiteral("OwnAccount"), [this] { OpenOwnAccount(); });
     setCommand(QStringLiteral("DatabaseMaintenance"), [this] { OpenDatabaseMaintenance(); });
+    // what no menu item shows is listed in 其他功能
+    const QString maintenance = QStringLiteral("系统维护");
+    for (const char* code : {"D2", "D6"})
+        listCommand(QString::fromLatin1(code), action(QString::fromLatin1(code))->text(), maintenance);
+    listCommand(QStringLiteral("OwnAccount"), QStringLiteral("当前用户管理"), maintenance);
+    listCommand(QStringLiteral("DatabaseMaintenance"), QStringLiteral("数据库维护"), maintenance);
+    listCommand(QStringLiteral("C16"), action(QStringLiteral("C16"))->text(), QStringLiteral("基本信息"));
 
     // 1. the first login; failing it ends the program
     {

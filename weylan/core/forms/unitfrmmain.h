@@ -1,4 +1,5 @@
 #pragma once
+#include "weylan/core/forms/commandlist.h"
 #include "weylan/core/forms/frmworkflow.h"
 
 #include <QMainWindow>
@@ -46,6 +47,22 @@ public:
     // Every menu code with an item, and the commands that no menu item or button invokes.
     static QStringList MenuCodes();
     static QStringList HiddenCommandNames();
+    // Whether the operator may run a command now, as the menus allow it: a menu item (shown or
+    // hidden) by its right and its top menu, a second entry as the item it repeats, and any other
+    // command as the 系统维护 menu (so also not after 注消).
+    bool commandAllowed(const QString& name) const;
+    // The commands reachable through 其他功能 (Ctrl+F12) and the start option --command: the
+    // hidden menu items, own account, database maintenance and what the other layers add.
+    void listCommand(const QString& name, const QString& caption, const QString& group);
+    const QList<TfmCommandList::Entry>& listedCommands() const { return m_listed; }
+    // 其他功能: lists them and runs the one chosen.
+    void OpenCommandList();
+    // Runs a listed command named at start by its name or its caption (weylan --command
+    // 周转箱扫描); a name not listed, or a command the operator has no right to, is said in a box.
+    // False when it did not run.
+    bool RunStartCommand(const QString& nameOrCaption);
+    // The value of --command NAME (or --command=NAME) among the program's arguments; "" without.
+    static QString StartCommandArgument(const QStringList& arguments);
     // The command a second entry repeats ("Weighing2" repeats "B1"); "" for any other name.
     static QString RepeatedCommand(const QString& name);
     QAction* action(const QString& code) const;
@@ -107,5 +124,6 @@ private:
     std::map<QString, QAction*> m_buttons;   // tool buttons by name
     std::map<QString, QMenu*> m_menus;       // top menus by code
     std::map<QString, std::function<void()>> m_commands;
+    QList<TfmCommandList::Entry> m_listed;
     QLabel* m_panels[6] = {};
 };

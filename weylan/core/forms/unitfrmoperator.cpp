@@ -13,6 +13,12 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDir>
+#include <QDirIterator>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QPainter>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -56,6 +62,60 @@ QTableWidget* rightsGrid(const char* name, const QString& nameCaption)
     return g;
 }
 
+}
+
+QStringList TFrmOperator::IconFolders()
+{
+    QStringList folders = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << data + QStringLiteral("/icons");
+    return folders;
+}
+
+QIcon TFrmOperator::OperatorNodeIcon(const QStringList& iconFolders)
+{
+    // the desktop theme's icon, else Adwaita's files (a desktop without a theme of its own)
+    auto themed = [&iconFolders](const QString& name) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+        QIcon icon;
+        for (const QString& folder : iconFolders) {
+            for (int size : {16, 22, 24, 32, 48}) {
+                QDirIterator it(QStringLiteral("%1/Adwaita/%2x%2").arg(folder).arg(size), {name + QStringLiteral(".png")},
+                                QDir::Files, QDirIterator::Subdirectories);
+                if (it.hasNext())
+                    icon.addFile(it.next(), QSize(size, size));
+            }
+            if (!icon.isNull())
+                break;
+        }
+        return icon;
+    };
+    // the selected node, whose details the window shows, is the person with an information mark
+    const QIcon normal = themed(QStringLiteral("avatar-default"));
+    const QIcon selected = themed(QStringLiteral("user-info"));
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        const QSize s(size, size);
+        icon.addPixmap(normal.isNull() ? DrawnPerson(size, QColor(0x4a, 0x6f, 0x9c)) : normal.pixmap(s), QIcon::Normal);
+        icon.addPixmap(selected.isNull() ? DrawnPerson(size, QColor(0x3a, 0x8f, 0x3e)) : selected.pixmap(s),
+                       QIcon::Selected);
+    }
+    return icon;
+}
+
+QPixmap TFrmOperator::DrawnPerson(int size, const QColor& color)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const qreal u = size / 16.0;
+    p.drawEllipse(QRectF(5 * u, 1 * u, 6 * u, 6 * u));        // head
+    p.drawRoundedRect(QRectF(2 * u, 8 * u, 12 * u, 7.5 * u), 3 * u, 3 * u); // shoulders
+    return pm;
 }
 
 TFrmOperator::TFrmOperator(QWidget* parent)
@@ -193,6 +253,7 @@ void TFrmOperator::LoadTree()
     }
     for (const MyStruct& op : ops) {
         auto* it = new QTreeWidgetItem(treeUser, {QStringLiteral("[ ") + op.OpNo + QStringLiteral(" ] ") + op.OpName});
+        it->setIcon(0, OperatorNodeIcon());
         it->setData(0, Qt::UserRole, QVariant::fromValue(op));
     }
     if (treeUser->topLevelItemCount() > 0)

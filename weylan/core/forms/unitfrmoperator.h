@@ -4,6 +4,9 @@
 #include <QWidget>
 
 class QCheckBox;
+class QColor;
+class QIcon;
+class QPixmap;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +58,13 @@ public:
     void SaveStationRights();
     void DeleteStationRights();
     void CloseWindow();
+
+    // The picture of an operator node: a person from the desktop's icon theme, else from
+    // Adwaita's icons in `iconFolders`, else drawn here; a second picture while selected.
+    static QIcon OperatorNodeIcon(const QStringList& iconFolders = IconFolders());
+    // Where icon themes are looked for: Qt's theme paths and the icons of the data folders.
+    static QStringList IconFolders();
+    static QPixmap DrawnPerson(int size, const QColor& color);
 
 private:
     QWidget* buildUserPage();

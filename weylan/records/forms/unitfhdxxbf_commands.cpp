@@ -209,7 +209,7 @@ void Tfmunitfhdxxbf::moveFinished()
         return;
     }
     Msg::box(QString(), QStringLiteral("处理完成!共提取") + QString::number(moved) + QStringLiteral("条已完成的记录。"), Msg::Yes,
-             Msg::Icon::Warning);
+             Msg::Icon::Information);
 }
 
 void Tfmunitfhdxxbf::exportGrid()

@@ -26,7 +26,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -45,6 +49,8 @@ private slots:
     void designerLeavesAnUnknownObjectAlone();
     void previewNamesObjectsThatCannotPrint();
     void previewPages();
+    void previewShowsThePageWidth_data();
+    void previewShowsThePageWidth();
     void previewPageSetupPreparesAgain();
     void previewExportsRowsAsTextAndCsv();
     void printPageRange();
@@ -251,6 +257,36 @@ void TstReportForms::designerBandOrder()
     VERIFY_BOXES(boxes);
 }
 
+void TstReportForms::previewShowsThePageWidth_data()
+{
+    QTest::addColumn<int>("width"); // 0.1 mm
+    QTest::addColumn<bool>("atFullSize");
+    QTest::newRow("A4 portrait: 100%") << 2100 << true;
+    QTest::newRow("a wide ticket") << 2410 << false;
+    QTest::newRow("a ticket wider than the screen") << 4000 << false;
+}
+
+// The preview opens showing the page's whole width: a ticket wider than the window widens it or,
+// where the screen is too narrow, is shown at its width instead of being cut at the right.
+void TstReportForms::previewShowsThePageWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, atFullSize);
+    Template t = listTemplate();
+    t.page.width = width;
+    t.page.orientation = Orientation::Portrait;
+    MemoryCursor cursor(kFields, rows(3));
+    PreviewWindow preview(ReportEngine::prepare(t, cursor, {}));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QCoreApplication::processEvents();
+    auto* scroll = preview.findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    if (atFullSize)
+        QCOMPARE(preview.zoom(), 1.0);
+}
+
 void TstReportForms::previewPages()
 {
     MemoryCursor cursor(kFields, rows(60));
@@ -371,7 +407,8 @@ void TstReportForms::printPageRange()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("poppler-utils (pdftotext) is not installed");
     MemoryCursor cursor(kFields, rows(60));
-    const PreparedReport r = ReportEngine::prepare(listTemplate(), cursor, {});
+    PreparedReport r = ReportEngine::prepare(listTemplate(), cursor, {});
+    r.title = QStringLiteral("车号明细");
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -379,6 +416,13 @@ void TstReportForms::printPageRange()
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 2);
     QVERIFY(ReportPrinter::printTo(r, printer));
+    // the file carries the report's title, as 保存PDF's does
+    QCOMPARE(printer.docName(), r.title);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), printer.outputFileName()});
+    QVERIFY(info.waitForFinished(30000));
+    QVERIFY2(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Title: +车号明细\\n"))),
+             qPrintable(printer.outputFileName()));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), printer.outputFileName(), QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));

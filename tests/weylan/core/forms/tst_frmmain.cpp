@@ -56,6 +56,7 @@ private slots:
     void everyCommandOpensOrSaysWhy();
     void helpFileOpensOrIsNamed();
     void desktopPictureAndPicker();
+    void shippedPicturesFillTheDesktop();
     void pictureOfTheMainWindow();
 
 private:
@@ -448,6 +449,35 @@ void TstFrmMain::desktopPictureAndPicker()
     VERIFY_BOXES(boxes);
     QCOMPARE(main.desktop()->pictureFile(), f.station.path(QStringLiteral("Imagesbf/red.png")));
     QCOMPARE(f.db.scalar("select Infor from InforCode where Code='5111'"), QStringLiteral("red.png"));
+}
+
+// The station's own pictures: the picker lists every one, and each fills the desktop without a
+// box (nothing in the folder that is not a picture).
+void TstFrmMain::shippedPicturesFillTheDesktop()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    f.station.copyFromRepo(QStringLiteral("Imagesbf"));
+    const QStringList shipped = QDir(repoPath(QStringLiteral("station/Imagesbf"))).entryList(QDir::Files, QDir::Name);
+    QVERIFY(shipped.size() >= 3);
+    ScriptedBoxes boxes;
+    for (const QString& name : shipped) {
+        QVERIFY(f.db.exec(QStringLiteral("update InforCode set Infor='%1' where Code='5111'").arg(name)));
+        TFrmWorkFlow desk;
+        desk.resize(683, 384);
+        desk.LoadChosenPicture();
+        QCOMPARE(desk.pictureFile(), f.station.path(QStringLiteral("Imagesbf/") + name));
+        const QImage shown = desk.grab().toImage();
+        // a picture, not the white of an empty desktop
+        QVERIFY2(shown.pixelColor(shown.width() / 2, shown.height() / 2) != QColor(Qt::white), qPrintable(name));
+    }
+    VERIFY_BOXES(boxes);
+    Tfmdesk picker(nullptr, nullptr);
+    QStringList listed;
+    for (int i = 0; i < picker.ListBox1->count(); ++i)
+        listed << picker.ListBox1->item(i)->text();
+    listed.sort();
+    QCOMPARE(listed, shipped);
 }
 
 void TstFrmMain::pictureOfTheMainWindow()

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -54,6 +56,8 @@ private slots:
     }
     void cleanup() { fx.reset(); }
     void treeShowsOperators();
+    void nodesShowAPerson_data();
+    void nodesShowAPerson();
     void addCopiesCatalogueWithoutChangingIt();
     void initialPasswordAndRemark();
     void saveChecks_data();
@@ -73,6 +77,44 @@ private slots:
 private:
     std::unique_ptr<CoreFixture> fx;
 };
+
+void TstOperator::nodesShowAPerson_data()
+{
+    QTest::addColumn<bool>("themes");
+    QTest::newRow("icon theme") << true;
+    QTest::newRow("no icon theme on the machine") << false;
+}
+
+// Every operator node has a picture, another one while it is selected: the icon theme's person,
+// or one the program draws.
+void TstOperator::nodesShowAPerson()
+{
+    QFETCH(bool, themes);
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    const QIcon icon = TFrmOperator::OperatorNodeIcon(themes ? TFrmOperator::IconFolders() : QStringList());
+    OperatorWindow o;
+    QVERIFY(o.w.treeUser->topLevelItemCount() >= 2);
+    for (int i = 0; i < o.w.treeUser->topLevelItemCount(); ++i)
+        QVERIFY(!o.w.treeUser->topLevelItem(i)->icon(0).isNull());
+    const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage();
+    const QImage selected = icon.pixmap(QSize(16, 16), QIcon::Selected).toImage();
+    QVERIFY(!normal.isNull() && !selected.isNull());
+    QVERIFY(normal != selected);
+    // something is drawn: not every pixel is see-through
+    bool drawn = false;
+    for (int y = 0; y < normal.height() && !drawn; ++y)
+        for (int x = 0; x < normal.width() && !drawn; ++x)
+            drawn = qAlpha(normal.pixel(x, y)) > 0;
+    QVERIFY(drawn);
+    const QImage drawn16 = TFrmOperator::DrawnPerson(16, QColor(0x4a, 0x6f, 0x9c)).toImage();
+    if (!themes)
+        QCOMPARE(normal, drawn16);
+    else if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                     QStringLiteral("icons/Adwaita/16x16/status/avatar-default.png"))
+                  .isEmpty())
+        QVERIFY(normal != drawn16); // Adwaita's person, not the drawn one
+}
 
 void TstOperator::treeShowsOperators()
 {

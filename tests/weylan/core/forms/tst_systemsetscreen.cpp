@@ -516,7 +516,8 @@ void TstSystemSetScreen::menuRenameReachesTheMainWindow()
     // a new customer name goes to the main window's caption and first panel
     s.edtUser->setText(QStringLiteral("新名"));
     confirm(s);
-    QCOMPARE(main.statusPanel(0), QStringLiteral("用户:新名"));
+    // the panel as the maximised window shows it, without a prefix it did not have before
+    QCOMPARE(main.statusPanel(0), QStringLiteral("新名"));
     QVERIFY(main.windowTitle().startsWith(QStringLiteral("新名")));
     // a main window opened afterwards shows the caption as well
     screens.then([](QDialog& d) {

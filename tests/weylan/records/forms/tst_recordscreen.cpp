@@ -665,6 +665,9 @@ void TstRecordScreen::moveOfFinishedTickets()
     s.command(QStringLiteral("提取已完成的数据"))->trigger();
     s.command(QStringLiteral("提取已完成的数据"))->trigger();
     VERIFY_BOXES(boxes);
+    // a success is no warning
+    for (const Msg::Request& r : boxes.requests())
+        QCOMPARE(int(r.icon), int(Msg::Icon::Information));
     QCOMPARE(fx->db.count("DICT_CZJL"), 2);
     QCOMPARE(fx->db.count("dict_czjl_first"), 1);
 }

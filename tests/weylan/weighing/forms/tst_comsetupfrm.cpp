@@ -217,7 +217,7 @@ void TstComSetupFrm::fieldThatIsNoNumberStopsTheSave()
     f.cbPort[1]->setEditText(QStringLiteral("COM9"));
     f.Edit11->setText(QStringLiteral("x1"));
     ScriptedBoxes boxes;
-    boxes.expect(QStringLiteral("'x1' is not a valid integer value"));
+    boxes.expect(QStringLiteral("“x1”不是有效的整数"));
     QTest::mouseClick(f.StopBtn, Qt::LeftButton);
     VERIFY_BOXES(boxes);
     f.Edit11->setText(QStringLiteral("1"));
@@ -229,7 +229,7 @@ void TstComSetupFrm::fieldThatIsNoNumberStopsTheSave()
     VERIFY_BOXES(boxes);
     f.cbPort[2]->setEditText(QStringLiteral("COM3"));
     f.Edit21->setText(QStringLiteral("5O"));
-    boxes.expect(QStringLiteral("'5O' is not a valid integer value"));
+    boxes.expect(QStringLiteral("“5O”不是有效的整数"));
     // a test press saves first: nothing opens either
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     VERIFY_BOXES(boxes);
@@ -655,7 +655,7 @@ void TstComSetupFrm::saveWithoutAChangeChangesNothing_data()
     QTest::newRow("接收 of scale 2") << "1" << "2" << "BitBtn2" << none;
     QTest::newRow("接收 of card reader 1") << "1" << "2" << "BitBtn3" << none;
     QTest::newRow("接收 of card reader 2 (its time-out is empty)")
-        << "1" << "2" << "BitBtn6" << QStringList{QStringLiteral("'' is not a valid integer value")};
+        << "1" << "2" << "BitBtn6" << QStringList{QStringLiteral("“”不是有效的整数")};
     QTest::newRow("接收 of control box 1") << "1" << "2" << "BitBtn8" << none;
     QTest::newRow("接收 of control box 2") << "1" << "2" << "BitBtn10" << none;
     QTest::newRow("保存仪表参数, devices off, one scale") << "0" << "1" << "StopBtn" << none;

@@ -563,6 +563,8 @@ bool OpenPackScreen(const QString& formClass, QWidget* parent)
 
 void ConnectPackScreenCommands(TFrmMain& main)
 {
-    for (const PackDescription& d : PackDescriptions::all())
+    for (const PackDescription& d : PackDescriptions::all()) {
         main.setCommand(d.formClass, [&main, form = d.formClass] { OpenPackScreen(form, &main); });
+        main.listCommand(d.formClass, d.caption, QStringLiteral("包装线"));
+    }
 }

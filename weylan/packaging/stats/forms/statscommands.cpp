@@ -18,8 +18,20 @@ void open(TFrmMain* main)
 
 void ConnectPackagingStatsCommands(TFrmMain& main)
 {
-    main.setCommand(QStringLiteral("Tfmlhccmxcx"), [&main] { open<Tfmlhccmxcx>(&main); });
-    main.setCommand(QStringLiteral("Tfmlhgzl"), [&main] { open<Tfmlhgzl>(&main); });
-    main.setCommand(QStringLiteral("Tfmlhccl"), [&main] { open<Tfmlhccl>(&main); });
-    main.setCommand(QStringLiteral("Tfmlhcpccl"), [&main] { open<Tfmlhcpccl>(&main); });
+    struct Command {
+        const char* name;
+        const char* caption; // the screen's caption
+        void (*open)(TFrmMain*);
+    };
+    static const Command commands[] = {
+        {"Tfmlhccmxcx", "称重情况分析", open<Tfmlhccmxcx>},
+        {"Tfmlhgzl", "拣货工作量分析报表", open<Tfmlhgzl>},
+        {"Tfmlhccl", "拣货出错率分析报表", open<Tfmlhccl>},
+        {"Tfmlhcpccl", "产品出错机率分析", open<Tfmlhcpccl>},
+    };
+    for (const Command& c : commands) {
+        const QString name = QString::fromLatin1(c.name);
+        main.setCommand(name, [&main, open = c.open] { open(&main); });
+        main.listCommand(name, QString::fromUtf8(c.caption), QStringLiteral("包装线统计"));
+    }
 }
