@@ -6,10 +6,11 @@ constexpr int WaitMs = 100;
 constexpr qint64 JumpUs = 20000;
 }
 
-AudioChannel::AudioChannel(int ch, std::unique_ptr<AudioSource> source, FileFn toFile)
+AudioChannel::AudioChannel(int ch, std::unique_ptr<AudioSource> source, FileFn toFile, LeadFn pictureLead)
     : m_index(ch)
     , m_source(std::move(source))
     , m_toFile(std::move(toFile))
+    , m_pictureLead(std::move(pictureLead))
 {
 }
 
@@ -106,7 +107,8 @@ void AudioChannel::finishCompressed()
 void AudioChannel::deliver(const std::vector<AudioPacket>& packets, const AudioFunctions& fns)
 {
     using namespace std::chrono;
-    const qint64 anchorTicks = duration_cast<microseconds>(m_anchor.time_since_epoch()).count() * 9 / 100;
+    const qint64 leadUs = m_pictureLead ? m_pictureLead() : 0;
+    const qint64 anchorTicks = (duration_cast<microseconds>(m_anchor.time_since_epoch()).count() - leadUs) * 9 / 100;
     for (const AudioPacket& p : packets)
         fns.mpeg(m_index, CompressedAudio{p.data.constData(), int(p.data.size()),
                                           anchorTicks + p.pts * 90000 / Audio::SampleRate});

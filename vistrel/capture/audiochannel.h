@@ -30,7 +30,11 @@ struct AudioFunctions {
 class AudioChannel {
 public:
     using FileFn = std::function<void(const AudioBlock&)>;
-    AudioChannel(int ch, std::unique_ptr<AudioSource> source, FileFn toFile);
+    using LeadFn = std::function<qint64()>;
+    // `toFile`: hands a block to the channel's recording file; `pictureLead`: how far ahead of
+    // their capture the channel's pictures are stamped (microseconds), so the compressed
+    // frames' time stamps match the pictures'.
+    AudioChannel(int ch, std::unique_ptr<AudioSource> source, FileFn toFile, LeadFn pictureLead = nullptr);
     ~AudioChannel();
     AudioChannel(const AudioChannel&) = delete;
     AudioChannel& operator=(const AudioChannel&) = delete;
@@ -58,6 +62,7 @@ private:
     const int m_index;
     std::unique_ptr<AudioSource> m_source;
     FileFn m_toFile;
+    LeadFn m_pictureLead;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_running{false};

@@ -99,7 +99,8 @@ bool CaptureCard::openDevice(int ch)
                     m_audioEvents(c, text);
             }, ch);
             CaptureChannel* video = m_channels[ch].get();
-            m_audio[ch] = std::make_unique<AudioChannel>(ch, std::move(sound), [video](const AudioBlock& b) { video->offerAudio(b); });
+            m_audio[ch] = std::make_unique<AudioChannel>(ch, std::move(sound), [video](const AudioBlock& b) { video->offerAudio(b); },
+                                                   [video] { return video->pictureLeadUs(); });
         } else {
             m_noAudio[ch] = why;
         }

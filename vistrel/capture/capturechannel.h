@@ -97,6 +97,7 @@ public:
     bool startCapture(int captureMode, int mpegMode, const QString& path, int audioTrack = 0);
     // A block of the channel's sound for the recording file (from the channel's sound thread).
     void offerAudio(const AudioBlock& block) { m_compressed.offerAudio(block); }
+    qint64 pictureLeadUs() const { return m_compressed.pictureLeadUs(); }
     // False when the capture's file could not be finished (the capture has stopped anyway).
     bool stopCapture();
     bool capturing() const;

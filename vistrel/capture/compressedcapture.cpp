@@ -74,6 +74,12 @@ bool CompressedCapture::stop(Clock::time_point now)
     return ok;
 }
 
+qint64 CompressedCapture::pictureLeadUs() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_leadCount > 0 ? m_leadSumUs / m_leadCount : 0;
+}
+
 bool CompressedCapture::running() const
 {
     std::lock_guard<std::mutex> g(m_lock);

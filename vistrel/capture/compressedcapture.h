@@ -40,6 +40,9 @@ public:
     void offerAudio(const AudioBlock& block);
     QString errorString() const;
     RecordingStatus status() const;
+    // How far ahead of when they were taken the capture's pictures are stamped, on average
+    // (microseconds): sound stamped by when it was taken goes that much earlier to match.
+    qint64 pictureLeadUs() const;
 
     // A picture of the source came at `now` (the capture clock). When a frame is due, `demand`
     // is asked whether the callback wants frames (a StreamDemandFn answer; asked only in MPEG

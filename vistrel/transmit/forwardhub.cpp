@@ -63,6 +63,12 @@ bool ForwardHub::hasAudio(int channel) const
     return channel >= 0 && channel < MaxChannels && m_audio[channel].load(std::memory_order_relaxed);
 }
 
+void ForwardHub::setAudio(int channel, bool on)
+{
+    if (channel >= 0 && channel < MaxChannels)
+        m_audio[channel].store(on, std::memory_order_relaxed);
+}
+
 bool ForwardHub::watched(int channel) const
 {
     return channel >= 0 && channel < MaxChannels && m_watched[channel].load(std::memory_order_relaxed) > 0;

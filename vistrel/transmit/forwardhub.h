@@ -40,8 +40,10 @@ public:
     bool publish(int channel, const char* data, int length, bool key, qint64 ticks90k);
     // The same for a compressed sound frame (MP2); marks the channel as one with sound.
     bool publishAudio(int channel, const char* data, int length, qint64 ticks90k);
-    // Whether sound frames of the channel came (its streams then carry a sound track).
+    // Whether the channel has sound (declared, or sound frames came): its streams then carry a
+    // sound track.
     bool hasAudio(int channel) const;
+    void setAudio(int channel, bool on);
     // Whether anybody watches the channel (asking changes nothing).
     bool watched(int channel) const;
     // What the capture of a channel is asked to make: 0 nothing (nobody watches), 1 frames,

@@ -68,6 +68,9 @@ public:
     int streamDemand(int ch) { return m_hub.demand(ch); }
     // Video frames handed over since construction (watched or not).
     qint64 videoFramesOffered() const { return m_videoFrames.load(std::memory_order_relaxed); }
+    // Whether channel `ch` has sound: its viewers' streams then carry a sound track from the
+    // start (the sound is compressed only while somebody watches, so it cannot tell by itself).
+    void setChannelAudio(int ch, bool on) { m_hub.setAudio(ch, on); }
     // Whether anybody watches channel `ch` (asking changes nothing): the sound is compressed
     // for the network only then.
     bool watched(int ch) const { return m_hub.watched(ch); }

@@ -219,6 +219,7 @@ void CCaptureMainDlg::registerFrameFunctions(int c)
             tx->writeAudio(ch, f.data, f.length, f.ticks90k);
     });
     // The sound is compressed for the network only while someone watches the channel.
+    tx->setChannelAudio(c, m_card->getDeviceId(c) == CaptureCard::DeviceWithSound);
     m_card->regAudStreamDemand(c, [r, tx](int ch) { return r->forwarding() && tx->watched(ch) ? 1 : 0; });
     ChannelRecorder* recorder = m_recorder.get();
     m_card->enableVidMpegProcess(c, [recorder](int) { return recorder->allowCompressed(); });

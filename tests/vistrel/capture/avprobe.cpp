@@ -147,14 +147,20 @@ AvProbe::Media AvProbe::media(const QString& path, int fps)
     m.fps = fps;
     const QByteArray json = run(QStringLiteral("ffprobe"),
                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                 QStringLiteral("stream=codec_type,codec_name,sample_rate,channels"), QStringLiteral("-of"),
+                                 QStringLiteral("stream=codec_type,codec_name,sample_rate,channels,start_time"), QStringLiteral("-of"),
                                  QStringLiteral("json"), path},
                                 &m.error);
     if (!m.error.isEmpty())
         return m;
     for (const QJsonValue& v : QJsonDocument::fromJson(json).object().value(QStringLiteral("streams")).toArray()) {
         const QJsonObject st = v.toObject();
-        if (st.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
+        const double start = st.value(QStringLiteral("start_time")).toString().toDouble();
+        const QString type = st.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("video") && m.brightness.isEmpty() && m.videoStart == 0)
+            m.videoStart = start;
+        if (type == QLatin1String("audio") && m.audio.isEmpty())
+            m.audioStart = start;
+        if (type == QLatin1String("audio"))
             m.audio << AudioStream{st.value(QStringLiteral("codec_name")).toString(),
                                    st.value(QStringLiteral("sample_rate")).toString().toInt(),
                                    st.value(QStringLiteral("channels")).toInt()};

@@ -40,6 +40,8 @@ struct Media {
     QVector<qint16> samples;      // the first audio stream, decoded
     QVector<int> brightness;      // the first video stream: mean luma (0..255) per frame
     int fps = 0;
+    double audioStart = 0;        // when the first audio and video streams start (seconds)
+    double videoStart = 0;
     double audioSeconds() const { return samples.size() / 32000.0; }
     double videoSeconds() const { return fps > 0 ? double(brightness.size()) / fps : 0; }
     // The first sample whose magnitude reaches `level` (-1: none), and the first frame at least
