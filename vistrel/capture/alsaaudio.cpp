@@ -179,10 +179,7 @@ bool AlsaAudioSource::nextBlock(AudioBlock& block, int timeoutMs)
         const int ready = snd_pcm_wait(m_pcm, qMin(left, SliceMs));
         if (ready == 0)
             continue;
-        const int frames = int(m_rate) / 50; // 20 ms
-        m_buffer.resize(size_t(frames) * m_channels);
-        snd_pcm_sframes_t got = ready < 0 ? ready : snd_pcm_readi(m_pcm, m_buffer.data(), snd_pcm_uframes_t(frames));
-        const auto at = Clock::now();
+        const long got = ready < 0 ? long(ready) : read(block);
         if (got == -EAGAIN)
             continue;
         if (got == -EPIPE) {
@@ -201,27 +198,43 @@ bool AlsaAudioSource::nextBlock(AudioBlock& block, int timeoutMs)
             lost(QStringLiteral("gone (%1)").arg(alsaError(int(got))));
             continue;
         }
-        if (got == 0)
+        if (got == 0 || block.samples.empty())
             continue;
-        // Mono: the channels of a stereo device are mixed.
-        std::vector<int16_t> mono(static_cast<size_t>(got));
-        for (snd_pcm_sframes_t i = 0; i < got; ++i) {
-            int sum = 0;
-            for (unsigned c = 0; c < m_channels; ++c)
-                sum += m_buffer[size_t(i) * m_channels + c];
-            mono[size_t(i)] = int16_t(sum / int(m_channels));
-        }
-        // The first sample was taken as long ago as what was read and what still waits last.
-        snd_pcm_sframes_t waiting = snd_pcm_avail(m_pcm);
-        if (waiting < 0)
-            waiting = 0;
-        block.start = at - microseconds((qint64(got) + waiting) * 1000000 / m_rate);
-        block.samples.clear();
-        m_resampler.process(mono.data(), int(got), block.samples);
-        return !block.samples.empty();
+        return true;
     }
     m_interrupted = false;
     return false;
+}
+
+long AlsaAudioSource::read(AudioBlock& block)
+{
+    const int frames = int(m_rate) / 25; // 40 ms
+    m_buffer.resize(size_t(frames) * m_channels);
+    const snd_pcm_sframes_t got = snd_pcm_readi(m_pcm, m_buffer.data(), snd_pcm_uframes_t(frames));
+    const auto at = Clock::now();
+    block.samples.clear();
+    if (got <= 0)
+        return long(got);
+    // Mono: the channels of a stereo device are mixed.
+    std::vector<int16_t> mono(static_cast<size_t>(got));
+    for (snd_pcm_sframes_t i = 0; i < got; ++i) {
+        int sum = 0;
+        for (unsigned c = 0; c < m_channels; ++c)
+            sum += m_buffer[size_t(i) * m_channels + c];
+        mono[size_t(i)] = int16_t(sum / int(m_channels));
+    }
+    // The first sample was taken as long ago as what was read and what still waits last.
+    snd_pcm_sframes_t waiting = snd_pcm_avail(m_pcm);
+    if (waiting < 0)
+        waiting = 0;
+    block.start = at - std::chrono::microseconds((qint64(got) + waiting) * 1000000 / m_rate);
+    m_resampler.process(mono.data(), int(got), block.samples);
+    return long(got);
+}
+
+bool AlsaAudioSource::lastBlock(AudioBlock& block)
+{
+    return m_pcm && read(block) > 0 && !block.samples.empty();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,12 +40,15 @@ public:
     void close() override;
     bool nextBlock(AudioBlock& block, int timeoutMs) override;
     void interrupt() override { m_interrupted = true; }
+    bool lastBlock(AudioBlock& block) override;
     QString describe() const override { return m_device; }
 
 private:
     bool openDevice();
     void closeDevice();
     void lost(const QString& why);
+    // Reads up to 40 ms of what the device holds into `block`; the result of the read.
+    long read(AudioBlock& block);
 
     QString m_device;
     snd_pcm_t* m_pcm = nullptr;

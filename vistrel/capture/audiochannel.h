@@ -55,8 +55,11 @@ public:
 
 private:
     void run();
+    // Hands a block on: output, raw function, compressed function, recording file.
+    void handle(const AudioBlock& block);
     void compress(const AudioBlock& block, const AudioFunctions& fns);
-    void deliver(const std::vector<AudioPacket>& packets, const AudioFunctions& fns);
+    // Hands the compressed frames over a few at a time (`all`: everything waiting, now).
+    void deliver(const std::vector<AudioPacket>& packets, const AudioFunctions& fns, bool all = false);
     void finishCompressed();
 
     const int m_index;
@@ -74,4 +77,5 @@ private:
     // thread only
     AudioEncoder m_encoder;
     AudioSource::Clock::time_point m_anchor; // when the encoder's first sample was taken
+    std::vector<AudioPacket> m_bundle;        // compressed frames not yet handed over
 };

@@ -11,8 +11,8 @@
 // Sound of the capture channels: mono, 16-bit, at the rate the card is set to (32000 a second).
 namespace Audio {
 constexpr int SampleRate = 32000;
-// A block read from a device: 20 ms.
-constexpr int BlockSamples = SampleRate / 50;
+// A block read from a device: 40 ms.
+constexpr int BlockSamples = SampleRate / 25;
 }
 
 // A stretch of sound as a source gives it: the samples (mono, Audio::SampleRate a second) and
@@ -39,6 +39,8 @@ public:
     virtual bool nextBlock(AudioBlock& block, int timeoutMs) = 0;
     // Wakes a waiting nextBlock() at once; any thread.
     virtual void interrupt() = 0;
+    // At the stop: the samples taken since the last block, without waiting (false: none).
+    virtual bool lastBlock(AudioBlock& block) { (void)block; return false; }
     // What the source is ("plughw:1", "synthetic tone 500 Hz").
     virtual QString describe() const = 0;
     // Where the source reports its events (set before the first nextBlock()).

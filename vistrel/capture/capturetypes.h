@@ -23,8 +23,9 @@ using MpegPacketFn = std::function<void(int ch, const CompressedFrame& frame)>;
 using StreamDemandFn = std::function<int(int ch)>;
 // A block of sound: its bytes and their length.
 using AudioFrameFn = std::function<void(int ch, const char* data, int length)>;
-// A compressed piece of sound (an MP2 frame) with when its first sample was taken on the capture
-// clock, in 90 kHz ticks (the pictures' clock).
+// Compressed sound (MP2 frames, one after the other; a few at a time, so the hand-over costs
+// little) with when its first sample was taken on the capture clock, in 90 kHz ticks (the
+// pictures' clock).
 struct CompressedAudio {
     const char* data = nullptr;
     int length = 0;

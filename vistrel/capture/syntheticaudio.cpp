@@ -1,6 +1,26 @@
 #include "vistrel/capture/syntheticaudio.h"
 
 #include <cmath>
+#include <map>
+
+namespace {
+// One second of a channel's tone (a whole number of periods: it repeats seamlessly), made once
+// per program.
+const std::vector<float>& toneOf(int ch)
+{
+    static std::mutex lock;
+    static std::map<int, std::vector<float>> tones;
+    std::lock_guard<std::mutex> g(lock);
+    std::vector<float>& tone = tones[ch];
+    if (tone.empty()) {
+        tone.resize(size_t(Audio::SampleRate));
+        const double step = 2.0 * M_PI * SyntheticSound::toneHz(ch) / Audio::SampleRate;
+        for (int n = 0; n < Audio::SampleRate; ++n)
+            tone[size_t(n)] = float(std::sin(step * n));
+    }
+    return tone;
+}
+}
 
 SyntheticAudioSource::SyntheticAudioSource(int ch, std::shared_ptr<SyntheticSound> sound)
     : m_channel(ch)
@@ -57,16 +77,41 @@ bool SyntheticAudioSource::nextBlock(AudioBlock& block, int timeoutMs)
     if (m_gone)
         event(QStringLiteral("sound device back"));
     m_gone = false;
-    block.samples.resize(Audio::BlockSamples);
-    block.start = sampleTime(m_next);
-    const double step = 2.0 * M_PI * SyntheticSound::toneHz(m_channel) / Audio::SampleRate;
-    for (int i = 0; i < Audio::BlockSamples; ++i) {
-        const qint64 n = m_next + i;
-        const int amplitude = m_sound->marked(sampleTime(n)) ? SyntheticSound::MarkAmplitude : SyntheticSound::ToneAmplitude;
-        block.samples[size_t(i)] = int16_t(std::lround(amplitude * std::sin(step * double(n % Audio::SampleRate))));
-    }
-    m_next += Audio::BlockSamples;
+    make(block, Audio::BlockSamples);
     return true;
+}
+
+bool SyntheticAudioSource::lastBlock(AudioBlock& block)
+{
+    using namespace std::chrono;
+    if (m_gone || !m_sound->present(m_channel))
+        return false;
+    const qint64 due = qint64(duration_cast<microseconds>(Clock::now() - m_start).count()) * Audio::SampleRate / 1000000;
+    const qint64 count = qMin<qint64>(due - m_next, Audio::BlockSamples);
+    if (count <= 0)
+        return false;
+    make(block, int(count));
+    return true;
+}
+
+void SyntheticAudioSource::make(AudioBlock& block, int count)
+{
+    using namespace std::chrono;
+    const auto sampleTime = [this](qint64 n) {
+        return m_start + duration_cast<Clock::duration>(microseconds(n * 1000000 / Audio::SampleRate));
+    };
+    block.samples.resize(size_t(count));
+    block.start = sampleTime(m_next);
+    const std::vector<float>& tone = toneOf(m_channel);
+    const auto blockTime = milliseconds(qint64(count) * 1000 / Audio::SampleRate);
+    const bool markNear = m_sound->marked(block.start, blockTime) || m_sound->marked(block.start + blockTime);
+    for (int i = 0; i < count; ++i) {
+        const qint64 n = m_next + i;
+        const int amplitude = markNear && m_sound->marked(sampleTime(n)) ? SyntheticSound::MarkAmplitude
+                                                                          : SyntheticSound::ToneAmplitude;
+        block.samples[size_t(i)] = int16_t(std::lround(amplitude * tone[size_t(n % Audio::SampleRate)]));
+    }
+    m_next += count;
 }
 
 std::unique_ptr<AudioSource> SyntheticAudioBackend::open(int ch, QString*)

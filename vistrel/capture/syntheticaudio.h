@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "vistrel/capture/audiosource.h"
 
@@ -48,9 +49,13 @@ public:
     void open() override;
     bool nextBlock(AudioBlock& block, int timeoutMs) override;
     void interrupt() override;
+    bool lastBlock(AudioBlock& block) override;
     QString describe() const override;
 
 private:
+    // The block of `count` samples from sample m_next on.
+    void make(AudioBlock& block, int count);
+
     const int m_channel;
     std::shared_ptr<SyntheticSound> m_sound;
     Clock::time_point m_start;

@@ -25,6 +25,7 @@ public:
     QByteArray write(const ForwardFrame& frame);
 
 private:
+    QByteArray writeAudio(const ForwardFrame& frame);
     static int collect(void* opaque, uint8_t* buf, int size);
     void close();
 

@@ -101,9 +101,13 @@ void TstSoundStream::forwardedStreamCarriesTheSound()
                              .arg(m.videoSeconds())
                              .arg(m.videoStart)
                              .arg(seconds);
-    // The sound starts with the viewer's first key frame and lasts as long as the pictures.
+    // The sound starts with the viewer's first key frame (a reader skips the first MP2 frame
+    // it meets: up to one frame, 36 ms, later), ends with the pictures, and both last as long
+    // as the stream was watched.
     QVERIFY2(std::abs(m.audioStart - m.videoStart) <= 0.04, qPrintable(said));
-    QVERIFY2(std::abs(m.audioSeconds() - m.videoSeconds()) <= 0.01 * m.videoSeconds(), qPrintable(said));
+    const double audioEnd = m.audioStart + m.audioSeconds(), videoEnd = m.videoStart + m.videoSeconds();
+    QVERIFY2(std::abs(audioEnd - videoEnd) <= 0.01 * m.videoSeconds(), qPrintable(said));
+    QVERIFY2(std::abs(m.audioSeconds() - seconds) <= 0.01 * seconds, qPrintable(said));
     QVERIFY2(std::abs(m.videoSeconds() - seconds) <= 0.01 * seconds, qPrintable(said));
     // The channel's tone, and the mark heard where it is seen.
     const double hz = m.toneHz(3200, 32000);
