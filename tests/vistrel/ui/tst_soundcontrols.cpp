@@ -37,6 +37,7 @@ private slots:
     void recordingGivesEachFileItsSoundTrack();
     void selectedChannelIsHeardAndAMissingOutputIsSaidOnce();
     void audioOutputRestartsTheSoundOfARecording();
+    void closingWhileRecordingFinishesTheSoundTrack();
 };
 
 void TstSoundControls::recordingGivesEachFileItsSoundTrack()
@@ -138,6 +139,25 @@ void TstSoundControls::audioOutputRestartsTheSoundOfARecording()
              qPrintable(QStringLiteral("audio %1 s, video %2 s").arg(m.audioSeconds()).arg(m.videoSeconds())));
     QVERIFY2(std::abs(m.toneHz(1600, 16000) - SyntheticSound::toneHz(0)) <= 0.03 * SyntheticSound::toneHz(0), "the tone");
     dlg->OnCancel();
+}
+
+void TstSoundControls::closingWhileRecordingFinishesTheSoundTrack()
+{
+    // The close a SIGTERM asks for (CCaptureApp::RequestQuit) while channel 0 records.
+    Station s;
+    s.sound = std::make_shared<SyntheticSound>();
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    CCaptureMainDlg* dlg = s.start();
+    click(dlg, "btnStartRecord");
+    QTest::qWait(1200);
+    s.app->RequestQuit();
+    QTRY_VERIFY(dlg->shutDown());
+    const QString file = mediaFile(s, 0);
+    QCOMPARE(AvProbe::decodeErrors(file), QString());
+    const AvProbe::Media m = AvProbe::media(file, 15);
+    QCOMPARE(m.audio.size(), 1);
+    QVERIFY2(m.videoSeconds() > 0.8 && std::abs(m.audioSeconds() - m.videoSeconds()) <= 0.05 * m.videoSeconds(),
+             qPrintable(QStringLiteral("audio %1 s, video %2 s").arg(m.audioSeconds()).arg(m.videoSeconds())));
 }
 
 QTEST_MAIN(TstSoundControls)
