@@ -137,7 +137,11 @@ void TstSoundControls::audioOutputRestartsTheSoundOfARecording()
     QCOMPARE(m.audio.size(), 1);
     QVERIFY2(std::abs(m.audioSeconds() - m.videoSeconds()) <= 0.05 * m.videoSeconds(),
              qPrintable(QStringLiteral("audio %1 s, video %2 s").arg(m.audioSeconds()).arg(m.videoSeconds())));
+    // The tone before the restart and after it.
+    const int n = int(m.samples.size());
     QVERIFY2(std::abs(m.toneHz(1600, 16000) - SyntheticSound::toneHz(0)) <= 0.03 * SyntheticSound::toneHz(0), "the tone");
+    QVERIFY2(std::abs(m.toneHz(n - 12800, n - 3200) - SyntheticSound::toneHz(0)) <= 0.03 * SyntheticSound::toneHz(0),
+             "the tone after the restart");
     dlg->OnCancel();
 }
 
