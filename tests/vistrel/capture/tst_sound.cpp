@@ -106,6 +106,7 @@ double toneOf(const QVector<qint16>& samples)
 class TstSound : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void recordingCarriesTheChannelsSound_data();
     void recordingCarriesTheChannelsSound();
     void fileSwitchKeepsTheSound();
@@ -117,7 +118,24 @@ private slots:
     void resampler();
     void soundCardOfTheVideoDevice_data();
     void soundCardOfTheVideoDevice();
+    void deviceAtAnotherRateIsConvertedAndSaidOnce();
+    void deviceThatCannotBeOpenedIsSaidOnce();
+
+private:
+    // ALSA's configuration with a capture device that only takes 48000 samples a second.
+    QTemporaryDir m_alsa;
 };
+
+void TstSound::initTestCase()
+{
+    const QString system = QStringLiteral("/usr/share/alsa/alsa.conf");
+    QVERIFY2(QFile::exists(system), "ALSA's configuration is missing");
+    QFile conf(m_alsa.filePath(QStringLiteral("asound.conf")));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("<" + system.toLocal8Bit() + ">\npcm.fixed48 {\n    type plug\n    slave { pcm \"null\" rate 48000 }\n}\n");
+    conf.close();
+    qputenv("ALSA_CONFIG_PATH", conf.fileName().toLocal8Bit());
+}
 
 void TstSound::recordingCarriesTheChannelsSound_data()
 {
@@ -342,6 +360,42 @@ void TstSound::soundCardOfTheVideoDevice()
         QVERIFY(QFile::link(device(card.section(QLatin1Char('='), 1)), sys + QStringLiteral("/class/sound/") + name + QStringLiteral("/device")));
     }
     QCOMPARE(AlsaAudioBackend::soundDeviceFor(QStringLiteral("/dev/video0"), sys), expected);
+}
+
+void TstSound::deviceAtAnotherRateIsConvertedAndSaidOnce()
+{
+    QStringList events;
+    AlsaAudioSource source(QStringLiteral("fixed48"));
+    source.setEvents([&events](int ch, const QString& text) { events << QStringLiteral("%1: %2").arg(ch).arg(text); }, 2);
+    for (int run = 0; run < 2; ++run) { // a restart of the capture says nothing new
+        source.open();
+        for (int i = 0; i < 5; ++i) {
+            AudioBlock block;
+            QVERIFY(source.nextBlock(block, 1000));
+            // 40 ms at 48000 a second comes out as 40 ms at 32000.
+            QVERIFY2(qAbs(int(block.samples.size()) - 1280) <= 1, qPrintable(QString::number(block.samples.size())));
+        }
+        source.close();
+    }
+    QCOMPARE(events, QStringList{QStringLiteral("2: sound device fixed48 gives 48000 samples a second, not 32000: converted")});
+}
+
+void TstSound::deviceThatCannotBeOpenedIsSaidOnce()
+{
+    QStringList events;
+    AlsaAudioSource source(QStringLiteral("no_such_capture_device"));
+    source.setEvents([&events](int, const QString& text) { events << text; }, 0);
+    source.open();
+    QElapsedTimer t;
+    t.start();
+    int blocks = 0;
+    while (t.elapsed() < 2500) { // tried again after 2 s
+        AudioBlock block;
+        blocks += source.nextBlock(block, 100) ? 1 : 0;
+    }
+    QCOMPARE(blocks, 0);
+    QCOMPARE(events.size(), 1);
+    QVERIFY2(events[0].startsWith(QStringLiteral("sound device no_such_capture_device: cannot be opened")), qPrintable(events[0]));
 }
 
 QTEST_MAIN(TstSound)
