@@ -152,12 +152,14 @@ AvProbe::Media AvProbe::media(const QString& path, int fps)
                                 &m.error);
     if (!m.error.isEmpty())
         return m;
+    bool videoSeen = false;
     for (const QJsonValue& v : QJsonDocument::fromJson(json).object().value(QStringLiteral("streams")).toArray()) {
         const QJsonObject st = v.toObject();
         const double start = st.value(QStringLiteral("start_time")).toString().toDouble();
         const QString type = st.value(QStringLiteral("codec_type")).toString();
-        if (type == QLatin1String("video") && m.brightness.isEmpty() && m.videoStart == 0)
+        if (type == QLatin1String("video") && !videoSeen)
             m.videoStart = start;
+        videoSeen = videoSeen || type == QLatin1String("video");
         if (type == QLatin1String("audio") && m.audio.isEmpty())
             m.audioStart = start;
         if (type == QLatin1String("audio"))
