@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +33,13 @@ double processCpu()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // The processor seconds of this process's threads whose name starts with `prefix` (/proc).
@@ -52,7 +60,9 @@ double threadsCpu(const QString& prefix)
     return total;
 }
 
-// One round: the four channels record and are watched for `seconds`; the processor seconds used.
+// One round: the four channels record and are watched for `seconds`; the processor seconds the
+// station used (the viewers, read on this thread, stand for other computers: their reading is
+// left out).
 double round(bool sound, int seconds, const QString& folder, qint64* bytes, double* soundThreads)
 {
     MediaTransmit tx(0);
@@ -90,7 +100,7 @@ double round(bool sound, int seconds, const QString& folder, qint64* bytes, doub
         v->write(QStringLiteral("GET /channel/%1 HTTP/1.1\r\n\r\n").arg(c + 1).toLatin1());
         viewers.push_back(std::move(v));
     }
-    const double before = processCpu();
+    const double before = processCpu(), viewersBefore = threadCpu();
     for (int c = 0; c < Channels; ++c) {
         if (sound)
             card.startAudioCapture(c, 2, 2); // MP2 into the file and to the viewers
@@ -109,7 +119,7 @@ double round(bool sound, int seconds, const QString& folder, qint64* bytes, doub
         card.stopVideoCapture(c);
         card.stopAudioCapture(c);
     }
-    const double used = processCpu() - before;
+    const double used = (processCpu() - before) - (threadCpu() - viewersBefore);
     card.uninitSdk();
     tx.freeLibrary();
     return used;
