@@ -1,5 +1,7 @@
 #include "vistrel/capture/aviwriter.h"
 
+#include "vistrel/capture/audioencoder.h"
+#include "vistrel/capture/audiosource.h"
 #include "vistrel/capture/videoencoder.h"
 
 #include <QDir>
@@ -34,10 +36,11 @@ void AviWriter::discard()
     }
     m_ctx = nullptr;
     m_stream = nullptr;
+    m_audio = nullptr;
     av_packet_free(&m_packet);
 }
 
-bool AviWriter::open(const QString& path, const AVCodecContext* encoder)
+bool AviWriter::open(const QString& path, const AVCodecContext* encoder, const AVCodecParameters* audio)
 {
     close();
     m_path = path;
@@ -63,6 +66,10 @@ bool AviWriter::open(const QString& path, const AVCodecContext* encoder)
     m_stream->time_base = encoder->time_base;
     m_stream->avg_frame_rate = encoder->framerate;
     m_timeBaseDen = encoder->time_base.den;
+    if (audio && !addAudioStream(audio)) {
+        discard();
+        return fail(QStringLiteral("cannot create"), AVERROR(ENOMEM));
+    }
     r = avio_open(&m_ctx->pb, name.constData(), AVIO_FLAG_WRITE);
     if (r < 0) {
         discard();
@@ -119,5 +126,39 @@ bool AviWriter::close()
         return fail(QStringLiteral("cannot finish"), r);
     if (e < 0)
         return fail(QStringLiteral("cannot finish"), e);
+    return true;
+}
+
+bool AviWriter::addAudioStream(const AVCodecParameters* audio)
+{
+    m_audio = avformat_new_stream(m_ctx, nullptr);
+    if (!m_audio || avcodec_parameters_copy(m_audio->codecpar, audio) < 0)
+        return false;
+    m_audio->time_base = AVRational{1, Audio::SampleRate};
+    m_lastAudioPts = -1;
+    return true;
+}
+
+bool AviWriter::writeAudio(const AudioPacket& packet)
+{
+    if (!m_ctx || !m_audio)
+        return false;
+    if (packet.pts <= m_lastAudioPts || packet.data.isEmpty())
+        return true;
+    m_lastAudioPts = packet.pts;
+    av_packet_unref(m_packet);
+    if (av_new_packet(m_packet, int(packet.data.size())) < 0)
+        return fail(QStringLiteral("cannot write"), AVERROR(ENOMEM));
+    memcpy(m_packet->data, packet.data.constData(), size_t(packet.data.size()));
+    m_packet->stream_index = m_audio->index;
+    const AVRational samples{1, Audio::SampleRate};
+    m_packet->pts = m_packet->dts = av_rescale_q(packet.pts, samples, m_audio->time_base);
+    m_packet->duration = av_rescale_q(packet.samples, samples, m_audio->time_base);
+    m_packet->flags |= AV_PKT_FLAG_KEY;
+    const int r = av_write_frame(m_ctx, m_packet);
+    if (r < 0)
+        return fail(QStringLiteral("cannot write"), r);
+    if (m_ctx->pb && m_ctx->pb->error < 0)
+        return fail(QStringLiteral("cannot write"), m_ctx->pb->error);
     return true;
 }

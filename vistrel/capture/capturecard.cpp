@@ -1,5 +1,7 @@
 #include "vistrel/capture/capturecard.h"
 
+#include "vistrel/capture/alsaaudio.h"
+#include "vistrel/capture/audiochannel.h"
 #include "vistrel/capture/capturechannel.h"
 #include "vistrel/capture/jpegcodec.h"
 
@@ -42,8 +44,9 @@ void restyleClock(ChannelSettings& s, const OsdStyle& style)
 }
 }
 
-CaptureCard::CaptureCard(std::unique_ptr<CaptureBackend> backend)
+CaptureCard::CaptureCard(std::unique_ptr<CaptureBackend> backend, std::unique_ptr<AudioBackend> audio)
     : m_backend(std::move(backend))
+    , m_audioBackend(std::move(audio))
 {
 }
 
@@ -86,6 +89,22 @@ bool CaptureCard::openDevice(int ch)
     // a channel opened later takes the clock's style set before
     m_channels[ch]->change([this](ChannelSettings& s) { restyleClock(s, m_dateTimeStyle); });
     m_channels[ch]->start();
+    if (m_audioBackend) {
+        // The channel's sound, if it has any, goes into its recording files.
+        QString why;
+        std::unique_ptr<AudioSource> sound = m_audioBackend->open(ch, &why);
+        if (sound) {
+            sound->setEvents([this](int c, const QString& text) {
+                if (m_audioEvents)
+                    m_audioEvents(c, text);
+            }, ch);
+            CaptureChannel* video = m_channels[ch].get();
+            m_audio[ch] = std::make_unique<AudioChannel>(ch, std::move(sound), [video](const AudioBlock& b) { video->offerAudio(b); },
+                                                   [video] { return video->pictureLeadUs(); });
+        } else {
+            m_noAudio[ch] = why;
+        }
+    }
     return true;
 }
 
@@ -96,6 +115,15 @@ bool CaptureCard::isOpen(int ch) const
 
 void CaptureCard::uninitSdk()
 {
+    // The sound threads first: they hand blocks to the channels' recording files.
+    for (auto& a : m_audio)
+        if (a)
+            a->stop();
+    for (auto& a : m_audio)
+        a.reset();
+    m_output.reset();
+    m_audioReady = false;
+    m_audioOut = -1;
     // Stop every worker first, then drop the channels.
     for (auto& c : m_channels)
         if (c)
@@ -210,7 +238,8 @@ void CaptureCard::setXvidCompressMode(int ch, int mode)
 bool CaptureCard::startVideoCapture(int ch, int captureMode, int mpegMode, const QString& path)
 {
     CaptureChannel* c = channel(ch);
-    return c && c->startCapture(captureMode, mpegMode, path);
+    AudioChannel* a = audio(ch);
+    return c && c->startCapture(captureMode, mpegMode, path, a ? a->fileTrack() : 0);
 }
 
 int CaptureCard::stopVideoCapture(int ch)
@@ -247,25 +276,75 @@ CaptureParams CaptureCard::activeCapture(int ch) const
 
 int CaptureCard::getDeviceId(int ch) const
 {
-    return channel(ch) ? 7130 : 0;
+    if (!channel(ch))
+        return 0;
+    return audio(ch) ? DeviceWithSound : DeviceWithoutSound;
 }
 
-bool CaptureCard::initAudDev(int)
+AudioChannel* CaptureCard::audio(int ch) const
 {
-    return false;
+    return ch >= 0 && ch < MaxChannels && m_channels[ch] ? m_audio[ch].get() : nullptr;
 }
 
-bool CaptureCard::startAudioCapture(int, int, int)
+void CaptureCard::changeAudioFunctions(int ch, const std::function<void(AudioFunctions&)>& edit)
 {
-    return false;
+    if (AudioChannel* a = audio(ch))
+        a->changeFunctions(edit);
 }
 
-bool CaptureCard::stopAudioCapture(int)
+bool CaptureCard::initAudDev(int sampleRate)
 {
-    return false;
+    if (!m_initialised || !m_audioBackend || sampleRate != Audio::SampleRate)
+        return false;
+    if (!m_audioReady) {
+        m_audioReady = true;
+        m_output = std::make_unique<AlsaOutput>(m_outputDevice, [this](int c, const QString& text) {
+            if (m_audioEvents)
+                m_audioEvents(c, text);
+        });
+        for (int ch = 0; ch < MaxChannels; ++ch)
+            if (m_channels[ch] && !m_audio[ch] && m_audioEvents)
+                m_audioEvents(ch, m_noAudio[ch]);
+    }
+    return true;
 }
 
-void CaptureCard::setAudioCardOutOn(int) {}
+bool CaptureCard::startAudioCapture(int ch, int audioMode, int mpegAudioMode)
+{
+    AudioChannel* a = audio(ch);
+    if (!a || !m_audioReady)
+        return false;
+    return a->start(audioMode, mpegAudioMode);
+}
+
+bool CaptureCard::stopAudioCapture(int ch)
+{
+    AudioChannel* a = audio(ch);
+    return a && a->stop();
+}
+
+bool CaptureCard::audioCapturing(int ch) const
+{
+    AudioChannel* a = audio(ch);
+    return a && a->running();
+}
+
+void CaptureCard::setAudioCardOutOn(int ch)
+{
+    if (!m_audioReady)
+        return;
+    m_audioOut = ch;
+    for (int c = 0; c < MaxChannels; ++c)
+        if (m_audio[c])
+            m_audio[c]->setOutput(c == ch ? m_output.get() : nullptr);
+    if (m_output)
+        m_output->reset();
+}
+
+QString CaptureCard::audioOutputError() const
+{
+    return m_output ? m_output->error() : QString();
+}
 
 void CaptureCard::regVidCapCallBack(int ch, VideoFrameFn fn)
 {
@@ -291,16 +370,39 @@ void CaptureCard::regVidStreamDemand(int ch, StreamDemandFn fn)
     changeFunctions(ch, [&](ChannelFunctions& f) { f.streamDemand = std::move(fn); });
 }
 
-void CaptureCard::regAudCapCallBack(int, AudioFrameFn) {}
+void CaptureCard::regAudCapCallBack(int ch, AudioFrameFn fn)
+{
+    changeAudioFunctions(ch, [&](AudioFunctions& f) { f.raw = std::move(fn); });
+}
 
-void CaptureCard::regAudMpegCallBack(int, AudioFrameFn) {}
+void CaptureCard::regAudMpegCallBack(int ch, AudioFrameFn fn)
+{
+    // the older form: the frame's bytes and length
+    AudioPacketFn packet;
+    if (fn)
+        packet = [fn = std::move(fn)](int ch, const CompressedAudio& f) { fn(ch, f.data, f.length); };
+    changeAudioFunctions(ch, [&](AudioFunctions& f) { f.mpeg = std::move(packet); });
+}
+
+void CaptureCard::regAudMpegPacketCallBack(int ch, AudioPacketFn fn)
+{
+    changeAudioFunctions(ch, [&](AudioFunctions& f) { f.mpeg = std::move(fn); });
+}
+
+void CaptureCard::regAudStreamDemand(int ch, StreamDemandFn fn)
+{
+    changeAudioFunctions(ch, [&](AudioFunctions& f) { f.demand = std::move(fn); });
+}
 
 void CaptureCard::enableVidMpegProcess(int ch, AllowFn fn)
 {
     changeFunctions(ch, [&](ChannelFunctions& f) { f.allowMpeg = std::move(fn); });
 }
 
-void CaptureCard::enableAudMpegProcess(int, AllowFn) {}
+void CaptureCard::enableAudMpegProcess(int ch, AllowFn fn)
+{
+    changeAudioFunctions(ch, [&](AudioFunctions& f) { f.allow = std::move(fn); });
+}
 
 bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QString* error)
 {

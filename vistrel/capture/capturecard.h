@@ -7,11 +7,14 @@
 #include <memory>
 #include <mutex>
 
+#include "vistrel/capture/audiosource.h"
 #include "vistrel/capture/capturetypes.h"
 #include "vistrel/capture/framemailbox.h"
 #include "vistrel/capture/framesource.h"
 #include "vistrel/capture/osdstyle.h"
 
+class AudioChannel;
+class AlsaOutput;
 class CaptureChannel;
 struct ChannelFunctions;
 struct ChannelSettings;
@@ -24,7 +27,11 @@ public:
     static constexpr int MaxChannels = 16;
     enum DisplayType { Vga = 1, PciE = 2 };
 
-    explicit CaptureCard(std::unique_ptr<CaptureBackend> backend);
+    static constexpr int DeviceWithSound = 7134;
+    static constexpr int DeviceWithoutSound = 7130;
+
+    // `audio`: where the channels' sound comes from (null: no channel has sound).
+    explicit CaptureCard(std::unique_ptr<CaptureBackend> backend, std::unique_ptr<AudioBackend> audio = nullptr);
     ~CaptureCard();
     CaptureCard(const CaptureCard&) = delete;
     CaptureCard& operator=(const CaptureCard&) = delete;
@@ -75,14 +82,31 @@ public:
     bool capturing(int ch) const;
     // The settings the running (or last) capture took at its start.
     CaptureParams activeCapture(int ch) const;
-    // 7134 marks a device with sound; the devices here have none.
+    // DeviceWithSound (7134) for an open channel that has a sound source, else DeviceWithoutSound.
     int getDeviceId(int ch) const;
 
-    // Sound: the devices here have no sound inputs, so these report failure and do nothing.
+    // Sound. Each open channel with a sound source captures it between startAudioCapture() and
+    // stopAudioCapture() (modes as AudioChannel describes); a recording file started meanwhile
+    // gets a sound track in step with its pictures. The sound of one channel at a time plays on
+    // the station's output.
+    // The events of the sound (a channel without a sound device, an overrun, a device gone, an
+    // output that cannot be used), once each; called from the sound threads (channel -1: the
+    // output). Set it before initAudDev().
+    void setAudioEvents(AudioEventFn fn) { m_audioEvents = std::move(fn); }
+    // The ALSA device the station's sound plays on ("default" unless set before initAudDev()).
+    void setAudioOutputDevice(const QString& device) { m_outputDevice = device; }
+    QString audioOutputDevice() const { return m_outputDevice; }
+    // Sets the sound up at `sampleRate` (only 32000 is offered). False when no channel can have
+    // sound (no sound backend) or at another rate. Says which open channels have no sound.
     bool initAudDev(int sampleRate);
     bool startAudioCapture(int ch, int audioMode, int mpegAudioMode);
     bool stopAudioCapture(int ch);
+    bool audioCapturing(int ch) const;
+    // The channel whose sound goes to the output (-1 for none).
     void setAudioCardOutOn(int ch);
+    int audioOutChannel() const { return m_audioOut; }
+    // Why the station's output cannot be used; empty while it can (or was not tried yet).
+    QString audioOutputError() const;
 
     // Functions of a channel (a second registration replaces the first; an empty one removes).
     void regVidCapCallBack(int ch, VideoFrameFn fn);
@@ -96,6 +120,11 @@ public:
     void regAudMpegCallBack(int ch, AudioFrameFn fn);
     void enableVidMpegProcess(int ch, AllowFn fn);
     void enableAudMpegProcess(int ch, AllowFn fn);
+    // Compressed sound frames with when they were taken (replaces a regAudMpegCallBack one).
+    void regAudMpegPacketCallBack(int ch, AudioPacketFn fn);
+    // Whether the compressed-sound function wants frames now (a StreamDemandFn answer, asked per
+    // block, never consuming); without one it always does.
+    void regAudStreamDemand(int ch, StreamDemandFn fn);
 
     // Saves the channel's current picture, overlays burned in, as a JPEG. The file appears under
     // its name only once complete. False (with the reason in *error) when it could not be saved.
@@ -121,10 +150,20 @@ private:
     void changeSettings(int ch, const std::function<void(ChannelSettings&)>& edit);
     // Changes the functions channel `ch` calls in one step (nothing when it is not open).
     void changeFunctions(int ch, const std::function<void(ChannelFunctions&)>& edit);
+    AudioChannel* audio(int ch) const;
+    void changeAudioFunctions(int ch, const std::function<void(struct AudioFunctions&)>& edit);
 
     std::unique_ptr<CaptureBackend> m_backend;
     bool m_initialised = false;
     int m_displayType = Vga;
     std::array<std::unique_ptr<CaptureChannel>, MaxChannels> m_channels;
     OsdStyle m_dateTimeStyle = OsdStyle::dateTimeDefault();
+    std::unique_ptr<AudioBackend> m_audioBackend;
+    std::array<std::unique_ptr<AudioChannel>, MaxChannels> m_audio;
+    std::array<QString, MaxChannels> m_noAudio; // why an open channel has no sound
+    AudioEventFn m_audioEvents;
+    QString m_outputDevice = QStringLiteral("default");
+    std::unique_ptr<AlsaOutput> m_output;
+    bool m_audioReady = false;
+    int m_audioOut = -1;
 };

@@ -58,7 +58,7 @@ void CaptureChannel::change(const std::function<void(ChannelSettings&)>& edit)
     edit(m_settings);
 }
 
-bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& path)
+bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& path, int audioTrack)
 {
     stopCapture();
     CaptureParams params;
@@ -70,6 +70,7 @@ bool CaptureChannel::startCapture(int captureMode, int mpegMode, const QString& 
         m_active.captureMode = captureMode;
         m_active.mpegMode = mpegMode;
         m_active.path = path;
+        m_active.audioTrack = audioTrack;
         params = m_active;
     }
     if (!m_compressed.start(params, m_source->frameRate()))

@@ -93,7 +93,11 @@ public:
     ChannelSettings settings() const;
     void change(const std::function<void(ChannelSettings&)>& edit);
     // False, with the reason in captureError(), when the compressor or the file cannot be opened.
-    bool startCapture(int captureMode, int mpegMode, const QString& path);
+    // `audioTrack`: the recording file's sound track (CaptureParams::audioTrack).
+    bool startCapture(int captureMode, int mpegMode, const QString& path, int audioTrack = 0);
+    // A block of the channel's sound for the recording file (from the channel's sound thread).
+    void offerAudio(const AudioBlock& block) { m_compressed.offerAudio(block); }
+    qint64 pictureLeadUs() const { return m_compressed.pictureLeadUs(); }
     // False when the capture's file could not be finished (the capture has stopped anyway).
     bool stopCapture();
     bool capturing() const;

@@ -23,6 +23,15 @@ using MpegPacketFn = std::function<void(int ch, const CompressedFrame& frame)>;
 using StreamDemandFn = std::function<int(int ch)>;
 // A block of sound: its bytes and their length.
 using AudioFrameFn = std::function<void(int ch, const char* data, int length)>;
+// Compressed sound (MP2 frames, one after the other; a few at a time, so the hand-over costs
+// little) with when its first sample was taken on the capture clock, in 90 kHz ticks (the
+// pictures' clock).
+struct CompressedAudio {
+    const char* data = nullptr;
+    int length = 0;
+    qint64 ticks90k = 0;
+};
+using AudioPacketFn = std::function<void(int ch, const CompressedAudio& frame)>;
 // Asked before each compressed frame: 1 lets it be made and handed on, 0 holds it back.
 using AllowFn = std::function<int(int ch)>;
 // The alarm input reached the level being watched.
@@ -46,6 +55,9 @@ struct CaptureParams {
     int captureMode = 0;
     int mpegMode = 0;
     QString path;
+    // The recording file's sound track: 0 none, 1 raw samples (PCM), 2 MP2; the channel's sound
+    // capture decides it when the capture starts.
+    int audioTrack = 0;
 };
 
 // What a channel's compressed capture has done since it started.

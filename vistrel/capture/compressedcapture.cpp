@@ -19,6 +19,8 @@ bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
     m_nextSlot = 0;
     m_encoded = 0;
     m_resumeWithKey = false;
+    m_leadSumUs = 0;
+    m_leadCount = 0;
     const VideoEncoder::Settings s = VideoEncoder::settingsFor(p, sourceFps);
     m_size = s.codecId != 0 ? s.size : QSize();
     m_note = s.codecId != 0 ? VideoEncoder::sizeNote(p.size, s.size) : QString();
@@ -30,8 +32,13 @@ bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
         m_error = m_encoder.errorString();
         return false;
     }
-    if (m_toFile && !m_file.open(p.path, m_encoder.context())) {
+    if (m_toFile && !openAudioTrack(p)) {
+        m_encoder.close();
+        return false;
+    }
+    if (m_toFile && !m_file.open(p.path, m_encoder.context(), m_track.isOpen() ? m_track.parameters() : nullptr)) {
         m_error = m_file.errorString();
+        m_track.close();
         m_encoder.close();
         return false;
     }
@@ -57,12 +64,20 @@ bool CompressedCapture::stop(Clock::time_point now)
         m_encoder.flush(rest);
         for (const EncodedFrame& f : rest)
             m_file.write(f);
+        // The sound lasts as long as the pictures: up to the end of the last frame slot.
+        finishAudioTrack(m_started ? m_start + std::chrono::microseconds(m_nextSlot * 1000000 / qMax(1, m_encoder.settings().fps)) : now);
         ok = m_file.close();
         if (!ok && m_error.isEmpty())
             m_error = m_file.errorString();
     }
     m_encoder.close();
     return ok;
+}
+
+qint64 CompressedCapture::pictureLeadUs() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_leadCount > 0 ? m_leadSumUs / m_leadCount : 0;
 }
 
 bool CompressedCapture::running() const
@@ -105,6 +120,11 @@ int CompressedCapture::slotsDue(Clock::time_point now, qint64* firstSlot)
     const qint64 slot = elapsedUs < 0 ? -1 : elapsedUs * fps / 1000000;
     if (slot < m_nextSlot)
         return 0;
+    // How far the pictures are shown ahead of when they were taken (a picture goes to the slot
+    // its time falls in, so it is shown from the slot's start): the sound follows the same way.
+    m_leadSumUs += elapsedUs - slot * 1000000 / fps;
+    ++m_leadCount;
+    m_track.setLeadUs(m_leadSumUs / m_leadCount);
     const qint64 fill = qMin<qint64>(slot - m_nextSlot, fps);
     *firstSlot = slot - fill;
     m_nextSlot = slot + 1;
@@ -133,4 +153,40 @@ bool CompressedCapture::encodeInto(const VideoFrame* picture, const VideoEncoder
         m_encoded += qint64(out.size() - before);
     }
     return true;
+}
+
+bool CompressedCapture::openAudioTrack(const CaptureParams& p)
+{
+    m_track.close();
+    if (p.audioTrack != 1 && p.audioTrack != 2)
+        return true;
+    QString error;
+    if (!m_track.open(p.audioTrack == 1 ? AudioEncoder::Pcm : AudioEncoder::Mp2, &error)) {
+        m_error = error;
+        return false;
+    }
+    return true;
+}
+
+void CompressedCapture::finishAudioTrack(Clock::time_point now)
+{
+    if (!m_track.isOpen())
+        return;
+    if (!m_track.finish(m_started ? &m_start : nullptr, now, m_file) && m_error.isEmpty())
+        m_error = m_file.errorString();
+}
+
+void CompressedCapture::keepAudioUp(Clock::time_point now)
+{
+    if (m_track.isOpen() && m_started && !m_track.keepUp(&m_start, now, m_file) && m_error.isEmpty())
+        m_error = m_file.errorString();
+}
+
+void CompressedCapture::offerAudio(const AudioBlock& block)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_running || !m_toFile || !m_track.isOpen() || !m_file.isOpen())
+        return;
+    if (!m_track.offer(block, m_started ? &m_start : nullptr, m_file) && m_error.isEmpty())
+        m_error = m_file.errorString();
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "vistrel/capture/audiotrack.h"
 #include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturetypes.h"
 #include "vistrel/capture/videoencoder.h"
@@ -34,8 +35,14 @@ public:
     // when the file could not be finished properly.
     bool stop(Clock::time_point now);
     bool running() const;
+    // A block of the channel's sound for the recording file's sound track (nothing when the
+    // file has none).
+    void offerAudio(const AudioBlock& block);
     QString errorString() const;
     RecordingStatus status() const;
+    // How far ahead of when they were taken the capture's pictures are stamped, on average
+    // (microseconds): sound stamped by when it was taken goes that much earlier to match.
+    qint64 pictureLeadUs() const;
 
     // A picture of the source came at `now` (the capture clock). When a frame is due, `demand`
     // is asked whether the callback wants frames (a StreamDemandFn answer; asked only in MPEG
@@ -53,6 +60,12 @@ public:
     int slotsDue(Clock::time_point now, qint64* firstSlot);
 
 private:
+    // Opens the sound track the parameters ask for (with the lock held).
+    bool openAudioTrack(const CaptureParams& p);
+    // Silence for a sound track that fell behind the pictures at `now` (with the lock held).
+    void keepAudioUp(Clock::time_point now);
+    // Fills the sound track up to `now` and writes its end (with the lock held).
+    void finishAudioTrack(Clock::time_point now);
     // When frame slot `slot` starts on the capture clock, in 90 kHz ticks.
     qint64 slotTicks90k(qint64 slot) const;
     // `count` frames from slot `first` on: the picture (converted once) then repeats of it; all
@@ -67,6 +80,9 @@ private:
     CaptureParams m_params;
     VideoEncoder m_encoder;
     AviWriter m_file;
+    AudioTrack m_track;
+    qint64 m_leadSumUs = 0; // how far ahead of their capture the pictures are shown, summed
+    qint64 m_leadCount = 0;
     Clock::time_point m_start{};
     bool m_started = false;
     qint64 m_nextSlot = 0;
@@ -106,10 +122,12 @@ void CompressedCapture::offer(Clock::time_point now, bool toCallback, Demand&& d
         const VideoFrame frame = picture();
         if (!encodeInto(&frame, overlay, due, first, frames))
             return;
-        if (m_toFile)
+        if (m_toFile) {
             for (const EncodedFrame& f : frames)
                 if (!m_file.write(f) && m_error.isEmpty())
                     m_error = m_file.errorString();
+            keepAudioUp(now);
+        }
         if (!callback)
             return;
     }

@@ -1,12 +1,15 @@
 #include "vistrel/capture/syntheticsource.h"
 
+#include "vistrel/capture/syntheticaudio.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QPainter>
 #include <cmath>
 
-SyntheticSource::SyntheticSource(int channel)
+SyntheticSource::SyntheticSource(int channel, std::shared_ptr<const SyntheticSound> sound)
     : m_channel(channel)
+    , m_sound(std::move(sound))
 {
     for (int k = 0; k < 5; ++k)
         m_colors[k] = PictureControl::standardValue(k);
@@ -175,6 +178,9 @@ bool SyntheticSource::nextVideoFrame(VideoFrame& frame, int timeoutMs)
     for (int row = 0; row < m_clock.size().height(); ++row)
         memcpy(bytes.data() + qsizetype(cy + row) * w * 2 + cx * 2, clockRows[0] + qsizetype(row) * clockStride[0],
                size_t(m_clock.size().width()) * 2);
+    // A mark: the picture nearest to the marked instant and those after it are white.
+    if (m_sound && m_sound->marked(now, period / 2))
+        fill(bytes, 0, 0, w, h, qRgb(235, 235, 235));
     ++m_frameNo;
     frame = VideoFrame::packed(VideoFrame::Yuyv, w, h, w * 2, bytes);
     return true;
@@ -189,5 +195,5 @@ void SyntheticSource::interrupt()
 
 std::unique_ptr<FrameSource> SyntheticBackend::open(int ch)
 {
-    return std::make_unique<SyntheticSource>(ch);
+    return std::make_unique<SyntheticSource>(ch, m_sound);
 }

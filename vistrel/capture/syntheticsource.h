@@ -3,9 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "vistrel/capture/framesource.h"
+
+class SyntheticSound;
 
 // A moving test pattern showing the channel number and the time, at the pace of the video
 // standard (PAL 704 x 576 at 25 pictures a second, NTSC 704 x 480 at 30), given out as a camera
@@ -13,7 +16,8 @@
 // the program must have a QGuiApplication.
 class SyntheticSource : public FrameSource {
 public:
-    explicit SyntheticSource(int channel);
+    // `sound`: the marks shared with the synthetic sound (a marked picture is all white).
+    explicit SyntheticSource(int channel, std::shared_ptr<const SyntheticSound> sound = nullptr);
     bool nextFrame(QImage& frame, int timeoutMs) override;
     bool nextVideoFrame(VideoFrame& frame, int timeoutMs) override;
     void interrupt() override;
@@ -29,6 +33,7 @@ private:
     void fill(QByteArray& yuyv, int x, int y, int w, int h, QRgb colour) const;
 
     const int m_channel;
+    std::shared_ptr<const SyntheticSound> m_sound;
     std::atomic<int> m_standard{0};
     int m_colors[5];
     QImage m_base;
@@ -45,7 +50,11 @@ private:
 // Four synthetic channels.
 class SyntheticBackend : public CaptureBackend {
 public:
-    explicit SyntheticBackend(int devices = 4) : m_devices(devices) {}
+    explicit SyntheticBackend(int devices = 4, std::shared_ptr<const SyntheticSound> sound = nullptr)
+        : m_devices(devices)
+        , m_sound(std::move(sound))
+    {
+    }
     QString name() const override { return QStringLiteral("synthetic"); }
     bool initialise() override { return true; }
     int deviceCount() override { return m_devices; }
@@ -53,4 +62,5 @@ public:
 
 private:
     int m_devices;
+    std::shared_ptr<const SyntheticSound> m_sound;
 };

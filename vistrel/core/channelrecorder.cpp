@@ -88,6 +88,13 @@ void ChannelRecorder::startPlainCapture(int c)
     r.captureRunning = 1;
 }
 
+void ChannelRecorder::startPlainSound(int c)
+{
+    // As at start-up: no file, the compressed sound to the network viewers (still heard when
+    // listened to).
+    m_card->startAudioCapture(c, 0, 1);
+}
+
 QString ChannelRecorder::newFileName(int c) const
 {
     return RecordClock::mediaFileName(m_folder, c, ::Clock::now());
@@ -159,13 +166,18 @@ bool ChannelRecorder::startRecording()
             continue;
         }
         m_errorShown[c] = false;
+        // The sound starts with its recording modes before the file does: the file's sound
+        // track (MP2, PCM or none) follows them.
+        const bool sound = m_card->getDeviceId(c) == DeviceWithSound;
+        if (sound)
+            m_card->startAudioCapture(c, r->audioCaptureMode, r->mpegAudioMode);
         if (!startFile(c, newFileName(c), &errors)) {
             // The channel goes on forwarding without a file.
+            if (sound)
+                startPlainSound(c);
             startPlainCapture(c);
             continue;
         }
-        if (m_card->getDeviceId(c) == DeviceWithSound)
-            m_card->startAudioCapture(c, r->audioCaptureMode, r->mpegAudioMode);
         if (CaptureParamRules::fileSwitchOn(r->fileSwitchInterval))
             m_switch[c].start(CaptureParamRules::fileSwitchMilliseconds(r->fileSwitchInterval));
         r->recordedSeconds = 0;
@@ -217,8 +229,11 @@ bool ChannelRecorder::stopRecording()
         ok = ok && stoppedOk;
     }
     for (int c = 0; c < Channels; ++c)
-        if (record(c) && record(c)->openMarker)
+        if (record(c) && record(c)->openMarker) {
+            if (m_card->getDeviceId(c) == DeviceWithSound)
+                startPlainSound(c);
             startPlainCapture(c);
+        }
     report(errors);
     return ok;
 }

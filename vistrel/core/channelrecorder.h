@@ -58,6 +58,8 @@ public:
     void applyCaptureSettings(int c);
     // Plain capture: MPEG mode 1 to "NULL.avi", frame counter 0, capture running.
     void startPlainCapture(int c);
+    // The sound of plain capture (audio mode 0, MPEG audio mode 1: to the network viewers).
+    void startPlainSound(int c);
 
     // 录像: true when at least one channel records afterwards.
     bool startRecording();

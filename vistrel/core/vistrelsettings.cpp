@@ -2,6 +2,8 @@
 
 #include "platform/base/apppaths.h"
 #include "platform/ini/inifile.h"
+#include "vistrel/capture/alsaaudio.h"
+#include "vistrel/capture/syntheticaudio.h"
 #include "vistrel/capture/syntheticsource.h"
 #include "vistrel/capture/v4l2source.h"
 
@@ -45,4 +47,31 @@ std::unique_ptr<CaptureBackend> VistrelSettings::makeBackend()
     if (synthetic())
         return std::make_unique<SyntheticBackend>(4);
     return std::make_unique<V4l2Backend>(devicePaths());
+}
+
+std::unique_ptr<AudioBackend> VistrelSettings::makeAudioBackend()
+{
+    const TIniFile ini(fileName());
+    const QString kind = ini.ReadString(QStringLiteral("Capture"), QStringLiteral("Sound"),
+                                        synthetic() ? QStringLiteral("synthetic") : QStringLiteral("device"))
+                             .trimmed()
+                             .toLower();
+    if (kind == QLatin1String("none"))
+        return nullptr;
+    if (kind == QLatin1String("synthetic"))
+        return std::make_unique<SyntheticAudioBackend>();
+    QStringList devices;
+    for (int c = 0; c < 4; ++c)
+        devices << ini.ReadString(QStringLiteral("Capture"), QStringLiteral("SoundDevice%1").arg(c), QString()).trimmed();
+    QStringList video = devicePaths();
+    for (int c = 0; c < video.size(); ++c)
+        if (video[c].isEmpty())
+            video[c] = QStringLiteral("/dev/video%1").arg(c);
+    return std::make_unique<AlsaAudioBackend>(devices, video);
+}
+
+QString VistrelSettings::soundOutput()
+{
+    const QString device = TIniFile(fileName()).ReadString(QStringLiteral("Capture"), QStringLiteral("SoundOutput"), QString()).trimmed();
+    return device.isEmpty() ? QStringLiteral("default") : device;
 }

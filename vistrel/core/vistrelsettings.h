@@ -3,12 +3,18 @@
 #include <QStringList>
 #include <memory>
 
+class AudioBackend;
 class CaptureBackend;
 
 // Vistrel.ini beside the program (every key optional):
 //   [Capture]
 //   Source=device       video devices (default); "synthetic" shows a moving test pattern
 //   Device0=/dev/video0 the device of channel 0 (likewise Device1..Device3; default /dev/video<c>)
+//   Sound=device        the channels' sound: "device" (ALSA; the default unless Source=synthetic),
+//                       "synthetic" (a tone per channel; the default with Source=synthetic), "none"
+//   SoundDevice0=hw:1   the ALSA capture device of channel 0 (likewise 1..3); "none" for no sound;
+//                       default: the sound card on the same PCI or USB device as the video device
+//   SoundOutput=default the ALSA device the channel listened to plays on
 //   [Settings]
 //   DebugTrace=1        0 turns the trace log off
 //   TransmitPort=7000   the TCP port of the network forwarding
@@ -22,4 +28,7 @@ bool debugTrace();
 quint16 transmitPort();
 // The capture backend the settings ask for.
 std::unique_ptr<CaptureBackend> makeBackend();
+// The sound backend the settings ask for (null for Sound=none).
+std::unique_ptr<AudioBackend> makeAudioBackend();
+QString soundOutput();
 }

@@ -58,16 +58,46 @@ void ForwardHub::unsubscribeAll()
     m_subs.clear();
 }
 
+bool ForwardHub::hasAudio(int channel) const
+{
+    return channel >= 0 && channel < MaxChannels && m_audio[channel].load(std::memory_order_relaxed);
+}
+
+void ForwardHub::setAudio(int channel, bool on)
+{
+    if (channel >= 0 && channel < MaxChannels)
+        m_audio[channel].store(on, std::memory_order_relaxed);
+}
+
+bool ForwardHub::watched(int channel) const
+{
+    return channel >= 0 && channel < MaxChannels && m_watched[channel].load(std::memory_order_relaxed) > 0;
+}
+
+bool ForwardHub::publishAudio(int channel, const char* data, int length, qint64 ticks90k)
+{
+    if (channel < 0 || channel >= MaxChannels || !data || length <= 0)
+        return false;
+    m_audio[channel].store(true, std::memory_order_relaxed);
+    return publishFrame(channel, data, length, false, ticks90k, true);
+}
+
 bool ForwardHub::publish(int channel, const char* data, int length, bool key, qint64 ticks90k)
 {
     if (channel < 0 || channel >= MaxChannels || !data || length <= 0)
         return false;
+    return publishFrame(channel, data, length, key, ticks90k, false);
+}
+
+bool ForwardHub::publishFrame(int channel, const char* data, int length, bool key, qint64 ticks90k, bool audio)
+{
     if (m_watched[channel].load(std::memory_order_relaxed) == 0)
         return false; // nobody watches: no copy, no lock
     auto frame = std::make_shared<ForwardFrame>();
     frame->data = QByteArray(data, length);
     frame->key = key;
     frame->ticks90k = ticks90k;
+    frame->audio = audio;
     std::lock_guard<std::mutex> g(m_lock);
     bool any = false;
     for (const Subscription& s : m_subs)

@@ -39,12 +39,21 @@ public:
     // Hands a frame to every viewer of the channel; false when nobody watches it. `ticks90k`:
     // when the frame was taken, in 90 kHz ticks of the capture clock.
     bool publish(int channel, const char* data, int length, bool key, qint64 ticks90k);
+    // The same for a compressed sound frame (MP2); marks the channel as one with sound.
+    bool publishAudio(int channel, const char* data, int length, qint64 ticks90k);
+    // Whether the channel has sound (declared, or sound frames came): its streams then carry a
+    // sound track.
+    bool hasAudio(int channel) const;
+    void setAudio(int channel, bool on);
+    // Whether anybody watches the channel (asking changes nothing).
+    bool watched(int channel) const;
     // What the capture of a channel is asked to make: 0 nothing (nobody watches), 1 frames,
     // 2 frames starting with a key frame (a viewer joined since the last question).
     int demand(int channel);
     QVector<Viewer> viewers() const;
 
 private:
+    bool publishFrame(int channel, const char* data, int length, bool key, qint64 ticks90k, bool audio);
     struct Subscription {
         int channel;
         quint16 peerPort;
@@ -54,6 +63,7 @@ private:
     std::vector<Subscription> m_subs;
     std::atomic<int> m_watched[MaxChannels] = {};
     std::atomic<bool> m_keyWanted[MaxChannels] = {};
+    std::atomic<bool> m_audio[MaxChannels] = {};
     std::mutex m_notifierLock;
     RequestFn m_notifier;
 };

@@ -134,7 +134,7 @@ void ForwardServer::startStream(Viewer* v, int channel, int requestType, const Q
     const int codec = codecOf(values[2]);
     QString error;
     auto muxer = std::make_unique<TsMuxer>();
-    if (codec == AV_CODEC_ID_NONE || values[0] <= 0 || values[1] <= 0 || !muxer->open(values[0], values[1], codec, &error))
+    if (codec == AV_CODEC_ID_NONE || values[0] <= 0 || values[1] <= 0 || !muxer->open(values[0], values[1], codec, &error, m_hub->hasAudio(channel)))
         return refuse(v, 503, "Service Unavailable");
     v->muxer = std::move(muxer);
     v->queue = std::make_shared<FrameQueue>(kQueueFrames, kQueueBytes);

@@ -10,6 +10,13 @@ void FrameQueue::push(const std::shared_ptr<const ForwardFrame>& frame)
 {
     std::lock_guard<std::mutex> g(m_lock);
     const qint64 size = frame->data.size();
+    if (frame->audio) {
+        if (m_started && !m_waitingForKey && int(m_frames.size()) < m_maxFrames && m_bytes + size <= m_maxBytes) {
+            m_frames.push_back(frame);
+            m_bytes += size;
+        }
+        return;
+    }
     if (!m_started && !frame->key)
         return; // a viewer starts at a key frame
     m_started = true;

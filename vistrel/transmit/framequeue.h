@@ -11,11 +11,13 @@ struct ForwardFrame {
     QByteArray data;
     bool key = false;
     qint64 ticks90k = 0;
+    bool audio = false; // a compressed sound frame (MP2), not a picture
 };
 
 // The frames waiting for one viewer. A viewer starts at a key frame. When the viewer falls so
 // far behind that the queue is full, the queue is emptied and frames are skipped up to the next
-// key frame, so the capture that pushes never waits for a viewer.
+// key frame, so the capture that pushes never waits for a viewer. Sound frames go with the
+// pictures: from the viewer's first key frame on, and left out while the pictures are skipped.
 class FrameQueue {
 public:
     FrameQueue(int maxFrames, qint64 maxBytes);

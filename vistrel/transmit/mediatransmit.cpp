@@ -107,6 +107,17 @@ void MediaTransmit::writeVideo(int ch, const char* data, int length, int keyFram
         QMetaObject::invokeMethod(m_server, [s = m_server] { s->drain(); }, Qt::QueuedConnection);
 }
 
-void MediaTransmit::writeAudio(int, const char*, int)
+void MediaTransmit::writeAudio(int ch, const char* data, int length)
 {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    writeAudio(ch, data, length, std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 9 / 100);
+}
+
+void MediaTransmit::writeAudio(int ch, const char* data, int length, qint64 ticks90k)
+{
+    if (!m_hub.publishAudio(ch, data, length, ticks90k))
+        return;
+    std::lock_guard<std::mutex> g(m_serverLock);
+    if (m_server && !m_server->drainPosted.exchange(true))
+        QMetaObject::invokeMethod(m_server, [s = m_server] { s->drain(); }, Qt::QueuedConnection);
 }

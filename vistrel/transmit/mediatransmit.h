@@ -68,7 +68,16 @@ public:
     int streamDemand(int ch) { return m_hub.demand(ch); }
     // Video frames handed over since construction (watched or not).
     qint64 videoFramesOffered() const { return m_videoFrames.load(std::memory_order_relaxed); }
-    // Sound is not forwarded: the channels here have none.
+    // Whether channel `ch` has sound: its viewers' streams then carry a sound track from the
+    // start (the sound is compressed only while somebody watches, so it cannot tell by itself).
+    void setChannelAudio(int ch, bool on) { m_hub.setAudio(ch, on); }
+    // Whether anybody watches channel `ch` (asking changes nothing): the sound is compressed
+    // for the network only then.
+    bool watched(int ch) const { return m_hub.watched(ch); }
+    // A compressed sound frame (MP2) of channel `ch`, handed over unchanged; `ticks90k` as for
+    // the pictures (without it, the time of the hand-over). Its viewers' streams carry it from
+    // their first key frame on.
+    void writeAudio(int ch, const char* data, int length, qint64 ticks90k);
     void writeAudio(int ch, const char* data, int length);
 
     // The viewers being sent a stream, with what they were sent and what they missed.

@@ -58,7 +58,14 @@ void CCaptureApp::InitInstance()
     }
     if (m_quit)
         return;
-    m_card = std::make_unique<CaptureCard>(m_options.backend ? m_options.backend() : VistrelSettings::makeBackend());
+    std::unique_ptr<AudioBackend> sound;
+    if (m_options.audioBackend)
+        sound = m_options.audioBackend();
+    else if (!m_options.backend)
+        sound = VistrelSettings::makeAudioBackend();
+    m_card = std::make_unique<CaptureCard>(m_options.backend ? m_options.backend() : VistrelSettings::makeBackend(),
+                                           std::move(sound));
+    m_card->setAudioOutputDevice(m_options.audioOutput.isEmpty() ? VistrelSettings::soundOutput() : m_options.audioOutput);
     m_dlg = std::make_unique<CCaptureMainDlg>(&m_connection, m_card.get(), m_options.transmitPort);
     m_dlg->OnInitDialog();
     if (m_quit)

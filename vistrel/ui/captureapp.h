@@ -5,6 +5,7 @@
 
 #include "platform/db/dbconnection.h"
 
+class AudioBackend;
 class CaptureBackend;
 class CaptureCard;
 class CCaptureMainDlg;
@@ -16,6 +17,10 @@ public:
     struct Options {
         // The capture hardware (default: as Vistrel.ini says).
         std::function<std::unique_ptr<CaptureBackend>()> backend;
+        // The channels' sound (default: as Vistrel.ini says when the capture hardware is too,
+        // none when `backend` is given) and the output the listened channel plays on.
+        std::function<std::unique_ptr<AudioBackend>()> audioBackend;
+        QString audioOutput;
         // The forwarding layer's port (0: any free port, for tests). The program's own options
         // (default constructor) take it from Vistrel.ini, [Settings] TransmitPort.
         quint16 transmitPort = 7000;

@@ -15,7 +15,9 @@
 #include "vistrel/core/ticketsnapshots.h"
 #include "vistrel/core/tracelog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -156,7 +158,20 @@ bool CCaptureMainDlg::OnInitDialog()
         m_startupProblems << QStringLiteral("网传动态库初始化失败！端口 %1 无法使用（%2），网络转发已关闭，拍照照常进行。")
                                  .arg(QString::number(m_transmitPort), reason);
     }
-    // 16. Sound.
+    // 16. Sound. What happens to it (a channel without a sound device, an overrun, a device
+    // gone) is said in the trace log once per event; an output that cannot be used also here.
+    QPointer<CCaptureMainDlg> self(this);
+    m_card->setAudioEvents([self](int c, const QString& text) {
+        if (c < 0) {
+            WriteDebugTrace(text);
+            QMetaObject::invokeMethod(qApp, [self, text] {
+                if (self)
+                    self->showNotice(QStringLiteral("监听无法使用：%1\n捕获、录像和网络转发照常进行。").arg(text));
+            }, Qt::QueuedConnection);
+            return;
+        }
+        WriteDebugTrace(QStringLiteral("channel %1: %2").arg(c + 1).arg(text));
+    });
     m_card->initAudDev(32000);
     for (int c = 0; c < Channels; ++c)
         m_card->startAudioCapture(c, 0, 1);
@@ -199,10 +214,13 @@ void CCaptureMainDlg::registerFrameFunctions(int c)
     // Without a recording file a channel is compressed only while someone watches it.
     m_card->regVidStreamDemand(c, [r, tx](int ch) { return r->forwarding() ? tx->streamDemand(ch) : 0; });
     m_card->regAudCapCallBack(c, [](int, const char*, int) {});
-    m_card->regAudMpegCallBack(c, [r, tx](int ch, const char* data, int length) {
+    m_card->regAudMpegPacketCallBack(c, [r, tx](int ch, const CompressedAudio& f) {
         if (r->forwarding())
-            tx->writeAudio(ch, data, length);
+            tx->writeAudio(ch, f.data, f.length, f.ticks90k);
     });
+    // The sound is compressed for the network only while someone watches the channel.
+    tx->setChannelAudio(c, m_card->getDeviceId(c) == CaptureCard::DeviceWithSound);
+    m_card->regAudStreamDemand(c, [r, tx](int ch) { return r->forwarding() && tx->watched(ch) ? 1 : 0; });
     ChannelRecorder* recorder = m_recorder.get();
     m_card->enableVidMpegProcess(c, [recorder](int) { return recorder->allowCompressed(); });
     m_card->enableAudMpegProcess(c, [](int) { return 1; });

@@ -127,3 +127,95 @@ QList<QImage> AvProbe::decodeMpeg4Pictures(const QList<QByteArray>& frames)
     avcodec_free_context(&ctx);
     return pictures;
 }
+
+namespace {
+QByteArray run(const QString& program, const QStringList& args, QString* error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+}
+
+AvProbe::Media AvProbe::media(const QString& path, int fps)
+{
+    Media m;
+    m.fps = fps;
+    const QByteArray json = run(QStringLiteral("ffprobe"),
+                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                 QStringLiteral("stream=codec_type,codec_name,sample_rate,channels,start_time"), QStringLiteral("-of"),
+                                 QStringLiteral("json"), path},
+                                &m.error);
+    if (!m.error.isEmpty())
+        return m;
+    bool videoSeen = false;
+    for (const QJsonValue& v : QJsonDocument::fromJson(json).object().value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject st = v.toObject();
+        const double start = st.value(QStringLiteral("start_time")).toString().toDouble();
+        const QString type = st.value(QStringLiteral("codec_type")).toString();
+        if (type == QLatin1String("video") && !videoSeen)
+            m.videoStart = start;
+        videoSeen = videoSeen || type == QLatin1String("video");
+        if (type == QLatin1String("audio") && m.audio.isEmpty())
+            m.audioStart = start;
+        if (type == QLatin1String("audio"))
+            m.audio << AudioStream{st.value(QStringLiteral("codec_name")).toString(),
+                                   st.value(QStringLiteral("sample_rate")).toString().toInt(),
+                                   st.value(QStringLiteral("channels")).toInt()};
+    }
+    if (!m.audio.isEmpty()) {
+        const QByteArray pcm = run(QStringLiteral("ffmpeg"),
+                                   {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                    QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"), QStringLiteral("1"),
+                                    QStringLiteral("-ar"), QStringLiteral("32000"), QStringLiteral("-f"), QStringLiteral("s16le"),
+                                    QStringLiteral("-")},
+                                   &m.error);
+        m.samples.resize(pcm.size() / 2);
+        memcpy(m.samples.data(), pcm.constData(), size_t(m.samples.size()) * 2);
+    }
+    const QByteArray luma = run(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                 QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-fps_mode"), QStringLiteral("cfr"),
+                                 QStringLiteral("-r"), QString::number(fps), QStringLiteral("-vf"),
+                                 QStringLiteral("scale=8:8,format=gray"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                                 QStringLiteral("-")},
+                                &m.error);
+    for (qsizetype at = 0; at + 64 <= luma.size(); at += 64) {
+        int sum = 0;
+        for (int i = 0; i < 64; ++i)
+            sum += uchar(luma[at + i]);
+        m.brightness << sum / 64;
+    }
+    return m;
+}
+
+int AvProbe::Media::firstLoudSample(int level) const
+{
+    for (int i = 0; i < samples.size(); ++i)
+        if (qAbs(int(samples[i])) >= level)
+            return i;
+    return -1;
+}
+
+int AvProbe::Media::firstBrightFrame(int luma) const
+{
+    for (int i = 0; i < brightness.size(); ++i)
+        if (brightness[i] >= luma)
+            return i;
+    return -1;
+}
+
+double AvProbe::Media::toneHz(int from, int to) const
+{
+    from = qBound(0, from, int(samples.size()));
+    to = qBound(from, to, int(samples.size()));
+    int crossings = 0;
+    for (int i = from + 1; i < to; ++i)
+        if ((samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    return to > from ? crossings / 2.0 * 32000.0 / (to - from) : 0;
+}

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 // Reading back what the capture and forwarding layers produce, with FFmpeg's own tools.
 namespace AvProbe {
@@ -25,6 +26,32 @@ Stream probe(const QString& path, int packets = 0);
 int decodedPictures(const QString& path);
 // What `ffmpeg -v error` says while it decodes the whole file (empty when it decodes cleanly).
 QString decodeErrors(const QString& path);
+// The sound and pictures of a file (or stream) as FFmpeg reads them back: its audio streams,
+// the sound decoded (mono, 16-bit, 32000 a second) and the pictures' mean brightness, one
+// value per frame at `fps` (a constant rate, so frame n lies at n / fps seconds).
+struct AudioStream {
+    QString codec;
+    int sampleRate = 0;
+    int channels = 0;
+};
+struct Media {
+    QString error;
+    QList<AudioStream> audio;
+    QVector<qint16> samples;      // the first audio stream, decoded
+    QVector<int> brightness;      // the first video stream: mean luma (0..255) per frame
+    int fps = 0;
+    double audioStart = 0;        // when the first audio and video streams start (seconds)
+    double videoStart = 0;
+    double audioSeconds() const { return samples.size() / 32000.0; }
+    double videoSeconds() const { return fps > 0 ? double(brightness.size()) / fps : 0; }
+    // The first sample whose magnitude reaches `level` (-1: none), and the first frame at least
+    // as bright as `luma`.
+    int firstLoudSample(int level) const;
+    int firstBrightFrame(int luma) const;
+    // The tone's frequency between two samples, from its zero crossings.
+    double toneHz(int from, int to) const;
+};
+Media media(const QString& path, int fps);
 // Decodes MPEG-4 (ISO 14496-2) frames with libavcodec; the size of each decoded picture.
 QList<QSize> decodeMpeg4(const QList<QByteArray>& frames);
 // The same, the decoded pictures as RGB.

@@ -1,5 +1,6 @@
-// Vistrel.ini: the forwarding port.
+// Vistrel.ini: the forwarding port and the channels' sound.
 #include "tests/testkit/station.h"
+#include "vistrel/capture/audiosource.h"
 #include "vistrel/core/vistrelsettings.h"
 
 #include <QtTest>
@@ -9,6 +10,8 @@ class TstVistrelSettings : public QObject {
 private slots:
     void transmitPort_data();
     void transmitPort();
+    void sound_data();
+    void sound();
 };
 
 void TstVistrelSettings::transmitPort_data()
@@ -35,6 +38,32 @@ void TstVistrelSettings::transmitPort()
     if (!file.isNull())
         st.writeText(QStringLiteral("Vistrel.ini"), file);
     QCOMPARE(int(VistrelSettings::transmitPort()), port);
+}
+
+void TstVistrelSettings::sound_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("backend"); // empty: no sound
+    QTest::addColumn<QString>("output");
+    QTest::newRow("no file: the devices") << QString() << "alsa" << "default";
+    QTest::newRow("synthetic pictures: test tones") << "[Capture]\r\nSource=synthetic\r\n" << "synthetic" << "default";
+    QTest::newRow("synthetic pictures, sound from devices") << "[Capture]\r\nSource=synthetic\r\nSound=device\r\n" << "alsa"
+                                                            << "default";
+    QTest::newRow("no sound") << "[Capture]\r\nSound=None\r\n" << "" << "default";
+    QTest::newRow("output set") << "[Capture]\r\nSoundOutput= plughw:2 \r\n" << "alsa" << "plughw:2";
+}
+
+void TstVistrelSettings::sound()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, backend);
+    QFETCH(QString, output);
+    TestStation st;
+    if (!file.isNull())
+        st.writeText(QStringLiteral("Vistrel.ini"), file);
+    const std::unique_ptr<AudioBackend> b = VistrelSettings::makeAudioBackend();
+    QCOMPARE(b ? b->name() : QString(), backend);
+    QCOMPARE(VistrelSettings::soundOutput(), output);
 }
 
 QTEST_GUILESS_MAIN(TstVistrelSettings)

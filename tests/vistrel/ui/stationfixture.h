@@ -5,6 +5,7 @@
 #include "tests/testkit/testdb.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/scriptedsource.h"
+#include "vistrel/capture/syntheticaudio.h"
 #include "vistrel/ui/captureapp.h"
 #include "vistrel/ui/capturemaindlg.h"
 #include "vistrel/core/channelrecorder.h"
@@ -42,6 +43,10 @@ struct Station {
     std::shared_ptr<ScriptedCard> card = ScriptedCard::create();
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<CCaptureApp> app;
+    // The channels' sound: none unless set (then each channel has its synthetic tone), and the
+    // ALSA output the channel listened to plays on.
+    std::shared_ptr<SyntheticSound> sound;
+    QString soundOutput = QStringLiteral("null");
 
     explicit Station(bool withDatabase = true)
     {
@@ -68,6 +73,10 @@ struct Station {
         auto c = card;
         o.backend = [c] { return c->backend(); };
         o.transmitPort = port;
+        if (auto snd = sound) {
+            o.audioBackend = [snd] { return std::make_unique<SyntheticAudioBackend>(snd); };
+            o.audioOutput = soundOutput;
+        }
         app = std::make_unique<CCaptureApp>(o);
         app->InitInstance();
         waitForPictures();

@@ -1,0 +1,155 @@
+// What sound costs: four synthetic channels at 25 pictures a second, each recorded to an AVI
+// file and forwarded to one network viewer, with their sound (MP2 into the file and into the
+// stream) against the same without sound. The rounds alternate (without, with, without, ...);
+// each pair gives the ratio of the process's processor time, and the median ratio with its
+// spread is printed. Goal: at most 1.1.
+//   bench_vistrel_sound [pairs] [seconds per round]
+#include "vistrel/capture/capturecard.h"
+#include "vistrel/capture/syntheticaudio.h"
+#include "vistrel/capture/syntheticsource.h"
+#include "vistrel/transmit/mediatransmit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int Channels = 4;
+
+double processCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The processor seconds of this process's threads whose name starts with `prefix` (/proc).
+double threadsCpu(const QString& prefix)
+{
+    double total = 0;
+    const long hz = sysconf(_SC_CLK_TCK);
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || !QString::fromLatin1(comm.readAll()).startsWith(prefix))
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
+        total += double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(hz);
+    }
+    return total;
+}
+
+// One round: the four channels record and are watched for `seconds`; the processor seconds the
+// station used (the viewers, read on this thread, stand for other computers: their reading is
+// left out).
+double round(bool sound, int seconds, const QString& folder, qint64* bytes, double* soundThreads)
+{
+    MediaTransmit tx(0);
+    if (!tx.loadLibrary())
+        qFatal("cannot listen: %s", qPrintable(tx.errorString()));
+    tx.regNotifier([](quintptr, int, int channel, int, const char*, int, char* format, int* formatLength) -> uint8_t {
+        if (channel < 0 || channel >= Channels)
+            return 2;
+        const int32_t values[3] = {352, 288, 1};
+        std::memcpy(format, values, sizeof values);
+        *formatLength = 12;
+        return 0;
+    });
+    auto marks = std::make_shared<SyntheticSound>();
+    CaptureCard card(std::make_unique<SyntheticBackend>(Channels, marks),
+                     sound ? std::make_unique<SyntheticAudioBackend>(marks) : nullptr);
+    card.initSdk(CaptureCard::Vga);
+    for (int c = 0; c < Channels; ++c) {
+        card.openDevice(c);
+        card.regVidMpegPacketCallBack(c, [&tx](int ch, const CompressedFrame& f) { tx.writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k); });
+        card.regVidStreamDemand(c, [&tx](int ch) { return tx.streamDemand(ch); });
+        card.regAudMpegPacketCallBack(c, [&tx](int ch, const CompressedAudio& f) { tx.writeAudio(ch, f.data, f.length, f.ticks90k); });
+        card.regAudStreamDemand(c, [&tx](int ch) { return tx.watched(ch) ? 1 : 0; });
+        tx.setChannelAudio(c, card.getDeviceId(c) == CaptureCard::DeviceWithSound);
+        card.setVidCapSize(c, 352, 288);
+        card.setVidCapFrameRate(c, 25, 0);
+        card.setBitRate(c, 512);
+    }
+    card.initAudDev(32000); // nobody listens: the output is not opened
+    std::vector<std::unique_ptr<QTcpSocket>> viewers;
+    for (int c = 0; c < Channels; ++c) {
+        auto v = std::make_unique<QTcpSocket>();
+        v->connectToHost(QHostAddress::LocalHost, tx.port());
+        v->waitForConnected(5000);
+        v->write(QStringLiteral("GET /channel/%1 HTTP/1.1\r\n\r\n").arg(c + 1).toLatin1());
+        viewers.push_back(std::move(v));
+    }
+    const double before = processCpu(), viewersBefore = threadCpu();
+    for (int c = 0; c < Channels; ++c) {
+        if (sound)
+            card.startAudioCapture(c, 2, 2); // MP2 into the file and to the viewers
+        card.startVideoCapture(c, 2, 2, QStringLiteral("%1/%2_%3.avi").arg(folder).arg(c).arg(sound ? "sound" : "mute"));
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000) {
+        for (auto& v : viewers) {
+            v->waitForReadyRead(5);
+            *bytes += v->readAll().size();
+        }
+    }
+    *soundThreads = threadsCpu(QStringLiteral("sound"));
+    for (int c = 0; c < Channels; ++c) {
+        card.stopVideoCapture(c);
+        card.stopAudioCapture(c);
+    }
+    const double used = (processCpu() - before) - (threadCpu() - viewersBefore);
+    card.uninitSdk();
+    tx.freeLibrary();
+    return used;
+}
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    const int pairs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+    const int seconds = argc > 2 ? qMax(1, atoi(argv[2])) : 5;
+    QTemporaryDir dir;
+    std::vector<double> ratios;
+    printf("4 channels 352 x 288 at 25/s, recorded and watched, %d s a round\n", seconds);
+    for (int p = 0; p < pairs; ++p) {
+        qint64 mutedBytes = 0, soundBytes = 0;
+        double none = 0, soundThreads = 0;
+        const double without = round(false, seconds, dir.path(), &mutedBytes, &none);
+        const double with = round(true, seconds, dir.path(), &soundBytes, &soundThreads);
+        ratios.push_back(with / without);
+        printf("pair %d: without sound %.3f s cpu (%lld bytes sent), with sound %.3f s cpu (%lld bytes sent; the sound "
+               "threads %.3f s), ratio %.3f\n",
+               p + 1, without, (long long)mutedBytes, with, (long long)soundBytes, soundThreads, with / without);
+        fflush(stdout);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
+                                            : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    printf("with / without sound: median %.3f (from %.3f to %.3f over %zu pairs); goal at most 1.1: %s\n", median,
+           ratios.front(), ratios.back(), ratios.size(), median <= 1.1 ? "met" : "NOT met");
+    return 0;
+}
