@@ -4,6 +4,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
+#include "platform/report/forms/dialogform.h"
 #include "platform/ui/named.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
@@ -53,10 +54,13 @@ QSpinBox* TPeriodReportDialog::addYear()
 void TPeriodReportDialog::RunPeriodReport()
 {
     // a report over years may take the server long: the operator watches it and may cancel
+    QVariantMap variables{{ReportPeriodVariable(), periodText()}};
+    if (!DialogForm::askFromFile(ReportTemplateFile, &variables, this))
+        return;
     const QString statement = PeriodReportStatement(ReportSql, periodCondition());
     if (!LongWork::open(DM->adqreport, QStringLiteral("正在统计报表数据"), ReportScratchSelect(ReportFieldList),
-                        [&statement](DbConnection& c) { FillReportScratch(c, ReportFieldList, statement); }))
+                        [&statement, &variables](DbConnection& c) { FillReportScratch(c, ReportFieldList, statement, variables); }))
         return;
-    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this, {{ReportPeriodVariable(), periodText()}}))
+    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this, variables))
         accept();
 }
