@@ -1,9 +1,9 @@
 // The report windows, offscreen: the designer adds a field object, moves it with the mouse and
 // the keys, edits it and saves, and the saved file holds it at its place; unsaved changes are
 // asked about; the preview pages through a report, zooms, saves and prints PDF pages, exports
-// the rows it is given as text and CSV, and prepares again after a page setup. A report's
-// dialog page asks its values before the run (they become the report's variables), says once
-// when it is damaged, and is edited in the designer.
+// them as pictures and a web page, exports the rows it is given as text and CSV, and prepares
+// again after a page setup. A report's dialog page asks its values before the run (they become
+// the report's variables), says once when it is damaged, and is edited in the designer.
 #include "tests/platform/report/reportfixture.h"
 
 #include "platform/report/forms/designcanvas.h"
@@ -301,6 +301,21 @@ void TstReportForms::previewPages()
     QVERIFY(!preview.exportXlsx(dir.filePath(QStringLiteral("no/a.xlsx"))));
     VERIFY_BOXES(boxes);
     QVERIFY(!preview.findChild<QToolButton*>("btnPageSetup")->isEnabled());
+
+    // pictures, one per page, and a web page; a folder that is not there is said
+    QVERIFY(preview.findChild<QToolButton*>("btnPictures")->isVisible());
+    QVERIFY(preview.findChild<QToolButton*>("btnHtml")->isVisible());
+    QVERIFY(preview.exportPictures(dir.filePath(QStringLiteral("p.jpg")), PageExporter::PictureFormat::Jpeg));
+    QVERIFY(QImage(dir.filePath(QStringLiteral("p_%1.jpg").arg(pages))).width() > 0);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("p_%1.jpg").arg(pages + 1))));
+    QVERIFY(preview.exportHtml(dir.filePath(QStringLiteral("p.html"))));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("p.html"))).size() > 0);
+    ScriptedBoxes failing;
+    failing.expectPrefix(QStringLiteral("无法写入文件 ") + dir.filePath(QStringLiteral("no/p_1.png")));
+    failing.expectPrefix(QStringLiteral("无法写入文件 ") + dir.filePath(QStringLiteral("no/p.html")));
+    QVERIFY(!preview.exportPictures(dir.filePath(QStringLiteral("no/p.png")), PageExporter::PictureFormat::Png));
+    QVERIFY(!preview.exportHtml(dir.filePath(QStringLiteral("no/p.html"))));
+    VERIFY_BOXES(failing);
 }
 
 // The print forms' preview writes the rows it prints as text and CSV through the grids' export;

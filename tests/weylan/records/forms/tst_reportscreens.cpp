@@ -63,6 +63,7 @@ private slots:
     void designOpensTheTemplateWithTheStatementsFields();
     void dialogPageValuesAreBound();
     void dialogPageCancelStopsTheRun();
+    void conditionDialogBindsTheDialogPage();
 
 private:
     void ticket(const QString& no, const QString& date, const QString& time, const QString& goods, double gross,
@@ -125,16 +126,14 @@ private:
             out << d.fieldByName(QString::fromUtf8(field)).asString();
         return out;
     }
-    // The month report asking for its goods on a dialog page: its statement reads :hm.
-    void monthReportWithDialogPage()
+    // The report `name` with the statement `sql` (reading :hm) asking for its goods on a dialog
+    // page.
+    void reportWithDialogPage(const QString& name, const QString& sql)
     {
         QString error;
-        QVERIFY2(fx->db.exec(QStringLiteral("update JL_BBGL set bbsql='select count(车号) as 车数,sum(毛重) as 毛重,"
-                                            "sum(皮重) as 皮重,sum(净重) as 净重,品名 from dict_czjl where 品名=:hm "
-                                            "group by 品名' where bbmc='称重月报表'"),
-                             &error),
+        QVERIFY2(fx->db.exec(QStringLiteral("update JL_BBGL set bbsql='%1' where bbmc='%2'").arg(sql, name), &error),
                  qPrintable(error));
-        useDefinition(QStringLiteral("称重月报表"));
+        useDefinition(name);
         Report::Template t;
         QVERIFY2(ReportEngine::loadTemplate(ReportTemplateFile, &t, &error), qPrintable(error));
         t.dialog.caption = QStringLiteral("月报表条件");
@@ -618,6 +617,11 @@ void TstReportScreens::pickerFillsTheRow()
     VERIFY_BOXES(boxes);
 }
 
+namespace {
+const QString kMonthByGoods = QStringLiteral("select count(车号) as 车数,sum(毛重) as 毛重,sum(皮重) as 皮重,sum(净重) as 净重,"
+                                             "品名 from dict_czjl where 品名=:hm group by 品名");
+}
+
 // The values entered on a report's dialog page reach its statement bound: a quote and a
 // semicolon in the edit are ordinary characters of the goods name looked for.
 void TstReportScreens::dialogPageValuesAreBound()
@@ -630,7 +634,7 @@ void TstReportScreens::dialogPageValuesAreBound()
     goods.setSql(QStringLiteral("update DICT_CZJL set 品名=? where 磅单号 in ('D1','D2')"));
     goods.addParam(nasty);
     QCOMPARE(goods.execSql(), 2);
-    monthReportWithDialogPage();
+    reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
     ScriptedBoxes boxes;
     QStringList printed;
     ScriptedScreens screens;
@@ -670,7 +674,7 @@ void TstReportScreens::dialogPageValuesAreBound()
 void TstReportScreens::dialogPageCancelStopsTheRun()
 {
     ticket("D1", "2024-05-03", "08:00:00", "煤", 3000, 1000);
-    monthReportWithDialogPage();
+    reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
     DM->adqreport.close();
     ScriptedBoxes boxes;
     ScriptedScreens screens;
@@ -686,6 +690,36 @@ void TstReportScreens::dialogPageCancelStopsTheRun()
     QVERIFY(screens.unexpected().isEmpty());
     QVERIFY(!DM->adqreport.active());
     QVERIFY(dlg.result() != int(QDialog::Accepted));
+}
+
+// The condition dialog's report reads the dialog page's values too, beside its own conditions.
+void TstReportScreens::conditionDialogBindsTheDialogPage()
+{
+    const QString nasty = QStringLiteral("沙\"'; --");
+    ticket("C1", "2024-05-10", "08:00:00", "煤", 3000, 1000);
+    ticket("C2", "2024-05-10", "09:00:00", "煤", 2000, 1000);
+    ticket("C3", "2024-05-09", "09:00:00", "煤", 2000, 1000);
+    Dataset goods(&DM->mainConnect, QStringLiteral("goods"));
+    goods.setSql(QStringLiteral("update DICT_CZJL set 品名=? where 磅单号 in ('C2','C3')"));
+    goods.addParam(nasty);
+    QCOMPARE(goods.execSql(), 2);
+    reportWithDialogPage(QStringLiteral("磅单明细查询"),
+                         QStringLiteral("select 车号,毛重,皮重,净重,品名,称重时间2,磅单号,供货单位 from dict_czjl where 品名=:hm"));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([&](QDialog& w) {
+        auto* form = qobject_cast<DialogForm*>(&w);
+        QVERIFY(form);
+        Retype(qobject_cast<QLineEdit*>(form->control(QStringLiteral("hm"))), nasty);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    screens.then([](QDialog& w) { QVERIFY(qobject_cast<PreviewWindow*>(&w)); });
+    Tfmzhacx_fz dlg;
+    QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 2);
+    // today's tickets of those goods: the dialog's value and the dialog's own date condition
+    QCOMPARE(column(DM->ADOQuery_cx, "磅单号"), QStringList{"C2"});
 }
 
 QTEST_MAIN(TstReportScreens)
