@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace Report {
 
@@ -214,13 +215,20 @@ QStringList statementPlaceholders(const QString& sql)
     return out;
 }
 
-QString placeholdersAsNull(const QString& sql)
+
+QString missingStatementValues(const QString& sql, const QVariantMap& values)
 {
-    QString out = sql;
-    const auto spans = placeholderSpans(sql);
-    for (auto it = spans.crbegin(); it != spans.crend(); ++it)
-        out.replace(it->first, it->second, QStringLiteral("null"));
-    return out;
+    const auto bound = statementValues(sql, values);
+    QStringList missing;
+    for (const QString& holder : statementPlaceholders(sql)) {
+        const bool has = std::any_of(bound.begin(), bound.end(), [&holder](const auto& b) { return b.first == holder; });
+        if (!has && !missing.contains(holder))
+            missing << holder;
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QStringLiteral("报表语句的参数 %1 没有值：报表格式的对话框页中没有这个名称的控件。")
+        .arg(missing.join(QStringLiteral("、")));
 }
 
 QVector<QPair<QString, QVariant>> statementValues(const QString& sql, const QVariantMap& values)

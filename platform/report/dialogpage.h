@@ -84,12 +84,11 @@ void read(QXmlStreamReader& r, DialogPage* page);
 // The named placeholders (":name") of a statement, as written, outside quoted texts and names
 // ('..', "..", `..`, [..]); "::" (a type cast) is none. The database layer finds them so too.
 QStringList statementPlaceholders(const QString& sql);
-// The statement with every placeholder replaced by null: for looking at its columns (over no
-// rows) before any value is known.
-QString placeholdersAsNull(const QString& sql);
 // The values of the statement's placeholders from `values` (names ignore case), as the
-// (":name", value) pairs a dataset binds. Placeholders without a value are left out (the
-// database then refuses the statement with its own message).
+// (":name", value) pairs a dataset binds. Placeholders without a value are left out.
 QVector<QPair<QString, QVariant>> statementValues(const QString& sql, const QVariantMap& values);
+// Why the statement cannot run with `values`: the placeholders that have none (a database
+// would read them as null and find nothing). An empty text when every one has a value.
+QString missingStatementValues(const QString& sql, const QVariantMap& values);
 
 }

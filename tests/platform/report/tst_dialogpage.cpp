@@ -1,5 +1,5 @@
 // A report's dialog page and its statement: the :name placeholders found as the database layer
-// finds them, their values taken by name whatever the case, and the statement over no values.
+// finds them, and their values taken by name whatever the case.
 #include "platform/report/dialogpage.h"
 
 #include <QtTest>
@@ -20,31 +20,26 @@ void TstDialogPage::placeholders_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("found");
-    QTest::addColumn<QString>("asNull");
-    QTest::newRow("one") << "select * from t where a=:hm" << QStringList{":hm"} << "select * from t where a=null";
+    QTest::newRow("one") << "select * from t where a=:hm" << QStringList{":hm"};
     QTest::newRow("upper case, twice") << "SELECT * FROM T WHERE A=:HM OR B=:HM AND C>:N_2"
-                                       << QStringList{":HM", ":HM", ":N_2"} << "SELECT * FROM T WHERE A=null OR B=null AND C>null";
+                                       << QStringList{":HM", ":HM", ":N_2"};
     QTest::newRow("in quoted texts") << "select ':x', \"a:y\", `:z`, [b:w] from t where a=:v"
-                                     << QStringList{":v"} << "select ':x', \"a:y\", `:z`, [b:w] from t where a=null";
-    QTest::newRow("cast") << "select a::text from t where b=:b" << QStringList{":b"} << "select a::text from t where b=null";
-    QTest::newRow("time in a text") << "select * from t where c>'10:30:00'" << QStringList{}
-                                    << "select * from t where c>'10:30:00'";
-    QTest::newRow("Chinese name is none") << "select * from t where 货名=:货名" << QStringList{}
-                                          << "select * from t where 货名=:货名";
-    QTest::newRow("none") << "select 1" << QStringList{} << "select 1";
+                                     << QStringList{":v"};
+    QTest::newRow("cast") << "select a::text from t where b=:b" << QStringList{":b"};
+    QTest::newRow("time in a text") << "select * from t where c>'10:30:00'" << QStringList{};
+    QTest::newRow("Chinese name is none") << "select * from t where 货名=:货名" << QStringList{};
+    QTest::newRow("none") << "select 1" << QStringList{};
 }
 
 void TstDialogPage::placeholders()
 {
     QFETCH(QString, sql);
     QFETCH(QStringList, found);
-    QFETCH(QString, asNull);
     QCOMPARE(statementPlaceholders(sql), found);
-    QCOMPARE(placeholdersAsNull(sql), asNull);
 }
 
 // Each placeholder once, with the value of its name in any case; a name with no value is not
-// bound (the database says so), a value no placeholder asks for is not bound either.
+// bound but named, a value no placeholder asks for is not bound either.
 void TstDialogPage::valuesByName()
 {
     const QVariantMap values{{"hm", "煤'; drop table t; --"}, {"Rq", "2024-05-01"}, {"unused", 1}};
@@ -54,6 +49,9 @@ void TstDialogPage::valuesByName()
     QCOMPARE(bound[0].second, QVariant("煤'; drop table t; --"));
     QCOMPARE(bound[1].first, QStringLiteral(":rq"));
     QCOMPARE(bound[1].second, QVariant("2024-05-01"));
+    QCOMPARE(missingStatementValues(QStringLiteral("SELECT * FROM T WHERE A=:HM AND E=:NONE OR F=:NONE"), values),
+             QStringLiteral("报表语句的参数 :NONE 没有值：报表格式的对话框页中没有这个名称的控件。"));
+    QCOMPARE(missingStatementValues(QStringLiteral("SELECT * FROM T WHERE A=:HM AND D=:rq"), values), QString());
 }
 
 void TstDialogPage::names_data()

@@ -4,6 +4,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
+#include "platform/report/dialogpage.h"
 #include "platform/report/forms/dialogform.h"
 #include "platform/ui/named.h"
 #include "weylan/core/mdpublic.h"
@@ -58,6 +59,11 @@ void TPeriodReportDialog::RunPeriodReport()
     if (!DialogForm::askFromFile(ReportTemplateFile, &variables, this))
         return;
     const QString statement = PeriodReportStatement(ReportSql, periodCondition());
+    const QString missing = Report::missingStatementValues(statement, variables);
+    if (!missing.isEmpty()) {
+        Msg::showMessage(missing);
+        return;
+    }
     if (!LongWork::open(DM->adqreport, QStringLiteral("正在统计报表数据"), ReportScratchSelect(ReportFieldList),
                         [&statement, &variables](DbConnection& c) { FillReportScratch(c, ReportFieldList, statement, variables); }))
         return;

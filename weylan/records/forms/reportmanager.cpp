@@ -242,7 +242,7 @@ void TF_Main::designReport()
         return;
     const ReportDefinition def = ReportDefinitions::load(DM->mainConnect, key);
     // the statement's columns for the designer, without its rows
-    if (!QueryOpened(DM->ADOQuery_cx, Report::placeholdersAsNull(SpliceReportCondition(def.bbsql, QStringLiteral("1=0")))))
+    if (!QueryOpened(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
         return;
     Report::Template t;
     if (!StatisticsReportView::loadOrCreate(ReportTemplatePath(def.bbmc), &t))
@@ -264,9 +264,8 @@ void TF_Main::runReport()
     ReportSql = def.bbsql.trimmed().toUpper();
     CurTable = QStringLiteral("DICT_CZJL");
     // a statement the database refuses stops the run with its message (checked without
-    // reading every ticket: the run itself reads only its period or conditions; the values of
-    // its placeholders are asked later)
-    if (!QueryOpened(DM->ADOQuery_cx, Report::placeholdersAsNull(SpliceReportCondition(def.bbsql, QStringLiteral("1=0")))))
+    // reading every ticket: the run itself reads only its period or conditions)
+    if (!QueryOpened(DM->ADOQuery_cx, SpliceReportCondition(def.bbsql, QStringLiteral("1=0"))))
         return;
     const QString type = def.bblxbh.trimmed();
     std::unique_ptr<QDialog> dialog;

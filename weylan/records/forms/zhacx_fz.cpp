@@ -29,6 +29,11 @@ void Tfmzhacx_fz::run()
     if (!DialogForm::askFromFile(ReportTemplateFile, &variables, this))
         return;
     const QString sql = statement();
+    const QString missing = Report::missingStatementValues(sql, variables);
+    if (!missing.isEmpty()) {
+        Msg::showMessage(missing);
+        return;
+    }
     if (!LongWork::open(DM->ADOQuery_cx, QStringLiteral("正在统计报表数据"), sql, {}, Report::statementValues(sql, variables)))
         return;
     if (StatisticsReportView::show(ReportTemplateFile, DM->ADOQuery_cx, this, variables))

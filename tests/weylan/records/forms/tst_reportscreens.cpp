@@ -64,6 +64,7 @@ private slots:
     void dialogPageValuesAreBound();
     void dialogPageCancelStopsTheRun();
     void conditionDialogBindsTheDialogPage();
+    void managerOpensAReportWithPlaceholders();
 
 private:
     void ticket(const QString& no, const QString& date, const QString& time, const QString& goods, double gross,
@@ -720,6 +721,46 @@ void TstReportScreens::conditionDialogBindsTheDialogPage()
     QCOMPARE(screens.shown(), 2);
     // today's tickets of those goods: the dialog's value and the dialog's own date condition
     QCOMPARE(column(DM->ADOQuery_cx, "磅单号"), QStringList{"C2"});
+}
+
+// The manager looks at a statement's columns before its values are asked: a statement with
+// placeholders passes that look and its period dialog opens. A placeholder the template's
+// dialog page has no control for is named, and nothing runs (null would find nothing).
+void TstReportScreens::managerOpensAReportWithPlaceholders()
+{
+    reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
+    ReportMode = QStringLiteral("1");
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    QString opened;
+    screens.then([&opened](QDialog& w) { opened = w.metaObject()->className(); });
+    TF_Main m;
+    m.refresh();
+    const int row = rowOf(m, QStringLiteral("称重月报表"));
+    QVERIFY(row >= 0);
+    m.DBGrid1->selectRow(row);
+    m.action(QStringLiteral("tb_No4"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 1);
+    QCOMPARE(opened, QStringLiteral("Tfmlj_ybcx"));
+
+    Report::Template t;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(ReportTemplateFile, &t, &error), qPrintable(error));
+    t.dialog.controls[1].name = QStringLiteral("goods");
+    QVERIFY2(ReportEngine::saveTemplate(t, QString(), &error), qPrintable(error));
+    ticket("M1", "2024-05-01", "08:00:00", "煤", 3000, 1000);
+    DM->adqreport.close();
+    ScriptedBoxes said;
+    said.expect(QStringLiteral("报表语句的参数 :HM 没有值：报表格式的对话框页中没有这个名称的控件。"));
+    ScriptedScreens asked;
+    asked.then([](QDialog& w) { QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton); });
+    Tfmlj_ybcx dlg;
+    dlg.sp_n->setValue(2024);
+    QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+    VERIFY_BOXES(said);
+    QCOMPARE(asked.shown(), 1);
+    QVERIFY(!DM->adqreport.active());
 }
 
 QTEST_MAIN(TstReportScreens)
