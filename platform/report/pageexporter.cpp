@@ -227,7 +227,7 @@ QString escapeHtml(const QString& text)
 
 QByteArray html(const PreparedReport& report)
 {
-    // The pages one below the other with 5 mm of grey around them; the document is one sheet of
+    // The pages one below the other with 5 mm around them; the document is one sheet of
     // that size, so that readers that lay it out on paper do not cut it at the first page.
     const int kGap = 50;
     QVector<int> tops;
@@ -240,8 +240,8 @@ QByteArray html(const PreparedReport& report)
     QString out = QStringLiteral(
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n<style>\n"
         "@page { size: %2 %3; margin: 0; }\n"
-        "body { background: #808080; margin: 0; }\n"
-        ".page { position: absolute; background: white; }\n"
+        "body { background: white; margin: 0; }\n"
+        ".page { position: absolute; background: white; outline: 1px solid #a0a0a0; }\n"
         ".t { position: absolute; display: flex; overflow: hidden; box-sizing: border-box; color: black; }\n"
         ".t > div { width: 100%; }\n"
         ".p { position: absolute; }\n"

@@ -25,8 +25,9 @@ enum class PictureFormat { Png, Jpeg };
 bool writePictures(const PreparedReport& report, const QString& path, PictureFormat format, QStringList* written,
                    QString* error);
 
-// One HTML file: every page a sheet of its size, texts and lines placed on it in millimetres,
-// pictures (and whatever else the painter draws) embedded in the file as PNG data. Texts are
+// One HTML file: every page a sheet of its size, texts placed on it in millimetres, lines in a
+// drawing (SVG) over it, pictures (and whatever else the painter draws) embedded in the file as
+// PNG data. Office suites that open it show the texts and pictures but not the drawing. Texts are
 // escaped; characters no HTML file can hold (NUL and other control characters, half surrogate
 // pairs) are written as U+FFFD. The whole file or nothing.
 QByteArray html(const PreparedReport& report);
