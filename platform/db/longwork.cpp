@@ -102,7 +102,7 @@ bool LongWork::run(const DbConnection& like, const QString& title, const Work& w
 }
 
 bool LongWork::open(Dataset& target, const QString& title, const QString& sql,
-                    const std::function<void(DbConnection&)>& prepare)
+                    const std::function<void(DbConnection&)>& prepare, const QVector<QPair<QString, QVariant>>& named)
 {
     target.close();
     if (!target.connection() || !target.connection()->configured())
@@ -115,6 +115,8 @@ bool LongWork::open(Dataset& target, const QString& title, const QString& sql,
         }
         rows = std::make_unique<Dataset>(&c, target.name());
         rows->setSql(sql);
+        for (const auto& [name, value] : named)
+            rows->setParam(name, value);
         rows->open();
     });
     if (!done || !rows)

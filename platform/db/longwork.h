@@ -1,5 +1,8 @@
 #pragma once
+#include <QPair>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -27,9 +30,11 @@ public:
 
     // Opens `sql` as long work and gives its rows to `target` (which keeps its own connection).
     // `prepare` runs first on the same connection (filling a temporary table the statement
-    // reads). False when cancelled; `target` is then closed.
+    // reads). `named` are the values of the statement's :name placeholders. False when
+    // cancelled; `target` is then closed.
     static bool open(Dataset& target, const QString& title, const QString& sql,
-                     const std::function<void(DbConnection&)>& prepare = {});
+                     const std::function<void(DbConnection&)>& prepare = {},
+                     const QVector<QPair<QString, QVariant>>& named = {});
 
     // For the work: what it does now (shown with the elapsed time).
     void setStep(const QString& text);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/report/dialogpage.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -146,6 +148,7 @@ struct Template {
     PageSetup page;
     QStringList variables;     // variable names the template uses (shown by the designer)
     QVector<Band> bands;
+    DialogPage dialog;         // shown before the report runs (none without controls)
 
     // A new empty layout: a page header, a detail band and a page footer.
     static Template emptyLayout(const QString& fileName);
@@ -159,7 +162,10 @@ struct Template {
     // Distinct group expressions, outer group first: group headers in their order (outer
     // first), groups with only a footer outside them (footers stand inner first).
     QStringList groupExpressions() const;
-    bool operator==(const Template& o) const { return page == o.page && variables == o.variables && bands == o.bands; }
+    bool operator==(const Template& o) const
+    {
+        return page == o.page && variables == o.variables && bands == o.bands && dialog == o.dialog;
+    }
 };
 
 }

@@ -357,6 +357,7 @@ QByteArray toXml(const Template& t)
         w.writeEmptyElement(QStringLiteral("variable"));
         w.writeAttribute(QStringLiteral("name"), v);
     }
+    DialogPageIo::write(w, t.dialog);
     for (const Band& b : t.bands) {
         w.writeStartElement(QStringLiteral("band"));
         w.writeAttribute(QStringLiteral("type"), bandTypeName(b.type));
@@ -394,6 +395,8 @@ bool fromXml(const QByteArray& xml, Template* out, QString* error)
         const auto name = r.name();
         if (name == QLatin1String("page")) {
             readPage(r, &t.page, &err);
+        } else if (name == QLatin1String("dialog")) {
+            DialogPageIo::read(r, &t.dialog);
         } else if (name == QLatin1String("variable")) {
             t.variables << r.attributes().value(QLatin1String("name")).toString();
         } else if (name == QLatin1String("band")) {

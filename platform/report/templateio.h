@@ -8,6 +8,7 @@ class QByteArray;
 //     <page paper="A4" width="2100" height="2970" orientation="portrait"
 //           left="100" top="100" right="100" bottom="100"/>
 //     <variable name="dwmc"/>
+//     <dialog ...>...</dialog>     the dialog page, when the report has one (see DialogPage)
 //     <band type="GroupHeader" height="80" group="[货名]">
 //       <text name="t1" x="0" y="0" w="400" h="60" text="货名：[货名]" align="left|vcenter"
 //             wrap="0" fit="grow" decimals="-1" borders="left|top|right|bottom" linewidth="3"
@@ -29,7 +30,9 @@ class QByteArray;
 // A line runs from (x, y) to (x + w, y + h). Every attribute is written; on reading, a missing
 // attribute takes its default; a text without `fit` (a file older than it) shrinks in a ticket
 // (".rmf", judged by the file name `out` carries) and grows in a list. An element of another
-// kind inside a band is kept as it is (an Unknown object) and written back unchanged.
+// kind inside a band is kept as it is (an Unknown object) and written back unchanged. A damaged
+// dialog page does not make the file damaged: its whole controls are kept and what was left out
+// is in the page's `damage`.
 namespace Report::TemplateIo {
 // False with a message (file, line and what is wrong) when the file is missing or damaged.
 bool load(const QString& path, Template* out, QString* error);

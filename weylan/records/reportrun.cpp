@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
+#include "platform/report/dialogpage.h"
 #include "weylan/records/reportdefinition.h"
 
 #include <QRegularExpression>
@@ -128,7 +129,7 @@ QString scratchTable()
 }
 }
 
-void FillReportScratch(DbConnection& c, const QString& fieldList, const QString& statement)
+void FillReportScratch(DbConnection& c, const QString& fieldList, const QString& statement, const QVariantMap& values)
 {
     QStringList known{ReportCountColumn()};
     for (const ReportColumn& col : ReportColumns())
@@ -151,6 +152,8 @@ void FillReportScratch(DbConnection& c, const QString& fieldList, const QString&
     d.setSql(QStringLiteral("delete from dict_czjl_cx"));
     d.execSql();
     d.setSql(QStringLiteral("insert into dict_czjl_cx(") + fieldList + QStringLiteral(") ") + statement);
+    for (const auto& [name, value] : Report::statementValues(statement, values))
+        d.setParam(name, value);
     d.execSql();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 
 class Dataset;
 class DbConnection;
@@ -37,7 +38,9 @@ QString PeriodReportStatement(const QString& reportSql, const QString& condition
 
 // Empties this connection's scratch table (creating it first: it is a temporary table, so a
 // station never sees another station's rows) and fills it with `statement`'s rows into the
-// columns `fieldList`. Throws ProviderError with the database's message.
-void FillReportScratch(DbConnection& c, const QString& fieldList, const QString& statement);
+// columns `fieldList`. The statement's :name placeholders are bound to the values of that name
+// (what the report's dialog page asked). Throws ProviderError with the database's message.
+void FillReportScratch(DbConnection& c, const QString& fieldList, const QString& statement,
+                       const QVariantMap& values = {});
 // The statement that reads the scratch table back in the order the rows were put in.
 QString ReportScratchSelect(const QString& fieldList);

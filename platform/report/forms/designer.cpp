@@ -1,10 +1,12 @@
 #include "platform/report/forms/designer.h"
 
 #include "platform/report/forms/designcanvas.h"
+#include "platform/report/forms/dialogpageeditor.h"
 #include "platform/report/forms/objectproperties.h"
 #include "platform/report/forms/pagesetupdialog.h"
 #include "platform/report/templateio.h"
 #include "platform/base/msg.h"
+#include "platform/ui/modal.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -78,6 +80,7 @@ Designer::Designer(Template* t, const QStringList& fields, const QStringList& va
         if (!m_t->variables.contains(v, Qt::CaseInsensitive))
             m_variables->addItem(v);
     m_variables->addItems(m_t->variables);
+    listDialogVariables();
 
     auto* scroll = new QScrollArea(splitter);
     m_canvas = new DesignCanvas(m_t);
@@ -112,6 +115,16 @@ Designer::Designer(Template* t, const QStringList& fields, const QStringList& va
         edited();
     });
     updateTitle();
+    if (!m_t->dialog.damage.isEmpty())
+        failed(QStringLiteral("报表格式文件 %1 的对话框页已损坏，以下部分已略去（保存后不再保留）：\n%2")
+                   .arg(m_t->fileName, m_t->dialog.damage.join(QLatin1Char('\n'))));
+}
+
+void Designer::listDialogVariables()
+{
+    for (const DialogControl& c : m_t->dialog.controls)
+        if (c.hasValue() && m_variables->findItems(c.name, Qt::MatchFixedString).isEmpty())
+            m_variables->addItem(c.name);
 }
 
 void Designer::buildToolBar(QVBoxLayout* layout)
@@ -143,6 +156,7 @@ void Designer::buildToolBar(QVBoxLayout* layout)
         {ObjectKind::Diagonal, "btnAddDiagonal", "斜线"}, {ObjectKind::Angled, "btnAddAngled", "斜向文本"},
     };
     QToolButton* del = toolButton(this, QStringLiteral("btnDeleteObject"), QStringLiteral("删除对象"));
+    QToolButton* dialog = toolButton(this, QStringLiteral("btnDialogPage"), QStringLiteral("对话框页"));
     QToolButton* close = toolButton(this, QStringLiteral("btnClose"), QStringLiteral("退出"));
     for (QToolButton* b : {saveButton, saveAsButton, page, band, delBand, text, line, picture})
         bar->addWidget(b);
@@ -153,6 +167,7 @@ void Designer::buildToolBar(QVBoxLayout* layout)
         connect(b, &QToolButton::clicked, this, [this, kind] { addObject(kind); });
     }
     bar->addWidget(del);
+    bar->addWidget(dialog);
     bar->addWidget(close);
     bar->addStretch();
     connect(saveButton, &QToolButton::clicked, this, &Designer::save);
@@ -168,6 +183,7 @@ void Designer::buildToolBar(QVBoxLayout* layout)
     connect(line, &QToolButton::clicked, this, [this] { addObject(ObjectKind::Line); });
     connect(picture, &QToolButton::clicked, this, [this] { addObject(ObjectKind::Picture); });
     connect(del, &QToolButton::clicked, this, &Designer::deleteObject);
+    connect(dialog, &QToolButton::clicked, this, &Designer::editDialogPage);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
 }
 
@@ -175,6 +191,16 @@ int Designer::design(Template* t, const QStringList& fields, const QStringList& 
 {
     Designer d(t, fields, variables, parent);
     return d.exec();
+}
+
+void Designer::editDialogPage()
+{
+    DialogPageEditor editor(m_t->dialog, this);
+    if (Modal::exec(editor) != QDialog::Accepted || editor.page() == m_t->dialog)
+        return;
+    m_t->dialog = editor.page();
+    listDialogVariables();
+    edited();
 }
 
 void Designer::updateTitle()

@@ -39,6 +39,8 @@ public:
     int addField(const QString& name);
     void deleteObject();
     void addVariable(const QString& name);
+    // Edits the dialog page shown before the report runs (DialogPageEditor).
+    void editDialogPage();
 
 protected:
     void done(int r) override;
@@ -48,6 +50,7 @@ private:
     void selectionChanged();
     void edited();
     void updateTitle();
+    void listDialogVariables();
     void failed(const QString& error);
     int targetBand() const;
 

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +55,8 @@ PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* pare
     QToolButton* printButton = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"));
     QToolButton* pdf = addButton(QStringLiteral("btnPdf"), QStringLiteral("保存PDF"));
     QToolButton* xlsx = addButton(QStringLiteral("btnXlsx"), QStringLiteral("导出Excel"));
+    QToolButton* pictures = addButton(QStringLiteral("btnPictures"), QStringLiteral("导出图片"));
+    QToolButton* html = addButton(QStringLiteral("btnHtml"), QStringLiteral("导出网页"));
     m_txtButton = addButton(QStringLiteral("btnTxt"), QStringLiteral("导出文本"));
     m_csvButton = addButton(QStringLiteral("btnCsv"), QStringLiteral("导出CSV"));
     m_txtButton->setVisible(false);
@@ -62,7 +65,7 @@ PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* pare
     m_pageSetupButton->setEnabled(false);
     QToolButton* close = addButton(QStringLiteral("btnClose"), QStringLiteral("退出"));
     for (QWidget* w : std::initializer_list<QWidget*>{first, prior, m_pageLabel, next, last, m_zoomBox, printButton,
-                                                      pdf, xlsx, m_txtButton, m_csvButton, m_pageSetupButton, close})
+                                                      pdf, xlsx, pictures, html, m_txtButton, m_csvButton, m_pageSetupButton, close})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -90,6 +93,8 @@ PreviewWindow::PreviewWindow(const Report::PreparedReport& report, QWidget* pare
         if (!f.isEmpty())
             exportXlsx(f);
     });
+    connect(pictures, &QToolButton::clicked, this, &PreviewWindow::askAndExportPictures);
+    connect(html, &QToolButton::clicked, this, &PreviewWindow::askAndExportHtml);
     connect(m_txtButton, &QToolButton::clicked, this, [this] { askAndExportRows(GridExport::Format::Txt); });
     connect(m_csvButton, &QToolButton::clicked, this, [this] { askAndExportRows(GridExport::Format::Csv); });
     connect(m_pageSetupButton, &QToolButton::clicked, this, &PreviewWindow::pageSetup);
@@ -216,6 +221,52 @@ bool PreviewWindow::exportXlsx(const QString& path)
         return true;
     failed(error);
     return false;
+}
+
+bool PreviewWindow::exportPictures(const QString& path, Report::PageExporter::PictureFormat format)
+{
+    QString error;
+    QStringList written;
+    if (Report::PageExporter::writePictures(m_report, path, format, &written, &error))
+        return true;
+    failed(error);
+    return false;
+}
+
+bool PreviewWindow::exportHtml(const QString& path)
+{
+    QString error;
+    if (Report::PageExporter::writeHtml(m_report, path, &error))
+        return true;
+    failed(error);
+    return false;
+}
+
+void PreviewWindow::askAndExportPictures()
+{
+    const QString png = QStringLiteral("PNG 图片 (*.png)");
+    const QString jpeg = QStringLiteral("JPEG 图片 (*.jpg *.jpeg)");
+    QString filter = png;
+    QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("导出图片（每页一个文件）"), QString(),
+                                                  png + QStringLiteral(";;") + jpeg, &filter);
+    if (chosen.isEmpty())
+        return;
+    const bool isJpeg = filter == jpeg;
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (isJpeg ? suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg") : suffix != QLatin1String("png"))
+        chosen += isJpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
+    exportPictures(chosen, isJpeg ? Report::PageExporter::PictureFormat::Jpeg : Report::PageExporter::PictureFormat::Png);
+}
+
+void PreviewWindow::askAndExportHtml()
+{
+    QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("导出网页"), QString(), QStringLiteral("网页 (*.html *.htm)"));
+    if (chosen.isEmpty())
+        return;
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    if (suffix != QLatin1String("html") && suffix != QLatin1String("htm"))
+        chosen += QStringLiteral(".html");
+    exportHtml(chosen);
 }
 
 bool PreviewWindow::exportRows(const QString& path, GridExport::Format f)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/report/reportcursor.h"
+#include "platform/report/pageexporter.h"
 #include "platform/report/reportpage.h"
 #include "platform/ui/gridexport.h"
 
@@ -15,7 +16,8 @@ class QScrollArea;
 class QToolButton;
 
 // The preview of a prepared report: page through it, zoom, print (with the print dialog),
-// save it as PDF, export it to Excel, and change the page setup (the report is then prepared
+// save it as PDF, export it to Excel, as pictures (a PNG or JPEG file per page) or as a web
+// page (HTML), and change the page setup (the report is then prepared
 // again through the repreparer; without one the page setup command is disabled). Given the
 // rows the report prints, it also exports them as text and CSV (the grids' own export). Objects
 // of the report that print as marked boxes are named in one message as the window opens.
@@ -51,6 +53,9 @@ public:
     // shown in a message box.
     bool savePdf(const QString& path);
     bool exportXlsx(const QString& path);
+    // Every page as `path` with its page number ("报表.png": "报表_1.png", ...).
+    bool exportPictures(const QString& path, Report::PageExporter::PictureFormat format);
+    bool exportHtml(const QString& path);
     // Writes the export rows as text (Txt) or CSV (Csv); false, shown, when nothing was written.
     bool exportRows(const QString& path, GridExport::Format f);
     void print();
@@ -68,6 +73,8 @@ private:
     void refresh();
     void failed(const QString& error);
     void askAndExportRows(GridExport::Format f);
+    void askAndExportPictures();
+    void askAndExportHtml();
     bool m_shown = false;
 
     Report::PreparedReport m_report;

@@ -1,13 +1,17 @@
 // Output of prepared reports: a PDF whose text (read back with pdftotext) holds the Chinese
-// texts and page numbers, with the font embedded; an xlsx workbook with the texts and numbers.
+// texts and page numbers, with the font embedded; an xlsx workbook with the texts and numbers;
+// pictures of the pages with their lines where they belong; an HTML file that holds every text
+// as it was and that an office suite opens.
 #include "reportfixture.h"
 
 #include "platform/report/memorycursor.h"
+#include "platform/report/pageexporter.h"
 #include "platform/report/reportengine.h"
 #include "tests/testkit/filesizelimit.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace Report;
@@ -21,6 +25,10 @@ private slots:
     void fullDiskKeepsTheEarlierFile_data();
     void fullDiskKeepsTheEarlierFile();
     void xlsx();
+    void pictures_data();
+    void pictures();
+    void htmlKeepsEveryText();
+    void htmlOpensInOffice();
 
 private:
     static PreparedReport listReport(int rows);
@@ -118,6 +126,7 @@ void TstReportOutput::fullDiskKeepsTheEarlierFile_data()
     QTest::newRow("pdf") << "pdf";
     QTest::newRow("xlsx") << "xlsx";
     QTest::newRow("template") << "rls";
+    QTest::newRow("html") << "html";
 }
 
 // A report, a workbook or a template that runs out of room fails with a message and leaves the
@@ -134,6 +143,8 @@ void TstReportOutput::fullDiskKeepsTheEarlierFile()
             return ReportEngine::writePdf(report, path, &error);
         if (kind == QLatin1String("xlsx"))
             return ReportEngine::exportXlsx(report, path, &error);
+        if (kind == QLatin1String("html"))
+            return PageExporter::writeHtml(report, path, &error);
         return ReportEngine::saveTemplate(t, path, &error);
     };
     QTemporaryDir dir;
@@ -188,6 +199,178 @@ void TstReportOutput::xlsx()
         QVERIFY2(sheet.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + sheet));
     QVERIFY(!QFile::exists(file + QStringLiteral(".part")));
     QVERIFY(!ReportEngine::exportXlsx(listReport(1), dir.filePath(QStringLiteral("no/such/a.xlsx")), &error));
+}
+
+namespace {
+// A page with a ruled line and a framed text at known places.
+PreparedReport ruledReport(const QString& text)
+{
+    PreparedReport r;
+    r.title = QStringLiteral("图片");
+    Page page;
+    page.size = QSize(2100, 2970);
+    Primitive line;
+    line.kind = Primitive::Line;
+    line.rect = QRect(200, 400, 1000, 0);   // 20 mm long at 40 mm from the top
+    line.lineWidth = 5;
+    page.items << line;
+    Primitive box;
+    box.kind = Primitive::Text;
+    box.rect = QRect(300, 1000, 800, 300);
+    box.text = text;
+    box.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    box.borders = AllBorders;
+    box.font.pointSize = 20;
+    page.items << box;
+    r.pages << page;
+    return r;
+}
+
+// Whether the pixels at that place (in units) are drawn on: the darkest of it and its neighbours.
+bool dark(const QImage& image, double xUnits, double yUnits)
+{
+    const double s = PageExporter::kPictureDpi / 254.0;
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            darkest = qMin(darkest, qGray(image.pixel(qRound(xUnits * s) + dx, qRound(yUnits * s) + dy)));
+    return darkest < 100;
+}
+
+int darkPixels(const QImage& image, const QRect& units)
+{
+    const double s = PageExporter::kPictureDpi / 254.0;
+    int n = 0;
+    for (int y = qRound(units.top() * s); y < qRound(units.bottom() * s); ++y)
+        for (int x = qRound(units.left() * s); x < qRound(units.right() * s); ++x)
+            n += qGray(image.pixel(x, y)) < 100;
+    return n;
+}
+}
+
+void TstReportOutput::pictures_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("png") << int(PageExporter::PictureFormat::Png) << "png";
+    QTest::newRow("jpeg") << int(PageExporter::PictureFormat::Jpeg) << "jpg";
+}
+
+// Every page becomes one picture at 150 dpi, named with its page number, with the line and the
+// framed text where the page has them and white around them.
+void TstReportOutput::pictures()
+{
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    PreparedReport r = ruledReport(QStringLiteral("净重"));
+    r.pages << r.pages[0];
+    r.pages[1].items.removeFirst();   // page 2: the text only
+    QTemporaryDir dir;
+    QStringList written;
+    QString error;
+    QVERIFY2(PageExporter::writePictures(r, dir.filePath(QStringLiteral("月报.") + suffix),
+                                         PageExporter::PictureFormat(format), &written, &error), qPrintable(error));
+    QCOMPARE(written, (QStringList{dir.filePath(QStringLiteral("月报_1.") + suffix), dir.filePath(QStringLiteral("月报_2.") + suffix)}));
+    QImage first(written[0]);
+    QImage second(written[1]);
+    QCOMPARE(first.size(), QSize(1240, 1754));   // A4 at 150 dpi
+    QCOMPARE(qRound(first.dotsPerMeterX() * 0.0254), 150);
+    for (double x : {220.0, 700.0, 1180.0})
+        QVERIFY2(dark(first, x, 400), qPrintable(QString::number(x)));
+    QVERIFY(!dark(first, 700, 380));   // 2 mm above the line
+    QVERIFY(!dark(first, 700, 420));
+    QVERIFY(!dark(first, 1250, 400));  // past its end
+    QVERIFY(!dark(second, 700, 400));  // page 2 has no line
+    for (const QImage& page : {first, second}) {
+        QVERIFY(dark(page, 300, 1150));    // the frame's left side
+        QVERIFY(dark(page, 1100, 1150));   // its right side
+        QVERIFY(dark(page, 700, 1000));    // its top
+        QVERIFY(dark(page, 700, 1300));    // its bottom
+        QVERIFY(darkPixels(page, QRect(550, 1050, 300, 200)) > 100);   // the text in the middle
+        QCOMPARE(darkPixels(page, QRect(320, 1020, 150, 260)), 0);       // nothing at its left
+        QCOMPARE(darkPixels(page, QRect(200, 1500, 1000, 1000)), 0);
+    }
+    QVERIFY(!PageExporter::writePictures(r, dir.filePath(QStringLiteral("no/such/a.png")), PageExporter::PictureFormat::Png,
+                                         &written, &error));
+    QVERIFY2(error.contains(QStringLiteral("a_1.png")), qPrintable(error));
+}
+
+// The HTML file is well formed whatever the texts hold: quotes, markup, ampersands, a NUL and
+// half a surrogate pair stay ordinary text (the last two as U+FFFD), and a picture is embedded.
+void TstReportOutput::htmlKeepsEveryText()
+{
+    const QString nasty = QStringLiteral("a<b>&amp;\"c'</div><script>x</script>") + QChar(0) + QStringLiteral("d")
+                          + QChar(0xd800) + QStringLiteral("e\n第二行");
+    PreparedReport r = ruledReport(nasty);
+    r.title = QStringLiteral("<title>&");
+    Primitive picture;
+    picture.kind = Primitive::Image;
+    picture.rect = QRect(300, 1500, 400, 200);
+    picture.image = QImage(40, 20, QImage::Format_RGB32);
+    picture.image.fill(Qt::red);
+    r.pages[0].items << picture;
+    QXmlStreamReader x(PageExporter::html(r));
+    QStringList texts;
+    QString title;
+    int images = 0, lines = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("title"))
+            title = x.readElementText();
+        else if (x.name() == QLatin1String("line"))
+            ++lines;
+        else if (x.name() == QLatin1String("div") && x.attributes().value(QLatin1String("class")) == QLatin1String("t")) {
+            x.readNextStartElement();
+            texts << x.readElementText();
+        } else if (x.name() == QLatin1String("img")) {
+            const QString src = x.attributes().value(QLatin1String("src")).toString();
+            QVERIFY(src.startsWith(QLatin1String("data:image/png;base64,")));
+            const QImage embedded = QImage::fromData(QByteArray::fromBase64(src.mid(22).toLatin1()), "PNG");
+            QVERIFY(!embedded.isNull());
+            QCOMPARE(embedded.pixelColor(embedded.width() / 2, embedded.height() / 2), QColor(Qt::red));
+            ++images;
+        }
+    }
+    QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
+    QCOMPARE(title, QStringLiteral("<title>&"));
+    QString expected = nasty;
+    expected.replace(QChar(0), QChar(0xfffd)).replace(QChar(0xd800), QChar(0xfffd));
+    QCOMPARE(texts, QStringList{expected});
+    QCOMPARE(images, 1);
+    QCOMPARE(lines, 5);   // the line and the frame's four sides
+}
+
+// LibreOffice opens the exported file and makes a PDF of it holding the report's texts.
+void TstReportOutput::htmlOpensInOffice()
+{
+    for (const char* tool : {"soffice", "pdftotext"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("LibreOffice (soffice) or pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString html = dir.filePath(QStringLiteral("list.html"));
+    QString error;
+    PreparedReport r = listReport(36);
+    r.pages << ruledReport(QStringLiteral("<b>\"引号\" & 'a'</b>")).pages[0];
+    QVERIFY2(PageExporter::writeHtml(r, html, &error), qPrintable(error));
+    // its own profile, so that runs at the same time never share one
+    QProcess office;
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_web_pdf_Export"),
+                  QStringLiteral("--outdir"), dir.path(), html});
+    QVERIFY(office.waitForFinished(120000));
+    const QString said = QString::fromUtf8(office.readAllStandardOutput() + office.readAllStandardError());
+    QCOMPARE(office.exitCode(), 0);
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(said));
+    // the office suite spaces Chinese from Latin letters: spaces are not compared
+    QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString& expected : {QStringLiteral("车号--毛皮净称重记录明细报表"), QStringLiteral("苏A10003"),
+                                    QStringLiteral("第2页共2页"), QStringLiteral("<b>\"引号\"&'a'</b>")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
 }
 
 QTEST_MAIN(TstReportOutput)

@@ -1,6 +1,7 @@
 // Template files: the golden .rmf and .rls files load into the model they describe and are
 // written back byte for byte (an object of an unknown kind included); damaged files are refused
-// with a message.
+// with a message. A damaged dialog page does not refuse the file: its whole controls are kept and
+// what was left out is named.
 #include "platform/report/templateio.h"
 
 #include <QtTest>
@@ -20,6 +21,9 @@ private slots:
     void missingFile();
     void fitOfOlderFiles_data();
     void fitOfOlderFiles();
+    void dialogModel();
+    void damagedDialog_data();
+    void damagedDialog();
 };
 
 namespace {
@@ -40,6 +44,7 @@ void TstTemplateIo::roundTrip_data()
     QTest::newRow("ticket") << QStringLiteral("ticket.rmf");
     QTest::newRow("list") << QStringLiteral("list.rls");
     QTest::newRow("objects") << QStringLiteral("objects.rmf");
+    QTest::newRow("dialog") << QStringLiteral("dialog.rls");
 }
 
 void TstTemplateIo::roundTrip()
@@ -232,6 +237,90 @@ void TstTemplateIo::fitOfOlderFiles()
     Template again;
     QVERIFY2(TemplateIo::load(path, &again, &error), qPrintable(error));
     QCOMPARE(int(again.bands.value(0).objects.value(0).fit), fit);
+}
+
+void TstTemplateIo::dialogModel()
+{
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::load(golden(QStringLiteral("dialog.rls")), &t, &error), qPrintable(error));
+    const DialogPage& d = t.dialog;
+    QVERIFY(d.damage.isEmpty());
+    QCOMPARE(d.caption, QStringLiteral("查询条件"));
+    QCOMPARE(QSize(d.width, d.height), QSize(360, 220));
+    QCOMPARE(d.controls.size(), 9);
+    const DialogControl& combo = d.controls[1];
+    QCOMPARE(combo.kind, DialogControlKind::ComboBox);
+    QCOMPARE(combo.name, QStringLiteral("hm"));
+    QCOMPARE(combo.items, (QStringList{"煤", "沙", "\"特\" <级> & 料"}));
+    QCOMPARE(combo.value, QStringLiteral("沙"));
+    QCOMPARE(combo.rect, QRect(80, 10, 200, 26));
+    QCOMPARE(d.controls[4].kind, DialogControlKind::DateEdit);
+    QCOMPARE(d.controls[6].kind, DialogControlKind::CheckBox);
+    QCOMPARE(d.controls[6].caption, QStringLiteral("只看发货"));
+    QCOMPARE(d.controls[8].kind, DialogControlKind::Button);
+    QCOMPARE(d.controls[8].value, QStringLiteral("cancel"));
+    QVERIFY(!d.controls[0].hasValue() && d.controls[3].hasValue());
+
+    // a template without a page writes none, and a changed page is a changed template
+    Template other = t;
+    other.dialog.controls[1].items.removeLast();
+    QVERIFY(!(other == t));
+    other.dialog = DialogPage();
+    QVERIFY(!TemplateIo::toXml(other).contains("<dialog"));
+}
+
+void TstTemplateIo::damagedDialog_data()
+{
+    QTest::addColumn<QByteArray>("controls");
+    QTest::addColumn<QStringList>("kept");     // names (or captions) of the controls kept
+    QTest::addColumn<QStringList>("damage");   // what each damage line says
+    const QByteArray good = "<control kind=\"edit\" name=\"ch\" x=\"1\" y=\"1\" w=\"50\" h=\"20\"/>";
+    QTest::newRow("unknown kind") << good + "<control kind=\"slider\" name=\"s\"/>" << QStringList{"ch"}
+                                  << QStringList{"第 3 行：未知的控件类型：slider"};
+    QTest::newRow("name not ascii") << good + "<control kind=\"edit\" name=\"货名\"/>" << QStringList{"ch"}
+                                    << QStringList{"控件名称“货名”无效"};
+    QTest::newRow("name with quote") << "<control kind=\"edit\" name=\"a'b\"/>" + good << QStringList{"ch"}
+                                     << QStringList{"控件名称“a'b”无效"};
+    QTest::newRow("repeated name") << good + "<control kind=\"check\" name=\"CH\"/>" << QStringList{"ch"}
+                                   << QStringList{"控件名称“CH”重复"};
+    QTest::newRow("no name") << good + "<control kind=\"date\"/>" << QStringList{"ch"} << QStringList{"控件名称“”无效"};
+    QTest::newRow("number") << good + "<control kind=\"label\" caption=\"L\" x=\"1o\"/>" << QStringList{"ch"}
+                            << QStringList{"属性 x 不是整数：1o"};
+    QTest::newRow("date") << good + "<control kind=\"date\" name=\"rq\" value=\"2026-02-30\"/>" << QStringList{"ch"}
+                          << QStringList{"不是日期"};
+    QTest::newRow("button") << good + "<control kind=\"button\" caption=\"B\" value=\"print\"/>" << QStringList{"ch"}
+                            << QStringList{"按钮“B”的作用无效"};
+    QTest::newRow("size") << good + "<control kind=\"label\" caption=\"L\" w=\"0\"/>" << QStringList{"ch"}
+                          << QStringList{"大小无效"};
+    QTest::newRow("unknown element") << "<button/>" + good + "<control kind=\"combo\" name=\"hm\"><choice/></control>"
+                                     << QStringList{"ch"} << QStringList{"未知元素：button", "未知元素：choice"};
+    QTest::newRow("all damaged") << QByteArray("<control kind=\"x\"/><control kind=\"y\"/>") << QStringList{}
+                                 << QStringList{"未知的控件类型：x", "未知的控件类型：y"};
+}
+
+// The report still opens with the rest of its page and its bands; each control left out is
+// named with its line.
+void TstTemplateIo::damagedDialog()
+{
+    QFETCH(QByteArray, controls);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, damage);
+    const QByteArray xml = "<report>\n<dialog caption=\"条件\">\n" + controls
+                           + "</dialog>\n<band type=\"Detail\" height=\"70\"><text name=\"d\" text=\"[ch]\"/></band></report>";
+    Template t;
+    QString error;
+    QVERIFY2(TemplateIo::fromXml(xml, &t, &error), qPrintable(error));
+    QCOMPARE(t.bands.size(), 1);
+    QCOMPARE(t.bands[0].objects[0].text, QStringLiteral("[ch]"));
+    QCOMPARE(t.dialog.caption, QStringLiteral("条件"));
+    QStringList names;
+    for (const DialogControl& c : t.dialog.controls)
+        names << (c.name.isEmpty() ? c.caption : c.name);
+    QCOMPARE(names, kept);
+    QCOMPARE(t.dialog.damage.size(), damage.size());
+    for (int i = 0; i < damage.size(); ++i)
+        QVERIFY2(t.dialog.damage[i].contains(damage[i]), qPrintable(t.dialog.damage[i]));
 }
 
 QTEST_GUILESS_MAIN(TstTemplateIo)

@@ -4,6 +4,8 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
+#include "platform/report/dialogpage.h"
+#include "platform/report/forms/dialogform.h"
 #include "platform/ui/named.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
@@ -53,10 +55,18 @@ QSpinBox* TPeriodReportDialog::addYear()
 void TPeriodReportDialog::RunPeriodReport()
 {
     // a report over years may take the server long: the operator watches it and may cancel
-    const QString statement = PeriodReportStatement(ReportSql, periodCondition());
-    if (!LongWork::open(DM->adqreport, QStringLiteral("正在统计报表数据"), ReportScratchSelect(ReportFieldList),
-                        [&statement](DbConnection& c) { FillReportScratch(c, ReportFieldList, statement); }))
+    QVariantMap variables{{ReportPeriodVariable(), periodText()}};
+    if (!DialogForm::askFromFile(ReportTemplateFile, &variables, this))
         return;
-    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this, {{ReportPeriodVariable(), periodText()}}))
+    const QString statement = PeriodReportStatement(ReportSql, periodCondition());
+    const QString missing = Report::missingStatementValues(statement, variables);
+    if (!missing.isEmpty()) {
+        Msg::showMessage(missing);
+        return;
+    }
+    if (!LongWork::open(DM->adqreport, QStringLiteral("正在统计报表数据"), ReportScratchSelect(ReportFieldList),
+                        [&statement, &variables](DbConnection& c) { FillReportScratch(c, ReportFieldList, statement, variables); }))
+        return;
+    if (StatisticsReportView::show(ReportTemplateFile, DM->adqreport, this, variables))
         accept();
 }

@@ -3,6 +3,8 @@
 #include "platform/db/longwork.h"
 
 #include "platform/base/msg.h"
+#include "platform/report/dialogpage.h"
+#include "platform/report/forms/dialogform.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 #include "weylan/records/forms/statisticsreportview.h"
@@ -23,8 +25,17 @@ QString Tfmzhacx_fz::statement() const
 
 void Tfmzhacx_fz::run()
 {
-    if (!LongWork::open(DM->ADOQuery_cx, QStringLiteral("正在统计报表数据"), statement()))
+    QVariantMap variables;
+    if (!DialogForm::askFromFile(ReportTemplateFile, &variables, this))
         return;
-    if (StatisticsReportView::show(ReportTemplateFile, DM->ADOQuery_cx, this))
+    const QString sql = statement();
+    const QString missing = Report::missingStatementValues(sql, variables);
+    if (!missing.isEmpty()) {
+        Msg::showMessage(missing);
+        return;
+    }
+    if (!LongWork::open(DM->ADOQuery_cx, QStringLiteral("正在统计报表数据"), sql, {}, Report::statementValues(sql, variables)))
+        return;
+    if (StatisticsReportView::show(ReportTemplateFile, DM->ADOQuery_cx, this, variables))
         accept();
 }

@@ -1,23 +1,32 @@
 // The report windows, offscreen: the designer adds a field object, moves it with the mouse and
 // the keys, edits it and saves, and the saved file holds it at its place; unsaved changes are
 // asked about; the preview pages through a report, zooms, saves and prints PDF pages, exports
-// the rows it is given as text and CSV, and prepares again after a page setup.
+// them as pictures and a web page, exports the rows it is given as text and CSV, and prepares
+// again after a page setup. A report's dialog page asks its values before the run (they become
+// the report's variables), says once when it is damaged, and is edited in the designer.
 #include "tests/platform/report/reportfixture.h"
 
 #include "platform/report/forms/designcanvas.h"
 #include "platform/report/forms/designer.h"
+#include "platform/report/forms/dialogform.h"
+#include "platform/report/forms/dialogpageeditor.h"
 #include "platform/report/forms/pagesetupdialog.h"
 #include "platform/report/forms/pageview.h"
 #include "platform/report/forms/previewwindow.h"
 #include "platform/report/forms/reportprinter.h"
 #include "platform/report/memorycursor.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/templateio.h"
+#include "platform/ui/modal.h"
 #include "tests/testkit/boxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +64,10 @@ private slots:
     void previewExportsRowsAsTextAndCsv();
     void printPageRange();
     void printIntoPdfFolder();
+    void dialogPageAsksTheVariables();
+    void damagedDialogPageIsSaidOnce_data();
+    void damagedDialogPageIsSaidOnce();
+    void designerEditsTheDialogPage();
 
 private:
     static Template listTemplate(const QString& copyTo = QString());
@@ -328,6 +341,21 @@ void TstReportForms::previewPages()
     QVERIFY(!preview.exportXlsx(dir.filePath(QStringLiteral("no/a.xlsx"))));
     VERIFY_BOXES(boxes);
     QVERIFY(!preview.findChild<QToolButton*>("btnPageSetup")->isEnabled());
+
+    // pictures, one per page, and a web page; a folder that is not there is said
+    QVERIFY(preview.findChild<QToolButton*>("btnPictures")->isVisible());
+    QVERIFY(preview.findChild<QToolButton*>("btnHtml")->isVisible());
+    QVERIFY(preview.exportPictures(dir.filePath(QStringLiteral("p.jpg")), PageExporter::PictureFormat::Jpeg));
+    QVERIFY(QImage(dir.filePath(QStringLiteral("p_%1.jpg").arg(pages))).width() > 0);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("p_%1.jpg").arg(pages + 1))));
+    QVERIFY(preview.exportHtml(dir.filePath(QStringLiteral("p.html"))));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("p.html"))).size() > 0);
+    ScriptedBoxes failing;
+    failing.expectPrefix(QStringLiteral("无法写入文件 ") + dir.filePath(QStringLiteral("no/p_1.png")));
+    failing.expectPrefix(QStringLiteral("无法写入文件 ") + dir.filePath(QStringLiteral("no/p.html")));
+    QVERIFY(!preview.exportPictures(dir.filePath(QStringLiteral("no/p.png")), PageExporter::PictureFormat::Png));
+    QVERIFY(!preview.exportHtml(dir.filePath(QStringLiteral("no/p.html"))));
+    VERIFY_BOXES(failing);
 }
 
 // The print forms' preview writes the rows it prints as text and CSV through the grids' export;
@@ -628,6 +656,195 @@ void TstReportForms::previewNamesObjectsThatCannotPrint()
     PreviewWindow preview(r);
     QVERIFY2(boxes.ok(), qPrintable(boxes.report()));
     QCOMPARE(Fixture::texts(preview.report()), (QStringList{"苏A10000", "苏A10001", "苏A10002"}));
+}
+
+namespace {
+// Runs `handler` on every dialog shown modally while it lives (the handler closes it).
+class OnDialogs {
+public:
+    explicit OnDialogs(std::function<void(QDialog&)> handler)
+    {
+        Modal::setHook([this, handler](QDialog& d) {
+            ++shown;
+            d.show();
+            handler(d);
+            if (d.isVisible())
+                d.done(QDialog::Rejected);
+            return d.result();
+        });
+    }
+    ~OnDialogs() { Modal::setHook({}); }
+    int shown = 0;
+};
+
+QPushButton* pushButton(QWidget* parent, const QString& text)
+{
+    for (QPushButton* b : parent->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+}
+
+// The page shows each control with its starting value (a date "today" is the program's day);
+// its own buttons run the report or not; what the operator chose becomes the variables that the
+// report's texts print.
+void TstReportForms::dialogPageAsksTheVariables()
+{
+    PinnedClock clock(QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    Template t;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(QStringLiteral(REPORT_GOLDEN_DIR "/dialog.rls"), &t, &error), qPrintable(error));
+    {
+        DialogForm form(t.dialog);
+        QCOMPARE(form.windowTitle(), QStringLiteral("查询条件"));
+        QVERIFY(!form.findChild<QPushButton*>(QStringLiteral("btnOk")));   // the page has its own
+        QCOMPARE(form.values(), (QVariantMap{{"hm", "沙"}, {"ch", "苏A"}, {"rq", "2024-05-10"}, {"rq2", "2026-01-31"}, {"fh", 1}}));
+        auto* combo = qobject_cast<QComboBox*>(form.control(QStringLiteral("HM")));
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->geometry(), QRect(80, 10, 200, 26));
+    }
+    QVariantMap variables{{"dwmc", "某某公司"}};
+    {
+        OnDialogs dialogs([](QDialog& d) {
+            qobject_cast<QComboBox*>(static_cast<DialogForm&>(d).control(QStringLiteral("hm")))->setCurrentIndex(2);
+            qobject_cast<QCheckBox*>(static_cast<DialogForm&>(d).control(QStringLiteral("fh")))->setChecked(false);
+            QTest::mouseClick(pushButton(&d, QStringLiteral("统计")), Qt::LeftButton);
+        });
+        QVERIFY(DialogForm::ask(t, &variables));
+        QCOMPARE(dialogs.shown, 1);
+    }
+    QCOMPARE(variables.value("dwmc"), QVariant("某某公司"));
+    QCOMPARE(variables.value("hm"), QVariant("\"特\" <级> & 料"));
+    MemoryCursor rows({"车号", "净重"}, {{"苏A1", 10.5}});
+    const PreparedReport r = ReportEngine::prepare(t, rows, variables);
+    QVERIFY2(Fixture::texts(r).contains(QStringLiteral("\"特\" <级> & 料 苏A 2024-05-10 0")), qPrintable(Fixture::texts(r).join('|')));
+
+    // the page's cancel button, and closing the window, run nothing and change nothing
+    for (bool button : {true, false}) {
+        QVariantMap before{{"dwmc", "某某公司"}};
+        OnDialogs dialogs([button](QDialog& d) {
+            if (button)
+                QTest::mouseClick(pushButton(&d, QStringLiteral("不统计")), Qt::LeftButton);
+        });
+        QVERIFY(!DialogForm::ask(t, &before));
+        QCOMPARE(before, (QVariantMap{{"dwmc", "某某公司"}}));
+    }
+    // a template without a page asks nothing
+    OnDialogs none([](QDialog&) {});
+    QVariantMap untouched{{"a", 1}};
+    QVERIFY(DialogForm::ask(Template::emptyLayout(QString()), &untouched));
+    QCOMPARE(none.shown, 0);
+    QCOMPARE(untouched, (QVariantMap{{"a", 1}}));
+}
+
+void TstReportForms::damagedDialogPageIsSaidOnce_data()
+{
+    QTest::addColumn<QByteArray>("controls");
+    QTest::addColumn<int>("shownControls");   // -1: no page shown
+    QTest::newRow("one control damaged")
+        << QByteArray("<control kind=\"edit\" name=\"ch\" w=\"100\" h=\"24\"/><control kind=\"slider\" name=\"s\"/>") << 1;
+    QTest::newRow("every control damaged") << QByteArray("<control kind=\"slider\"/><control kind=\"edit\" name=\"a b\"/>") << -1;
+}
+
+// The report still runs: one message names the template file and what was left out, and the
+// page shows the controls that are whole.
+void TstReportForms::damagedDialogPageIsSaidOnce()
+{
+    QFETCH(QByteArray, controls);
+    QFETCH(int, shownControls);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("条件报表.rls"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<report>\n<dialog>\n" + controls + "\n</dialog>\n<band type=\"Detail\" height=\"70\"/></report>");
+    }
+    ScriptedBoxes boxes;
+    int fields = -1;
+    OnDialogs dialogs([&fields](QDialog& d) {
+        fields = int(d.findChildren<QLineEdit*>().size());
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    QVariantMap variables;
+    QVERIFY(DialogForm::askFromFile(file, &variables));
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY2(boxes.shown()[0].contains(file) && boxes.shown()[0].contains(QStringLiteral("未知的控件类型")),
+             qPrintable(boxes.shown()[0]));
+    QCOMPARE(dialogs.shown, shownControls < 0 ? 0 : 1);
+    if (shownControls >= 0) {
+        QCOMPARE(fields, shownControls);
+        QCOMPARE(variables.keys(), QStringList{"ch"});
+    }
+}
+
+// The designer's dialog page: controls added, named, given choices, moved by dragging, put in
+// order and removed; a bad name is refused with the page kept as it was typed; the page is saved
+// with the template.
+void TstReportForms::designerEditsTheDialogPage()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("d.rls"));
+    Template t = listTemplate(file);
+    Designer designer(&t, kFields, {});
+    designer.show();
+    DialogPage made;
+    OnDialogs dialogs([&made](QDialog& d) {
+        auto& e = static_cast<DialogPageEditor&>(d);
+        QCOMPARE(e.addControl(DialogControlKind::Label), 0);
+        QCOMPARE(e.addControl(DialogControlKind::ComboBox), 1);
+        auto* name = e.findChild<QLineEdit*>(QStringLiteral("edName"));
+        QCOMPARE(name->text(), QStringLiteral("combo1"));
+        name->selectAll();
+        name->insert(QStringLiteral("货 名"));   // as typed
+        {
+            ScriptedBoxes boxes;
+            QTest::mouseClick(e.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+            QCOMPARE(boxes.shown().size(), 1);
+            QVERIFY2(boxes.shown()[0].contains(QStringLiteral("控件名称“货 名”无效")), qPrintable(boxes.shown()[0]));
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.page().controls[1].name, QStringLiteral("货 名"));
+        }
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("hm"));
+        e.findChild<QPlainTextEdit*>(QStringLiteral("edItems"))->setPlainText(QStringLiteral("煤\n沙"));
+        auto* value = e.findChild<QLineEdit*>(QStringLiteral("edValue"));
+        value->insert(QStringLiteral("沙"));
+        // dragged 30 pixels right and 40 down
+        const QRect before = e.page().controls[1].rect;
+        DialogPageCanvas* canvas = e.canvas();
+        const QPoint grab = before.center();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, grab);
+        QMouseEvent move(QEvent::MouseMove, grab + QPoint(30, 40), canvas->mapToGlobal(grab + QPoint(30, 40)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, grab + QPoint(30, 40));
+        QCOMPARE(e.page().controls[1].rect, before.translated(30, 40));
+        QCOMPARE(e.findChild<QSpinBox*>(QStringLiteral("spX"))->value(), before.x() + 30);
+        // a third control, put first, then removed
+        QCOMPARE(e.addControl(DialogControlKind::CheckBox), 2);
+        e.moveControl(-1);
+        e.moveControl(-1);
+        QCOMPARE(e.page().controls[0].kind, DialogControlKind::CheckBox);
+        e.removeControl();
+        QCOMPARE(e.page().controls.size(), 2);
+        made = e.page();
+        QTest::mouseClick(e.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    click(&designer, "btnDialogPage");
+    QCOMPARE(dialogs.shown, 1);
+    QVERIFY(designer.isModified());
+    QCOMPARE(t.dialog, made);
+    QCOMPARE(t.dialog.controls[1].name, QStringLiteral("hm"));
+    QCOMPARE(t.dialog.controls[1].items, (QStringList{"煤", "沙"}));
+    QCOMPARE(t.dialog.controls[1].value, QStringLiteral("沙"));
+    QVERIFY(!designer.findChild<QListWidget*>(QStringLiteral("variableList"))->findItems("hm", Qt::MatchExactly).isEmpty());
+    QVERIFY(designer.save());
+    Template saved;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(file, &saved, &error), qPrintable(error));
+    QCOMPARE(saved.dialog, made);
 }
 
 QTEST_MAIN(TstReportForms)

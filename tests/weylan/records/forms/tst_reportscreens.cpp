@@ -2,7 +2,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/sqltext.h"
 #include "tests/testkit/scriptedprogress.h"
+#include "platform/report/forms/dialogform.h"
 #include "platform/report/forms/previewwindow.h"
+#include "platform/report/reportengine.h"
 #include "platform/ui/datagrid.h"
 #include "tests/weylan/core/forms/corefixture.h"
 #include "weylan/core/mdpublic.h"
@@ -59,6 +61,10 @@ private slots:
     void treeListsTheDefinitionsOfAType();
     void missingHelpFileIsNamed();
     void designOpensTheTemplateWithTheStatementsFields();
+    void dialogPageValuesAreBound();
+    void dialogPageCancelStopsTheRun();
+    void conditionDialogBindsTheDialogPage();
+    void managerOpensAReportWithPlaceholders();
 
 private:
     void ticket(const QString& no, const QString& date, const QString& time, const QString& goods, double gross,
@@ -120,6 +126,34 @@ private:
         for (d.first(); !d.eof(); d.next())
             out << d.fieldByName(QString::fromUtf8(field)).asString();
         return out;
+    }
+    // The report `name` with the statement `sql` (reading :hm) asking for its goods on a dialog
+    // page.
+    void reportWithDialogPage(const QString& name, const QString& sql)
+    {
+        QString error;
+        QVERIFY2(fx->db.exec(QStringLiteral("update JL_BBGL set bbsql='%1' where bbmc='%2'").arg(sql, name), &error),
+                 qPrintable(error));
+        useDefinition(name);
+        Report::Template t;
+        QVERIFY2(ReportEngine::loadTemplate(ReportTemplateFile, &t, &error), qPrintable(error));
+        t.dialog.caption = QStringLiteral("月报表条件");
+        t.dialog.height = 90;
+        Report::DialogControl label;
+        label.kind = Report::DialogControlKind::Label;
+        label.caption = QStringLiteral("货名");
+        label.rect = QRect(10, 12, 60, 24);
+        Report::DialogControl goods;
+        goods.name = QStringLiteral("hm");
+        goods.value = QStringLiteral("煤");
+        goods.rect = QRect(80, 10, 260, 26);
+        Report::DialogControl day;
+        day.kind = Report::DialogControlKind::DateEdit;
+        day.name = QStringLiteral("rq");
+        day.value = QStringLiteral("today");
+        day.rect = QRect(80, 48, 140, 26);
+        t.dialog.controls = {label, goods, day};
+        QVERIFY2(ReportEngine::saveTemplate(t, QString(), &error), qPrintable(error));
     }
     std::unique_ptr<CoreFixture> fx;
 };
@@ -582,6 +616,151 @@ void TstReportScreens::pickerFillsTheRow()
     QCOMPARE(static_cast<QComboBox*>(dlg.rows()[1].input)->currentText(), QStringLiteral("甲/乙 公司"));
     QCOMPARE(PickResult, QString());
     VERIFY_BOXES(boxes);
+}
+
+namespace {
+const QString kMonthByGoods = QStringLiteral("select count(车号) as 车数,sum(毛重) as 毛重,sum(皮重) as 皮重,sum(净重) as 净重,"
+                                             "品名 from dict_czjl where 品名=:hm group by 品名");
+}
+
+// The values entered on a report's dialog page reach its statement bound: a quote and a
+// semicolon in the edit are ordinary characters of the goods name looked for.
+void TstReportScreens::dialogPageValuesAreBound()
+{
+    const QString nasty = QStringLiteral("煤'; delete from DICT_CZJL; --");
+    ticket("D1", "2024-05-03", "08:00:00", "煤", 3000, 1000);
+    ticket("D2", "2024-05-04", "08:00:00", "煤", 2500, 1000);
+    ticket("D3", "2024-05-05", "08:00:00", "煤", 2000, 1000);
+    Dataset goods(&DM->mainConnect, QStringLiteral("goods"));
+    goods.setSql(QStringLiteral("update DICT_CZJL set 品名=? where 磅单号 in ('D1','D2')"));
+    goods.addParam(nasty);
+    QCOMPARE(goods.execSql(), 2);
+    reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
+    ScriptedBoxes boxes;
+    QStringList printed;
+    ScriptedScreens screens;
+    screens.then([&](QDialog& w) {
+        auto* form = qobject_cast<DialogForm*>(&w);
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("月报表条件"));
+        auto* edit = qobject_cast<QLineEdit*>(form->control(QStringLiteral("hm")));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("煤"));
+        Retype(edit, nasty);
+        GrabIfAsked(w, QStringLiteral("repexport-dialogpage"));
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    screens.then([&](QDialog& w) {
+        auto* p = qobject_cast<PreviewWindow*>(&w);
+        QVERIFY(p);
+        for (const Report::Page& page : p->report().pages)
+            for (const Report::Primitive& item : page.items)
+                printed << item.text;
+    });
+    Tfmlj_ybcx dlg;
+    dlg.sp_n->setValue(2024);
+    dlg.sp_y->setValue(5);
+    QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 2);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(column(DM->adqreport, "品名"), QStringList{nasty});
+    DM->adqreport.first();
+    QCOMPARE(DM->adqreport.fieldByName(QStringLiteral("车数")).asInteger(), 2);
+    QVERIFY2(printed.join('|').contains(nasty), qPrintable(printed.join('|')));
+    QCOMPARE(fx->db.scalar(QStringLiteral("select count(*) from DICT_CZJL")).toInt(), 3);
+}
+
+// 取消 on the dialog page: no statement, no preview and no message.
+void TstReportScreens::dialogPageCancelStopsTheRun()
+{
+    ticket("D1", "2024-05-03", "08:00:00", "煤", 3000, 1000);
+    reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
+    DM->adqreport.close();
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& w) {
+        QVERIFY(qobject_cast<DialogForm*>(&w));
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    Tfmlj_ybcx dlg;
+    dlg.sp_n->setValue(2024);
+    QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 1);
+    QVERIFY(screens.unexpected().isEmpty());
+    QVERIFY(!DM->adqreport.active());
+    QVERIFY(dlg.result() != int(QDialog::Accepted));
+}
+
+// The condition dialog's report reads the dialog page's values too, beside its own conditions.
+void TstReportScreens::conditionDialogBindsTheDialogPage()
+{
+    const QString nasty = QStringLiteral("沙\"'; --");
+    ticket("C1", "2024-05-10", "08:00:00", "煤", 3000, 1000);
+    ticket("C2", "2024-05-10", "09:00:00", "煤", 2000, 1000);
+    ticket("C3", "2024-05-09", "09:00:00", "煤", 2000, 1000);
+    Dataset goods(&DM->mainConnect, QStringLiteral("goods"));
+    goods.setSql(QStringLiteral("update DICT_CZJL set 品名=? where 磅单号 in ('C2','C3')"));
+    goods.addParam(nasty);
+    QCOMPARE(goods.execSql(), 2);
+    reportWithDialogPage(QStringLiteral("磅单明细查询"),
+                         QStringLiteral("select 车号,毛重,皮重,净重,品名,称重时间2,磅单号,供货单位 from dict_czjl where 品名=:hm"));
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([&](QDialog& w) {
+        auto* form = qobject_cast<DialogForm*>(&w);
+        QVERIFY(form);
+        Retype(qobject_cast<QLineEdit*>(form->control(QStringLiteral("hm"))), nasty);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    screens.then([](QDialog& w) { QVERIFY(qobject_cast<PreviewWindow*>(&w)); });
+    Tfmzhacx_fz dlg;
+    QTest::mouseClick(dlg.BitBtn2, Qt::LeftButton);
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 2);
+    // today's tickets of those goods: the dialog's value and the dialog's own date condition
+    QCOMPARE(column(DM->ADOQuery_cx, "磅单号"), QStringList{"C2"});
+}
+
+// The manager looks at a statement's columns before its values are asked: a statement with
+// placeholders passes that look and its period dialog opens. A placeholder the template's
+// dialog page has no control for is named, and nothing runs (null would find nothing).
+void TstReportScreens::managerOpensAReportWithPlaceholders()
+{
+    reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
+    ReportMode = QStringLiteral("1");
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    QString opened;
+    screens.then([&opened](QDialog& w) { opened = w.metaObject()->className(); });
+    TF_Main m;
+    m.refresh();
+    const int row = rowOf(m, QStringLiteral("称重月报表"));
+    QVERIFY(row >= 0);
+    m.DBGrid1->selectRow(row);
+    m.action(QStringLiteral("tb_No4"))->trigger();
+    VERIFY_BOXES(boxes);
+    QCOMPARE(screens.shown(), 1);
+    QCOMPARE(opened, QStringLiteral("Tfmlj_ybcx"));
+
+    Report::Template t;
+    QString error;
+    QVERIFY2(ReportEngine::loadTemplate(ReportTemplateFile, &t, &error), qPrintable(error));
+    t.dialog.controls[1].name = QStringLiteral("goods");
+    QVERIFY2(ReportEngine::saveTemplate(t, QString(), &error), qPrintable(error));
+    ticket("M1", "2024-05-01", "08:00:00", "煤", 3000, 1000);
+    DM->adqreport.close();
+    ScriptedBoxes said;
+    said.expect(QStringLiteral("报表语句的参数 :HM 没有值：报表格式的对话框页中没有这个名称的控件。"));
+    ScriptedScreens asked;
+    asked.then([](QDialog& w) { QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton); });
+    Tfmlj_ybcx dlg;
+    dlg.sp_n->setValue(2024);
+    QTest::mouseClick(dlg.btnQuery, Qt::LeftButton);
+    VERIFY_BOXES(said);
+    QCOMPARE(asked.shown(), 1);
+    QVERIFY(!DM->adqreport.active());
 }
 
 QTEST_MAIN(TstReportScreens)
