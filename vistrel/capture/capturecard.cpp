@@ -302,7 +302,7 @@ void CaptureCard::enableVidMpegProcess(int ch, AllowFn fn)
 
 void CaptureCard::enableAudMpegProcess(int, AllowFn) {}
 
-bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QString* error)
+bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QString* error, int* errnum)
 {
     CaptureChannel* c = channel(ch);
     if (!c) {
@@ -316,7 +316,7 @@ bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QStri
             *error = QStringLiteral("channel %1: the picture could not be encoded").arg(ch);
         return false;
     }
-    return JpegCodec::writeFileAtomically(path, bytes, error);
+    return JpegCodec::writeFileAtomically(path, bytes, error, errnum);
 }
 
 void CaptureCard::setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style)
