@@ -1,5 +1,6 @@
 #include "weylan/app/stationcommands.h"
 #include "weylan/core/forms/corescreens.h"
+#include "weylan/core/forms/stationdiskwatch.h"
 #include "weylan/core/startup.h"
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
         if (!createMain())
             return false;
         ConnectStationCommands(*main, speaker);
+        // disks nearly full, weighings waiting for their photos: said at start and on the status line
+        WatchStationDisks(*main);
         return true;
     };
     const int rc = RunWeylan(argc, argv);
