@@ -236,7 +236,7 @@ void TicketSnapshots::poll()
             due = true;
             continue;
         }
-        if (w->cause != Cause::Other && m_storageRetryAt.isValid() && Clock::now() < m_storageRetryAt)
+        if (w->cause != Cause::Other && storageRetryLater())
             continue;
         if (retry < 0 || w->lastTry < m_waiting.value(rows[retry].id).lastTry)
             retry = i;
@@ -331,6 +331,15 @@ void TicketSnapshots::wait(const StorageWait& storage)
     giveUp(m_current, QStringLiteral("pictures of channels %1 not written within %2 s: given up and deleted")
                           .arg(missing.join(QLatin1Char(',')))
                           .arg(RetryLimitSeconds));
+}
+
+bool TicketSnapshots::storageRetryLater() const
+{
+    if (!m_storageRetryAt.isValid())
+        return false;
+    // A clock set back does not hold the retries for longer than their interval.
+    const qint64 left = Clock::now().secsTo(m_storageRetryAt);
+    return left > 0 && left <= StorageRetrySeconds;
 }
 
 void TicketSnapshots::storageSolvedWhenNoneWaits()

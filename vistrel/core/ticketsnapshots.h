@@ -129,6 +129,8 @@ private:
     void wait(const StorageWait& storage);
     // Once no row waits for its disk or folder, that problem is solved.
     void storageSolvedWhenNoneWaits();
+    // The rows waiting for their disk are not tried yet (StorageRetrySeconds after a refusal).
+    bool storageRetryLater() const;
     void giveUp(const HandoffRow& row, const QString& why);
     // The row's weighing, when any of its pictures was written, goes into the record (before the
     // row is deleted); the channels written for it are forgotten.

@@ -266,6 +266,7 @@ void CCaptureMainDlg::showSnapshotWaiting()
         return;
     m_lblWaiting->setText(text);
     m_lblWaiting->setToolTip(text);
+    m_lblWaiting->setVisible(!text.isEmpty());
 }
 
 QString CCaptureMainDlg::snapshotWaitingText() const

@@ -72,7 +72,8 @@ public:
     // The texts of the notices on screen.
     QStringList openNotices() const;
     // The weighings whose pictures wait for their disk or folder, with the reason, in the strip
-    // above the previews (lblSnapshotWaiting, seen also without the panel); empty when none wait.
+    // above the previews (lblSnapshotWaiting, seen also without the panel); empty and hidden
+    // when none wait.
     QString snapshotWaitingText() const;
 
     // The single-channel view: a double click on a preview shows that channel alone on the

@@ -54,7 +54,7 @@ void CCaptureMainDlg::ApplyPanelLayout(bool expand)
     m_btnLayout->setText(expand ? QStringLiteral("<") : QStringLiteral(">"));
     m_btnLayout->show();
     m_lblWaiting->setGeometry(4, 2, qMax(0, w - 54), 20);
-    m_lblWaiting->show();
+    m_lblWaiting->setVisible(!m_lblWaiting->text().isEmpty());
     m_btnMinimize->setGeometry(w - 46, 2, 22, 20);
     m_btnMinimize->show();
     m_btnClose->setGeometry(w - 23, 2, 22, 20);

@@ -140,6 +140,7 @@ private slots:
     void diskRefusingPicturesKeepsTheRowsUntilThereIsRoom_data();
     void diskRefusingPicturesKeepsTheRowsUntilThereIsRoom();
     void rowThatCanNeverBePhotographedIsStillGivenUpAfterTheDiskWait();
+    void clockSetBackDoesNotHoldTheDiskRetries();
 };
 
 void TstTicketSnapshots::fileNameLayout()
@@ -859,6 +860,22 @@ void TstTicketSnapshots::rowThatCanNeverBePhotographedIsStillGivenUpAfterTheDisk
     QVERIFY(f.trace().contains(QStringLiteral("SN \"B\" pictures of channels 3 not written within 60 s: given up")));
     QCOMPARE(f.saved.size(), 3);
     QCOMPARE(f.boxes.size(), 2); // the disk once, the channel once
+}
+
+// The disk refused B's pictures, then the clock is set back an hour: B is still retried after
+// the usual interval, not an hour later.
+void TstTicketSnapshots::clockSetBackDoesNotHoldTheDiskRetries()
+{
+    Fixture f;
+    f.failingErrno = ENOSPC;
+    f.failing = {0, 1, 2, 3};
+    f.insert(QStringLiteral("B"));
+    f.run(1);
+    f.failing.clear();
+    f.clock.set(kTime.addSecs(-3600));
+    f.run(1);
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QCOMPARE(f.saved.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TstTicketSnapshots)

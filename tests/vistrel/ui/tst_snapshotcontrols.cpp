@@ -200,6 +200,7 @@ void TstSnapshotControls::unwritablePhotoFolderKeepsTheRow()
     QCOMPARE(s.photos().size(), 4);
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
     QCOMPARE(child<QLabel>(dlg, "lblSnapshotWaiting")->text(), QString());
+    QVERIFY(!child<QLabel>(dlg, "lblSnapshotWaiting")->isVisibleTo(dlg));
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
 }
