@@ -83,6 +83,14 @@ struct Fixture {
     {
         db.exec(QStringLiteral("insert into tab_curbangdan(SN) values('%1')").arg(sn));
     }
+    // The disk refuses every picture from now on; `sn` is announced and tried once.
+    void announceOnAFullDisk(const QString& sn)
+    {
+        failingErrno = ENOSPC;
+        failing = {0, 1, 2, 3};
+        insert(sn);
+        run(1);
+    }
     // The SNs in the table, in insertion order ("<null>" for a null SN).
     QString rows() const
     {
@@ -837,10 +845,7 @@ void TstTicketSnapshots::diskRefusingPicturesKeepsTheRowsUntilThereIsRoom()
 void TstTicketSnapshots::rowThatCanNeverBePhotographedIsStillGivenUpAfterTheDiskWait()
 {
     Fixture f;
-    f.failingErrno = ENOSPC;
-    f.failing = {0, 1, 2, 3};
-    f.insert(QStringLiteral("B"));
-    f.run(1);
+    f.announceOnAFullDisk(QStringLiteral("B"));
     f.clock.set(kTime.addSecs(10 * TicketSnapshots::RetryLimitSeconds));
     f.run(1);
     QCOMPARE(f.rows(), QStringLiteral("0,B"));
@@ -867,10 +872,7 @@ void TstTicketSnapshots::rowThatCanNeverBePhotographedIsStillGivenUpAfterTheDisk
 void TstTicketSnapshots::clockSetBackDoesNotHoldTheDiskRetries()
 {
     Fixture f;
-    f.failingErrno = ENOSPC;
-    f.failing = {0, 1, 2, 3};
-    f.insert(QStringLiteral("B"));
-    f.run(1);
+    f.announceOnAFullDisk(QStringLiteral("B"));
     f.failing.clear();
     f.clock.set(kTime.addSecs(-3600));
     f.run(1);
