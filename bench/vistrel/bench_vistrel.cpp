@@ -106,7 +106,9 @@ int main(int argc, char** argv)
         settle.exec();
         QElapsedTimer renamed;
         TicketSnapshots snaps(
-            &conn, [&](int ch, const QString& path, QString* error) { return card.saveAsJpegFile(ch, path, 100, error); },
+            &conn, [&](int ch, const QString& path, QString* error, int* errnum) {
+                return card.saveAsJpegFile(ch, path, 100, error, errnum);
+            },
             [](const QString&) {});
         for (int i = 0; i < passes; ++i) {
             QSqlQuery q(conn.db());

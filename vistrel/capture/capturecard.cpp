@@ -404,7 +404,7 @@ void CaptureCard::enableAudMpegProcess(int ch, AllowFn fn)
     changeAudioFunctions(ch, [&](AudioFunctions& f) { f.allow = std::move(fn); });
 }
 
-bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QString* error)
+bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QString* error, int* errnum)
 {
     CaptureChannel* c = channel(ch);
     if (!c) {
@@ -418,7 +418,7 @@ bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QStri
             *error = QStringLiteral("channel %1: the picture could not be encoded").arg(ch);
         return false;
     }
-    return JpegCodec::writeFileAtomically(path, bytes, error);
+    return JpegCodec::writeFileAtomically(path, bytes, error, errnum);
 }
 
 void CaptureCard::setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style)

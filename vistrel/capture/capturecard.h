@@ -127,8 +127,9 @@ public:
     void regAudStreamDemand(int ch, StreamDemandFn fn);
 
     // Saves the channel's current picture, overlays burned in, as a JPEG. The file appears under
-    // its name only once complete. False (with the reason in *error) when it could not be saved.
-    bool saveAsJpegFile(int ch, const QString& path, int quality = 100, QString* error = nullptr);
+    // its name only once complete. False (with the reason in *error and, when the file could not
+    // be written, the system's error number in *errnum) when it could not be saved.
+    bool saveAsJpegFile(int ch, const QString& path, int quality = 100, QString* error = nullptr, int* errnum = nullptr);
 
     // Overlays burned into the captured pictures and snapshots; styles as OsdStyle describes.
     void setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style);

@@ -109,7 +109,7 @@ QImage JpegCodec::decode(const QByteArray& data)
     return result;
 }
 
-bool JpegCodec::writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+bool JpegCodec::writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, int* errnum)
 {
     const QFileInfo fi(path);
     const QString tmp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".part");
@@ -117,6 +117,8 @@ bool JpegCodec::writeFileAtomically(const QString& path, const QByteArray& bytes
     const QByteArray finalName = QFile::encodeName(fi.absoluteFilePath());
     auto fail = [&](const char* what) {
         const int e = errno;
+        if (errnum)
+            *errnum = e;
         if (error)
             *error = QString::fromUtf8(what) + QStringLiteral(" ") + path + QStringLiteral(": ")
                 + QString::fromLocal8Bit(std::strerror(e));

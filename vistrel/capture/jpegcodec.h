@@ -11,6 +11,7 @@ QByteArray encode(const QImage& image, int quality);
 QImage decode(const QByteArray& data);
 // Writes `bytes` to `path` so that the name only ever shows a complete file: the bytes go to a
 // hidden temporary name in the same folder, which is then renamed to `path` (an existing file
-// of that name is replaced). False, with a reason in *error, when it could not be written.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// of that name is replaced). False, with a reason in *error and the system's error number in
+// *errnum (ENOSPC for a full disk), when it could not be written.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, int* errnum = nullptr);
 }

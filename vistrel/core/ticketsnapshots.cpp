@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <unistd.h>
 
@@ -72,6 +74,71 @@ QString TicketSnapshots::noChannelMessage(const QString& sn)
     return QStringLiteral("没有可以拍照的视频通道，称重 %1 的照片在通道恢复后补拍（最多等待 %2 秒）。").arg(sn).arg(RetryLimitSeconds);
 }
 
+TicketSnapshots::Cause TicketSnapshots::causeOf(int errnum)
+{
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+        return Cause::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+        return Cause::NotWritable;
+    default:
+        return Cause::Other;
+    }
+}
+
+QString TicketSnapshots::storageReason(Cause cause, const QString& folder)
+{
+    switch (cause) {
+    case Cause::DiskFull:
+        return QStringLiteral("磁盘已满（%1）").arg(folder);
+    case Cause::NotWritable:
+        return QStringLiteral("文件夹无法写入（%1）").arg(folder);
+    case Cause::Other:
+        break;
+    }
+    return QString();
+}
+
+QList<TicketSnapshots::StorageWait> TicketSnapshots::waitingForStorage() const
+{
+    QList<qlonglong> ids;
+    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it)
+        if (it->cause != Cause::Other)
+            ids << it.key();
+    std::sort(ids.begin(), ids.end());
+    QList<StorageWait> rows;
+    for (const qlonglong id : std::as_const(ids)) {
+        const Waiting& w = m_waiting[id];
+        rows << StorageWait{w.sn, w.cause, w.folder};
+    }
+    return rows;
+}
+
+QString TicketSnapshots::waitingText() const
+{
+    const QList<StorageWait> rows = waitingForStorage();
+    if (rows.isEmpty())
+        return QString();
+    // Grouped by reason, in the order the first weighing of each reason came.
+    QStringList reasons;
+    QHash<QString, QStringList> sns;
+    for (const StorageWait& w : rows) {
+        const QString reason = storageReason(w.cause, w.folder);
+        if (!sns.contains(reason))
+            reasons << reason;
+        sns[reason] << w.sn;
+    }
+    QStringList parts;
+    for (const QString& reason : std::as_const(reasons))
+        parts << reason + QStringLiteral("：") + sns[reason].join(QStringLiteral("、"));
+    return QStringLiteral("%1 次称重等待拍照，").arg(rows.size()) + parts.join(QStringLiteral("；"));
+}
+
 QStringList TicketSnapshots::removeStrayTemporaries()
 {
     const QDir photo(AppPaths::file(QStringLiteral("Photo")));
@@ -102,6 +169,8 @@ bool TicketSnapshots::selected(int ch) const
 void TicketSnapshots::report(Problem p, const QString& text, bool automatic)
 {
     if (automatic && (m_shown & bit(p))) {
+        if (p == Storage)
+            return; // traced where it failed
         WriteDebugTrace((p == Database || p == Delete ? QStringLiteral("hand-off database: ")
                                                       : QStringLiteral("snapshot: "))
                         + text);
@@ -114,6 +183,8 @@ void TicketSnapshots::report(Problem p, const QString& text, bool automatic)
     // What failed, in the operator's words, before the database's own text.
     if (p == Database)
         m_notice(QStringLiteral("读取交接数据库失败：") + text);
+    else if (p == Storage)
+        m_notice(text);
     else if (p == Delete)
         m_notice(QStringLiteral("照片已保存，但交接记录无法删除（稍后再删）：") + text);
     else
@@ -147,6 +218,7 @@ void TicketSnapshots::poll()
             ++it;
         }
     }
+    storageSolvedWhenNoneWaits();
     // A row not tried yet first; else the waiting row tried longest ago. Rows of weighings
     // photographed before are finished on the way.
     int retry = -1;
@@ -164,6 +236,8 @@ void TicketSnapshots::poll()
             due = true;
             continue;
         }
+        if (w->cause != Cause::Other && storageRetryLater())
+            continue;
         if (retry < 0 || w->lastTry < m_waiting.value(rows[retry].id).lastTry)
             retry = i;
     }
@@ -173,7 +247,7 @@ void TicketSnapshots::poll()
     }
 }
 
-bool TicketSnapshots::takePictures(int& written, bool automatic)
+bool TicketSnapshots::takePictures(int& written, bool automatic, StorageWait* storage)
 {
     m_lastPictures.clear();
     int working = 0;
@@ -190,12 +264,32 @@ bool TicketSnapshots::takePictures(int& written, bool automatic)
             continue;
         const QString path = snapshotPath(m_current.sn, Clock::now(), ch);
         QString error;
-        if (m_save(ch, path, &error)) {
+        int errnum = 0;
+        if (m_save(ch, path, &error, &errnum)) {
             written |= 1 << ch;
             m_lastPictures << path;
-        } else {
-            failed = true;
+            continue;
+        }
+        failed = true;
+        const Cause cause = causeOf(errnum);
+        if (cause == Cause::Other) {
             report(Write, QStringLiteral("照片无法保存：%1").arg(error), automatic);
+            continue;
+        }
+        // The disk or the folder: said in the operator's words first, the system's text after.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (storage)
+            *storage = StorageWait{m_current.sn, cause, folder};
+        const QString what = cause == Cause::DiskFull ? QStringLiteral("照片文件夹所在的磁盘已满")
+                                                      : QStringLiteral("照片文件夹无法写入");
+        if (automatic) {
+            // The trace line is tried every time; the notice once until no row waits for it.
+            WriteDebugTrace(QStringLiteral("snapshot: ") + error);
+            report(Storage,
+                   QStringLiteral("照片无法保存：%1（%2）。称重 %3 的交接记录保留，有空间或可以写入后补拍。%4")
+                       .arg(what, folder, m_current.sn, error));
+        } else {
+            report(Write, QStringLiteral("照片无法保存：%1（%2）。%3").arg(what, folder, error), false);
         }
     }
     if (working == 0) {
@@ -207,13 +301,26 @@ bool TicketSnapshots::takePictures(int& written, bool automatic)
     return !failed;
 }
 
-void TicketSnapshots::wait()
+void TicketSnapshots::wait(const StorageWait& storage)
 {
     const QDateTime now = Clock::now();
     auto w = m_waiting.find(m_current.id);
     if (w == m_waiting.end())
-        w = m_waiting.insert(m_current.id, Waiting{m_current.sn, now, now});
+        w = m_waiting.insert(m_current.id, Waiting{m_current.sn, QDateTime(), now});
     w->lastTry = now;
+    if (storage.cause != Cause::Other) {
+        // Waits for the disk, without a limit.
+        w->cause = storage.cause;
+        w->folder = storage.folder;
+        w->since = QDateTime();
+        m_storageRetryAt = now.addSecs(StorageRetrySeconds);
+        return;
+    }
+    w->cause = Cause::Other;
+    w->folder.clear();
+    if (!w->since.isValid())
+        w->since = now;
+    storageSolvedWhenNoneWaits();
     if (w->since.secsTo(now) < RetryLimitSeconds)
         return;
     QStringList missing;
@@ -224,6 +331,23 @@ void TicketSnapshots::wait()
     giveUp(m_current, QStringLiteral("pictures of channels %1 not written within %2 s: given up and deleted")
                           .arg(missing.join(QLatin1Char(',')))
                           .arg(RetryLimitSeconds));
+}
+
+bool TicketSnapshots::storageRetryLater() const
+{
+    if (!m_storageRetryAt.isValid())
+        return false;
+    // A clock set back does not hold the retries for longer than their interval.
+    const qint64 left = Clock::now().secsTo(m_storageRetryAt);
+    return left > 0 && left <= StorageRetrySeconds;
+}
+
+void TicketSnapshots::storageSolvedWhenNoneWaits()
+{
+    for (const Waiting& w : std::as_const(m_waiting))
+        if (w.cause != Cause::Other)
+            return;
+    solved(Storage);
 }
 
 void TicketSnapshots::giveUp(const HandoffRow& row, const QString& why)
@@ -288,7 +412,8 @@ void TicketSnapshots::pass()
         giveUp(m_current, unsafe + QStringLiteral(": deleted without a picture"));
     } else if (!photographedBefore(m_current)) {
         int written = m_written.value(m_current.sn);
-        const bool complete = takePictures(written, true);
+        StorageWait storage;
+        const bool complete = takePictures(written, true, &storage);
         if (written)
             m_written.insert(m_current.sn, written);
         if (complete) {
@@ -298,8 +423,11 @@ void TicketSnapshots::pass()
             // Solved once no row waits any more: a waiting row between good ones is shown once.
             if (m_waiting.isEmpty())
                 solved(Write);
+            storageSolvedWhenNoneWaits();
+            // The disk takes pictures again: the rows waiting for it need not wait any longer.
+            m_storageRetryAt = QDateTime();
         } else {
-            wait();
+            wait(storage);
         }
     }
     deletePhotographed();

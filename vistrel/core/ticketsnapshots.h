@@ -28,6 +28,13 @@ class DbConnection;
 //    channels only. A row still waiting RetryLimitSeconds after its first failure is given up:
 //    traced and deleted with the pictures it has (a picture taken later would show the scale
 //    long after the weighing);
+//  - a picture refused by its disk (full, over quota) or its folder (not writable, read-only,
+//    gone) is the station's problem, not the weighing's: its row waits without a limit and gets
+//    its pictures once the disk has room again (late pictures beat none). Such rows are listed
+//    by waitingForStorage() for the operator's screen; the notice is shown once until no row
+//    waits for the disk any more; after such a failure they are retried at most every
+//    StorageRetrySeconds. A row of such a weighing that then fails otherwise is bound by
+//    RetryLimitSeconds from that failure on;
 //  - a row that cannot be deleted is remembered as photographed: it is never photographed
 //    again, later rows are still photographed, and the deletes are retried at each pass;
 //  - an SN that cannot name a file (path separator, "..", control character, a name longer
@@ -38,8 +45,9 @@ class DbConnection;
 class TicketSnapshots {
 public:
     static constexpr int Channels = 4;
-    // Saves the current picture of a channel as a JPEG file; false with a reason when it could not.
-    using SaveFn = std::function<bool(int ch, const QString& path, QString* error)>;
+    // Saves the current picture of a channel as a JPEG file; false with a reason when it could
+    // not, and the system's error number when the file could not be written (else 0).
+    using SaveFn = std::function<bool(int ch, const QString& path, QString* error, int* errnum)>;
     // Shows a problem to the operator and returns at once (a notice that stays open by itself).
     using NoticeFn = std::function<void(const QString& text)>;
     // Whether a channel can take a picture now (open and with signal).
@@ -49,6 +57,24 @@ public:
     static constexpr int RetryLimitSeconds = 60;
     // How many rows beyond the sentinel, the finished and the waiting ones a poll reads.
     static constexpr int LookAheadRows = 64;
+    // How long after a picture refused by its disk or folder the rows waiting for it are tried again.
+    static constexpr int StorageRetrySeconds = 5;
+
+    // Why a picture could not be written.
+    enum class Cause {
+        Other,       // the channel, the picture, the name: bound by RetryLimitSeconds
+        DiskFull,    // no space left on the disk, or the quota is used up
+        NotWritable, // the folder cannot be written (permissions, read-only, gone)
+    };
+    static Cause causeOf(int errnum);
+    // "磁盘已满（<folder>）" and the like; empty for Cause::Other.
+    static QString storageReason(Cause cause, const QString& folder);
+    // A weighing whose pictures wait for its disk or folder.
+    struct StorageWait {
+        QString sn;
+        Cause cause = Cause::Other;
+        QString folder;
+    };
 
     // Without `working`, every channel counts as working.
     TicketSnapshots(DbConnection* handoff, SaveFn save, NoticeFn notice, WorkingFn working = {});
@@ -70,6 +96,11 @@ public:
     bool pending() const { return m_pending; }
     // The files saved by the last pass or manual snapshot.
     QStringList lastPictures() const { return m_lastPictures; }
+    // The rows waiting for their disk or folder, in the table's order.
+    QList<StorageWait> waitingForStorage() const;
+    // The same for the operator's screen, one line: "2 次称重等待拍照，磁盘已满（/st/Photo）：B、C";
+    // empty when no row waits for its disk.
+    QString waitingText() const;
 
     // Every 1000 ms while automatic snapshots are on.
     void poll();
@@ -87,14 +118,19 @@ public:
     void manual();
 
 private:
-    enum Problem { Database, Delete, NoChannel, Write, Record };
+    enum Problem { Database, Delete, NoChannel, Write, Record, Storage };
     static int bit(Problem p) { return 1 << int(p); }
     // Pictures of the current row's selected working channels not yet in `written` (a mask of
-    // channels, updated); false when no channel works or a picture failed.
-    bool takePictures(int& written, bool automatic);
+    // channels, updated); false when no channel works or a picture failed. `storage` tells when a
+    // picture was refused by its disk or folder (the last such refusal).
+    bool takePictures(int& written, bool automatic, StorageWait* storage = nullptr);
     // The current row's pictures are not all written: it waits, or is given up once it has
-    // waited long enough.
-    void wait();
+    // waited long enough (never while its disk or folder refuses the pictures).
+    void wait(const StorageWait& storage);
+    // Once no row waits for its disk or folder, that problem is solved.
+    void storageSolvedWhenNoneWaits();
+    // The rows waiting for their disk are not tried yet (StorageRetrySeconds after a refusal).
+    bool storageRetryLater() const;
     void giveUp(const HandoffRow& row, const QString& why);
     // The row's weighing, when any of its pictures was written, goes into the record (before the
     // row is deleted); the channels written for it are forgotten.
@@ -113,8 +149,10 @@ private:
     // A row whose pictures are not all written yet.
     struct Waiting {
         QString sn;
-        QDateTime since;   // its first failure
+        QDateTime since;   // its first failure since it last waited for its disk (invalid meanwhile)
         QDateTime lastTry;
+        Cause cause = Cause::Other; // of its last try
+        QString folder;             // refusing its pictures (when cause is not Other)
     };
 
     HandoffTable m_table;
@@ -130,4 +168,5 @@ private:
     QHash<qlonglong, Waiting> m_waiting;     // by row id
     QMap<qlonglong, Done> m_done;            // not deleted yet, by row id
     QStringList m_lastPictures;
+    QDateTime m_storageRetryAt; // rows waiting for their disk are not tried before
 };

@@ -91,6 +91,9 @@ void CCaptureMainDlg::buildForm()
         return l;
     };
 
+    m_lblWaiting = label("lblSnapshotWaiting", QString());
+    m_lblWaiting->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    m_lblWaiting->setAttribute(Qt::WA_TransparentForMouseEvents); // the strip still moves the dialog
     m_btnLayout = button("btnLayout", QStringLiteral(">"));
     m_btnMinimize = button("btnMinimize", QStringLiteral("-"));
     m_btnClose = button("btnClose", QStringLiteral("x"));
@@ -246,12 +249,29 @@ void CCaptureMainDlg::onPollTimer()
 {
     if (m_snapshots)
         m_snapshots->poll();
+    showSnapshotWaiting();
 }
 
 void CCaptureMainDlg::onPassTimer()
 {
     if (m_snapshots)
         m_snapshots->pass();
+    showSnapshotWaiting();
+}
+
+void CCaptureMainDlg::showSnapshotWaiting()
+{
+    const QString text = m_snapshots ? m_snapshots->waitingText() : QString();
+    if (m_lblWaiting->text() == text)
+        return;
+    m_lblWaiting->setText(text);
+    m_lblWaiting->setToolTip(text);
+    m_lblWaiting->setVisible(!text.isEmpty());
+}
+
+QString CCaptureMainDlg::snapshotWaitingText() const
+{
+    return m_lblWaiting->text();
 }
 
 void CCaptureMainDlg::showNotice(const QString& text)

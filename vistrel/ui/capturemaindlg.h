@@ -35,7 +35,8 @@ class QSlider;
 //   sldBrightness, sldContrast, sldSaturation, sldHue, sldSharpness (1031..1035) with captions
 //   lblBrightness.. (1121..1125) and value labels lblBrightnessValue.. (1043..1047),
 //   grpCardType 显卡类型 (1129) with rbVga (1113) and rbPciE (1114), grpPreview (1018),
-//   btnLayout ">" (1126), btnMinimize "-" (1127), btnClose "x" (1128); never shown: lstChannels
+//   btnLayout ">" (1126), btnMinimize "-" (1127), btnClose "x" (1128); lblSnapshotWaiting, in the
+//   strip above the previews: the weighings whose pictures wait for the disk; never shown: lstChannels
 //   (1029), btnCancel 取消 (2), btnPreview 开始视频预览 (1001), btnOsd 设置字幕叠加 (1002),
 //   btnAlarmHigh 输出高电平 (1005), btnAlarmLow 输出低电平 (1007), btnAlarms 报警及动检 (3).
 class CCaptureMainDlg : public QDialog {
@@ -70,6 +71,10 @@ public:
     void showNotice(const QString& text);
     // The texts of the notices on screen.
     QStringList openNotices() const;
+    // The weighings whose pictures wait for their disk or folder, with the reason, in the strip
+    // above the previews (lblSnapshotWaiting, seen also without the panel); empty and hidden
+    // when none wait.
+    QString snapshotWaitingText() const;
 
     // The single-channel view: a double click on a preview shows that channel alone on the
     // whole screen, a second one brings the four previews and the full panel back.
@@ -152,6 +157,7 @@ private:
     void registerFrameFunctions(int c);
     void wireRecording();
     void showRecordButtons();
+    void showSnapshotWaiting();
     void ShutdownCapture();
     bool stopWith(const QString& message);
     static bool CreateDirectoryPath(const QString& path);
@@ -197,6 +203,7 @@ private:
     QPushButton* m_btnStopRecord = nullptr;
     QLabel* m_lblClock = nullptr;
     QLabel* m_lblFrames = nullptr;
+    QLabel* m_lblWaiting = nullptr;
     QPushButton* m_btnCaptureParams = nullptr;
     QPushButton* m_btnDefaultColours = nullptr;
     std::array<QSlider*, 5> m_sliders{};

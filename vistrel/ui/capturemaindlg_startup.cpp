@@ -49,7 +49,9 @@ bool CCaptureMainDlg::OnInitDialog()
     // 2. The snapshot queries and the automatic-snapshot flag.
     m_snapshots = std::make_unique<TicketSnapshots>(
         m_handoff,
-        [this](int ch, const QString& path, QString* error) { return m_card->saveAsJpegFile(ch, path, 100, error); },
+        [this](int ch, const QString& path, QString* error, int* errnum) {
+            return m_card->saveAsJpegFile(ch, path, 100, error, errnum);
+        },
         [this](const QString& text) { showNotice(text); },
         [this](int ch) {
             const ChannelRecord* r = record(ch);

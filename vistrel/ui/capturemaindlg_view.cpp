@@ -7,6 +7,7 @@
 #include "vistrel/ui/osdoverlaydlg.h"
 #include "vistrel/ui/previewwindow.h"
 
+#include <QLabel>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -52,6 +53,8 @@ void CCaptureMainDlg::ApplyPanelLayout(bool expand)
     m_btnLayout->setGeometry(m_frame->geometry().right() + 2, kTop + m_frame->height() / 2 - 30, kToggle, 60);
     m_btnLayout->setText(expand ? QStringLiteral("<") : QStringLiteral(">"));
     m_btnLayout->show();
+    m_lblWaiting->setGeometry(4, 2, qMax(0, w - 54), 20);
+    m_lblWaiting->setVisible(!m_lblWaiting->text().isEmpty());
     m_btnMinimize->setGeometry(w - 46, 2, 22, 20);
     m_btnMinimize->show();
     m_btnClose->setGeometry(w - 23, 2, 22, 20);

@@ -1,5 +1,6 @@
 #include "weylan/app/stationcommands.h"
 #include "weylan/core/forms/corescreens.h"
+#include "weylan/core/forms/stationdiskwatch.h"
 #include "weylan/core/startup.h"
 #include "weylan/core/forms/runweylan.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
         if (!createMain())
             return false;
         ConnectStationCommands(*main, speaker);
+        // disks nearly full, weighings waiting for their photos: said at start and on the status line
+        WatchStationDisks(*main);
         // a station that opens a screen from its desktop names it: weylan --command 周转箱扫描
         const QString command = TFrmMain::StartCommandArgument(QCoreApplication::arguments());
         if (!command.isEmpty()) {

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -30,13 +32,15 @@ struct Fixture {
     int workingChannels = 0xF; // mask of channels with a picture
     QSet<int> failing;         // channels whose pictures cannot be written
     QSet<QString> failingSn;   // weighings whose pictures cannot be written
+    int failingErrno = 0;      // the system's error number of those failures
     bool writeFiles = false;   // the pictures go to the photo folder (else they are only named)
     QStringList attempts;      // SN of every picture asked for
-    TicketSnapshots::SaveFn saveFn = [this](int ch, const QString& path, QString* error) {
+    TicketSnapshots::SaveFn saveFn = [this](int ch, const QString& path, QString* error, int* errnum) {
         const QString name = QFileInfo(path).fileName();
         attempts << name.left(name.lastIndexOf(QLatin1Char('_'), -7));
         if (failing.contains(ch) || failingSn.contains(attempts.last())) {
-            *error = QStringLiteral("disk full");
+            *error = failingErrno ? QString::fromLocal8Bit(std::strerror(failingErrno)) : QStringLiteral("disk full");
+            *errnum = failingErrno;
             return false;
         }
         if (writeFiles) {
@@ -78,6 +82,14 @@ struct Fixture {
     void insert(const QString& sn) const
     {
         db.exec(QStringLiteral("insert into tab_curbangdan(SN) values('%1')").arg(sn));
+    }
+    // The disk refuses every picture from now on; `sn` is announced and tried once.
+    void announceOnAFullDisk(const QString& sn)
+    {
+        failingErrno = ENOSPC;
+        failing = {0, 1, 2, 3};
+        insert(sn);
+        run(1);
     }
     // The SNs in the table, in insertion order ("<null>" for a null SN).
     QString rows() const
@@ -133,6 +145,10 @@ private slots:
     void channelThatWroteItsPictureIsNotAskedAgain();
     void handoffFileMadeAgainIsReadAtItsPath();
     void recordThatCannotBeWrittenIsShownOnce();
+    void diskRefusingPicturesKeepsTheRowsUntilThereIsRoom_data();
+    void diskRefusingPicturesKeepsTheRowsUntilThereIsRoom();
+    void rowThatCanNeverBePhotographedIsStillGivenUpAfterTheDiskWait();
+    void clockSetBackDoesNotHoldTheDiskRetries();
 };
 
 void TstTicketSnapshots::fileNameLayout()
@@ -755,6 +771,113 @@ void TstTicketSnapshots::recordThatCannotBeWrittenIsShownOnce()
     QCOMPARE(f.boxes.size(), 1);
     QVERIFY2(f.boxes.first().startsWith(QStringLiteral("照片已保存，但拍照记录无法写入")), qPrintable(f.boxes.first()));
     QVERIFY(f.boxes.first().contains(SnapshotRecord::stationFile()));
+}
+
+void TstTicketSnapshots::diskRefusingPicturesKeepsTheRowsUntilThereIsRoom_data()
+{
+    QTest::addColumn<int>("errnum");
+    QTest::addColumn<QString>("what");   // in the notice
+    QTest::addColumn<QString>("reason"); // on the screen, before the folder
+    QTest::newRow("disk full") << ENOSPC << QStringLiteral("照片文件夹所在的磁盘已满") << QStringLiteral("磁盘已满");
+    QTest::newRow("quota used up") << EDQUOT << QStringLiteral("照片文件夹所在的磁盘已满") << QStringLiteral("磁盘已满");
+    QTest::newRow("read-only disk") << EROFS << QStringLiteral("照片文件夹无法写入") << QStringLiteral("文件夹无法写入");
+    QTest::newRow("folder not writable") << EACCES << QStringLiteral("照片文件夹无法写入") << QStringLiteral("文件夹无法写入");
+}
+
+// Channel 0 writes its picture of B, then the disk refuses every picture: B and the weighing
+// after it wait long past the limit, are listed with the reason, the notice is shown once, and
+// once there is room both get their pictures; B keeps the one it had.
+void TstTicketSnapshots::diskRefusingPicturesKeepsTheRowsUntilThereIsRoom()
+{
+    QFETCH(int, errnum);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    Fixture f;
+    const QString photo = QFileInfo(TicketSnapshots::snapshotPath(QStringLiteral("B"), kTime, 0)).absolutePath();
+    f.failingErrno = errnum;
+    f.failing = {1, 2, 3};
+    f.insert(QStringLiteral("B"));
+    f.run(1);
+    f.failing = {0, 1, 2, 3};
+    f.insert(QStringLiteral("C"));
+    f.run(1); // C is tried at once
+    QCOMPARE(f.attempts, QStringList(4, QStringLiteral("B")) + QStringList(4, QStringLiteral("C")));
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0}));
+    QCOMPARE(f.boxes.size(), 1);
+    QCOMPARE(f.boxes.first(), QStringLiteral("照片无法保存：%1（%2）。称重 B 的交接记录保留，有空间或可以写入后补拍。%3")
+                                  .arg(what, photo, QString::fromLocal8Bit(std::strerror(errnum))));
+    // Ten times the limit later the rows are still there, retried now and then, shown once.
+    for (int sec = 1; sec <= 10 * TicketSnapshots::RetryLimitSeconds; ++sec) {
+        f.clock.set(kTime.addSecs(sec));
+        f.run(1);
+    }
+    QCOMPARE(f.rows(), QStringLiteral("0,B,C"));
+    QCOMPARE(f.boxes.size(), 1);
+    QVERIFY(f.attempts.size() <= 8 + 4 * (10 * TicketSnapshots::RetryLimitSeconds / TicketSnapshots::StorageRetrySeconds + 1));
+    QVERIFY(f.attempts.size() > 8 + 4 * 10);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0}));
+    QVERIFY(!f.trace().contains(QStringLiteral("given up")));
+    QCOMPARE(f.snaps.waitingText(), QStringLiteral("2 次称重等待拍照，%1（%2）：B、C").arg(reason, photo));
+    // Room again: both get their pictures at the next retry, B only the missing ones.
+    f.failing.clear();
+    const QDateTime room = kTime.addSecs(10 * TicketSnapshots::RetryLimitSeconds + TicketSnapshots::StorageRetrySeconds);
+    f.clock.set(room);
+    f.run(2);
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    const QString later = room.toString(QStringLiteral("yyyyMMddHHmmss"));
+    QStringList late;
+    for (const char* sn : {"B", "C"})
+        for (int c = 0; c < 4; ++c)
+            if (sn[0] == 'C' || c > 0)
+                late << QStringLiteral("%1_%2_%3.jpg").arg(QLatin1String(sn), later).arg(c);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0}) + late);
+    QCOMPARE(f.snaps.waitingText(), QString());
+    // The next time the disk refuses, the operator is told again.
+    f.failing = {0, 1, 2, 3};
+    f.insert(QStringLiteral("D"));
+    f.run(1);
+    QCOMPARE(f.boxes.size(), 2);
+}
+
+// A weighing waits for the disk; once there is room its channel 3 still fails otherwise (the
+// channel is gone): from then on the limit holds and the row is given up with the pictures of
+// the other channels.
+void TstTicketSnapshots::rowThatCanNeverBePhotographedIsStillGivenUpAfterTheDiskWait()
+{
+    Fixture f;
+    f.announceOnAFullDisk(QStringLiteral("B"));
+    f.clock.set(kTime.addSecs(10 * TicketSnapshots::RetryLimitSeconds));
+    f.run(1);
+    QCOMPARE(f.rows(), QStringLiteral("0,B"));
+    f.failingErrno = 0;
+    f.failing = {3};
+    const QDateTime room = kTime.addSecs(10 * TicketSnapshots::RetryLimitSeconds + TicketSnapshots::StorageRetrySeconds);
+    f.clock.set(room);
+    f.run(1);
+    QCOMPARE(f.saved.size(), 3);
+    QCOMPARE(f.snaps.waitingText(), QString()); // it waits for its channel now, not for the disk
+    f.clock.set(room.addSecs(TicketSnapshots::RetryLimitSeconds - 1));
+    f.run(1);
+    QCOMPARE(f.rows(), QStringLiteral("0,B"));
+    f.clock.set(room.addSecs(TicketSnapshots::RetryLimitSeconds));
+    f.run(1);
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QVERIFY(f.trace().contains(QStringLiteral("SN \"B\" pictures of channels 3 not written within 60 s: given up")));
+    QCOMPARE(f.saved.size(), 3);
+    QCOMPARE(f.boxes.size(), 2); // the disk once, the channel once
+}
+
+// The disk refused B's pictures, then the clock is set back an hour: B is still retried after
+// the usual interval, not an hour later.
+void TstTicketSnapshots::clockSetBackDoesNotHoldTheDiskRetries()
+{
+    Fixture f;
+    f.announceOnAFullDisk(QStringLiteral("B"));
+    f.failing.clear();
+    f.clock.set(kTime.addSecs(-3600));
+    f.run(1);
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QCOMPARE(f.saved.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TstTicketSnapshots)

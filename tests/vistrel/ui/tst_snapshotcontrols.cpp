@@ -1,17 +1,22 @@
 // The snapshot controls of the main dialog over a scripted card: automatic snapshots end to end,
 // pictures that appear only when complete, switching them off and on, the single-channel view,
-// the manual snapshot, a missing folder.
+// the manual snapshot, a missing folder, a full disk.
 #include "tests/testkit/boxes.h"
+#include "tests/testkit/smalldisk.h"
 #include "tests/vistrel/ui/stationfixture.h"
 #include "vistrel/capture/jpegcodec.h"
 #include "vistrel/core/ticketsnapshots.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QPushButton>
 #include <QtTest>
 
 using namespace vistreltest;
+
+// Before any thread starts: small disks of this test's own.
+static const bool ownMounts = SmallDisk::enterOwnMounts();
 
 class TstSnapshotControls : public QObject {
     Q_OBJECT
@@ -22,6 +27,7 @@ private slots:
     void singleViewRefusesAutomaticSnapshots();
     void manualSnapshotNeedsAutomaticOff();
     void unwritablePhotoFolderKeepsTheRow();
+    void fullPhotoDiskKeepsTheWeighingsUntilThereIsRoom();
     void noWorkingChannelKeepsTheRow_data();
     void noWorkingChannelKeepsTheRow();
     void readOnlyHandoffPhotographsEachRowOnce();
@@ -163,6 +169,8 @@ void TstSnapshotControls::unwritablePhotoFolderKeepsTheRow()
     QDir(s.st.path(QStringLiteral("Photo"))).removeRecursively();
     QDir(s.st.path(QStringLiteral("Media"))).removeRecursively();
     ScriptedBoxes boxes;
+    const QDateTime t0(QDate(2026, 5, 6), QTime(7, 8, 9));
+    PinnedClock clock(t0);
     CCaptureMainDlg* dlg = s.start();
     // Both folders are made at the start.
     QVERIFY(QFileInfo(s.st.path(QStringLiteral("Photo"))).isDir());
@@ -178,15 +186,76 @@ void TstSnapshotControls::unwritablePhotoFolderKeepsTheRow()
     }
     // one notice, not one a second
     QCOMPARE(dlg->openNotices().size(), 1);
-    QVERIFY(dlg->openNotices().first().startsWith(QStringLiteral("照片无法保存：")));
+    QVERIFY(dlg->openNotices().first().startsWith(QStringLiteral("照片无法保存：照片文件夹无法写入（")));
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 2); // the weighing waits
-    // The folder is back: the weighing is photographed and its row goes.
+    const QString photo = QFileInfo(TicketSnapshots::snapshotPath(QStringLiteral("B"), t0, 0)).absolutePath();
+    QCOMPARE(child<QLabel>(dlg, "lblSnapshotWaiting")->text(),
+             QStringLiteral("1 次称重等待拍照，文件夹无法写入（%1）：B").arg(photo));
+    // The folder is back: at the next retry the weighing is photographed and its row goes.
     QFile::remove(s.st.path(QStringLiteral("Photo")));
     QDir().mkpath(s.st.path(QStringLiteral("Photo")));
+    clock.set(t0.addSecs(TicketSnapshots::StorageRetrySeconds));
     dlg->onPollTimer();
     dlg->onPassTimer();
     QCOMPARE(s.photos().size(), 4);
     QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    QCOMPARE(child<QLabel>(dlg, "lblSnapshotWaiting")->text(), QString());
+    QVERIFY(!child<QLabel>(dlg, "lblSnapshotWaiting")->isVisibleTo(dlg));
+    dlg->OnCancel();
+    VERIFY_BOXES(boxes);
+}
+
+// The photo folder's disk (a small one of the test's own) is full when two weighings are
+// announced: their rows stay long past the limit, the dialog lists them with the reason and shows
+// one notice; once there is room both get all their pictures and nothing half-written is left.
+void TstSnapshotControls::fullPhotoDiskKeepsTheWeighingsUntilThereIsRoom()
+{
+    QString why;
+    if (!SmallDisk::usable(&why))
+        QSKIP(qPrintable(QStringLiteral("no small disk of the test's own (%1); tst_ticketsnapshots covers the rules "
+                                        "with a writer that fails as a full disk does").arg(why)));
+    Station s;
+    SmallDisk disk(s.st.path(QStringLiteral("Photo")), 4 << 20);
+    QVERIFY2(disk.ok(), qPrintable(disk.error()));
+    ScriptedBoxes boxes;
+    const QDateTime t0(QDate(2026, 5, 6), QTime(7, 8, 9));
+    PinnedClock clock(t0);
+    CCaptureMainDlg* dlg = s.start();
+    QVERIFY(dlg->startupComplete());
+    QVERIFY(disk.fill());
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000011')"));
+    s.db->exec(QStringLiteral("insert into tab_curbangdan(SN) values('202605060000012')"));
+    for (int sec = 0; sec <= 2 * TicketSnapshots::RetryLimitSeconds; ++sec) {
+        clock.set(t0.addSecs(sec));
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 3);
+    QVERIFY(s.photos().isEmpty());
+    const QString photo = QFileInfo(TicketSnapshots::snapshotPath(QStringLiteral("B"), t0, 0)).absolutePath();
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY2(dlg->openNotices().first().startsWith(QStringLiteral("照片无法保存：照片文件夹所在的磁盘已满（%1）").arg(photo)),
+             qPrintable(dlg->openNotices().first()));
+    QCOMPARE(child<QLabel>(dlg, "lblSnapshotWaiting")->text(),
+             QStringLiteral("2 次称重等待拍照，磁盘已满（%1）：202605060000011、202605060000012").arg(photo));
+    QVERIFY(child<QLabel>(dlg, "lblSnapshotWaiting")->isVisibleTo(dlg)); // also without the panel
+    // Room again.
+    disk.makeRoom();
+    for (int sec = 1; sec <= TicketSnapshots::StorageRetrySeconds + 2; ++sec) {
+        clock.set(t0.addSecs(2 * TicketSnapshots::RetryLimitSeconds + sec));
+        dlg->onPollTimer();
+        dlg->onPassTimer();
+    }
+    QCOMPARE(s.db->count(QStringLiteral("tab_curbangdan")), 1);
+    const QStringList pictures = s.photos();
+    QCOMPARE(pictures.size(), 8);
+    for (const char* sn : {"202605060000011", "202605060000012"})
+        QCOMPARE(pictures.filter(QRegularExpression(QStringLiteral("^%1_\\d{14}_[0-3]\\.jpg$").arg(QLatin1String(sn)))).size(), 4);
+    for (const QString& name : pictures)
+        QVERIFY2(!JpegCodec::decode(s.st.readFile(QStringLiteral("Photo/") + name)).isNull(), qPrintable(name));
+    // nothing half-written beside them
+    QCOMPARE(QDir(s.st.path(QStringLiteral("Photo"))).entryList(QDir::Files | QDir::Hidden).size(), 8);
+    QCOMPARE(child<QLabel>(dlg, "lblSnapshotWaiting")->text(), QString());
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
 }

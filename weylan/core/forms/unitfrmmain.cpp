@@ -165,6 +165,26 @@ void TFrmMain::buildStatusBar()
         statusBar()->addWidget(l, stretch[i]);
         m_panels[i] = l;
     }
+    m_diskStatus = new QLabel(this);
+    m_diskStatus->setObjectName(QStringLiteral("DiskStatus"));
+    m_diskStatus->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    m_diskStatus->setWordWrap(true);
+    m_diskStatus->hide();
+    statusBar()->addPermanentWidget(m_diskStatus, 40);
+}
+
+void TFrmMain::setDiskStatus(const QString& text)
+{
+    if (m_diskStatus->text() == text)
+        return;
+    m_diskStatus->setText(text);
+    m_diskStatus->setToolTip(text);
+    m_diskStatus->setVisible(!text.isEmpty());
+}
+
+QString TFrmMain::diskStatus() const
+{
+    return m_diskStatus->text();
 }
 
 void TFrmMain::setStatusPanel(int index, const QString& text)

@@ -81,6 +81,10 @@ public:
 
     void setStatusPanel(int index, const QString& text);
     QString statusPanel(int index) const;
+    // What keeps the station's evidence from its disks (weighings waiting for their photos, disks
+    // nearly full), at the right of the status bar (DiskStatus); hidden while empty.
+    void setDiskStatus(const QString& text);
+    QString diskStatus() const;
 
     // The built-in commands (menu items A1, A2, A3, A5, D1, D5, E2, E4 and the hidden ones).
     void ReLogin();     // A1
@@ -126,4 +130,5 @@ private:
     std::map<QString, std::function<void()>> m_commands;
     QList<TfmCommandList::Entry> m_listed;
     QLabel* m_panels[6] = {};
+    QLabel* m_diskStatus = nullptr;
 };

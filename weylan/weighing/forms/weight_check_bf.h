@@ -127,7 +127,8 @@ public:
     void RefreshTodayList();
 
     // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
-    // while a delivery keeps failing) and shows in the status bar while any wait.
+    // while a delivery keeps failing) and shows in the status bar while any wait; the same bar
+    // shows the weighings waiting for their photos because of the disk and disks nearly full.
     static constexpr int AnnounceInterval = 10000;
     void DeliverAnnouncements();
     void showAnnouncements(int waiting, const QString& problem);
@@ -220,8 +221,12 @@ private:
     QTimer* m_timer4 = nullptr;
     // weight_check_bf_announce.cpp
     void setupAnnouncements();
+    // Weighings waiting for their photos because of the disk, and disks nearly full (lb_diskstatus).
+    void showDiskStatus();
     QTimer* m_announceTimer = nullptr;
     class QStatusBar* m_announceBar = nullptr;
+    std::shared_ptr<class StationDisks> m_disks;
+    QLabel* m_diskStatus = nullptr;
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
 

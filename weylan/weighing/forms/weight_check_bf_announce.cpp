@@ -3,8 +3,11 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
 
 #include "platform/base/msg.h"
+#include "weylan/core/stationdisks.h"
+#include "weylan/core/unitdm.h"
 #include "weylan/weighing/announcementoutbox.h"
 
+#include <QLabel>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,12 +31,30 @@ void Tfmweight_check_bf::setupAnnouncements()
     m_announceTimer->setInterval(AnnounceInterval);
     connect(m_announceTimer, &QTimer::timeout, this, [this] { Msg::guard([this] { DeliverAnnouncements(); }); });
     m_announceTimer->start();
+    m_diskStatus = new QLabel(m_announceBar);
+    m_diskStatus->setObjectName(QStringLiteral("lb_diskstatus"));
+    m_diskStatus->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    m_diskStatus->setWordWrap(true);
+    m_diskStatus->hide();
+    m_announceBar->addPermanentWidget(m_diskStatus, 1);
+    m_disks = std::make_shared<StationDisks>(StationDisks::stationFolders(DM ? &DM->mainConnect : nullptr));
+    showDiskStatus();
+}
+
+void Tfmweight_check_bf::showDiskStatus()
+{
+    const QString text = m_disks->check(DM ? &DM->LocConnect : nullptr).text();
+    if (m_diskStatus->text() == text)
+        return;
+    m_diskStatus->setText(text);
+    m_diskStatus->setVisible(!text.isEmpty());
 }
 
 void Tfmweight_check_bf::DeliverAnnouncements()
 {
     const AnnouncementOutbox::Delivery d = DeliverStationAnnouncements();
     showAnnouncements(d.waiting, d.problem);
+    showDiskStatus();
     m_announceTimer->setInterval(d.problem.isEmpty() ? AnnounceInterval
                                                      : std::min(m_announceTimer->interval() * 2, kLongestAnnounceInterval));
 }

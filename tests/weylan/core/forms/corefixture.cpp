@@ -1,6 +1,8 @@
 #include "tests/weylan/core/forms/corefixture.h"
 
+#include "platform/base/apppaths.h"
 #include "platform/db/dberror.h"
+#include "weylan/core/stationdisks.h"
 #include "platform/ui/modal.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
@@ -12,6 +14,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <utility>
+
+PhotoDiskFree::PhotoDiskFree(const qint64& photoFree)
+    : m_previous(std::exchange(StationDisks::FreeSpace(), [&photoFree](const QString& folder) {
+        return folder == AppPaths::file(QStringLiteral("Photo")) ? photoFree : qint64(100) << 30;
+    }))
+{
+}
+
+PhotoDiskFree::~PhotoDiskFree()
+{
+    StationDisks::FreeSpace() = m_previous;
+}
 
 void ResetLoginState()
 {

@@ -23,6 +23,19 @@ private:
     QString m_error;
 };
 
+// While it lives, the programs find `photoFree` bytes (the test's variable, read at each check)
+// on the disk of the station's photo folder, and 100 GB on every other disk.
+class PhotoDiskFree {
+public:
+    explicit PhotoDiskFree(const qint64& photoFree);
+    ~PhotoDiskFree();
+    PhotoDiskFree(const PhotoDiskFree&) = delete;
+    PhotoDiskFree& operator=(const PhotoDiskFree&) = delete;
+
+private:
+    std::function<qint64(const QString&)> m_previous;
+};
+
 // Resets the logged-in operator and the login counters.
 void ResetLoginState();
 

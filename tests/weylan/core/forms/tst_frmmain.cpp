@@ -3,7 +3,11 @@
 #include "weylan/core/forms/desk.h"
 #include "weylan/core/forms/frmworkflow.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/forms/stationdiskwatch.h"
 #include "weylan/core/forms/sysdatabase.h"
+#include "weylan/core/unitdm.h"
+#include "platform/base/apppaths.h"
+#include "platform/db/connectionstring.h"
 #include "weylan/core/forms/unitfrmconnect.h"
 #include "weylan/core/forms/unitfrmlogin.h"
 #include "weylan/core/forms/unitfrmmain.h"
@@ -16,6 +20,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QtTest>
 #include <utility>
@@ -58,6 +64,7 @@ private slots:
     void desktopPictureAndPicker();
     void shippedPicturesFillTheDesktop();
     void pictureOfTheMainWindow();
+    void diskWarningAtStartAndOnTheStatusLine();
 
 private:
     std::unique_ptr<CoreFixture> fx;
@@ -516,6 +523,64 @@ void TstFrmMain::pictureOfTheMainWindow()
     TfmSysDataBase maintenance;
     maintenance.adjustSize();
     QVERIFY(maintenance.grab().toImage().save(QStringLiteral("fmSysDataBase.png")));
+    VERIFY_BOXES(boxes);
+}
+
+// The photo folder's disk is full when the program starts and two weighings wait for their
+// photos: one notice that blocks nothing, and the status line says it; the status line follows
+// the disk at the next check and clears when there is room, and no second notice comes.
+void TstFrmMain::diskWarningAtStartAndOnTheStatusLine()
+{
+    CoreFixture& f = *fx;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    TestDatabase handoff(TestDatabase::Kind::Handoff, DbKind::Sqlite,
+                         f.station.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
+    QVERIFY2(handoff.ok(), qPrintable(handoff.error()));
+    DM->LocConnect.setConnectionString(ConnectionString::sqlite(handoff.file()));
+    DM->LocConnect.open();
+    QVERIFY(handoff.exec(QStringLiteral("insert into tab_curbangdan(SN) values('202403100000011')")));
+    QVERIFY(handoff.exec(QStringLiteral("insert into tab_curbangdan(SN) values('202403100000012')")));
+    const QString photo = AppPaths::file(QStringLiteral("Photo"));
+    QVERIFY(QDir().mkpath(photo));
+    qint64 photoFree = 1024 * 1024;
+    PhotoDiskFree disks(photoFree);
+
+    ScriptedBoxes boxes;
+    ScriptedScreens screens;
+    screens.then([](QDialog& d) { loginAs(d, QStringLiteral("0000")); });
+    TFrmMain main;
+    QVERIFY(main.loginAccepted());
+    WatchStationDisks(main);
+    const QString waiting = QStringLiteral("2 次称重等待拍照：照片文件夹所在的磁盘已满（%1）").arg(photo);
+    const QString low = QStringLiteral("磁盘将满：照片文件夹（%1）所在的磁盘只剩 1 MB").arg(photo);
+    QCOMPARE(main.diskStatus(), waiting + QStringLiteral("；") + low);
+    auto* label = main.findChild<QLabel*>(QStringLiteral("DiskStatus"));
+    QVERIFY(label && label->isVisibleTo(&main));
+    const auto notices = main.findChildren<QMessageBox*>(QStringLiteral("diskNotice"));
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first()->isVisible());
+    QCOMPARE(notices.first()->windowModality(), Qt::NonModal);
+    QVERIFY2(notices.first()->text().startsWith(waiting + QLatin1Char('\n') + low + QLatin1Char('\n')),
+             qPrintable(notices.first()->text()));
+    VERIFY_BOXES(boxes); // no box that waits
+
+    // Room for pictures again; the companion photographs the weighings.
+    auto* timer = main.findChild<QTimer*>(QStringLiteral("DiskCheckTimer"));
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), StationDisks::CheckIntervalMs);
+    photoFree = qint64(600) << 20;
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(main.diskStatus(), QStringLiteral("磁盘将满：照片文件夹（%1）所在的磁盘只剩 600 MB").arg(photo));
+    QVERIFY(handoff.exec(QStringLiteral("delete from tab_curbangdan where SN <> '0'")));
+    photoFree = qint64(5) << 30;
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(main.diskStatus(), QString());
+    QVERIFY(!label->isVisibleTo(&main));
+    // full again: the status line says so; the notice stays the one of the start
+    photoFree = 0;
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(main.diskStatus(), QStringLiteral("磁盘将满：照片文件夹（%1）所在的磁盘只剩 0 MB").arg(photo));
+    QCOMPARE(main.findChildren<QMessageBox*>(QStringLiteral("diskNotice")).size(), 1);
     VERIFY_BOXES(boxes);
 }
 

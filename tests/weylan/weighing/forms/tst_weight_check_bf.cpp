@@ -16,6 +16,7 @@
 #include "tests/testkit/fakeserial.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "weylan/core/dmpas.h"
+#include "platform/base/apppaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,7 @@ private slots:
     void openedModallyAndFreed();
     void readsTheScalesThroughItsPorts();
     void waitingAnnouncementsAreShownUntilDelivered();
+    void weighingsWaitingForThePhotoDiskAreShown();
     void takeMarkIsACircleBesideTheScaleTaken();
 };
 
@@ -715,6 +717,40 @@ void TstWeightCheckBf::waitingAnnouncementsAreShownUntilDelivered()
     QCOMPARE(st.handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='202403140000071'")), 1);
     QCOMPARE(st.handoff.count(QStringLiteral("tab_curbangdan"), QStringLiteral("SN='%1'").arg(saved.ticketNo + QStringLiteral("1"))), 1);
     QCOMPARE(st.db.count(AnnouncementOutbox::kTable), 0);
+    VERIFY_BOXES(boxes);
+}
+
+// The photo folder's disk is full: the weighing just saved is announced and waits for its
+// photos; the screen's status bar says so beside the announcements until there is room.
+void TstWeightCheckBf::weighingsWaitingForThePhotoDiskAreShown()
+{
+    Station st;
+    QVERIFY2(st.ok(), qPrintable(st.error()));
+    ScriptedBoxes boxes;
+    const QString photo = AppPaths::file(QStringLiteral("Photo"));
+    QVERIFY(QDir().mkpath(photo));
+    qint64 photoFree = 0;
+    PhotoDiskFree disks(photoFree);
+    Tfmweight_check_bf s(st.devices());
+    auto* status = s.findChild<QLabel*>(QStringLiteral("lb_diskstatus"));
+    auto* timer = s.findChild<QTimer*>(QStringLiteral("AnnounceTimer"));
+    QVERIFY(status && timer);
+    QCOMPARE(status->text(), QStringLiteral("磁盘将满：照片文件夹（%1）所在的磁盘只剩 0 MB").arg(photo));
+    s.state().WeighingPhase = WeighPhase::First;
+    s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
+    s.setFieldText(QStringLiteral("db_maozhong"), QStringLiteral("32000"));
+    TicketSave::Outcome saved;
+    QVERIFY(s.SaveTicket(&saved));
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(status->text(), QStringLiteral("1 次称重等待拍照：照片文件夹所在的磁盘已满（%1）；磁盘将满：照片文件夹（%1）所在的磁盘只剩 0 MB")
+                                 .arg(photo));
+    QVERIFY(status->isVisibleTo(&s));
+    // room again, the companion has photographed it
+    photoFree = qint64(5) << 30;
+    QVERIFY(st.handoff.exec(QStringLiteral("delete from tab_curbangdan where SN <> '0'")));
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(status->text(), QString());
+    QVERIFY(!status->isVisibleTo(&s));
     VERIFY_BOXES(boxes);
 }
 
