@@ -68,7 +68,7 @@ double round(bool sound, int seconds, const QString& folder, qint64* bytes, doub
     MediaTransmit tx(0);
     if (!tx.loadLibrary())
         qFatal("cannot listen: %s", qPrintable(tx.errorString()));
-    tx.regNotifier([](quintptr, int, int channel, int, const char*, int, char* format, int* formatLength) -> uint8_t {
+    tx.regNotifier([](quintptr, const QString&, int, int channel, int, const char*, int, char* format, int* formatLength) -> uint8_t {
         if (channel < 0 || channel >= Channels)
             return 2;
         const int32_t values[3] = {352, 288, 1};

@@ -29,7 +29,7 @@ void TstSoundStream::forwardedStreamCarriesTheSound()
     const int ch = 1;
     MediaTransmit tx(0);
     QVERIFY(tx.loadLibrary());
-    tx.regNotifier([](quintptr, int, int channel, int, const char*, int, char* format, int* formatLength) -> uint8_t {
+    tx.regNotifier([](quintptr, const QString&, int, int channel, int, const char*, int, char* format, int* formatLength) -> uint8_t {
         if (channel < 0 || channel >= 4)
             return 2;
         const int32_t values[3] = {352, 288, 1};
