@@ -16,8 +16,11 @@ double Rounds::quantile(QVector<double> v, double q)
 
 namespace {
 
-double timeNs(const std::function<void()>& body)
+double timeNs(const Rounds::Side& side)
 {
+    if (side.before)
+        side.before();
+    const std::function<void()>& body = side.body;
     QElapsedTimer t;
     t.start();
     body();
@@ -56,29 +59,42 @@ QString Rounds::text(const Ratio& q)
 Rounds::Result Rounds::compare(QTextStream& out, const QString& title, int rounds, int units, const Side& baseline,
                                const QList<Side>& programs)
 {
+    return compare(out, title, rounds, units, QList<Side>{baseline}, programs);
+}
+
+Rounds::Result Rounds::compare(QTextStream& out, const QString& title, int rounds, int units, const QList<Side>& baselines,
+                               const QList<Side>& programs)
+{
     rounds = std::max(1, rounds);
     units = std::max(1, units);
-    baseline.body();
+    for (const Side& b : baselines)
+        timeNs(b);
     for (const Side& p : programs)
-        p.body();
+        timeNs(p);
     QVector<double> base;
-    QVector<QVector<double>> prog(programs.size()), ratios(programs.size());
+    QVector<QVector<double>> each(baselines.size()), prog(programs.size()), ratios(programs.size());
     for (int r = 0; r < rounds; ++r) {
-        QVector<double> t(programs.size());
-        double b = 0;
+        QVector<double> t(programs.size()), b(baselines.size());
         const bool baselineFirst = r % 2 == 0;
+        auto runBaselines = [&] {
+            for (int i = 0; i < baselines.size(); ++i)
+                b[i] = timeNs(baselines[i]);
+        };
         if (baselineFirst)
-            b = timeNs(baseline.body);
+            runBaselines();
         for (int i = 0; i < programs.size(); ++i) {
             const int k = baselineFirst ? i : int(programs.size()) - 1 - i;
-            t[k] = timeNs(programs[k].body);
+            t[k] = timeNs(programs[k]);
         }
         if (!baselineFirst)
-            b = timeNs(baseline.body);
-        base << b;
+            runBaselines();
+        const double fastest = *std::min_element(b.begin(), b.end());
+        base << fastest;
+        for (int i = 0; i < baselines.size(); ++i)
+            each[i] << b[i];
         for (int i = 0; i < programs.size(); ++i) {
             prog[i] << t[i];
-            ratios[i] << t[i] / b;
+            ratios[i] << t[i] / fastest;
         }
     }
     const bool perUnit = units > 1;
@@ -87,7 +103,10 @@ Rounds::Result Rounds::compare(QTextStream& out, const QString& title, int round
     Result res;
     res.baseline = median(base) / scale;
     out << "  " << title << QStringLiteral(" (%1 rounds%2)\n").arg(rounds).arg(perUnit ? QStringLiteral(" of %1").arg(units) : QString());
-    out << QStringLiteral("    baseline %1: %2%3\n").arg(baseline.name).arg(res.baseline, 0, 'f', 3).arg(unit);
+    for (int i = 0; i < baselines.size(); ++i)
+        out << QStringLiteral("    baseline %1: %2%3\n").arg(baselines[i].name).arg(median(each[i]) / scale, 0, 'f', 3).arg(unit);
+    if (baselines.size() > 1)
+        out << QStringLiteral("    baseline, the fastest of them each round: %1%2\n").arg(res.baseline, 0, 'f', 3).arg(unit);
     for (int i = 0; i < programs.size(); ++i) {
         const Ratio q = summarize(ratios[i]);
         res.program << median(prog[i]) / scale;

@@ -14,6 +14,7 @@ namespace Rounds {
 struct Side {
     QString name;
     std::function<void()> body; // one round's work of this side
+    std::function<void()> before = {}; // untimed, before each run of the body (a fresh start)
 };
 
 struct Ratio {
@@ -31,6 +32,10 @@ struct Result {
 // unit: "ms" for one unit, "us" per unit otherwise). Prints under `title`: the baseline, each
 // program side with its median time, and the median ratio with its quartiles and range.
 Result compare(QTextStream& out, const QString& title, int rounds, int units, const Side& baseline, const QList<Side>& programs);
+// The same with several plain forms of the work: in every round each runs, and the fastest of
+// them that round is the baseline.
+Result compare(QTextStream& out, const QString& title, int rounds, int units, const QList<Side>& baselines,
+               const QList<Side>& programs);
 
 // The median of `v` (0 for none); its quantile `q` (0..1, interpolated).
 double median(QVector<double> v);

@@ -1,10 +1,11 @@
 // The packaging line's five statistics over a month of checks, each against the bare aggregate
-// statements that give the same figures, measured in the same run on the same database.
-// Prints the ratios.
-//   bench_packstats [checks] [repeats]
+// statements that give the same figures (in their faster form each round: one statement, or one
+// per route as the computations run them), timed in alternating rounds on the same database.
+//   bench_packstats [checks] [rounds]
 // SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
 // ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
 #include "bench/common/benchtiming.h"
+#include "bench/common/rounds.h"
 #include "platform/db/dataset.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/packaging/stats/errorrates.h"
@@ -24,8 +25,20 @@ QTextStream out(stdout);
 const QString From = QStringLiteral("2026-03-01"), To = QStringLiteral("2026-03-30");
 
 
-// Reads every value of every row, as a report would.
+// Reads every value of every row, as a report would: the statement as given (`split` false) or
+// each part of its "union all" as a statement of its own, as the computations do per route.
+void readOne(DbConnection& c, const QString& sql);
+bool split = false;
+
 void readAll(DbConnection& c, const QString& sql)
+{
+    if (!split)
+        return readOne(c, sql);
+    for (const QString& part : sql.split(QStringLiteral(" union all ")))
+        readOne(c, part);
+}
+
+void readOne(DbConnection& c, const QString& sql)
 {
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
@@ -157,13 +170,11 @@ void run(DbKind kind, int n, int repeats)
          }},
     };
     for (const Case& k : cases) {
-        // warm-up: caches filled for both alike
-        k.computation();
-        k.baseline();
-        const double tc = medianMs(repeats, k.computation);
-        const double tb = medianMs(repeats, k.baseline);
-        out << "  " << k.name << ": " << tc << " ms against " << tb << " ms bare = " << tc / tb << " x\n";
-        out.flush();
+        // the faster of the two plain forms is the baseline each round
+        Rounds::compare(out, QString::fromUtf8(k.name), repeats, 1,
+                        {{QStringLiteral("bare, one statement"), [&] { split = false; k.baseline(); }},
+                         {QStringLiteral("bare, one statement per route"), [&] { split = true; k.baseline(); }}},
+                        {{QStringLiteral("the computation"), k.computation}});
     }
     c.close();
 }
@@ -173,6 +184,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
+    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 7;
     return runOnBothDatabases(out, [&](DbKind kind) { run(kind, n, repeats); });
 }
