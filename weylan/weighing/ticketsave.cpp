@@ -227,6 +227,10 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     Dataset::checkValues(m_main, DbOperation::Save, insert, TicketRow::params(v));
     const QVariantList audit = auditParams(k.r, k.first, k.ctx.today, sample, k.softNo);
     Dataset::checkValues(m_main, DbOperation::Save, auditSql(), audit);
+    const QString now = Clock::dateTimeText();
+    Dataset::checkValues(m_main, DbOperation::Save,
+                         QStringLiteral("insert into ") + AnnouncementOutbox::kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
+                         {Handoff::sn(sample, k.phaseText), m_station, now});
 
     const NumberingParts numbering = DateNumberingParts(Clock::today());
     QString sql = QStringLiteral("with ") + numbering.with;
@@ -241,7 +245,7 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     all << k.w.net << k.w.net << k.ctx.taskNo << k.advancesPlan();
     sql += QStringLiteral(", announcement as (insert into ") + AnnouncementOutbox::kTable
         + QStringLiteral("(SN, Station, CreateTime) select num.n || ?, ?, ? from num returning id, SN)");
-    all << k.phaseText << m_station << Clock::dateTimeText();
+    all << k.phaseText << m_station << now;
     const QList<qlonglong> settled = AnnouncementOutbox::settled(m_main, m_station);
     QString ids = QStringLiteral(""); // bound as a text, never as null
     for (const qlonglong id : settled)
