@@ -1,6 +1,7 @@
-// Cost of the shared database routines against a bare QSqlQuery doing the same work, measured
-// in the same run on the same embedded database. Prints the ratios.
+// Cost of the shared database routines against a bare QSqlQuery doing the same work (prepared
+// once and kept), timed in alternating rounds on the same embedded database.
 //   bench_db [iterations]
+#include "bench/common/rounds.h"
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
@@ -17,14 +18,7 @@
 #include <functional>
 
 namespace {
-double timeIt(int n, const std::function<void(int)>& body)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        body(i);
-    return double(t.nsecsElapsed()) / n;
-}
+constexpr int kRounds = 15;
 }
 
 int main(int argc, char** argv)
@@ -46,42 +40,50 @@ int main(int argc, char** argv)
         return QVariantList{QStringLiteral("0001"), QStringLiteral("0410"), QStringLiteral("2026-12-12"),
                             QStringLiteral("bench ") + QString::number(i), 1, QString()};
     };
-    // warm-up
-    ExecSQLStr(insert, values(-1));
-    const double bareExec = timeIt(n, [&](int i) {
-        QSqlQuery q(db);
-        q.prepare(insert);
-        const QVariantList v = values(i);
-        for (int k = 0; k < v.size(); ++k)
-            q.bindValue(k, v[k]);
-        q.exec();
-    });
-    const double routineExec = timeIt(n, [&](int i) { ExecSQLStr(insert, values(i)); });
+    // the baselines: the same statements prepared once and kept, values bound
+    const int perRound = std::max(1, n / kRounds);
+    int i = 0;
+    QSqlQuery bareInsert(db);
+    bareInsert.prepare(insert);
+    Rounds::compare(out, QStringLiteral("ExecSQLStr"), kRounds, perRound,
+                    {QStringLiteral("kept-prepared QSqlQuery"), [&] {
+                         for (int k = 0; k < perRound; ++k, ++i) {
+                             const QVariantList v = values(i);
+                             for (int b = 0; b < v.size(); ++b)
+                                 bareInsert.bindValue(b, v[b]);
+                             bareInsert.exec();
+                         }
+                     }},
+                    {{QStringLiteral("ExecSQLStr"), [&] {
+                          for (int k = 0; k < perRound; ++k, ++i)
+                              ExecSQLStr(insert, values(i));
+                      }}});
 
     const QString select = QStringLiteral("select * from InforCode where Code=?");
-    for (int i = 0; i < 50; ++i)
+    for (int k = 0; k < 50; ++k)
         ExecSQLStr(QStringLiteral("insert into InforCode(Code,Name,Infor) values(?,?,?)"),
-                   {QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("n"), QStringLiteral("v")});
-    const double bareSelect = timeIt(n, [&](int i) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(select);
-        q.bindValue(0, QStringLiteral("9%1").arg(i % 50, 3, 10, QLatin1Char('0')));
-        q.exec();
-        while (q.next())
-            for (int c = 0; c < q.record().count(); ++c)
-                (void)q.value(c);
-    });
-    const double routineSelect = timeIt(n, [&](int i) {
-        Dataset* d = SelectInfo(select, {QStringLiteral("9%1").arg(i % 50, 3, 10, QLatin1Char('0'))});
-        (void)d->fieldByName(QStringLiteral("Infor")).asString();
-    });
-
-    out << "iterations: " << n << "\n";
-    out << QStringLiteral("ExecSQLStr   %1 us/statement, bare QSqlQuery %2 us: ratio %3\n")
-               .arg(routineExec / 1000, 0, 'f', 1).arg(bareExec / 1000, 0, 'f', 1).arg(routineExec / bareExec, 0, 'f', 2);
-    out << QStringLiteral("SelectInfo   %1 us/query,     bare QSqlQuery %2 us: ratio %3\n")
-               .arg(routineSelect / 1000, 0, 'f', 1).arg(bareSelect / 1000, 0, 'f', 1).arg(routineSelect / bareSelect, 0, 'f', 2);
+                   {QStringLiteral("9%1").arg(k, 3, 10, QLatin1Char('0')), QStringLiteral("n"), QStringLiteral("v")});
+    QSqlQuery bareSelect(db);
+    bareSelect.setForwardOnly(true);
+    bareSelect.prepare(select);
+    Rounds::compare(out, QStringLiteral("SelectInfo"), kRounds, perRound,
+                    {QStringLiteral("kept-prepared QSqlQuery"), [&] {
+                         for (int k = 0; k < perRound; ++k, ++i) {
+                             bareSelect.bindValue(0, QStringLiteral("9%1").arg(i % 50, 3, 10, QLatin1Char('0')));
+                             bareSelect.exec();
+                             while (bareSelect.next())
+                                 for (int c = 0; c < bareSelect.record().count(); ++c)
+                                     (void)bareSelect.value(c);
+                         }
+                     }},
+                    {{QStringLiteral("SelectInfo"), [&] {
+                          for (int k = 0; k < perRound; ++k, ++i) {
+                              Dataset* d = SelectInfo(select, {QStringLiteral("9%1").arg(i % 50, 3, 10, QLatin1Char('0'))});
+                              (void)d->fieldByName(QStringLiteral("Infor")).asString();
+                          }
+                      }}});
+    bareInsert = QSqlQuery();
+    bareSelect = QSqlQuery();
     db = QSqlDatabase();
     delete DM;
     DM = nullptr;

@@ -1,13 +1,17 @@
 // The packaging line's five statistics over a month of checks, each against the bare aggregate
-// statements that give the same figures, measured in the same run on the same database.
-// Prints the ratios.
-//   bench_packstats [checks] [repeats]
+// statements that give the same figures (the fastest plain form each round: one statement, one
+// per route, or for the workload and the errors per picker the computation's own statements run
+// bare), timed in
+// alternating rounds on the same database.
+//   bench_packstats [checks] [rounds]
 // SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
 // ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
 #include "bench/common/benchtiming.h"
+#include "bench/common/rounds.h"
 #include "platform/db/dataset.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/packaging/stats/errorrates.h"
+#include "weylan/packaging/stats/statsjoin.h"
 #include "weylan/packaging/stats/workload.h"
 
 #include <QCoreApplication>
@@ -24,8 +28,80 @@ QTextStream out(stdout);
 const QString From = QStringLiteral("2026-03-01"), To = QStringLiteral("2026-03-30");
 
 
-// Reads every value of every row, as a report would.
+// Reads every value of every row, as a report would: the statement as given (`split` false) or
+// each part of its "union all" as a statement of its own, as the computations do per route.
+void readOne(DbConnection& c, const QString& sql);
+bool split = false;
+
 void readAll(DbConnection& c, const QString& sql)
+{
+    if (!split)
+        return readOne(c, sql);
+    for (const QString& part : sql.split(QStringLiteral(" union all ")))
+        readOne(c, part);
+}
+
+// Reads every value of every row of `st` (its values bound).
+void readStatement(DbConnection& c, const PackStats::Statement& st)
+{
+    QSqlQuery q(c.db());
+    q.setForwardOnly(true);
+    if (!q.prepare(st.sql))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    for (const QVariant& v : st.params)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error((q.lastError().text() + QLatin1Char('\n') + st.sql).toStdString());
+    while (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            (void)q.value(i);
+}
+
+// The workload figures by the statements the computation itself runs (one per route, then the
+// assignments), bare: no result table, no rows assembled.
+void workloadStatements(DbConnection& c, const PackStats::Request& r, bool daily)
+{
+    using namespace PackStats;
+    const QString keys = daily ? QStringLiteral("w.验货日期, e.摆货人编号") : QStringLiteral("e.摆货人编号");
+    for (Route route : Routes) {
+        Statement st;
+        st.add(QStringLiteral("select ") + keys
+               + QStringLiteral(", count(distinct e.库位), sum(p.产品数量), sum(case when p.合格标志 = '1' then p.产品数量 end)"));
+        const Statement join = checkJoin(route, daily ? Window::CheckDay : Window::WholePeriod, r);
+        st.add(join.sql, join.params).add(QStringLiteral(" group by ") + keys);
+        readStatement(c, st);
+    }
+    Statement st;
+    if (daily)
+        st.add(QStringLiteral("select d.验货日期, e.摆货人编号, count(e.库位) from t_agein_emp_t e, (select distinct 验货日期 from "
+                              "t_weght_list_t where 验货日期 >= ? and 验货日期 <= ?) d where e.起始时间 >= d.验货日期 and "
+                              "e.结束时间 <= d.验货日期 group by d.验货日期, e.摆货人编号"),
+               {r.from, r.to});
+    else
+        st.add(QStringLiteral("select e.摆货人编号, count(e.库位) from t_agein_emp_t e where e.起始时间 >= ? and e.结束时间 <= ? "
+                              "group by e.摆货人编号"),
+               {r.from, r.to});
+    readStatement(c, st);
+}
+
+// The error-rate-per-picker figures by the statements the computation itself runs, bare.
+void pickerErrorStatements(DbConnection& c, const PackStats::Request& r)
+{
+    using namespace PackStats;
+    const QString keys = QStringLiteral("w.验货日期, e.摆货人编号");
+    auto grouped = [&](const QString& figure, Route route, int tables) {
+        Statement st;
+        st.add(QStringLiteral("select w.验货日期 || '|' || e.摆货人编号, ") + figure);
+        const Statement join = checkJoin(route, Window::CheckDay, r, tables);
+        return st.add(join.sql, join.params).add(QStringLiteral(" and p.合格标志 = '1' group by ") + keys);
+    };
+    for (Route route : Routes) {
+        readStatement(c, grouped(QStringLiteral("sum(p.产品数量)"), route, Assignments));
+        readStatement(c, grouped(QStringLiteral("sum(c.出错数量)"), route, Assignments | Errors));
+    }
+}
+
+void readOne(DbConnection& c, const QString& sql)
 {
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
@@ -118,12 +194,15 @@ void run(DbKind kind, int n, int repeats)
         const char* name;
         std::function<void()> computation;
         std::function<void()> baseline;
+        std::function<void()> ownStatements = {}; // the computation's own statements, bare
     };
     const QList<Case> cases{
         {"workload per day", [&] { PackStats::WorkloadByDay(c, r); },
-         [&] { readAll(c, bare(QStringLiteral("w.验货日期, e.摆货人编号, ") + figures, QStringLiteral("w.验货日期, e.摆货人编号"), checkDay)); }},
+         [&] { readAll(c, bare(QStringLiteral("w.验货日期, e.摆货人编号, ") + figures, QStringLiteral("w.验货日期, e.摆货人编号"), checkDay)); },
+         [&] { workloadStatements(c, r, true); }},
         {"workload of the period", [&] { PackStats::WorkloadSummary(c, r); },
-         [&] { readAll(c, bare(QStringLiteral("e.摆货人编号, ") + figures, QStringLiteral("e.摆货人编号"), period)); }},
+         [&] { readAll(c, bare(QStringLiteral("e.摆货人编号, ") + figures, QStringLiteral("e.摆货人编号"), period)); },
+         [&] { workloadStatements(c, r, false); }},
         {"error rates per picker", [&] { PackStats::ErrorsByPicker(c, r); },
          [&] {
              readAll(c, bare(QStringLiteral("w.验货日期, e.摆货人编号, sum(p.产品数量)"), QStringLiteral("w.验货日期, e.摆货人编号"),
@@ -131,7 +210,8 @@ void run(DbKind kind, int n, int repeats)
              readAll(c, bare(QStringLiteral("w.验货日期, e.摆货人编号, sum(c.出错数量)"), QStringLiteral("w.验货日期, e.摆货人编号"),
                              checkDay, QStringLiteral(", t_weght_check_t c"),
                              QStringLiteral(" and c.发货单号 = w.发货单号 and p.合格标志 = '1'")));
-         }},
+         },
+         [&] { pickerErrorStatements(c, r); }},
         {"error rates per box", [&] { PackStats::ErrorsByBox(c, r); },
          [&] {
              const QString assigned = QStringLiteral(" and exists (select 1 from t_agein_emp_t e where e.库位 = p.库位)");
@@ -157,13 +237,12 @@ void run(DbKind kind, int n, int repeats)
          }},
     };
     for (const Case& k : cases) {
-        // warm-up: caches filled for both alike
-        k.computation();
-        k.baseline();
-        const double tc = medianMs(repeats, k.computation);
-        const double tb = medianMs(repeats, k.baseline);
-        out << "  " << k.name << ": " << tc << " ms against " << tb << " ms bare = " << tc / tb << " x\n";
-        out.flush();
+        // the fastest of the plain forms is the baseline each round
+        QList<Rounds::Side> plain{{QStringLiteral("bare, one statement"), [&] { split = false; k.baseline(); }},
+                                  {QStringLiteral("bare, one statement per route"), [&] { split = true; k.baseline(); }}};
+        if (k.ownStatements)
+            plain.append({QStringLiteral("bare, the computation's own statements"), k.ownStatements});
+        Rounds::compare(out, QString::fromUtf8(k.name), repeats, 1, plain, {{QStringLiteral("the computation"), k.computation}});
     }
     c.close();
 }
@@ -173,6 +252,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 3;
+    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 7;
     return runOnBothDatabases(out, [&](DbKind kind) { run(kind, n, repeats); });
 }

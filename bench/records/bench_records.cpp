@@ -1,13 +1,16 @@
 // The record screen's list over a large ticket table: the time until its first page can be
 // shown, for one day and for one month of tickets late in the year, against the bare indexed
-// select that stops at the same number of rows, measured in the same run on the same database:
-// before (pages in key order, which walks the key index filtering by time) and after (pages in
-// (称重时间1, 流水号) order, on that index). Also the time to read every page of the list.
+// select that stops at the same number of rows (prepared once and kept), timed in alternating
+// rounds on the same database: after (pages in (称重时间1, 流水号) order, on that index) and
+// before (pages in key order, which walks the key index filtering by time); 末项 (the last page
+// from the other end) against the same select from the range's end. Also the time to read
+// every page of the list.
 //   bench_records [tickets]            embedded database (default 1000000 tickets)
 //   WEYLAN_TEST_PG=host=..;port=..;user=.. bench_records [tickets]   also on PostgreSQL
 #include "platform/base/apppaths.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "bench/common/rounds.h"
 #include "bench/common/ticketfill.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/core/mdpublic.h"
@@ -23,28 +26,11 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 
 namespace {
 QTextStream out(stdout);
-constexpr int kRuns = 5;
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double timeMs(const std::function<void()>& body)
-{
-    QVector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        runs << t.nsecsElapsed() / 1e6;
-    }
-    return median(runs);
-}
+constexpr int kRounds = 15;
 
 void run(TestDatabase& db, int n)
 {
@@ -88,86 +74,69 @@ void run(TestDatabase& db, int n)
         for (const TicketQueryRowSpec& s : TicketQueryRows())
             q.rows.append({QString::fromUtf8(s.column), true, false, QString(), false});
         const QString sql = BuildTicketQuery(q);
-        // baseline: the bare indexed select that stops at the first page
+        // baseline: the bare indexed select that stops at the first page, prepared once and kept
         const QString bare = QStringLiteral("select ") + FieldNames.join(',')
                              + QStringLiteral(" from DICT_CZJL where 称重时间1 >= ? and 称重时间1 <= ? "
                                               "order by 称重时间1, 流水号 limit %1")
                                    .arg(LazyTicketListModel::kPageSize);
         int bareRows = 0;
-        auto bareSelect = [&](const QString& statement) {
-            return timeMs([&] {
-                QSqlQuery b(DM->mainConnect.db());
-                b.setForwardOnly(true);
-                b.prepare(statement);
-                b.addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-                b.addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-                b.exec();
-                for (bareRows = 0; b.next(); ++bareRows)
+        auto keptSelect = [&](const QString& statement) {
+            auto query = std::make_shared<QSqlQuery>(DM->mainConnect.db());
+            query->setForwardOnly(true);
+            query->prepare(statement);
+            return [&, query] {
+                query->addBindValue(r.from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                query->addBindValue(r.to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                query->exec();
+                for (bareRows = 0; query->next(); ++bareRows)
                     for (int c = 0; c < FieldNames.size(); ++c)
-                        (void)b.value(c);
-            });
+                        (void)query->value(c);
+                query->finish();
+            };
         };
-        const double baseline = bareSelect(bare);
+        const auto bareFirst = keptSelect(bare);
         // the same from the range's end (the baseline of 末项)
-        const double baselineLast = bareSelect(QString(bare).replace(QStringLiteral("order by 称重时间1, 流水号"),
-                                                                     QStringLiteral("order by 称重时间1 desc, 流水号 desc")));
+        const auto bareLast = keptSelect(QString(bare).replace(QStringLiteral("order by 称重时间1, 流水号"),
+                                                               QStringLiteral("order by 称重时间1 desc, 流水号 desc")));
         // the screen's list, first page: before (in key order), after (in the time index's order)
+        int rows = 0;
         auto firstPage = [&](bool byTime) {
-            int rows = 0;
-            const double ms = timeMs([&] {
+            return [&, byTime] {
                 LazyTicketListModel m(&DM->mainConnect);
                 if (byTime)
                     m.open(sql, timeCaption, keyCaption, FieldNames);
                 else
                     m.open(sql, keyCaption, FieldNames);
                 rows = m.rowCount();
-            });
-            return qMakePair(ms, rows);
+            };
         };
-        const auto before = firstPage(false), after = firstPage(true);
-        // every page, as 末项 and the export read them
-        int all = 0;
+        out << "  " << r.name << ":\n";
+        Rounds::compare(out, QStringLiteral("first page of the list"), kRounds, 1,
+                        {QStringLiteral("kept-prepared select of %1 rows").arg(LazyTicketListModel::kPageSize), bareFirst},
+                        {{QStringLiteral("after, in (称重时间1, 流水号) order"), firstPage(true)},
+                         {QStringLiteral("before, in key order"), firstPage(false)}});
+        // 末项 on the open list: the last page read from the other end of the keyset
+        LazyTicketListModel last(&DM->mainConnect);
+        last.open(sql, timeCaption, keyCaption, FieldNames);
+        Rounds::compare(out, QStringLiteral("last page (末项)"), kRounds, 1, {QStringLiteral("kept-prepared select from the end"), bareLast},
+                        {{QStringLiteral("after, from the other end"), [&] {
+                              last.showLast();
+                              rows = last.rowCount();
+                          }}});
+        // every page, as the export reads them (and 末项 did before)
         QElapsedTimer e;
         e.start();
+        int all = 0;
         {
             LazyTicketListModel m(&DM->mainConnect);
             m.open(sql, timeCaption, keyCaption, FieldNames);
             m.fetchAll();
             all = m.rowCount();
         }
-        const double everyPage = e.nsecsElapsed() / 1e6;
-        // 末项 on the open list: the last page read from the other end of the keyset
-        int lastRows = 0;
-        double lastPage = 0;
-        {
-            LazyTicketListModel m(&DM->mainConnect);
-            m.open(sql, timeCaption, keyCaption, FieldNames);
-            lastPage = timeMs([&] {
-                m.showLast();
-                lastRows = m.rowCount();
-            });
-        }
-        out << QStringLiteral("  %1: bare select stopping at %2 rows %3 ms\n")
-                   .arg(QLatin1String(r.name))
-                   .arg(bareRows)
-                   .arg(baseline, 0, 'f', 2)
-            << QStringLiteral("    first page (%1 rows) before, in key order:        %2 ms = %3 x bare\n")
-                   .arg(before.second)
-                   .arg(before.first, 0, 'f', 2)
-                   .arg(before.first / baseline, 0, 'f', 2)
-            << QStringLiteral("    first page (%1 rows) after, in (称重时间1, 流水号) order: %2 ms = %3 x bare\n")
-                   .arg(after.second)
-                   .arg(after.first, 0, 'f', 2)
-                   .arg(after.first / baseline, 0, 'f', 2)
-            << QStringLiteral("    every page (%1 rows, the export; 末项 before): %2 ms = %3 x bare\n")
+        out << QStringLiteral("    every page (%1 rows, the export; 末项 before): %2 ms; the bare select stops at %3 rows\n")
                    .arg(all)
-                   .arg(everyPage, 0, 'f', 0)
-                   .arg(everyPage / baseline, 0, 'f', 0)
-            << QStringLiteral("    last page (%1 rows) after, 末项 from the other end: %2 ms = %3 x the bare select from the end (%4 ms)\n")
-                   .arg(lastRows)
-                   .arg(lastPage, 0, 'f', 2)
-                   .arg(lastPage / baselineLast, 0, 'f', 2)
-                   .arg(baselineLast, 0, 'f', 2);
+                   .arg(e.nsecsElapsed() / 1e6, 0, 'f', 0)
+                   .arg(bareRows);
         out.flush();
     }
     delete DM;

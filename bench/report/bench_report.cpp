@@ -1,7 +1,8 @@
 // Cost of a report over a 10,000-row list: prepared into pages, and prepared and written to
-// PDF, against reading the same rows from an SQLite database, measured in the same run.
-// Prints rows per second and the ratios.
+// PDF, against reading the same rows from an SQLite database (a statement prepared once and
+// kept), timed in alternating rounds.
 //   bench-report [rows]
+#include "bench/common/rounds.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
@@ -63,14 +64,7 @@ Template listTemplate()
     return t;
 }
 
-template <typename F>
-double seconds(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e9;
-}
+constexpr int kRounds = 9;
 }
 
 int main(int argc, char** argv)
@@ -110,27 +104,32 @@ int main(int argc, char** argv)
     conn.open();
     Dataset ds(&conn, QStringLiteral("adqreport"));
     ds.setSql(QStringLiteral("select * from t order by 货名, 车号"));
-    ds.open(); // warm-up
-    const double read = seconds([&] { ds.open(); });
-
+    ds.open();
     const Template t = listTemplate();
     DatasetCursor cursor(ds);
-    ReportEngine::prepare(t, cursor); // warm-up (fonts, first use)
     PreparedReport report;
-    const double prepare = seconds([&] { report = ReportEngine::prepare(t, cursor); });
     QString error;
     const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
-    const double write = seconds([&] {
-        if (!ReportEngine::writePdf(report, pdf, &error))
-            out << "PDF failed: " << error << "\n";
-    });
-
-    out << "rows: " << n << ", pages: " << report.pages.size() << ", PDF: " << QFileInfo(pdf).size() / 1024 << " KiB\n";
-    out << QStringLiteral("read from SQLite        %1 ms  (%2 rows/s)\n").arg(read * 1000, 0, 'f', 1).arg(n / read, 0, 'f', 0);
-    out << QStringLiteral("prepare                 %1 ms  (%2 rows/s)  ratio to read %3\n")
-               .arg(prepare * 1000, 0, 'f', 1).arg(n / prepare, 0, 'f', 0).arg(prepare / read, 0, 'f', 2);
-    out << QStringLiteral("prepare + write PDF     %1 ms  (%2 rows/s)  ratio to read %3\n")
-               .arg((prepare + write) * 1000, 0, 'f', 1).arg(n / (prepare + write), 0, 'f', 0)
-               .arg((prepare + write) / read, 0, 'f', 2);
+    // the baseline: the rows read from SQLite by a statement prepared once and kept
+    QSqlQuery read(conn.db());
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("select * from t order by 货名, 车号"));
+    const Rounds::Side readRows{QStringLiteral("rows read from SQLite"), [&] {
+                                    read.exec();
+                                    while (read.next())
+                                        for (int c = 0; c < 5; ++c)
+                                            (void)read.value(c);
+                                    read.finish();
+                                }};
+    out << "rows: " << n << "\n";
+    Rounds::compare(out, QStringLiteral("report"), kRounds, 1, readRows,
+                    {{QStringLiteral("dataset opened"), [&] { ds.open(); }},
+                     {QStringLiteral("prepared into pages"), [&] { report = ReportEngine::prepare(t, cursor); }},
+                     {QStringLiteral("prepared and written to PDF"), [&] {
+                          report = ReportEngine::prepare(t, cursor);
+                          if (!ReportEngine::writePdf(report, pdf, &error))
+                              out << "PDF failed: " << error << "\n";
+                      }}});
+    out << "pages: " << report.pages.size() << ", PDF: " << QFileInfo(pdf).size() / 1024 << " KiB\n";
     return 0;
 }

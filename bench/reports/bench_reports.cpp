@@ -1,12 +1,13 @@
 // A month report (the default month definition: scratch table filled through its statement,
 // read back, prepared with its template and written as PDF) over a large ticket table, against
 // the bare aggregate over the month's date range on the date index, measured in the same run on
-// the same database: before (the month selected by its first seven characters, which no index
-// serves) and after (the month as a date range). Prints the ratios.
-//   bench_reports [tickets] [repeats]
+// the same database, timed in alternating rounds: after (the month as a date range) and before
+// (the month selected by its first seven characters, which no index serves).
+//   bench_reports [tickets] [rounds]
 // SQLite always; PostgreSQL too when WEYLAN_TEST_PG names a running server
 // ("host=127.0.0.1;port=N;user=postgres", as the test server prints).
 #include "bench/common/benchtiming.h"
+#include "bench/common/rounds.h"
 #include "platform/db/dataset.h"
 #include "platform/report/datasetcursor.h"
 #include "platform/report/reportengine.h"
@@ -29,8 +30,8 @@ namespace {
 QTextStream out(stdout);
 
 
-// Tickets spread over the days of 2024, five goods, made by the database itself (on a server in
-// slices, each ending within the connection's answer time).
+// Tickets over the days of 2024 in date order (as a station writes them), five goods, made by
+// the database itself (on a server in slices, each ending within the connection's answer time).
 void generate(DbConnection& c, int n)
 {
     const bool pg = c.kind() == DbKind::Postgres;
@@ -40,8 +41,9 @@ void generate(DbConnection& c, int n)
         const QString series = pg ? QStringLiteral("select i from generate_series(%1,%2) as s(i)").arg(first).arg(last)
                                   : QStringLiteral("with recursive s(i) as (select %1 union all select i+1 from s where i<%2) "
                                                    "select i from s").arg(first).arg(last);
-        const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + (i % 366), 'YYYY-MM-DD')")
-                               : QStringLiteral("date('2024-01-01', '+' || (i % 366) || ' days')");
+        // in date order, as a station writes them
+        const QString day = pg ? QStringLiteral("to_char(date '2024-01-01' + cast((i - 1) * 366 / %1 AS integer), 'YYYY-MM-DD')").arg(n)
+                               : QStringLiteral("date('2024-01-01', '+' || ((i - 1) * 366 / %1) || ' days')").arg(n);
         execOrThrow(c, QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,车号,品名,毛重,皮重,净重,是否完成) "
                                "select 'B' || i, d, d || ' 08:00:00', '车' || (i % 500), "
                                "case i % 5 when 0 then '煤' when 1 then '砂' when 2 then '石' when 3 then '灰' else '铁' end, "
@@ -97,28 +99,27 @@ void run(DbKind kind, int n, int repeats)
                 throw std::runtime_error(error.toStdString());
         };
     };
-    // baseline: the bare aggregate over the month's date range on the date index
-    const auto bare = [&c] {
-        QSqlQuery q(c.db());
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select count(车号),sum(毛重),sum(皮重),sum(净重),品名 from DICT_CZJL "
-                                   "where 称重日期 >= '2024-05-01' and 称重日期 < '2024-06-01' group by 品名")))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        while (q.next())
+    // baseline: the bare aggregate over the month's date range on the date index, prepared once
+    QSqlQuery bareQuery(c.db());
+    bareQuery.setForwardOnly(true);
+    if (!bareQuery.prepare(QStringLiteral("select count(车号),sum(毛重),sum(皮重),sum(净重),品名 from DICT_CZJL "
+                                          "where 称重日期 >= ? and 称重日期 < ? group by 品名")))
+        throw std::runtime_error(bareQuery.lastError().text().toStdString());
+    const auto bare = [&] {
+        bareQuery.addBindValue(QStringLiteral("2024-05-01"));
+        bareQuery.addBindValue(QStringLiteral("2024-06-01"));
+        if (!bareQuery.exec())
+            throw std::runtime_error(bareQuery.lastError().text().toStdString());
+        while (bareQuery.next())
             for (int i = 0; i < 5; ++i)
-                (void)q.value(i);
+                (void)bareQuery.value(i);
+        bareQuery.finish();
     };
-    // warm-up: caches filled for all alike
-    report(before)();
-    report(after)();
-    bare();
-    const double tBefore = medianMs(repeats, report(before));
-    const double tAfter = medianMs(repeats, report(after));
-    const double tBare = medianMs(repeats, bare);
-    out << "  bare aggregate over the month's date range: " << tBare << " ms\n"
-        << "  month report (fill, read, prepare, PDF; " << reportRows << " rows)\n"
-        << "    before, month test substr(称重日期,1,7): " << tBefore << " ms = " << tBefore / tBare << " x bare\n"
-        << "    after, month as a date range:           " << tAfter << " ms = " << tAfter / tBare << " x bare\n";
+    Rounds::compare(out, QStringLiteral("month report (fill, read, prepare, PDF)"), repeats, 1,
+                    {QStringLiteral("bare aggregate over the month's date range"), bare},
+                    {{QStringLiteral("after, month as a date range"), report(after)},
+                     {QStringLiteral("before, month test substr(称重日期,1,7)"), report(before)}});
+    out << "    report rows: " << reportRows << "\n";
     c.close();
 }
 }
@@ -129,6 +130,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
-    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 5;
+    const int repeats = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 9;
     return runOnBothDatabases(out, [&](DbKind kind) { run(kind, n, repeats); });
 }

@@ -1,5 +1,6 @@
 #include "platform/db/dberror.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -25,7 +26,23 @@ QString DbError::userMessage() const
     return composed(m_message, m_operation, m_failure, m_target);
 }
 
+namespace {
+DbOperation operationOfText(const QString& sql);
+}
+
 DbOperation DbError::operationOf(const QString& sql)
+{
+    // the same statements run again and again, some long: what each does is remembered per text
+    thread_local QHash<QString, DbOperation> known;
+    if (const auto it = known.constFind(sql); it != known.cend())
+        return *it;
+    if (known.size() >= 512)
+        known.clear();
+    return *known.insert(sql, operationOfText(sql));
+}
+
+namespace {
+DbOperation operationOfText(const QString& sql)
 {
     static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
     QString word = firstWord.match(sql).captured(1).toLower();
@@ -48,6 +65,7 @@ DbOperation DbError::operationOf(const QString& sql)
         || word == QLatin1String("commit"))
         return DbOperation::Save;
     return DbOperation::Other;
+}
 }
 
 QString DbError::sentence(DbOperation operation, DbFailure failure, const QString& target)

@@ -2,6 +2,8 @@
 
 #include "platform/db/dberror.h"
 
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,7 +112,46 @@ bool isName(const QString& t)
 }
 }
 
+namespace {
+// What a statement's text tells, remembered per text: the same statements run again and again
+// (a save's, an importer's), some long. Per thread; forgotten wholesale when many texts were seen.
+template <typename V>
+class TextMemo {
+public:
+    template <typename F>
+    const V& get(const QString& sql, F&& make)
+    {
+        if (const auto it = m_known.constFind(sql); it != m_known.cend())
+            return *it;
+        if (m_known.size() >= 512)
+            m_known.clear();
+        return *m_known.insert(sql, make());
+    }
+
+private:
+    QHash<QString, V> m_known;
+};
+
+QStringList boundColumnsOf(const QString& sql);
+QPair<QString, QStringList> writtenColumnsOf(const QString& sql);
+}
+
 QStringList SqlText::boundColumns(const QString& sql)
+{
+    thread_local TextMemo<QStringList> memo;
+    return memo.get(sql, [&] { return boundColumnsOf(sql); });
+}
+
+QStringList SqlText::writtenColumns(const QString& sql, QString* table)
+{
+    thread_local TextMemo<QPair<QString, QStringList>> memo;
+    const QPair<QString, QStringList>& w = memo.get(sql, [&] { return writtenColumnsOf(sql); });
+    *table = w.first;
+    return w.second;
+}
+
+namespace {
+QStringList boundColumnsOf(const QString& sql)
 {
     const QStringList t = tokens(sql);
     QStringList out;
@@ -157,10 +198,11 @@ QStringList SqlText::boundColumns(const QString& sql)
     return out;
 }
 
-QStringList SqlText::writtenColumns(const QString& sql, QString* table)
+QPair<QString, QStringList> writtenColumnsOf(const QString& sql)
 {
+    QString name;
+    QString* table = &name;
     const QStringList t = tokens(sql);
-    table->clear();
     if (t.isEmpty())
         return {};
     const QString verb = t[0].toLower();
@@ -169,7 +211,7 @@ QStringList SqlText::writtenColumns(const QString& sql, QString* table)
         if (t.size() < 3 || t[1].compare(QLatin1String("into"), Qt::CaseInsensitive) != 0)
             return {};
         *table = t[2];
-        const QStringList bound = boundColumns(sql);
+        const QStringList bound = boundColumnsOf(sql);
         // an insert's values are all written; one compared in a sub-select is not
         for (const QString& c : bound)
             out << c;
@@ -180,7 +222,7 @@ QStringList SqlText::writtenColumns(const QString& sql, QString* table)
                     out[i].clear();
                 ++i;
             }
-        return out;
+        return {name, out};
     }
     if (verb == QLatin1String("update")) {
         if (t.size() < 2)
@@ -197,9 +239,10 @@ QStringList SqlText::writtenColumns(const QString& sql, QString* table)
             const int dot = c.lastIndexOf(QLatin1Char('.'));
             out << (dot >= 0 ? c.mid(dot + 1) : c);
         }
-        return out;
+        return {name, out};
     }
     return {};
+}
 }
 
 QStringList SqlText::passwordMarks()

@@ -78,6 +78,9 @@ create table DICT_CZJL_first (
   图片8 {BLOB}
 );
 create index ix_czjl_first_plate on DICT_CZJL_first(车号);
+-- the open ticket of a vehicle is looked up by its trimmed plate before every weighing (plates
+-- written by older stations may carry blanks); the newest one first
+create index ix_czjl_first_plate_trim on DICT_CZJL_first((trim(车号)), 流水号);
 create index ix_czjl_first_date on DICT_CZJL_first(称重日期);
 create index ix_czjl_first_ticket on DICT_CZJL_first(磅单号);
 -- the query-condition dialog selects by the time of a weighing; lists bounded by a time range

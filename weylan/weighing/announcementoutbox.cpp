@@ -155,9 +155,14 @@ void AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QSt
           {sn, station, Clock::dateTimeText()});
 }
 
+QList<qlonglong> AnnouncementOutbox::settled(const DbConnection& main, const QString& station)
+{
+    return settledIds(ledgerKey(main, station)).mid(0, kRemoveAtOnce);
+}
+
 QList<qlonglong> AnnouncementOutbox::removeSettled(WriteBatch& b, const DbConnection& main, const QString& station)
 {
-    const QList<qlonglong> ids = settledIds(ledgerKey(main, station)).mid(0, kRemoveAtOnce);
+    const QList<qlonglong> ids = settled(main, station);
     if (!ids.isEmpty())
         b.add(deleteSql(ids.size()), toParams(ids));
     return ids;
@@ -184,8 +189,7 @@ AnnouncementOutbox::AnnouncementOutbox(DbConnection& main, DbConnection* handoff
 
 AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass)
 {
-    Delivery d;
-    QList<QPair<qlonglong, QString>> rows;
+    Recorded rows;
     try {
         Dataset q(&m_main, QStringLiteral("AnnouncementOutbox"));
         q.setKeepPrepared(true);
@@ -195,11 +199,18 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass)
         for (q.first(); !q.eof(); q.next())
             rows.append({q.field(0).asInteger(), q.field(1).asString()});
     } catch (const DbError& e) {
+        Delivery d;
         d.waiting = -1;
         d.problem = QStringLiteral("读取待通知的称重失败：") + e.userMessage();
         logOnce(e.message(), d.problem);
         return d;
     }
+    return deliver(pass, rows);
+}
+
+AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass, const Recorded& rows)
+{
+    Delivery d;
     const QString key = ledgerKey(m_main, m_station);
     if (m_handoff && fileReplaced(*m_handoff)) {
         // The file at the path is written from now on. Like a new start it knows nothing

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class DbConnection;
@@ -42,6 +43,9 @@ public:
     // transaction rolled back leaves them for the next removal).
     static QList<qlonglong> removeSettled(WriteBatch& b, const DbConnection& main, const QString& station);
     static void removed(DbConnection& main, const QString& station, const QList<qlonglong>& ids);
+    // The station's settled announcements removeSettled() would remove, for a caller that
+    // writes their removal itself (then removed() after the commit, as above).
+    static QList<qlonglong> settled(const DbConnection& main, const QString& station);
     // What a new start of the program knows: nothing delivered (tests stand for a restart).
     static void forgetDeliveries();
 
@@ -69,6 +73,10 @@ public:
     // rest waits for the next pass). Never raises; a problem is written to the error log once
     // until it changes or a delivery succeeds.
     Delivery deliver(Pass pass = Pass::Full);
+    // The station's recorded announcements (id, SN) as the caller read them in the same
+    // statement as its own writes, so that the delivery need not read them again.
+    using Recorded = QList<QPair<qlonglong, QString>>;
+    Delivery deliver(Pass pass, const Recorded& recorded);
 
 private:
     DbConnection& m_main;

@@ -250,6 +250,35 @@ QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const st
     });
 }
 
+NumberingParts DateNumberingParts(const QDate& today)
+{
+    // The sequence's next value computed from the row as locked (a concurrent save's value, when
+    // one committed meanwhile); the number taken is the one before it (the sequence wraps from
+    // 999999 to 000000 within the day, as nextDateSequence does).
+    const QString next = QStringLiteral(
+        "CASE WHEN length(KEYVALUES) = 14 AND substr(KEYVALUES, 1, 8) = ? "
+        "THEN substr(KEYVALUES, 1, 8) || lpad(cast((cast(substr(KEYVALUES, 9, 6) AS integer) + 1) % 1000000 AS text), 6, '0') "
+        "ELSE cast(? AS text) || '000002' END");
+    const QString cycle = QStringLiteral(
+        "CASE WHEN KEYVALUES ~ '^[0-9]{1,9}$' THEN CASE WHEN cast(KEYVALUES AS integer) >= 1000 THEN '1' "
+        "ELSE cast(cast(KEYVALUES AS integer) + 1 AS text) END ELSE '2' END");
+    NumberingParts p;
+    p.with = QStringLiteral("seq as (update ZY_SYSINFO set KEYVALUES = ") + next
+        + QStringLiteral(" where VIEWKEY = ? and KEYVALUES ~ '^[0-9]*$' "
+                         "and not exists (select 1 from InforCode where Code = ? and Infor like '%2%') "
+                         "and not exists (select 1 from ZY_SYSINFO c where c.VIEWKEY = ? and c.KEYVALUES !~ '^[0-9]{1,9}$') "
+                         "returning KEYVALUES), "
+                         "num as (select substr(KEYVALUES, 1, 8) || lpad(cast((cast(substr(KEYVALUES, 9, 6) AS integer) + 999999) "
+                         "% 1000000 AS text), 6, '0') as n from seq), "
+                         "seq2 as (update ZY_SYSINFO set KEYVALUES = (select KEYVALUES from seq) where VIEWKEY = ? "
+                         "and exists (select 1 from seq) returning 1), "
+                         "cyc as (update ZY_SYSINFO set KEYVALUES = ")
+        + cycle + QStringLiteral(" where VIEWKEY = ? and exists (select 1 from seq) returning 1)");
+    const QString prefix = datePrefix(today);
+    p.params = {prefix, prefix, kDateKey, kRuleCode, kCycleKey, kDateKey2, kCycleKey};
+    return p;
+}
+
 NumberingAdvance LockTicketCycle(Dataset& q, const QString& key)
 {
     const std::optional<QString> v = scalar(

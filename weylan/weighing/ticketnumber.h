@@ -97,6 +97,24 @@ struct NumberingLock {
 // `write` returns false (or throws) everything is rolled back and the result is empty.
 QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const std::function<bool(const NumberingLock&)>& write);
 
+// On PostgreSQL, the date rule's numbering as the first parts of a WITH statement that writes the
+// ticket with it, so that the sequence row is locked only while that one statement runs:
+//   seq  the date sequence (row '1') advanced in place: today's next number after a number of
+//        today, else today's second; it declines (changes nothing, returns no row) unless the
+//        station numbers by the date rule (option 0415 holds no "2"), row '1' holds nothing but
+//        digits and the cycle row, where there is one, holds a plain number;
+//   num  the number taken (column n): the one before the sequence's new value;
+//   seq2 row '2' set to the sequence's new value; cyc the ticket cycle (row '5') advanced.
+// Every other part of the statement must read `num` (write nothing without a number), and the
+// statement must evaluate seq2 and cyc (select count(*) from each) before it locks anything else,
+// so that rows are always locked in the order '1', '2', '5', then the rest. A statement whose
+// num is empty has written nothing: take the number by AllocateTicketNumberLocked instead.
+struct NumberingParts {
+    QString with;         // "seq as (...), num as (...), seq2 as (...), cyc as (...)"
+    QVariantList params;  // bound in that order
+};
+NumberingParts DateNumberingParts(const QDate& today);
+
 // The cycle row `key` read and locked within the caller's transaction on `q`'s connection; the
 // statement that advances it (run it in the same transaction).
 NumberingAdvance LockTicketCycle(Dataset& q, const QString& key = TicketNumbering::kCycleKey);

@@ -6,6 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
+#include "platform/db/transaction.h"
 #include "platform/db/writebatch.h"
 #include "platform/speech/speaker.h"
 #include "weylan/core/mdpublic.h"
@@ -14,6 +15,8 @@
 #include "weylan/weighing/ticketrow.h"
 #include "weylan/weighing/voiceprompt.h"
 #include "weylan/weighing/weighingcalc.h"
+
+#include <algorithm>
 
 namespace {
 const QString kRoutine = QStringLiteral("TicketSave=>save");
@@ -25,6 +28,19 @@ QString advancePlanSql()
     return QStringLiteral("update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
                           "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
                           "where 任务号=?");
+}
+
+QString auditSql()
+{
+    return QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)");
+}
+
+// The audit row of the save of ticket `ticketNo`: operator, 0409 (first weighing) or 0410,
+// the day, "磅单号：…；车号：…", the station, no account.
+QVariantList auditParams(const TicketSave::Request& r, bool first, const QString& today, const QString& ticketNo, const QVariant& softNo)
+{
+    return {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"), today,
+            QStringLiteral("磅单号：") + ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(), softNo, QStringLiteral("")};
 }
 
 QString infraredProblem(const TicketSave::Request& r)
@@ -111,114 +127,264 @@ TicketSave::TicketSave(DbConnection& main, DbConnection* handoff, Speaker* speak
 {
 }
 
-TicketSave::Outcome TicketSave::save(const Request& r)
+// One save: the request, what is written and what the writes reported.
+struct TicketSave::Work {
+    const Request& r;
+    bool first = true;
+    qlonglong openKey = 0;       // the open ticket (second weighing)
+    TicketRow::Context ctx;
+    TicketRow::Weights w;
+    QString phaseText;           // the phase as the SN carries it
+    QVariant softNo;             // the audit row's station number (null when it is none)
+    QList<qlonglong> removed;    // settled announcements this save removes
+    int planWrite = -1;          // the plan's write in the batch (-1: none)
+    // the station's recorded announcements, when the save's own statement read them
+    std::optional<AnnouncementOutbox::Recorded> recorded;
+
+    explicit Work(const Request& request) : r(request) {}
+    bool advancesPlan() const { return w.finished && !ctx.taskNo.isEmpty() && w.net > 0; }
+};
+
+QString TicketSave::problem(const Request& r, Work& k) const
 {
     if (const QString p = emptyTicketProblem(r); !p.isEmpty())
-        return refused(p);
+        return p;
     if (const QString p = infraredProblem(r); !p.isEmpty())
-        return refused(p);
-    const bool first = r.phase == WeighPhase::First;
-    if (!first && r.phase != WeighPhase::Second)
-        return refused(QStringLiteral("称重次数不正确，磅单未保存!"));
+        return p;
+    k.first = r.phase == WeighPhase::First;
+    if (!k.first && r.phase != WeighPhase::Second)
+        return QStringLiteral("称重次数不正确，磅单未保存!");
     bool keyOk = false;
-    const qlonglong openKey = r.openTicketKey.trimmed().toLongLong(&keyOk);
-    if (!first && !keyOk)
-        return refused(QStringLiteral("没有此车未完成的磅单，不能进行第二次称重，请重新输入车号!"));
+    k.openKey = r.openTicketKey.trimmed().toLongLong(&keyOk);
+    if (!k.first && !keyOk)
+        return QStringLiteral("没有此车未完成的磅单，不能进行第二次称重，请重新输入车号!");
 
-    TicketRow::Context ctx;
-    ctx.weightDecimals = r.weightDecimals;
-    ctx.now = Clock::dateTimeText();
-    ctx.today = Clock::dateText();
-    ctx.operatorName = r.operatorName;
-    ctx.weightUnitText = r.weightUnitText;
-    ctx.taskNo = r.ticket.taskNo.trimmed();
-    ctx.planNo = r.ticket.planNo;
+    k.ctx.weightDecimals = r.weightDecimals;
+    k.ctx.now = Clock::dateTimeText();
+    k.ctx.today = Clock::dateText();
+    k.ctx.operatorName = r.operatorName;
+    k.ctx.weightUnitText = r.weightUnitText;
+    k.ctx.taskNo = r.ticket.taskNo.trimmed();
+    k.ctx.planNo = r.ticket.planNo;
+    k.w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     QString error;
-    const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
-    if (TicketRow::updateValues(r.ticket, w, ctx, &error).isEmpty())
-        return refused(error);
+    if (TicketRow::updateValues(r.ticket, k.w, k.ctx, &error).isEmpty())
+        return error;
+    k.phaseText = stateText(r.phase);
+    bool numeric = false;
+    const qlonglong station = r.stationNo.trimmed().toLongLong(&numeric);
+    k.softNo = numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong));
+    return operatorNameProblem(m_main, r.operatorName, k.first); // DbError passes up
+}
+
+void TicketSave::speak(const Request& r, Outcome& out) const
+{
+    if (!m_speaker || r.voicePrompt.isEmpty())
+        return;
+    // a weight is spoken in the station's decimals, a missing or empty one as "0"
+    auto spoken = [&](std::optional<double> v) { return v && *v != 0 ? NumText::fixed(*v, r.weightDecimals) : QStringLiteral("0"); };
+    out.spoken = VoicePrompt::compose(r.voicePrompt, stateText(r.scaleNo), spoken(r.gross),
+                                      VoicePrompt::spokenNet(r.gross.value_or(0.0), r.tare.value_or(0.0)), spoken(r.tare));
+    m_speaker->speak(out.spoken);
+}
+
+// The writes of this save beside the ticket: the plan's progress when the ticket is finished, the
+// announcement, the removal of settled announcements and the audit row. They go with the
+// ticket's own write as one batch (on a server one statement, one round trip).
+void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) const
+{
+    if (k.advancesPlan()) {
+        k.planWrite = int(b.size());
+        b.add(advancePlanSql(), {k.w.net, k.w.net, k.ctx.taskNo});
+    }
+    AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, k.phaseText));
+    k.removed = AnnouncementOutbox::removeSettled(b, m_main, m_station);
+    b.add(auditSql(), auditParams(k.r, k.first, k.ctx.today, ticketNo, k.softNo));
+}
+
+// The first weighing on a server numbered by the date rule, in one statement: the numbering
+// parts (sequence, number, row '2', cycle; rows locked in that order), the ticket, the plan,
+// the announcement, the removal of settled announcements and the audit row, each reading the
+// number, so that a statement that declines to number writes nothing. False when it declined.
+bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
+{
+    QString error;
+    // the number stands in for the values checked here (the same length: "yyyyMMdd" + 6 digits)
+    const QString sample = TicketNumbering::datePrefix(Clock::today()) + QStringLiteral("000000");
+    const TicketRow::Values v = TicketRow::insertValues(k.r.ticket, k.w, k.ctx, sample, &error);
+    QStringList columns, values;
+    QVariantList params;
+    for (const auto& [column, value] : v) {
+        columns << column;
+        if (column == QStringLiteral("磅单号")) {
+            values << QStringLiteral("num.n");
+        } else {
+            values << QStringLiteral("?");
+            params << value;
+        }
+    }
+    const QString insert = TicketRow::insertSql(kTable, v);
+    Dataset::checkValues(m_main, DbOperation::Save, insert, TicketRow::params(v));
+    const QVariantList audit = auditParams(k.r, k.first, k.ctx.today, sample, k.softNo);
+    Dataset::checkValues(m_main, DbOperation::Save, auditSql(), audit);
+    const QString now = Clock::dateTimeText();
+    Dataset::checkValues(m_main, DbOperation::Save,
+                         QStringLiteral("insert into ") + AnnouncementOutbox::kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
+                         {Handoff::sn(sample, k.phaseText), m_station, now});
+
+    const NumberingParts numbering = DateNumberingParts(Clock::today());
+    QString sql = QStringLiteral("with ") + numbering.with;
+    QVariantList all = numbering.params;
+    sql += QStringLiteral(", ticket as (insert into ") + kTable + QLatin1Char('(') + columns.join(QLatin1Char(','))
+        + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from num returning 流水号)");
+    all << params;
+    // the plan after the cycle row (a second weighing locks the cycle, then the plan)
+    sql += QStringLiteral(", plan as (update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
+                          "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
+                          "where 任务号=? and ? and exists (select 1 from num) and (select count(*) from cyc) >= 0 returning 1)");
+    all << k.w.net << k.w.net << k.ctx.taskNo << k.advancesPlan();
+    sql += QStringLiteral(", announcement as (insert into ") + AnnouncementOutbox::kTable
+        + QStringLiteral("(SN, Station, CreateTime) select num.n || ?, ?, ? from num returning id, SN)");
+    all << k.phaseText << m_station << now;
+    const QList<qlonglong> settled = AnnouncementOutbox::settled(m_main, m_station);
+    QString ids = QStringLiteral(""); // bound as a text, never as null
+    for (const qlonglong id : settled)
+        ids += (ids.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
+    sql += QStringLiteral(", settled as (delete from ") + AnnouncementOutbox::kTable
+        + QStringLiteral(" where id = any (cast(string_to_array(?, ',') AS bigint[])) and exists (select 1 from num) returning 1)");
+    all << ids;
+    sql += QStringLiteral(", audit as (insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) "
+                          "select ?, ?, ?, ? || num.n || ? || ?, ?, ? from num returning 1)");
+    all << audit[0] << audit[1] << audit[2] << QStringLiteral("磅单号：") << QStringLiteral("；车号：") << k.r.ticket.plate.trimmed()
+        << audit[4] << audit[5];
+    // the first row: the number, the key and whether the plan advanced; then the station's
+    // announcements still recorded after this statement (for the delivery after it)
+    sql += QStringLiteral(" select 0, (select n from num), (select 流水号 from ticket), (select count(*) from plan), cast(null as text) "
+                          "union all select 1, null, id, null, SN from ") + AnnouncementOutbox::kTable
+        + QStringLiteral(" where Station = ? and not (id = any (cast(string_to_array(?, ',') AS bigint[]))) "
+                         "and exists (select 1 from num) "
+                         "union all select 1, null, id, null, SN from announcement");
+    all << m_station << ids;
+
+    Dataset q(&m_main, QStringLiteral("TicketSave"));
+    q.setKeepPrepared(true);
+    q.setSql(sql);
+    q.setParams(all);
+    q.open();
+    AnnouncementOutbox::Recorded recorded;
+    bool numbered = false;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.field(0).asInteger() == 0) {
+            numbered = !q.field(1).isNull();
+            out.ticketNo = q.field(1).asString();
+            out.key = q.field(2).asInteger();
+            out.planAdvanced = q.field(3).asInteger() > 0;
+        } else {
+            recorded.append({q.field(2).asInteger(), q.field(4).asString()});
+        }
+    }
+    if (!numbered) {
+        out.ticketNo.clear();
+        out.key = 0;
+        out.planAdvanced = false;
+        return false;
+    }
+    std::sort(recorded.begin(), recorded.end());
+    k.removed = settled;
+    k.recorded = std::move(recorded);
+    return true;
+}
+
+void TicketSave::insertFirstWeighing(Work& k, Outcome& out) const
+{
+    if (m_main.kind() == DbKind::Postgres && insertInOneStatement(k, out))
+        return;
+    // the same few statements run on every weighing: prepared once per connection
+    Dataset q(&m_main, QStringLiteral("TicketSave"));
+    q.setKeepPrepared(true);
+    QString error;
+    out.ticketNo = AllocateTicketNumberLocked(m_main, Clock::today(), [&](const NumberingLock& lock) {
+        const TicketRow::Values v = TicketRow::insertValues(k.r.ticket, k.w, k.ctx, lock.number, &error);
+        WriteBatch b;
+        b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
+        b.add(lock.sequence.sql, lock.sequence.params);
+        b.add(lock.cycle.sql, lock.cycle.params);
+        addSideWrites(b, k, lock.number);
+        const QVariantList done = b.run(q);
+        out.key = done[0].toLongLong();
+        out.planAdvanced = k.planWrite >= 0 && done[k.planWrite].toInt() > 0;
+        return true;
+    });
+}
+
+QString TicketSave::updateSecondWeighing(Work& k, Outcome& out) const
+{
+    Dataset q(&m_main, QStringLiteral("TicketSave"));
+    q.setKeepPrepared(true);
+    Transaction tx(m_main);
+    q.setSql(QStringLiteral("select 磅单号, 是否完成, 计划单号, 任务号 from ") + kTable + QStringLiteral(" where 流水号=?")
+             + SqlText::forUpdate(m_main.kind()));
+    q.setParams({k.openKey});
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!");
+    out.ticketNo = q.field(0).asString();
+    if (q.field(1).asString().trimmed() == QStringLiteral("是"))
+        return QStringLiteral("磅单") + out.ticketNo + QStringLiteral("已经完成，不能再次称重!");
+    // A plan chosen at the first weighing stays the ticket's plan unless another is chosen now.
+    if (k.ctx.taskNo.isEmpty()) {
+        k.ctx.planNo = q.field(2).asString();
+        k.ctx.taskNo = q.field(3).asString().trimmed();
+    }
+    q.close();
+    QString error;
+    const TicketRow::Values v = TicketRow::updateValues(k.r.ticket, k.w, k.ctx, &error);
+    const NumberingAdvance cycle = LockTicketCycle(q);
+    WriteBatch b;
+    b.add(TicketRow::updateSql(kTable, v, QStringLiteral("流水号=?")), TicketRow::params(v) << k.openKey);
+    b.add(cycle.sql, cycle.params);
+    addSideWrites(b, k, out.ticketNo);
+    const QVariantList done = b.run(q);
+    if (done[0].toInt() != 1)
+        return QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!");
+    out.planAdvanced = k.planWrite >= 0 && done[k.planWrite].toInt() > 0;
+    tx.commit();
+    out.key = k.openKey;
+    return {};
+}
+
+// Announces the weighing to the video companion (SN: the number written and the phase), with any
+// announcement still waiting from before.
+void TicketSave::announce(const Work& k, Outcome& out) const
+{
+    AnnouncementOutbox::removed(m_main, m_station, k.removed);
+    const QString sn = Handoff::sn(out.ticketNo, k.phaseText);
+    AnnouncementOutbox outbox(m_main, m_handoff, m_station);
+    const AnnouncementOutbox::Delivery d = k.recorded ? outbox.deliver(AnnouncementOutbox::Pass::AfterSave, *k.recorded)
+                                                      : outbox.deliver(AnnouncementOutbox::Pass::AfterSave);
+    out.announcementsWaiting = d.waiting;
+    if (d.problem.isEmpty())
+        out.handoffSn = sn;
+    else
+        out.handoffError = d.problem;
+}
+
+TicketSave::Outcome TicketSave::save(const Request& r)
+{
+    Work k(r);
     try {
-        if (const QString p = operatorNameProblem(m_main, r.operatorName, first); !p.isEmpty())
+        if (const QString p = problem(r, k); !p.isEmpty())
             return refused(p);
     } catch (const DbError& e) {
         return failed({}, e, r);
     }
-
     Outcome out;
-    if (m_speaker && !r.voicePrompt.isEmpty()) {
-        // a weight is spoken in the station's decimals, a missing or empty one as "0"
-        auto spoken = [&](std::optional<double> v) { return v && *v != 0 ? NumText::fixed(*v, r.weightDecimals) : QStringLiteral("0"); };
-        out.spoken = VoicePrompt::compose(r.voicePrompt, stateText(r.scaleNo), spoken(r.gross),
-                                          VoicePrompt::spokenNet(r.gross.value_or(0.0), r.tare.value_or(0.0)), spoken(r.tare));
-        m_speaker->speak(out.spoken);
-    }
-    const QString phaseText = stateText(r.phase); // the phase as the SN carries it
-
-    // The writes of this save beside the ticket: the plan's progress when the ticket is finished,
-    // the announcement, the removal of settled announcements and the audit row. They go with the
-    // ticket's own write as one batch (on a server one statement, one round trip).
-    bool numeric = false;
-    const qlonglong station = r.stationNo.trimmed().toLongLong(&numeric);
-    QList<qlonglong> removed;
-    int planWrite = -1;
-    auto addWrites = [&](WriteBatch& b, const QString& ticketNo) {
-        if (w.finished && !ctx.taskNo.isEmpty() && w.net > 0) {
-            planWrite = int(b.size());
-            b.add(advancePlanSql(), {w.net, w.net, ctx.taskNo});
-        }
-        AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, phaseText));
-        removed = AnnouncementOutbox::removeSettled(b, m_main, m_station);
-        b.add(QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"),
-              {r.operatorNo.isNull() ? QStringLiteral("") : r.operatorNo, first ? QStringLiteral("0409") : QStringLiteral("0410"),
-               ctx.today, QStringLiteral("磅单号：") + ticketNo + QStringLiteral("；车号：") + r.ticket.plate.trimmed(),
-               numeric ? QVariant(station) : QVariant(QMetaType(QMetaType::LongLong)), QStringLiteral("")});
-    };
+    speak(r, out);
     try {
-        // the same few statements run on every weighing: prepared once per connection
-        Dataset q(&m_main, QStringLiteral("TicketSave"));
-        q.setKeepPrepared(true);
-        if (first) {
-            out.ticketNo = AllocateTicketNumberLocked(m_main, Clock::today(), [&](const NumberingLock& lock) {
-                const TicketRow::Values v = TicketRow::insertValues(r.ticket, w, ctx, lock.number, &error);
-                WriteBatch b;
-                b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
-                b.add(lock.sequence.sql, lock.sequence.params);
-                b.add(lock.cycle.sql, lock.cycle.params);
-                addWrites(b, lock.number);
-                const QVariantList done = b.run(q);
-                out.key = done[0].toLongLong();
-                out.planAdvanced = planWrite >= 0 && done[planWrite].toInt() > 0;
-                return true;
-            });
-        } else {
-            Transaction tx(m_main);
-            q.setSql(QStringLiteral("select 磅单号, 是否完成, 计划单号, 任务号 from ") + kTable + QStringLiteral(" where 流水号=?")
-                     + SqlText::forUpdate(m_main.kind()));
-            q.setParams({openKey});
-            q.open();
-            if (q.isEmpty())
-                return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
-            out.ticketNo = q.field(0).asString();
-            if (q.field(1).asString().trimmed() == QStringLiteral("是"))
-                return refused(QStringLiteral("磅单") + out.ticketNo + QStringLiteral("已经完成，不能再次称重!"));
-            // A plan chosen at the first weighing stays the ticket's plan unless another is chosen now.
-            if (ctx.taskNo.isEmpty()) {
-                ctx.planNo = q.field(2).asString();
-                ctx.taskNo = q.field(3).asString().trimmed();
-            }
-            q.close();
-            const TicketRow::Values v = TicketRow::updateValues(r.ticket, w, ctx, &error);
-            const NumberingAdvance cycle = LockTicketCycle(q);
-            WriteBatch b;
-            b.add(TicketRow::updateSql(kTable, v, QStringLiteral("流水号=?")), TicketRow::params(v) << openKey);
-            b.add(cycle.sql, cycle.params);
-            addWrites(b, out.ticketNo);
-            const QVariantList done = b.run(q);
-            if (done[0].toInt() != 1)
-                return refused(QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!"));
-            out.planAdvanced = planWrite >= 0 && done[planWrite].toInt() > 0;
-            tx.commit();
-            out.key = openKey;
+        if (k.first) {
+            insertFirstWeighing(k, out);
+        } else if (const QString p = updateSecondWeighing(k, out); !p.isEmpty()) {
+            return refused(p);
         }
     } catch (const NumberingError& e) {
         WriteErrorLog(e.message(), kRoutine, QStringLiteral("磅单编号失败"));
@@ -229,17 +395,6 @@ TicketSave::Outcome TicketSave::save(const Request& r)
         return failed(out, e, r);
     }
     out.saved = true;
-    AnnouncementOutbox::removed(m_main, m_station, removed);
-
-    // Announce the weighing to the video companion (SN: the number written and the phase),
-    // with any announcement still waiting from before.
-    const QString sn = Handoff::sn(out.ticketNo, phaseText);
-    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(m_main, m_handoff, m_station).deliver(AnnouncementOutbox::Pass::AfterSave);
-    out.announcementsWaiting = d.waiting;
-    if (d.problem.isEmpty())
-        out.handoffSn = sn;
-    else
-        out.handoffError = d.problem;
-
+    announce(k, out);
     return out;
 }

@@ -7,6 +7,7 @@
 
 class DbConnection;
 class Speaker;
+class WriteBatch;
 
 // Saves the ticket on the weighing screen: the one entry point of the save button, the print
 // command, the automatic weighing and the card readers.
@@ -20,6 +21,10 @@ class Speaker;
 // (ticket number + phase) recorded, and the audit row; after the commit the announcement is
 // delivered to the hand-off database with any still waiting (AnnouncementOutbox). The new row's
 // 流水号 comes back from its insert; the statements are prepared once per connection.
+// On PostgreSQL a first weighing numbered by the date rule is one statement on its own (the
+// sequence row locked only while it runs, one round trip); the counter rule and the rare cases
+// the statement declines (a sequence or cycle row holding more than a plain number, no sequence
+// row yet) lock the numbering rows first and write in a second statement.
 //
 // A failure returns saved == false with a message (what failed in words, then the database's
 // text): nothing of the ticket is written, no announcement, and the caller keeps every typed
@@ -74,6 +79,17 @@ public:
     [[nodiscard]] Outcome save(const Request& r);
 
 private:
+    struct Work; // one save's request, values and what its writes reported
+
+    // The steps of save(), in their order.
+    QString problem(const Request& r, Work& k) const;            // refusals before anything is written
+    void speak(const Request& r, Outcome& out) const;           // the voice prompt, queued
+    void addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) const; // plan, announcement, audit
+    bool insertInOneStatement(Work& k, Outcome& out) const;     // first weighing on a server
+    void insertFirstWeighing(Work& k, Outcome& out) const;      // first weighing, numbered
+    QString updateSecondWeighing(Work& k, Outcome& out) const;  // second weighing ("" or a refusal)
+    void announce(const Work& k, Outcome& out) const;           // hand-off after the commit
+
     DbConnection& m_main;
     DbConnection* m_handoff;
     Speaker* m_speaker;

@@ -63,11 +63,18 @@ Outcome VehicleIdentification::identify(const Input& in)
     return out;
 }
 
+QString VehicleIdentification::newestTicketSql(const QString& table)
+{
+    // the expression the index on the trimmed plate is made of, so that the lookup reads it
+    return QStringLiteral("select 流水号, 磅单号, 毛重, 皮重 from ") + table + QStringLiteral(" where trim(车号)=? order by 流水号 desc ")
+        + SqlText::limit(1);
+}
+
 std::optional<NewestTicket> VehicleIdentification::newestTicket(DbConnection& c, const QString& plate, const QString& table)
 {
     Dataset q(&c, QStringLiteral("VehicleIdentification"));
-    q.setSql(QStringLiteral("select 流水号, 磅单号, 毛重, 皮重 from ") + table
-             + QStringLiteral(" where trim(车号)=? order by 流水号 desc ") + SqlText::limit(1));
+    q.setKeepPrepared(true); // run before every weighing
+    q.setSql(newestTicketSql(table));
     q.setParams({plate.trimmed()});
     q.open();
     if (q.isEmpty())

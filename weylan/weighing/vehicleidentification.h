@@ -40,7 +40,10 @@ bool isFinished(const QString& gross, const QString& tare);
 
 Outcome identify(const Input& in);
 
-// The newest ticket of `plate` (compared trimmed) in `table`, by 流水号. DbError passes up.
+// The newest ticket of `plate` (compared trimmed) in `table`, by 流水号, read through the index
+// on the trimmed plate (DICT_CZJL_first). DbError passes up.
+// Its statement (the plate bound).
+QString newestTicketSql(const QString& table = QStringLiteral("DICT_CZJL_first"));
 std::optional<NewestTicket> newestTicket(DbConnection& c, const QString& plate,
                                          const QString& table = QStringLiteral("DICT_CZJL_first"));
 

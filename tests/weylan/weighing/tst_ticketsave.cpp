@@ -67,6 +67,8 @@ private slots:
     void failingUpdate();
     void refusedAuditRowUndoesTheSave();
     void counterThatCannotCountStopsTheSave();
+    void firstWeighingIsNumberedByTheStoredRows_data();
+    void firstWeighingIsNumberedByTheStoredRows();
     void quotesChineseAndMoneyRoundTrip();
     void unreachableHandoffDatabaseKeepsTheTicket();
     void busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice();
@@ -567,6 +569,85 @@ void TstTicketSave::counterThatCannotCountStopsTheSave()
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(handoffRows(), 0);
     QCOMPARE(m_db->scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), QString());
+}
+
+// What the numbering rows hold decides the number, the rows after the save and the cycle, the
+// same on both databases (on a server the usual case is numbered inside the save's one
+// statement, the others by locking the rows first). `rule` is option 0415, `date` and `cycle`
+// rows '1' and '5' (null: no row), `counter` option 0416.
+void TstTicketSave::firstWeighingIsNumberedByTheStoredRows_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<QVariant>("cycle");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("dateAfter");
+    QTest::addColumn<QString>("cycleAfter");
+    QTest::addColumn<QString>("counterAfter");
+    const QVariant none;
+    const QString d = kDay;
+    QTest::newRow("today's sequence goes on") << "1" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
+    QTest::newRow("yesterday's sequence: today's first") << "1" << QVariant("20240314000041") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
+    QTest::newRow("a later day's number: today's first") << "1" << QVariant("20240316000041") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
+    QTest::newRow("empty sequence") << "1" << QVariant("") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
+    QTest::newRow("short number") << "1" << QVariant("2024031500004") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
+    QTest::newRow("sequence with blanks is read trimmed") << "1" << QVariant(" " + d + "000041 ") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
+    QTest::newRow("sequence with letters") << "1" << QVariant(d + "00004x") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
+    QTest::newRow("last of the day wraps") << "1" << QVariant(d + "999999") << QVariant("7") << "5" << d + "999999" << d + "000000" << "8" << "5";
+    QTest::newRow("after the wrap") << "1" << QVariant(d + "000000") << QVariant("7") << "5" << d + "000000" << d + "000001" << "8" << "5";
+    QTest::newRow("no sequence row yet") << "1" << none << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
+    QTest::newRow("cycle at its end starts again") << "1" << QVariant(d + "000041") << QVariant("1000") << "5" << d + "000041" << d + "000042" << "1" << "5";
+    QTest::newRow("cycle past its end starts again") << "1" << QVariant(d + "000041") << QVariant("5000") << "5" << d + "000041" << d + "000042" << "1" << "5";
+    QTest::newRow("cycle that is no number") << "1" << QVariant(d + "000041") << QVariant("x") << "5" << d + "000041" << d + "000042" << "2" << "5";
+    QTest::newRow("cycle with blanks") << "1" << QVariant(d + "000041") << QVariant(" 7 ") << "5" << d + "000041" << d + "000042" << "8" << "5";
+    QTest::newRow("negative cycle") << "1" << QVariant(d + "000041") << QVariant("-5") << "5" << d + "000041" << d + "000042" << "-4" << "5";
+    QTest::newRow("empty cycle") << "1" << QVariant(d + "000041") << QVariant("") << "5" << d + "000041" << d + "000042" << "2" << "5";
+    QTest::newRow("no cycle row: stays missing") << "1" << QVariant(d + "000041") << none << "5" << d + "000041" << d + "000042" << "" << "5";
+    QTest::newRow("counter rule") << "2" << QVariant(d + "000041") << QVariant("7") << "5" << "6" << d + "000041" << "8" << "6";
+    QTest::newRow("counter rule with blanks") << " 2 " << QVariant(d + "000041") << QVariant("7") << "5" << "6" << d + "000041" << "8" << "6";
+    QTest::newRow("a rule that is no number: date rule") << "x2" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
+    QTest::newRow("rule 12: date rule") << "12" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
+}
+
+void TstTicketSave::firstWeighingIsNumberedByTheStoredRows()
+{
+    QFETCH(QString, rule);
+    QFETCH(QVariant, date);
+    QFETCH(QVariant, cycle);
+    QFETCH(QString, counter);
+    auto setRow = [&](const QString& key, const QVariant& value) {
+        QVERIFY(m_db->exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='%1'").arg(key)));
+        if (value.isValid())
+            QVERIFY(m_db->exec(QStringLiteral("insert into ZY_SYSINFO(VIEWKEY, KEYVALUES, beg, en, Remark) values ('%1', '%2', '', '', '')")
+                                   .arg(key, value.toString())));
+    };
+    setRow(QStringLiteral("1"), date);
+    setRow(QStringLiteral("2"), date);
+    setRow(QStringLiteral("5"), cycle);
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='%1' where Code='0415'").arg(rule)));
+    QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='%1' where Code='0416'").arg(counter)));
+
+    const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
+    QVERIFY2(o.saved, qPrintable(o.message));
+    QTEST(o.ticketNo, "number");
+    QCOMPARE(column(QStringLiteral("流水号"), o.ticketNo).toLongLong(), o.key);
+    QTEST(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'")), "dateAfter");
+    if (date.isValid())
+        QTEST(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='2'")), "dateAfter");
+    QTEST(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'")), "cycleAfter");
+    QTEST(m_db->scalar(QStringLiteral("select Infor from InforCode where Code='0416'")), "counterAfter");
+    QCOMPARE(m_db->count(QStringLiteral("OperateLog"), QStringLiteral("TypeNo='0409' and Remark='磅单号：%1；车号：京A12345'").arg(o.ticketNo)), 1);
+    QCOMPARE(handoffRows(o.ticketNo + QStringLiteral("1")), 1);
+    QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
+
+    // the next save goes on from there
+    const TicketSave::Outcome next = m_save->save(firstWeighing(QStringLiteral("京A12346"), QStringLiteral("32000")));
+    QVERIFY2(next.saved, qPrintable(next.message));
+    QFETCH(QString, dateAfter);
+    QFETCH(QString, counterAfter);
+    QCOMPARE(next.ticketNo, rule.trimmed() == QStringLiteral("2") ? QString::number(counterAfter.toInt() + 1) : dateAfter);
+    QVERIFY(next.key > o.key);
 }
 
 void TstTicketSave::quotesChineseAndMoneyRoundTrip()

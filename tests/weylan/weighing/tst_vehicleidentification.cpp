@@ -1,8 +1,13 @@
+#include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
+#include "schema/schema.h"
 #include "tests/testkit/testdb.h"
 #include "weylan/weighing/storedtares.h"
 #include "weylan/weighing/vehicleidentification.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace VehicleIdentification;
@@ -33,6 +38,9 @@ private slots:
     void storeTare();
     void quotesAndChineseRoundTrip();
     void identificationReadsTheNewestTicket();
+    void plateLookupComparesTrimmedPlates_data();
+    void plateLookupComparesTrimmedPlates();
+    void plateLookupReadsTheTrimmedPlateIndex();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -212,6 +220,68 @@ void TstVehicleIdentification::identificationReadsTheNewestTicket()
     const Outcome fresh = identify(*m_conn, WeighMode::TwoWeighings, QStringLiteral("京C77777"), false);
     QCOMPARE(stateText(fresh.phase), QStringLiteral("1"));
     QCOMPARE(fresh.tare, OptText(QString()));
+}
+
+// Plates stored by older stations may carry blanks; the plate asked for is trimmed too. What
+// matches is the same on both databases.
+void TstVehicleIdentification::plateLookupComparesTrimmedPlates_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same") << "京A12345" << "京A12345" << true;
+    QTest::newRow("stored with blanks around") << "  京A12345 " << "京A12345" << true;
+    QTest::newRow("asked with blanks around") << "京A12345" << " 京A12345  " << true;
+    QTest::newRow("blank inside is kept") << "京A 12345" << "京A12345" << false;
+    QTest::newRow("longer plate") << "京A123456" << "京A12345" << false;
+    QTest::newRow("shorter plate") << "京A1234" << "京A12345" << false;
+    QTest::newRow("letter case counts") << "京a12345" << "京A12345" << false;
+}
+
+void TstVehicleIdentification::plateLookupComparesTrimmedPlates()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL_first(磅单号,车号,毛重,皮重) values('20240315000001','%1',0,0)").arg(stored)));
+    QVERIFY(m_db->exec(QStringLiteral("insert into DICT_CZJL_first(磅单号,车号,毛重,皮重) values('20240315000002','晋B99999',0,0)")));
+    const OptTicket t = newestTicket(*m_conn, asked);
+    QCOMPARE(bool(t), found);
+    if (found)
+        QCOMPARE(t->ticketNo, QStringLiteral("20240315000001"));
+}
+
+// The lookup runs before every weighing over all open tickets: it reads the index on the trimmed
+// plate, which an existing station receives through the upgrade.
+void TstVehicleIdentification::plateLookupReadsTheTrimmedPlateIndex()
+{
+    const bool pg = m_db->kind() == DbKind::Postgres;
+    QVERIFY(m_db->exec(QStringLiteral("drop index ix_czjl_first_plate_trim"))); // a station of an earlier release
+    QVERIFY(m_db->exec(QStringLiteral("with recursive s(i) as (select 1 union all select i + 1 from s where i < 3000) "
+                                      "insert into DICT_CZJL_first(磅单号, 车号, 毛重, 皮重) select 'T' || i, '晋A' || i, 30, 0 from s")));
+    QVERIFY(m_db->exec(QStringLiteral("analyze DICT_CZJL_first")));
+    auto plan = [&] {
+        DbConnection c(QStringLiteral("plan"));
+        c.setConnectionString(m_db->connectionString());
+        c.open();
+        QSqlQuery q(c.db());
+        if (!q.exec((pg ? QStringLiteral("explain ") : QStringLiteral("explain query plan "))
+                    + newestTicketSql().replace(QLatin1Char('?'), QStringLiteral("'晋A77'"))))
+            return q.lastError().text();
+        QStringList lines;
+        while (q.next())
+            lines << q.value(q.record().count() - 1).toString();
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString before = plan();
+    QVERIFY2(!before.contains(QStringLiteral("ix_czjl_first_plate_trim"), Qt::CaseInsensitive), qPrintable(before));
+
+    QVERIFY(Schema::upgradeMain(*m_conn).contains(QStringLiteral("index ix_czjl_first_plate_trim")));
+    const QString after = plan();
+    QVERIFY2(after.contains(QStringLiteral("ix_czjl_first_plate_trim"), Qt::CaseInsensitive), qPrintable(after));
+    QVERIFY2(!after.contains(pg ? QStringLiteral("Seq Scan") : QStringLiteral("SCAN DICT_CZJL_first"), Qt::CaseInsensitive), qPrintable(after));
+    QCOMPARE(newestTicket(*m_conn, QStringLiteral(" 晋A77 "))->ticketNo, QStringLiteral("T77"));
+    QVERIFY(!newestTicket(*m_conn, QStringLiteral("晋A3001")));
 }
 
 QTEST_GUILESS_MAIN(TstVehicleIdentification)
