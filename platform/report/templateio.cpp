@@ -253,7 +253,9 @@ Object readObject(const QXmlStreamReader& r, ObjectKind kind, TextFit missingFit
     o.text = a.text("text");
     o.align = a.flags("align", kAlign, o.align);
     o.wordWrap = a.flag("wrap", o.wordWrap);
-    const QString fit = a.text("fit", missingFit == TextFit::Shrink ? QStringLiteral("shrink") : QStringLiteral("grow"));
+    // only texts are older than `fit`; the kinds that came with it (or never fit) grow when it is absent
+    const TextFit absent = kind == ObjectKind::Text ? missingFit : TextFit::Grow;
+    const QString fit = a.text("fit", absent == TextFit::Shrink ? QStringLiteral("shrink") : QStringLiteral("grow"));
     if (fit.compare(QLatin1String("shrink"), Qt::CaseInsensitive) == 0)
         o.fit = TextFit::Shrink;
     else if (fit.compare(QLatin1String("grow"), Qt::CaseInsensitive) != 0)
