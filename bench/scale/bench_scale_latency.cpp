@@ -2,6 +2,7 @@
 // display, read again), against the configured idle gap (read-interval time-out). A burst that
 // ends short of a whole window waits for the idle gap; a burst of exactly three chunks does not.
 #include "platform/serial/serialport.h"
+#include "tests/testkit/indicatorconfig.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/weighing/scalereader.h"
@@ -38,14 +39,7 @@ int main(int argc, char** argv)
     f.frameLength = 10;
     const QByteArray frame = IndicatorFrames::frame(f, 12.34);
 
-    TjlNodeStruct config;
-    TjlPortStruct& b = config.Ports[1];
-    b.ReceiveNumber = 8;
-    b.StartTag = f.startTag;
-    b.SpaceNumber = std::uint8_t(f.spaceNumber);
-    b.ValidNumber = std::uint8_t(f.validNumber);
-    b.Serial = true;
-    b.Decimal = 3;
+    TjlNodeStruct config = IndicatorConfig(f);
 
     const int rounds = 15;
     std::printf("%8s %22s %12s %22s %12s\n", "gap ms", "burst 20 B: delay ms", "x gap", "burst 24 B: delay ms", "x gap");

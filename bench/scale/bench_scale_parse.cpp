@@ -1,5 +1,6 @@
 // Windows of indicator frames parsed per second on one core, as a multiple of the frames a
 // 9600-baud line (8N1, 10 bits a character) can carry per second.
+#include "tests/testkit/indicatorconfig.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "weylan/core/dmpas.h"
 #include "weylan/weighing/scaleframe.h"
@@ -25,19 +26,6 @@ std::vector<QByteArray> windowsOf(const QByteArray& frame)
     return w;
 }
 
-TjlNodeStruct configOf(const IndicatorFormat& f)
-{
-    TjlNodeStruct c;
-    TjlPortStruct& b = c.Ports[1];
-    b.ReceiveNumber = 8;
-    b.StartTag = f.startTag;
-    b.SpaceNumber = std::uint8_t(f.spaceNumber);
-    b.ValidNumber = std::uint8_t(f.validNumber);
-    b.StoreFormat = std::uint8_t(f.storeFormat);
-    b.Serial = f.serial;
-    b.Decimal = std::uint8_t(f.decimals);
-    return c;
-}
 }
 
 int main(int argc, char** argv)
@@ -62,7 +50,7 @@ int main(int argc, char** argv)
         const QByteArray frame = IndicatorFrames::frame(c.format, 12.34);
         const std::vector<QByteArray> windows = windowsOf(frame);
         const double lineFrames = 9600.0 / (10.0 * double(frame.size()));
-        const TjlNodeStruct config = configOf(c.format);
+        const TjlNodeStruct config = IndicatorConfig(c.format);
         const FrameFormat f = FrameFormat::of(config.Ports[1], config.Ports[1].Decimal);
 
         std::vector<QByteArray> chunks;

@@ -1,12 +1,14 @@
 // What the weighing screen shows and would take from indicators on a noisy line: indicator
 // formats at 10 frames a second (each frame a burst of its own, cut into receive chunks as the
 // serial driver delivers them), a share of the frames damaged, each damage lasting one to three
-// frames. Per format and damage: the windows read, the windows after which the display showed
-// a weight the indicator never sent, those after which a take would have got one, and the share
-// of windows with the indicator's weight on display. Then loads that move (a truck driving off,
-// a step) and the first reading of a clean line.
+// frames, or two or three and coming back alike after one clean frame ("x2"). Per format and
+// damage: the windows read, the windows after which the display showed a weight the indicator
+// never sent, those after which a take would have got one, and the share of windows with the
+// indicator's weight on display. Then loads that move (a truck driving off, a step) and the
+// first reading of a clean line.
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/fakeserial.h"
+#include "tests/testkit/indicatorconfig.h"
 #include "tools/indicator-sim/indicatorframe.h"
 #include "tools/indicator-sim/linedamage.h"
 #include "tools/indicator-sim/weightprofile.h"
@@ -60,20 +62,6 @@ const std::vector<Format>& formats()
     return list;
 }
 
-TjlNodeStruct configOf(const IndicatorFormat& f)
-{
-    TjlNodeStruct c;
-    TjlPortStruct& b = c.Ports[1];
-    b.ReceiveNumber = 8;
-    b.StartTag = f.startTag;
-    b.SpaceNumber = std::uint8_t(f.spaceNumber);
-    b.ValidNumber = std::uint8_t(f.validNumber);
-    b.StoreFormat = std::uint8_t(f.storeFormat);
-    b.Serial = f.serial;
-    b.Decimal = std::uint8_t(f.decimals);
-    return c;
-}
-
 QString readingOf(const IndicatorFormat& f, double weight)
 {
     return ScaleFrames::ReadingOf(IndicatorFrames::weightText(f, weight), true, f.decimals).value_or(QString());
@@ -84,6 +72,7 @@ struct Tally {
     long long staleShown = 0, staleTaken = 0, movingTaken = 0;
     double worstAge = 0;
     std::vector<int> firstFrames;
+    std::vector<double> firstMs; // after the first frame was whole: 9600 baud, read interval 50 ms
     void add(const Tally& t)
     {
         windows += t.windows;
@@ -95,6 +84,7 @@ struct Tally {
         movingTaken += t.movingTaken;
         worstAge = std::max(worstAge, t.worstAge);
         firstFrames.insert(firstFrames.end(), t.firstFrames.begin(), t.firstFrames.end());
+        firstMs.insert(firstMs.end(), t.firstMs.begin(), t.firstMs.end());
     }
 };
 
@@ -102,11 +92,11 @@ struct Tally {
 // A weight on display is wrong when the indicator never sent it; it is stale when it sent it
 // last more than a second before.
 Tally run(const Format& fmt, const WeightProfile& profile, const QList<LineDamage>& kinds, double rate, int repeat,
-          int frames, unsigned seed)
+          int frames, unsigned seed, bool twice = false)
 {
     const QDateTime t0(QDate(2024, 3, 15), QTime(9, 0));
     PinnedClock clock(t0);
-    TjlNodeStruct config = configOf(fmt.f);
+    TjlNodeStruct config = IndicatorConfig(fmt.f);
     ScaleFrameState state;
     FakeSerialChannel port;
     SerialSettings line;
@@ -114,9 +104,25 @@ Tally run(const Format& fmt, const WeightProfile& profile, const QList<LineDamag
     port.open(line);
     ScaleReader reader(1, state, config);
     reader.setPort(&port);
+    // where in its frame the chunk being read is: a short last chunk comes after the read
+    // interval
+    int frameBytes = 0, taken = 0, k = 0;
+    QObject counter;
+    QObject::connect(&port, &SerialChannel::received, &counter, [&](const QByteArray& c) { taken += int(c.size()); });
+    const auto delay = [&] {
+        const int upTo = std::min(taken + 8, frameBytes);
+        return upTo * 10000.0 / 9600 + (upTo == frameBytes && frameBytes % 8 ? line.readIntervalMs : 0);
+    };
     QString shown;
-    reader.setDisplay([&](const QString& r) { shown = r; });
+    double firstMs = -1;
+    reader.setDisplay([&](const QString& r) {
+        if (firstMs < 0 && !r.isEmpty())
+            firstMs = 100.0 * k + delay() - frameBytes * 10000.0 / 9600;
+        shown = r;
+    });
     DamagingLine noisy(kinds, rate, repeat, seed);
+    if (twice)
+        noisy.setRecurring(1);
     std::mt19937 random(seed);
     QHash<QString, int> lastSent; // reading -> the last frame that sent it
     QString lastRead;             // the newest weight a window read of the ones sent
@@ -124,12 +130,15 @@ Tally run(const Format& fmt, const WeightProfile& profile, const QList<LineDamag
     Tally t;
     qint64 windows = 0;
     bool first = false;
-    for (int k = 0; k < frames; ++k) {
+    for (k = 0; k < frames; ++k) {
         const double w = profile.at(k / 10.0, random);
         const QString truth = readingOf(fmt.f, w);
         lastSent[truth] = k;
         clock.set(t0.addMSecs(100LL * k));
-        port.deliverStream(noisy.pass(fmt.f, IndicatorFrames::frame(fmt.f, w)));
+        const QByteArray sent = noisy.pass(fmt.f, IndicatorFrames::frame(fmt.f, w));
+        frameBytes = int(sent.size());
+        taken = 0;
+        port.deliverStream(sent);
         if (reader.windowCount() == windows)
             continue;
         windows = reader.windowCount();
@@ -140,6 +149,7 @@ Tally run(const Format& fmt, const WeightProfile& profile, const QList<LineDamag
         if (!first && shown == truth) {
             first = true;
             t.firstFrames.push_back(k + 1);
+            t.firstMs.push_back(firstMs);
         }
         if (shown == truth)
             ++t.right;
@@ -196,13 +206,16 @@ int main(int argc, char** argv)
         constant.weight = fmt.weight;
         for (int r = 0; r < 2; ++r) {
             const double rate = r == 0 ? 0.1 : 0.3;
-            for (int repeat = 1; repeat <= 3; ++repeat) {
+            // 1 to 3 frames alike; then 2 and 3 twice (back after one clean frame)
+            for (int variant = 1; variant <= 5; ++variant) {
+                const int repeat = variant <= 3 ? variant : variant - 2;
+                const bool twice = variant > 3;
                 Tally row;
                 for (unsigned s = 1; s <= seeds; ++s)
-                    row.add(run(fmt, constant, allKinds(fmt.f), rate, repeat, frames, s * 7919 + unsigned(repeat)));
+                    row.add(run(fmt, constant, allKinds(fmt.f), rate, repeat, frames, s * 7919 + unsigned(variant), twice));
                 total[r].add(row);
-                std::printf("%-26s %5.2f %6d %9lld %9lld %9lld %8.1f%%\n", fmt.name, rate, repeat, row.windows, row.wrongShown,
-                            row.wrongTaken, 100.0 * double(row.right) / double(std::max(row.windows, 1LL)));
+                std::printf("%-26s %5.2f %4d%-2s %9lld %9lld %9lld %8.1f%%\n", fmt.name, rate, repeat, twice ? "x2" : "", row.windows,
+                            row.wrongShown, row.wrongTaken, 100.0 * double(row.right) / double(std::max(row.windows, 1LL)));
             }
         }
     }
@@ -246,15 +259,32 @@ int main(int argc, char** argv)
     }
 
     std::printf("(1) a take that gives an older weight than the newest one a window read\n");
-    std::printf("\nFirst reading of a clean line: frames sent until the weight is on display (10 frames/s)\n");
+    std::printf("\nFirst reading of a clean line: frames sent until the weight is on display (10 frames/s, 9600 baud, read interval 50 ms)\n");
     for (const Format& fmt : formats()) {
         WeightProfile constant;
         constant.weight = fmt.weight;
         const Tally t = run(fmt, constant, {}, 0, 1, 60, 1);
         std::printf("%-26s %s\n", fmt.name,
-                    t.firstFrames.empty() ? "never" : qPrintable(QStringLiteral("frame %1 (%2 ms after the first frame)")
+                    t.firstFrames.empty() ? "never" : qPrintable(QStringLiteral("frame %1 (%2 ms after the first frame was whole)")
                                                                      .arg(t.firstFrames.front())
-                                                                     .arg((t.firstFrames.front() - 1) * 100)));
+                                                                     .arg(t.firstMs.front(), 0, 'f', 0)));
+    }
+
+    // What a clean line's quick first reading costs on a damaged one: a damage alike on exactly
+    // the first three frames the reader sees is read as the indicator's weight.
+    const int openings = 1000;
+    std::printf("\nOpenings of a line 30 %% damaged, each damage on three frames alike (all kinds): openings whose first\n"
+                "reading was a weight the indicator never sent (shown; taken), of %d per format\n", openings);
+    for (const Format& fmt : formats()) {
+        WeightProfile constant;
+        constant.weight = fmt.weight;
+        int shown = 0, taken = 0;
+        for (int s = 1; s <= openings; ++s) {
+            const Tally t = run(fmt, constant, allKinds(fmt.f), 0.3, 3, 20, unsigned(s) * 104729u);
+            shown += t.wrongShown > 0;
+            taken += t.wrongTaken > 0;
+        }
+        std::printf("%-26s %4d %4d\n", fmt.name, shown, taken);
     }
     return 0;
 }

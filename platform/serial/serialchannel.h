@@ -25,6 +25,9 @@ public:
     virtual qint64 write(const QByteArray& bytes) = 0;
     // Drops every received byte that has not been delivered yet (the driver's queue too).
     virtual void purge() = 0;
+    // Received bytes not delivered yet (the driver's queue too): a backlog when the program
+    // fell behind the line, or the rest of what the line just sent.
+    virtual qint64 pending() const = 0;
     virtual QString errorText() const = 0;
     virtual SerialSettings settings() const = 0;
     // Whether the device a port name stands for is there to be opened (a pulled USB adapter,

@@ -250,6 +250,20 @@ void SerialPort::purge()
         m_port.clear(QSerialPort::Input);
 }
 
+qint64 SerialPort::pending() const
+{
+    qint64 n = m_splitter.pending();
+    if (!m_port.isOpen())
+        return n;
+    n += m_port.bytesAvailable();
+    // what the driver holds and the serial library has not read yet
+    int queued = 0;
+    const int fd = int(m_port.handle());
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0)
+        n += queued;
+    return n;
+}
+
 void SerialPort::onReadyRead()
 {
     m_splitter.push(m_port.readAll());

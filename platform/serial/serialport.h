@@ -41,6 +41,7 @@ public:
     bool isOpen() const override;
     qint64 write(const QByteArray& bytes) override;
     void purge() override;
+    qint64 pending() const override;
     QString errorText() const override { return m_error; }
     SerialSettings settings() const override { return m_settings; }
 

@@ -1,5 +1,7 @@
 #include "tests/testkit/fakeserial.h"
 
+#include <algorithm>
+
 FakeSerialChannel::FakeSerialChannel(QObject* parent)
     : SerialChannel(parent)
 {
@@ -59,8 +61,10 @@ void FakeSerialChannel::deliverStream(const QByteArray& bytes)
 {
     for (qsizetype at = 0; at < bytes.size() && m_open; at += 8) {
         const int before = m_purges;
+        m_left = std::max<qsizetype>(bytes.size() - at - 8, 0);
         deliver(bytes.mid(at, 8));
         if (m_purges != before)
-            return;
+            break;
     }
+    m_left = 0;
 }

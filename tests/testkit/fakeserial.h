@@ -18,7 +18,13 @@ public:
     void close() override;
     bool isOpen() const override { return m_open; }
     qint64 write(const QByteArray& bytes) override;
-    void purge() override { ++m_purges; }
+    void purge() override
+    {
+        ++m_purges;
+        m_left = 0;
+    }
+    // The bytes of the stream being delivered that are still to come.
+    qint64 pending() const override { return m_left; }
     QString errorText() const override { return m_error; }
     SerialSettings settings() const override { return m_settings; }
     bool devicePresent(const QString&) const override { return m_present; }
@@ -30,8 +36,9 @@ public:
 
     // One receive event (only while open, as a closed port delivers nothing).
     void deliver(const QByteArray& chunk);
-    // A stream cut into chunks of 8 bytes (the last may be shorter), delivered in order; the
-    // chunks not yet delivered when the receiver purges are dropped, as on a real line.
+    // A stream cut into chunks of 8 bytes (the last may be shorter), delivered in order, as a
+    // line delivers bytes that arrived at once; the chunks not yet delivered when the receiver
+    // purges are dropped, as on a real line.
     void deliverStream(const QByteArray& bytes);
 
     int opens() const { return m_opens; }
@@ -45,6 +52,7 @@ private:
     int m_opens = 0;
     int m_attempts = 0;
     int m_purges = 0;
+    qint64 m_left = 0; // bytes of the stream being delivered still to come
     QString m_failWith, m_error;
     SerialSettings m_settings;
     QByteArray m_written;

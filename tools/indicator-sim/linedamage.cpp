@@ -136,7 +136,22 @@ DamagingLine::DamagingLine(QList<LineDamage> kinds, double rate, int repeat, uns
     // A damage begun on a clean frame covers `repeat` frames: of the frames, the share `rate`
     // is damaged when a clean frame begins one with this chance.
     const double r = std::clamp(rate, 0.0, 1.0);
+    m_rate = r;
     m_start = r >= 1 ? 1 : r / (m_repeat * (1 - r) + r);
+}
+
+void DamagingLine::setRecurring(int clean)
+{
+    m_recur = std::max(clean, 0);
+    // A damage begun covers twice `repeat` frames, the `clean` ones between and `repeat` clean
+    // ones after: of the frames, the share `rate` is damaged when a clean frame begins one with
+    // this chance.
+    const double r = m_rate;
+    const double denominator = r + 2.0 * m_repeat * (1 - r) - (m_recur + m_repeat) * r;
+    if (r >= 1 || (m_recur > 0 && denominator <= r))
+        m_start = 1;
+    else
+        m_start = m_recur == 0 ? r / (m_repeat * (1 - r) + r) : r / denominator;
 }
 
 QByteArray DamagingLine::pass(const IndicatorFormat& f, const QByteArray& frame, bool* damaged)
@@ -146,13 +161,34 @@ QByteArray DamagingLine::pass(const IndicatorFormat& f, const QByteArray& frame,
     if (m_kinds.isEmpty())
         return frame;
     if (m_left == 0) {
-        if (std::uniform_real_distribution<double>(0, 1)(m_random) >= m_start)
+        if (m_quietLeft > 0) {
+            --m_quietLeft;
             return frame;
-        m_kind = m_kinds[pick(m_random, 0, int(m_kinds.size()) - 1)];
-        m_place = unsigned(m_random());
+        }
+        if (m_cleanLeft > 0) {
+            --m_cleanLeft;
+            return frame;
+        }
+        if (m_cleanLeft == 0) {
+            m_cleanLeft = -1; // the same damage again
+            m_again = true;
+        } else {
+            if (std::uniform_real_distribution<double>(0, 1)(m_random) >= m_start)
+                return frame;
+            m_kind = m_kinds[pick(m_random, 0, int(m_kinds.size()) - 1)];
+            m_place = unsigned(m_random());
+            if (m_recur > 0)
+                m_cleanLeft = -2; // due after this burst
+        }
         m_left = m_repeat;
     }
     --m_left;
+    if (m_left == 0 && m_cleanLeft == -2) {
+        m_cleanLeft = m_recur;
+    } else if (m_left == 0 && m_again) {
+        m_again = false;
+        m_quietLeft = m_repeat; // then the line rests
+    }
     std::mt19937 place(m_place);
     const QByteArray b = LineDamages::damaged(f, frame, m_kind, place);
     if (damaged)

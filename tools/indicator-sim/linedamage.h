@@ -41,13 +41,23 @@ public:
     DamagingLine(QList<LineDamage> kinds, double rate, int repeat, unsigned seed);
     // `frame` (made with `f`) as the line delivers it; `damaged` tells whether it was damaged.
     QByteArray pass(const IndicatorFormat& f, const QByteArray& frame, bool* damaged = nullptr);
+    // Each damage comes back once, alike (the same kind at the same place, as many frames),
+    // after `clean` undamaged frames: two bursts of one disturbance; then as many frames as
+    // the damage lasted pass undamaged. 0: it does not come back.
+    void setRecurring(int clean);
 
 private:
     QList<LineDamage> m_kinds;
     double m_start = 0;  // chance that a clean frame begins a damage
+    double m_rate = 0;   // the share of the frames damaged
     int m_repeat = 1;
     std::mt19937 m_random;
     int m_left = 0;      // frames of the current damage still to come
     LineDamage m_kind = LineDamage::DropByte;
     unsigned m_place = 0; // the seed that puts the damage at the same place again
+    int m_recur = 0;      // undamaged frames before a damage comes back (0: never)
+    int m_cleanLeft = -1; // undamaged frames still to come before it does (-1: none due,
+                          // -2: due after this burst)
+    bool m_again = false; // the burst is the damage come back
+    int m_quietLeft = 0;  // undamaged frames still to come after it
 };

@@ -345,6 +345,23 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
     for (int a = 0; a < n; ++a)
         if (!dropped[a])
             out.frames << candidates[a].frame;
+    // start bytes that began no frame; one inside the weight of a frame read is a weight byte
+    // (BCD), and the first one whose weight runs past the window begins the frame it ends in
+    const auto insideWeight = [&](int p) {
+        return std::any_of(out.frames.begin(), out.frames.end(), [&](const FrameRead& fr) {
+            return p > fr.start + f.SpaceNumber && p <= fr.start + f.SpaceNumber + f.ValidNumber;
+        });
+    };
+    for (int p = 1; p <= kReceivedBytes; ++p) {
+        if (!filled[size_t(p - 1)] || window[size_t(p - 1)] != f.StartTag || insideWeight(p))
+            continue;
+        if (p + f.SpaceNumber + f.ValidNumber > kReceivedBytes) {
+            if (std::all_of(filled.begin() + (p - 1), filled.end(), [](bool b) { return b; }))
+                out.cutAt = p;
+            break;
+        }
+        out.passedOver += std::none_of(out.frames.begin(), out.frames.end(), [&](const FrameRead& fr) { return fr.start == p; });
+    }
     if (out.frames.isEmpty())
         return out;
     out.kind = WindowReading::Kind::Weight;
@@ -370,6 +387,35 @@ ScaleFrames::WindowReading ScaleFrames::ReadWindow(const std::array<std::uint8_t
         out.frameCount = int(group.size());
     }
     return out;
+}
+
+std::optional<ScaleFrames::FrameRead> ScaleFrames::ReadAcross(const QByteArray& head, const std::array<std::uint8_t, 50>& next,
+                                                             const std::array<bool, 24>& nextFilled, const FrameFormat& f,
+                                                             const FrameLayout& known, int* tail)
+{
+    // the head, then the next window's positions as they are (a place its chunks left unfilled
+    // is a pause of the line there too)
+    std::array<std::uint8_t, 50> w{};
+    std::array<bool, 24> filled{};
+    const int m = std::min<int>(int(head.size()), kReceivedBytes);
+    for (int p = 0; p < m; ++p) {
+        w[size_t(p)] = std::uint8_t(head[p]);
+        filled[size_t(p)] = true;
+    }
+    for (int p = m; p < kReceivedBytes; ++p) {
+        w[size_t(p)] = next[size_t(p - m)];
+        filled[size_t(p)] = nextFilled[size_t(p - m)];
+    }
+    const WindowReading r = ReadWindow(w, filled, f, known);
+    if (r.kind != WindowReading::Kind::Weight || r.frames.isEmpty() || r.frames.first().start != 1)
+        return std::nullopt;
+    const FrameRead& fr = r.frames.first();
+    if (fr.fit == FrameFit::Misfit)
+        return std::nullopt;
+    const int end = fr.length > 0 ? fr.length : 1 + f.SpaceNumber + f.ValidNumber;
+    if (tail)
+        *tail = std::max(end - m, 0);
+    return fr;
 }
 
 std::optional<QString> ScaleFrames::ParseWindow(const std::array<std::uint8_t, 50>& window, const FrameFormat& f)

@@ -159,6 +159,12 @@ struct WindowReading {
     bool usualShape = true;  // the frames of the reading have the indicator's shape
     int frameCount = 0;      // frames that gave the reading
     bool wellFormed = false; // a start byte began a whole weight field or an overload text
+    // Start bytes whose weight field the window holds that began no frame (line noise, a damaged
+    // or doubtful frame); a start byte inside the weight of a frame read is not counted.
+    int passedOver = 0;
+    // The start byte of a frame the window ends in, whose weight runs past it (0: none): the
+    // next window, when the line goes on without a byte lost, begins with the rest.
+    int cutAt = 0;
 };
 
 // Reads a complete window. Nothing when ReceiveNumber is above 50.
@@ -180,6 +186,14 @@ struct WindowReading {
 // stays: such a start byte never gives a reading that the frame it stands before would not.
 WindowReading ReadWindow(const std::array<std::uint8_t, 50>& window, const std::array<bool, 24>& filled,
                          const FrameFormat& f, const FrameLayout& known = {});
+
+// The frame a window ended in (its bytes from the start byte on: `head`), read whole with the
+// bytes the next window begins with. Nothing when they make no frame of a weight. `tail`: the
+// positions of the next window that belong to it (a start byte among them is none of the
+// indicator's).
+std::optional<FrameRead> ReadAcross(const QByteArray& head, const std::array<std::uint8_t, 50>& next,
+                                    const std::array<bool, 24>& nextFilled, const FrameFormat& f, const FrameLayout& known,
+                                    int* tail);
 
 // The reading of a window when nothing is known of the indicator's field (all 24 bytes filled
 // unless `filled` says otherwise): ReadWindow's reading, or nothing for a window that gives no

@@ -67,6 +67,8 @@ void ScaleReader::portOpened()
     m_lastChunkAt = -1;
     m_usual.clear();
     m_odd.clear();
+    m_carry.clear();
+    startAfresh();
     if (m_mode == Mode::None)
         m_shownAt = nowMs();
     m_watch.start();
@@ -84,6 +86,7 @@ void ScaleReader::clearReading()
     m_state.Reading.clear();
     m_state.StableCount = 0;
     m_mode = Mode::None;
+    m_provisional = false;
     m_shown.clear();
     m_shownAt = nowMs();
     m_newestShown = false;
@@ -91,8 +94,57 @@ void ScaleReader::clearReading()
     m_recent.clear();
     m_usual.clear();
     m_odd.clear();
+    startAfresh();
     if (m_show)
         m_show(QString());
+}
+
+void ScaleReader::startAfresh()
+{
+    m_streak.clear();
+    m_clean = true;
+}
+
+void ScaleReader::lineCut()
+{
+    m_carry.clear();
+    // Frames were lost: no longer a clean start (before the first frame read, nothing is
+    // hidden). The run goes on: a reader that falls behind the line again and again still reads.
+    if (m_streak.frames > 0)
+        m_clean = false;
+}
+
+void ScaleReader::breakStreak()
+{
+    // before the first frame read, nothing is hidden
+    if (m_streak.frames > 0)
+        m_clean = false;
+    m_streak.clear();
+}
+
+void ScaleReader::addToStreak(const ScaleFrames::FrameRead& fr)
+{
+    // A field of the shape the indicator's frames taught; while none is known, of the most usual
+    // one: digits only, a point only where the decimals put it. A damage that moves a blank, an
+    // end byte or a sign into the field gives another one.
+    if (!m_state.Layout.Shape) {
+        const int decimal = m_config.Ports[1].Decimal;
+        const FieldShape& s = fr.shape;
+        if (s.Sign || s.LeadingBlanks || s.TrailingBlanks > 0 || (s.PointDigits >= 0 && (decimal == 0 || s.PointDigits != decimal)))
+            m_clean = false;
+    }
+    if (m_streak.frames > 0) {
+        if (fr.reading != m_streak.reading || !(fr.shape == m_streak.shape)) {
+            m_clean = false;
+        } else if (fr.length > 0 && m_streak.length > 0 && fr.length != m_streak.length) {
+            // frames of a clean line are alike: one that is not stands for bytes gained or
+            // lost, or for a frame between them that was not read
+            breakStreak();
+        } else if (const Seen& last = m_streak.seen.constLast(); last.length > 0 && fr.length > 0 && last.ending != fr.ending) {
+            m_clean = false;
+        }
+    }
+    m_streak.add(fr, false);
 }
 
 qint64 ScaleReader::pauseLimit() const
@@ -103,7 +155,7 @@ qint64 ScaleReader::pauseLimit() const
 
 bool ScaleReader::isFresh() const
 {
-    if (m_mode != Mode::Weight || !m_newestShown || !m_problem.isEmpty())
+    if (m_mode != Mode::Weight || m_provisional || !m_newestShown || !m_problem.isEmpty())
         return false;
     if (m_windows - m_shownWindow > 1)
         return false;
@@ -162,7 +214,7 @@ void ScaleReader::Run::add(const ScaleFrames::FrameRead& f, bool byLength)
     if (!length)
         length = f.length;
     seen.append({f.length, f.ending, f.reading});
-    if (seen.size() > 6)
+    if (seen.size() > kChangeFrames + 2)
         seen.removeFirst();
 }
 
@@ -197,13 +249,13 @@ void ScaleReader::note(const Seen& s)
     if (s.length <= 0)
         return;
     m_lesson.append(s);
-    if (m_lesson.size() > 6)
+    if (m_lesson.size() > kChangeFrames + 2)
         m_lesson.removeFirst();
-    // a length and a last byte four of the last six frames agree on; a frame damaged now and
-    // then, or twice or three times alike, changes neither
+    // a length and a last byte seven of the last nine frames agree on; a frame damaged now and
+    // then, or up to three times alike, even when that comes back after a frame, changes neither
     FrameLayout& l = m_state.Layout;
     for (const Seen& a : m_lesson) {
-        if (std::count_if(m_lesson.begin(), m_lesson.end(), [&](const Seen& b) { return b.length == a.length; }) < 4)
+        if (std::count_if(m_lesson.begin(), m_lesson.end(), [&](const Seen& b) { return b.length == a.length; }) < kChangeFrames)
             continue;
         l.Length = a.length;
         l.Ending = -1;
@@ -213,7 +265,7 @@ void ScaleReader::note(const Seen& s)
                 if (b.length == a.length && b.ending == e.ending && !readings.contains(b.reading))
                     readings << b.reading;
             const auto same = std::count_if(m_lesson.begin(), m_lesson.end(), [&](const Seen& b) { return b.length == a.length && b.ending == e.ending; });
-            if (e.ending >= 0 && same >= 4 && readings.size() >= 2)
+            if (e.ending >= 0 && same >= kChangeFrames && readings.size() >= 2)
                 l.Ending = e.ending;
         }
         return;
@@ -264,7 +316,7 @@ void ScaleReader::show(const QString& reading, int count)
         m_afterWindow(m_scale);
 }
 
-void ScaleReader::confirm(const Run& run, qint64 now)
+void ScaleReader::confirm(const Run& run, qint64 now, bool newest)
 {
     FrameLayout& l = m_state.Layout;
     if (!l.Shape || !l.Shape->admits(run.shape))
@@ -272,11 +324,13 @@ void ScaleReader::confirm(const Run& run, qint64 now)
     for (const Seen& s : run.seen)
         note(s);
     m_mode = Mode::Weight;
+    // shown from the first frames of a clean line: taken once a fourth frame gives it too
+    m_provisional = run.frames < kFirstReadingFrames;
     m_shown = run.reading;
     m_shownValue = run.value;
     m_shownWindow = m_windows;
     m_shownAt = now;
-    m_newestShown = true;
+    m_newestShown = newest;
     m_othersSince = 0;
     m_problem.clear();
     show(run.reading, -1);
@@ -289,8 +343,11 @@ void ScaleReader::handle(const QByteArray& chunk)
         const qint64 gap = now - m_lastChunkAt;
         // the chunks of a window begun before a pause are older than the rest would be
         if (gap > pauseLimit()) {
-            if (m_state.ChunkCount > 0)
+            if (m_state.ChunkCount > 0) {
                 ScaleFrames::ClearReceiveState(m_state);
+                lineCut();
+            }
+            m_carry.clear(); // nor is a frame read across the pause
             m_lastWindowAt = -1; // a pause is no window's time
         }
         m_chunkGaps.add(gap);
@@ -298,8 +355,10 @@ void ScaleReader::handle(const QByteArray& chunk)
     m_lastChunkAt = now;
     if (!ScaleFrames::AssembleChunk(m_state, chunk))
         return;
-    // the window is complete: what the line still holds is older than the next window
-    if (m_port)
+    // The window is complete. A backlog is older than the next window should be; less than a
+    // window is what the line is sending now (the rest of a frame this window ends in).
+    const bool purged = m_port && m_port->pending() >= ScaleFrames::kReceivedBytes;
+    if (purged)
         m_port->purge();
     ++m_windows;
     if (m_lastWindowAt >= 0)
@@ -309,7 +368,41 @@ void ScaleReader::handle(const QByteArray& chunk)
     const int block = m_scale == 2 ? 2 : 1;
     const FrameFormat f = FrameFormat::of(m_config.Ports[size_t(block)], m_config.Ports[1].Decimal);
     const ScaleFrames::WindowReading w = ScaleFrames::ReadWindow(m_state.FrameWindow, m_state.FrameFilled, f, m_state.Layout);
-    if (!w.wellFormed)
+    // the frame the last window ended in, read whole with the beginning of this one
+    QList<ScaleFrames::FrameRead> frames;
+    if (!m_carry.isEmpty()) {
+        int tail = 0;
+        // as long as the indicator's frames, or as the frames before it: a byte lost between the
+        // windows would read another weight
+        const int length = m_state.Layout.Length > 0 ? m_state.Layout.Length : m_carryLength;
+        const std::optional<ScaleFrames::FrameRead> across =
+            ScaleFrames::ReadAcross(m_carry, m_state.FrameWindow, m_state.FrameFilled, f, m_state.Layout, &tail);
+        if (across && (length <= 0 || across->length == length)) {
+            frames << *across;
+            for (const ScaleFrames::FrameRead& fr : w.frames)
+                if (fr.start > tail)
+                    frames << fr;
+        } else {
+            m_clean = false; // a frame damaged or cut
+            frames = w.frames;
+        }
+    } else {
+        frames = w.frames;
+    }
+    if (w.passedOver > 0)
+        m_clean = false;
+    m_carry.clear();
+    if (w.cutAt > 0 && !purged) {
+        for (int p = w.cutAt; p <= ScaleFrames::kReceivedBytes; ++p)
+            m_carry.append(char(m_state.FrameWindow[size_t(p - 1)]));
+        m_carryLength = 0;
+        for (const ScaleFrames::FrameRead& fr : std::as_const(frames))
+            if (fr.length > 0)
+                m_carryLength = fr.length;
+    }
+    if (purged)
+        lineCut();
+    if (!w.wellFormed && frames.isEmpty())
         return; // nothing in the window: no contradiction either
     // the indicator sends frames: the line is read
     m_watch.start();
@@ -319,12 +412,16 @@ void ScaleReader::handle(const QByteArray& chunk)
         return;
     }
     bool gaveShown = false, gaveOther = false;
-    for (const ScaleFrames::FrameRead& fr : w.frames) {
+    std::optional<Run> reached; // frames in a row that give a first reading
+    QString newest;             // the reading of the newest usual frame
+    for (const ScaleFrames::FrameRead& fr : std::as_const(frames)) {
         m_recent.append(fr.reading);
         if (m_recent.size() > 8)
             m_recent.removeFirst();
         if (!fr.usual) {
             // no weight, but a frame of another one tells that the load may move
+            breakStreak();
+            m_clean = false;
             m_odd.add(fr, true);
             if (!(m_mode == Mode::Weight && fr.reading == m_shown)) {
                 gaveOther = true;
@@ -333,11 +430,17 @@ void ScaleReader::handle(const QByteArray& chunk)
             continue;
         }
         m_odd.clear();
+        addToStreak(fr);
+        if (m_streak.frames >= (m_clean ? kCleanStartFrames : kFirstReadingFrames))
+            reached = m_streak;
+        newest = fr.reading;
         m_usual.append(fr);
         if (m_usual.size() > kChangeFrames + 2)
             m_usual.removeFirst();
         if (m_mode == Mode::Weight && fr.reading == m_shown) {
             gaveShown = true;
+            if (m_streak.frames >= kFirstReadingFrames)
+                m_provisional = false;
             m_newestShown = true;
             m_othersSince = 0;
             m_shownWindow = m_windows;
@@ -357,6 +460,7 @@ void ScaleReader::handle(const QByteArray& chunk)
         relearn(odd);
         m_odd.clear();
         m_usual.clear();
+        m_streak.clear();
         if (m_mode == Mode::Weight && odd.reading == m_shown) {
             m_newestShown = true;
             m_othersSince = 0;
@@ -368,9 +472,16 @@ void ScaleReader::handle(const QByteArray& chunk)
         }
         return;
     }
-    // nothing confirmed on display (at first, or while the load moves): a first reading
-    const std::optional<Run> agreed = agreement(m_mode == Mode::Weight ? kChangeFrames : kFirstReadingFrames);
-    if (agreed && !(m_mode == Mode::Weight && agreed->reading == m_shown)) {
+    // nothing confirmed on display (at first, or while the load moves): a first reading, when
+    // a frame of the window ended a run long enough (a frame after it may give another weight:
+    // then a take refuses)
+    if (m_mode != Mode::Weight && reached) {
+        confirm(*reached, now, newest == reached->reading);
+        return;
+    }
+    // a new weight in place of the one on display
+    const std::optional<Run> agreed = m_mode == Mode::Weight ? agreement(kChangeFrames) : std::nullopt;
+    if (agreed && agreed->reading != m_shown) {
         confirm(*agreed, now);
         return;
     }

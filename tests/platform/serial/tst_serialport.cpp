@@ -52,6 +52,7 @@ private slots:
     void everyBytePasses_data();
     void everyBytePasses();
     void purgeDropsUndeliveredBytes();
+    void pendingCountsWhatIsNotDelivered();
     void writesReachThePeer();
     void openFailures();
     void oneAndAHalfStopBitsOpenWithTwoAndLog();
@@ -155,6 +156,21 @@ void TstSerialPort::purgeDropsUndeliveredBytes()
     m_pty->writeA("ABCDEFGH");
     QTRY_COMPARE(r.chunks.size(), 2);
     QCOMPARE(r.chunks[1], QByteArray("ABCDEFGH"));
+}
+
+void TstSerialPort::pendingCountsWhatIsNotDelivered()
+{
+    // a receiver that decides by what waits (a backlog or the rest of a frame) sees every byte
+    // the line sent that it has not had yet
+    SerialPort port;
+    QVERIFY(port.open(settingsFor(m_pty->pathB(), 1000)));
+    QList<qint64> waiting;
+    connect(&port, &SerialChannel::received, [&](const QByteArray&) { waiting << port.pending(); });
+    QCOMPARE(port.pending(), qint64(0));
+    m_pty->writeA("12345678abcde");
+    QTRY_COMPARE(waiting.size(), 2);
+    QCOMPARE(waiting, (QList<qint64>{5, 0}));
+    QCOMPARE(port.pending(), qint64(0));
 }
 
 void TstSerialPort::writesReachThePeer()

@@ -3,6 +3,7 @@
 #include "weylan/weighing/scalereader.h"
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/fakeserial.h"
+#include "tests/testkit/indicatorconfig.h"
 #include "tools/indicator-sim/indicatorframe.h"
 
 #include <QtTest>
@@ -56,6 +57,12 @@ private slots:
     void bytesOfAnEarlierWindowAreNotRead();
     void stabilityCount();
     void readerPurgesShowsCountsAndHooks();
+    void cleanLineLosesNoFrame_data();
+    void cleanLineLosesNoFrame();
+    void frameAcrossTwoWindows();
+    void damageAlikeIsNotShown_data();
+    void damageAlikeIsNotShown();
+    void damageAlikeTeachesNoFrameLength();
     void readerKeepsReadingAcrossScreens();
     void hookErrorIsShownAfterTheReading();
     void readingNeedsTwoWindowsInARow();
@@ -540,26 +547,27 @@ void TstScaleFrame::readerPurgesShowsCountsAndHooks()
 {
     ReaderFixture f;
     const QByteArray frame("\x02+012340\r\n", 10);
-    // an indicator gives its first reading once four frames agree (each window begins
-    // where the purge left the stream): two in the first window, one in the second, two in the
-    // third
-    f.port.deliverStream(stream(frame, 40));
-    QCOMPARE(f.port.purges(), 1);
-    f.port.deliverStream(stream(frame, 40).mid(3));
-    QVERIFY(f.shown.isEmpty());
-    QVERIFY(f.hooked.isEmpty());
-    f.port.deliverStream(stream(frame, 40).mid(6));
-    QCOMPARE(f.port.purges(), 3);
+    // frames as a line sends them, each a burst (chunks of 8 and 2): the window the third chunk
+    // completes ends in the second frame, whose rest stays for the next window; the first three
+    // frames of a clean line give its first reading
+    for (int k = 0; k < 3; ++k) {
+        QVERIFY(f.shown.isEmpty());
+        QVERIFY(f.hooked.isEmpty());
+        f.port.deliverStream(frame);
+    }
     QCOMPARE(f.shown, QStringList{"12.340"});
     QCOMPARE(f.state.StableCount, 1);
     QCOMPARE(f.hooked, QList<int>{11});
-    // from then on every window that gives it counts
-    f.port.deliverStream(stream(frame, 40).mid(3));
+    QCOMPARE(f.port.purges(), 0);
+    // a backlog (a window's worth and more waiting when a window is complete) is purged; every
+    // window that gives the weight on display counts
+    f.port.deliverStream(frame);
+    f.port.deliverStream(stream(frame, 70)); // 62 bytes wait when its first chunk ends the window
+    QCOMPARE(f.port.purges(), 1);
     QCOMPARE(f.shown, (QStringList{"12.340", "12.340"}));
     QCOMPARE(f.hooked, (QList<int>{11, 21}));
     // a window without a start byte changes nothing and runs no hook
     f.port.deliverStream(QByteArray(24, '0'));
-    QCOMPARE(f.port.purges(), 5);
     QCOMPARE(f.shown.size(), 2);
     QCOMPARE(f.hooked.size(), 2);
     QCOMPARE(f.state.StableCount, 2);
@@ -574,6 +582,147 @@ void TstScaleFrame::readerPurgesShowsCountsAndHooks()
     for (int k = 0; k < 9; ++k)
         r2.receiveData(stream(frame, 24).mid(8 * (k % 3), 8));
     QCOMPARE(shown2, QStringLiteral("123.40"));
+}
+
+Q_DECLARE_METATYPE(IndicatorFormat)
+
+void TstScaleFrame::cleanLineLosesNoFrame_data()
+{
+    // indicators sending 10 frames a second, each frame a burst of its own (chunks of 8, the
+    // rest after the idle gap)
+    QTest::addColumn<IndicatorFormat>("format");
+    QTest::newRow("13 bytes, a weight of 7 digits: the window ends inside the second frame")
+        << IndicatorFormat{.startTag = 2, .spaceNumber = 1, .validNumber = 7, .decimals = 0, .frameLength = 13, .endByte = 0x0D};
+    QTest::newRow("9 bytes: ends inside the second frame's end byte") << IndicatorFormat{.startTag = 2, .spaceNumber = 1, .validNumber = 6, .decimals = 0, .endByte = 0x0D};
+    QTest::newRow("12 bytes") << IndicatorFormat{.startTag = 2, .spaceNumber = 1, .validNumber = 6, .decimals = 0, .frameLength = 12, .endByte = 0x03};
+    QTest::newRow("18 bytes, status and tare") << IndicatorFormat{.startTag = 2, .spaceNumber = 3, .validNumber = 6, .decimals = 0, .frameLength = 18, .endByte = 0x0D};
+    QTest::newRow("8 bytes reversed, no end byte") << IndicatorFormat{.startTag = '=', .spaceNumber = 0, .validNumber = 7, .serial = false, .decimals = 0, .endByte = -1};
+    QTest::newRow("BCD, 8 bytes") << IndicatorFormat{.startTag = 2, .spaceNumber = 0, .validNumber = 3, .storeFormat = 1, .decimals = 0, .frameLength = 8, .endByte = 0x0D};
+    QTest::newRow("BCD, 18 bytes") << IndicatorFormat{.startTag = 2, .spaceNumber = 2, .validNumber = 4, .storeFormat = 1, .decimals = 0, .frameLength = 18, .endByte = 0x0D};
+}
+
+void TstScaleFrame::cleanLineLosesNoFrame()
+{
+    // Each frame a burst, as an indicator sends it: the rest of the frame a window ends in is
+    // what the line sends now, not a backlog: it is not purged, and that frame is read from
+    // both windows. The first three frames give the first reading, whatever the frame; then
+    // every window shows the weight, and no frame is ever dropped.
+    QFETCH(IndicatorFormat, format);
+    ReaderFixture f;
+    f.config = IndicatorConfig(format);
+    const QByteArray frame = IndicatorFrames::frame(format, 32500);
+    int sent = 0;
+    while (f.shown.isEmpty() && sent < 10) {
+        f.port.deliverStream(frame);
+        ++sent;
+    }
+    QCOMPARE(f.shown, QStringList{"32500"});
+    QCOMPARE(sent, ScaleReader::kCleanStartFrames);
+    const qint64 first = f.reader.windowCount();
+    // a take waits for a fourth frame that gives it (three frames alike may be one damage)
+    QVERIFY(!f.reader.freshWeight());
+    for (int k = 0; k < 3 && !f.reader.freshWeight(); ++k) // (the next window)
+        f.port.deliverStream(frame);
+    QCOMPARE(f.reader.freshWeight().value_or(-1), 32500.0);
+    for (int k = 0; k < 30; ++k)
+        f.port.deliverStream(frame);
+    QCOMPARE(f.reader.freshWeight().value_or(-1), 32500.0);
+    QCOMPARE(f.port.purges(), 0);
+    QCOMPARE(f.shown, QStringList(f.shown.size(), QStringLiteral("32500")));
+    QCOMPARE(qint64(f.shown.size()), f.reader.windowCount() - first + 1);
+    QCOMPARE(qint64(f.state.StableCount), f.reader.windowCount() - first + 1);
+}
+
+void TstScaleFrame::frameAcrossTwoWindows()
+{
+    // 13-byte frames with a weight of 7 digits: the first window ends inside the second frame
+    const QByteArray frame("\x02+0032507000\r", 13);
+    const FrameFormat f = fmt(2, 1, 7, 0, true, 0);
+    ScaleFrameState s;
+    ScaleFrames::AssembleChunk(s, frame.left(8));
+    ScaleFrames::AssembleChunk(s, frame.mid(8));
+    QVERIFY(ScaleFrames::AssembleChunk(s, frame.left(8)));
+    const ScaleFrames::WindowReading first = ScaleFrames::ReadWindow(s.FrameWindow, s.FrameFilled, f);
+    QCOMPARE(first.frames.size(), 1);
+    QCOMPARE(first.cutAt, 17);
+    QCOMPARE(first.passedOver, 0);
+    const QByteArray head = frame.left(8);
+    // the next window begins with the rest of it: read whole
+    ScaleFrames::AssembleChunk(s, frame.mid(8));
+    ScaleFrames::AssembleChunk(s, frame.left(8));
+    QVERIFY(ScaleFrames::AssembleChunk(s, frame.mid(8)));
+    int tail = -1;
+    std::optional<ScaleFrames::FrameRead> across = ScaleFrames::ReadAcross(head, s.FrameWindow, s.FrameFilled, f, {}, &tail);
+    QVERIFY(across);
+    QCOMPARE(across->reading, QStringLiteral("32507"));
+    QCOMPARE(across->length, 13);
+    QCOMPARE(tail, 5);
+    // a byte lost between the two windows (the weight's last digit) reads another weight, but
+    // the frame is shorter than the indicator's: the reader takes nothing from it
+    ScaleFrames::AssembleChunk(s, frame.mid(9));
+    ScaleFrames::AssembleChunk(s, frame.left(8));
+    QVERIFY(ScaleFrames::AssembleChunk(s, frame.mid(8)));
+    across = ScaleFrames::ReadAcross(head, s.FrameWindow, s.FrameFilled, f, {}, &tail);
+    QVERIFY(!across || across->length != 13);
+    FrameLayout known;
+    known.Length = 13;
+    known.Ending = 0x0D;
+    QVERIFY(!ScaleFrames::ReadAcross(head, s.FrameWindow, s.FrameFilled, f, known, &tail));
+}
+
+void TstScaleFrame::damageAlikeIsNotShown_data()
+{
+    // 8-byte frames, each a chunk of its own (three a window): a damage that reads another
+    // weight comes back alike after one frame of the right weight (twice within six frames);
+    // a first reading needs four frames in a row, none of another weight between them (the
+    // line is not clean: its first frame is not damaged alike)
+    QTest::addColumn<QStringList>("weights"); // the frames' weights, in turn
+    // the first three frames alike, but with a blank where the last digit was: no clean line
+    // gives that field
+    QTest::newRow("the first three frames, a blank at the end")
+        << QStringList{"03250 ", "03250 ", "03250 ", "032500", "032500", "032500"};
+    QTest::newRow("three and three")
+        << QStringList{"032500", "023500", "023500", "023500", "032500", "023500", "023500", "023500", "032500"};
+    QTest::newRow("two and two") << QStringList{"023500", "023500", "032500", "023500", "023500", "032500"};
+    QTest::newRow("three and two, then three") << QStringList{"032500", "035200", "035200", "035200", "032500", "035200",
+                                                             "035200", "032500", "035200", "035200", "035200"};
+}
+
+void TstScaleFrame::damageAlikeIsNotShown()
+{
+    QFETCH(QStringList, weights);
+    ReaderFixture f;
+    f.config.Ports[1].Decimal = 0;
+    for (int k = 0; k < 3 * 8; ++k) // whole windows of the pattern, over and over
+        f.port.deliver(QByteArray("\x02+") + weights[k % weights.size()].toLatin1());
+    QCOMPARE(f.shown, QStringList());
+    // four frames in a row of the right weight give it
+    for (int k = 0; k < 6; ++k)
+        f.port.deliver(QByteArray("\x02+032500"));
+    QVERIFY(!f.shown.isEmpty());
+    QCOMPARE(f.shown, QStringList(f.shown.size(), QStringLiteral("32500")));
+}
+
+void TstScaleFrame::damageAlikeTeachesNoFrameLength()
+{
+    // 12-byte frames; a byte of the filler lost on three frames, then again on three after one
+    // whole frame: they read the weight, but the frame length is learnt from seven of nine
+    // frames, so the whole frames never become the ones that differ
+    ReaderFixture f;
+    const IndicatorFormat format{.startTag = 2, .spaceNumber = 1, .validNumber = 6, .decimals = 0, .frameLength = 12, .endByte = 0x03};
+    f.config = IndicatorConfig(format);
+    const QByteArray frame = IndicatorFrames::frame(format, 32500);
+    QByteArray shorter = frame;
+    shorter.remove(9, 1);
+    for (const QByteArray& sent : {frame, frame, frame, frame, shorter, shorter, shorter, frame, shorter, shorter, shorter})
+        f.port.deliverStream(sent);
+    QCOMPARE(f.shown.value(0), QStringLiteral("32500"));
+    QVERIFY2(f.state.Layout.Length != 11, "the frames with a byte lost taught their length");
+    // (a frame the window ends in gives no length: about every other one does)
+    for (int k = 0; k < 18; ++k)
+        f.port.deliverStream(frame);
+    QCOMPARE(f.state.Layout.Length, 12);
+    QCOMPARE(f.shown, QStringList(f.shown.size(), QStringLiteral("32500")));
 }
 
 void TstScaleFrame::readerKeepsReadingAcrossScreens()
@@ -780,9 +929,11 @@ void TstScaleFrame::strayStartByteNeverReadsATenth()
     for (int k = 0; k < 6; ++k)
         line.send(stray);
     QVERIFY(line.shown.isEmpty());
-    for (int k = 0; k < 5; ++k)
+    // nine frames: seven of them teach the frame's length
+    for (int k = 0; k < 9; ++k)
         line.send(frame);
     QCOMPARE(line.shown.constLast(), QStringLiteral("32500"));
+    QCOMPARE(line.state.Layout.Length, 18);
     for (int k = 0; k < 3; ++k) {
         line.send(stray);
         QCOMPARE(line.shown.constLast(), QStringLiteral("32500"));
@@ -838,8 +989,10 @@ void TstScaleFrame::framesKeepTheLineRead_data()
     // that gives nothing contradicts nothing.
     QTest::addColumn<QStringList>("weights"); // the frames' weights, in turn
     QTest::addColumn<QString>("shown");       // on display at the end ("": the load moves)
-    QTest::newRow("one damaged frame in each window")
-        << QStringList{"032500", "032500", "035200", "032500", "032500", "023500", "032500", "032500", "032050"} << "32500";
+    // (a first reading needs four frames in a row without one of another weight between them:
+    // once in the nine frames)
+    QTest::newRow("a damaged frame in most windows")
+        << QStringList{"032500", "032500", "035200", "032500", "032500", "032500", "032500", "023500", "032500"} << "32500";
     QStringList ramp;
     for (int w = 35700; w > 0; w -= 900)
         ramp << QStringLiteral("%1").arg(w, 6, 10, QLatin1Char('0'));

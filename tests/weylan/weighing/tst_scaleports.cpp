@@ -304,7 +304,8 @@ void TstScalePorts::scaleReadingReachesTheDisplay()
     QCOMPARE(ScaleFrame1.StableCount, 2);
     QCOMPARE(ScaleFrame2.StableCount, 1);
     QCOMPARE(after, (QList<int>{1, 2, 1}));
-    QCOMPARE(p.fake[1]->purges(), 3);
+    // nothing waited beyond the windows: nothing was purged
+    QCOMPARE(p.fake[1]->purges(), 0);
 }
 
 void TstScalePorts::stopAllClosesEveryPort()
