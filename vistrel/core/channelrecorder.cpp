@@ -162,6 +162,7 @@ bool ChannelRecorder::startRecording()
     }
     // The floor is kept before any file is started.
     m_atFloor = false;
+    m_floorShown = false;
     const bool atFloor = !roomAboveFloor();
     for (int c = 0; c < Channels; ++c) {
         ChannelRecord* r = record(c);
@@ -380,8 +381,12 @@ bool ChannelRecorder::roomAboveFloor()
     if (space.free < wanted && m_floor.removeOldest)
         space = removeOldest(space, wanted, floor);
     if (space.free >= wanted) {
+        // After a minute above the floor, the next stop at the floor is a new problem.
+        if (!m_atFloor && m_floorShown && ++m_aboveFloorChecks >= SettledSeconds)
+            m_floorShown = false;
         if (m_atFloor) {
             m_atFloor = false;
+            m_aboveFloorChecks = 0;
             WriteDebugTrace(QStringLiteral("recording resumes: %1 free on the disk of %2, floor %3")
                                 .arg(MediaFloor::megabytes(space.free), media, MediaFloor::megabytes(floor)));
             // The waiting channels try a new file at their next second.
@@ -443,6 +448,9 @@ void ChannelRecorder::holdAtFloor(const MediaFloor::DiskSpace& space, qint64 flo
     WriteDebugTrace(QStringLiteral("recording held: %1 free on the disk of %2, floor %3 (%4%)%5")
                         .arg(MediaFloor::megabytes(space.free), media, MediaFloor::megabytes(floor), percent,
                              m_floor.removeOldest ? QStringLiteral(", no old recording left to remove") : QString()));
+    if (m_floorShown)
+        return;
+    m_floorShown = true;
     show(QStringLiteral("录像已暂停：录像文件夹 %1 所在磁盘的剩余空间（%2）低于下限（%3，磁盘的 %4%）%5。有空间后录像自动继续。")
              .arg(QDir::toNativeSeparators(media), MediaFloor::megabytes(space.free), MediaFloor::megabytes(floor), percent,
                   m_floor.removeOldest ? QStringLiteral("，已没有可删除的旧录像") : QString()));

@@ -28,7 +28,8 @@ class CaptureCard;
 // Vistrel.ini (MediaFloor): below it the oldest recording files are removed, never one being
 // written and nothing but recordings; with removal off, or nothing left to remove, every channel
 // finishes its file and waits (one notice) until the disk has room again, then records on in new
-// files. A channel waiting for room keeps its record clock still.
+// files (a stop that comes back within a minute of recording is not shown again). A channel
+// waiting for room keeps its record clock still.
 //
 // Lives on the user-interface thread; the capture threads only ask allowCompressed().
 class ChannelRecorder : public QObject {
@@ -134,6 +135,9 @@ private:
     QTimer m_floorTimer;
     MediaFloor::Settings m_floor;
     bool m_atFloor = false;
+    // The stop at the floor has been shown (until recording stays above it for SettledSeconds).
+    bool m_floorShown = false;
+    int m_aboveFloorChecks = 0;
     QStringList m_unremovable; // recordings that could not be removed (traced once)
     std::array<QString, Channels> m_files;
     // The channel's present problem has been shown (until it records again for SettledSeconds).

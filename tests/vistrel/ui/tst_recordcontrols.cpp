@@ -149,6 +149,8 @@ private slots:
     void floorRemovesTheOldestRecordings();
     void floorStopsRecordingWhenRemovalIsOff_data();
     void floorStopsRecordingWhenRemovalIsOff();
+    void floorWithNothingLeftToRemove_data();
+    void floorWithNothingLeftToRemove();
     void saturatedProcessorHoldsCompressedVideo();
 };
 
@@ -634,6 +636,47 @@ void TstRecordControls::saturatedProcessorHoldsCompressedVideo()
     QCOMPARE(rec->sampleCpuLoad(), 50.5);
     QCOMPARE(rec->allowCompressed(), 1);
     QTRY_VERIFY(r->frameCount() > held);
+    dlg->OnCancel();
+}
+
+void TstRecordControls::floorWithNothingLeftToRemove_data()
+{
+    QTest::addColumn<bool>("smallFileSystem");
+    QTest::newRow("small file system") << true;
+    QTest::newRow("disk the program is told about") << false;
+}
+
+void TstRecordControls::floorWithNothingLeftToRemove()
+{
+    QFETCH(bool, smallFileSystem);
+    Station s;
+    FloorDisk disk(s, smallFileSystem, 12 * MB);
+    if (!disk.ok())
+        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
+                                        "about a small disk").arg(disk.reason())));
+    s.st.writeText(QStringLiteral("Vistrel.ini"), QStringLiteral("[Recording]\r\nMinFreePercent=25\r\n")); // 3 MB
+    // The photos leave little more than the floor: the file being written soon is all there is.
+    const QString photo = disk.folder + QStringLiteral("/Photo/202601010001_20260101080000_1.jpg");
+    QVERIFY(writeBytes(photo, 8 * MB));
+    CCaptureMainDlg* dlg = s.start();
+    ChannelRecorder* rec = dlg->recorder();
+    recordNoiseOnChannel0(s, dlg, 0, 1);
+    ScriptedBoxes boxes; // no box
+    click(dlg, "btnStartRecord");
+    // The file is finished at the floor and then removed as the oldest; recording goes on in a
+    // new file and stops again at the floor: one notice for all of it.
+    const QString held = QStringLiteral("recording held: ");
+    QTRY_VERIFY_WITH_TIMEOUT(traceText().count(held) >= 2 && removedRecordings().size() >= 2, 90000);
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY2(dlg->openNotices().value(0).contains(QStringLiteral("已没有可删除的旧录像")), qPrintable(dlg->openNotices().value(0)));
+    QCOMPARE(QFileInfo(photo).size(), 8 * MB);
+    QVERIFY(disk.free() > MB);
+    click(dlg, "btnStopRecord");
+    VERIFY_BOXES(boxes);
+    for (const QFileInfo& f : QDir(disk.folder + QStringLiteral("/Media")).entryInfoList(QDir::Files)) {
+        QVERIFY2(f.size() > 0, qPrintable(f.fileName()));
+        QCOMPARE(AvProbe::decodeErrors(f.filePath()), QString());
+    }
     dlg->OnCancel();
 }
 
