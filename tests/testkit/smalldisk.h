@@ -24,6 +24,7 @@ public:
 
     bool ok() const { return m_mounted; }
     QString error() const { return m_error; }
+    QString folder() const { return m_folder; }
     // Fills the disk to its last byte with a file of its own (".filler" in the folder); false
     // when the disk did not become full.
     bool fill();

@@ -7,7 +7,9 @@ RecordClock::RecordClock(QObject* parent)
         m_timers[c].setInterval(1000);
         m_timers[c].setTimerType(Qt::PreciseTimer); // a coarse timer may tick early
         connect(&m_timers[c], &QTimer::timeout, this, [this, c] {
-            ++m_seconds[c];
+            ++m_ticks[c];
+            if (!m_held[c])
+                ++m_seconds[c];
             emit ticked(c, m_seconds[c]);
         });
     }
@@ -23,6 +25,8 @@ void RecordClock::start(int ch)
     if (ch < 0 || ch >= Channels)
         return;
     m_seconds[ch] = 0;
+    m_ticks[ch] = 0;
+    m_held[ch] = false;
     m_timers[ch].start();
 }
 
@@ -40,4 +44,20 @@ bool RecordClock::running(int ch) const
 int RecordClock::seconds(int ch) const
 {
     return ch >= 0 && ch < Channels ? m_seconds[ch] : 0;
+}
+
+int RecordClock::ticks(int ch) const
+{
+    return ch >= 0 && ch < Channels ? m_ticks[ch] : 0;
+}
+
+void RecordClock::setHeld(int ch, bool held)
+{
+    if (ch >= 0 && ch < Channels)
+        m_held[ch] = held;
+}
+
+bool RecordClock::held(int ch) const
+{
+    return ch >= 0 && ch < Channels && m_held[ch];
 }

@@ -5,6 +5,7 @@
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/core/captureparamrules.h"
 #include "vistrel/core/tracelog.h"
+#include "vistrel/core/vistrelsettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +40,14 @@ ChannelRecorder::ChannelRecorder(CaptureCard* card, Records* records, const QStr
     , m_records(records)
     , m_folder(QDir::cleanPath(programFolder))
     , m_cpu(std::make_unique<CpuLoad>(cpuStatPath()))
+    , m_floor(VistrelSettings::mediaFloor())
 {
     connect(&m_clock, &RecordClock::ticked, this, [this](int c, int seconds) { onTick(c, seconds); });
     for (int c = 0; c < Channels; ++c)
         connect(&m_switch[c], &QTimer::timeout, this, [this, c] { Msg::guard([this, c] { switchFile(c); }); });
     connect(&m_cpuTimer, &QTimer::timeout, this, [this] { sampleCpuLoad(); });
+    m_floorTimer.setInterval(1000);
+    connect(&m_floorTimer, &QTimer::timeout, this, [this] { Msg::guard([this] { keepFloor(); }); });
 }
 
 ChannelRecorder::~ChannelRecorder() = default;
@@ -112,8 +116,8 @@ bool ChannelRecorder::startFile(int c, const QString& file, QStringList* errors)
         return false;
     }
     m_files[c] = file;
-    m_waiting[c] = false;
-    m_writingSince[c] = m_clock.seconds(c);
+    setWaiting(c, false);
+    m_writingSince[c] = m_clock.ticks(c);
     const QString note = m_card->recordingStatus(c).note;
     if (!note.isEmpty())
         WriteDebugTrace(QStringLiteral("channel %1: ").arg(c + 1) + note);
@@ -141,6 +145,12 @@ bool ChannelRecorder::finishFile(int c, QStringList* errors)
     return ok;
 }
 
+void ChannelRecorder::setWaiting(int c, bool waiting)
+{
+    m_waiting[c] = waiting;
+    m_clock.setHeld(c, waiting);
+}
+
 bool ChannelRecorder::startRecording()
 {
     QStringList errors;
@@ -157,6 +167,10 @@ bool ChannelRecorder::startRecording()
             m_card->stopVideoCapture(c);
         }
     }
+    // The floor is kept before any file is started.
+    m_atFloor = false;
+    m_floorShown = false;
+    const bool atFloor = !roomAboveFloor();
     for (int c = 0; c < Channels; ++c) {
         ChannelRecord* r = record(c);
         if (!r || !(selected && selected(c)))
@@ -171,7 +185,11 @@ bool ChannelRecorder::startRecording()
         const bool sound = m_card->getDeviceId(c) == DeviceWithSound;
         if (sound)
             m_card->startAudioCapture(c, r->audioCaptureMode, r->mpegAudioMode);
-        if (!startFile(c, newFileName(c), &errors)) {
+        // Below the floor the channel records without a file until there is room.
+        if (atFloor) {
+            m_files[c].clear();
+            startPlainCapture(c);
+        } else if (!startFile(c, newFileName(c), &errors)) {
             // The channel goes on forwarding without a file.
             if (sound)
                 startPlainSound(c);
@@ -182,10 +200,16 @@ bool ChannelRecorder::startRecording()
             m_switch[c].start(CaptureParamRules::fileSwitchMilliseconds(r->fileSwitchInterval));
         r->recordedSeconds = 0;
         m_clock.start(c);
+        if (atFloor) {
+            setWaiting(c, true);
+            m_retryAt[c] = RetrySeconds;
+        }
         r->resetFrameCount();
         r->captureRunning = 1;
     }
     const bool any = anyRecording();
+    if (any)
+        m_floorTimer.start();
     // Without any recording nobody would restart the stopped channels: they go back to plain
     // capture at once.
     if (!any)
@@ -214,7 +238,7 @@ bool ChannelRecorder::stopRecording()
         }
         m_clock.stop(c);
         m_switch[c].stop();
-        m_waiting[c] = false;
+        setWaiting(c, false);
         bool stoppedOk = wasRecording ? finishFile(c, &errors) : (m_card->stopVideoCapture(c) & 1) != 0;
         if (m_card->getDeviceId(c) == DeviceWithSound)
             stoppedOk = m_card->stopAudioCapture(c) && stoppedOk;
@@ -234,6 +258,10 @@ bool ChannelRecorder::stopRecording()
                 startPlainSound(c);
             startPlainCapture(c);
         }
+    if (!anyRecording()) {
+        m_floorTimer.stop();
+        m_atFloor = false;
+    }
     report(errors);
     return ok;
 }
@@ -256,8 +284,8 @@ void ChannelRecorder::switchFile(int c)
             m_errorShown[c] = true;
         }
         startPlainCapture(c);
-        m_waiting[c] = true;
-        m_retryAt[c] = m_clock.seconds(c) + RetrySeconds;
+        setWaiting(c, true);
+        m_retryAt[c] = m_clock.ticks(c) + RetrySeconds;
     }
     notify(errors);
 }
@@ -273,15 +301,15 @@ void ChannelRecorder::fileFailed(int c, const QString& error, QStringList* error
     QStringList ignored;
     finishFile(c, &ignored);
     startPlainCapture(c);
-    m_waiting[c] = true;
-    m_retryAt[c] = m_clock.seconds(c) + RetrySeconds;
+    setWaiting(c, true);
+    m_retryAt[c] = m_clock.ticks(c) + RetrySeconds;
 }
 
-void ChannelRecorder::retryFile(int c, int seconds)
+void ChannelRecorder::retryFile(int c, int ticks)
 {
-    if (!waitingForRoom(c) || seconds < m_retryAt[c])
+    if (!waitingForRoom(c) || m_atFloor || ticks < m_retryAt[c])
         return;
-    m_retryAt[c] = seconds + RetrySeconds;
+    m_retryAt[c] = ticks + RetrySeconds;
     const QString file = newFileName(c);
     if (file == m_files[c] || QFileInfo::exists(file))
         return; // a file is never started over
@@ -290,7 +318,7 @@ void ChannelRecorder::retryFile(int c, int seconds)
     if (startFile(c, file, &errors))
         return;
     startPlainCapture(c);
-    m_waiting[c] = true;
+    setWaiting(c, true);
     if (!m_errorShown[c]) {
         m_errorShown[c] = true;
         notify(errors);
@@ -314,10 +342,10 @@ void ChannelRecorder::onTick(int c, int seconds)
         const QString error = m_card->recordingStatus(o).error;
         if (!error.isEmpty())
             fileFailed(o, error, &errors);
-        else if (m_errorShown[o] && m_clock.seconds(o) - m_writingSince[o] >= SettledSeconds)
+        else if (m_errorShown[o] && m_clock.ticks(o) - m_writingSince[o] >= SettledSeconds)
             m_errorShown[o] = false;
     }
-    retryFile(c, seconds);
+    retryFile(c, m_clock.ticks(c));
     emit clockTicked(c);
     notify(errors);
 }
@@ -332,11 +360,115 @@ void ChannelRecorder::notify(const QStringList& errors)
 {
     if (errors.isEmpty())
         return;
-    if (!notice) {
-        report(errors);
-        return;
+    show(QStringLiteral("录像文件无法写入：\n") + errors.join(QLatin1Char('\n')));
+}
+
+void ChannelRecorder::show(const QString& text)
+{
+    if (notice)
+        notice(text);
+    else
+        Msg::showMessage(text);
+}
+
+QString ChannelRecorder::mediaFolder() const
+{
+    return m_folder + QStringLiteral("/Media");
+}
+
+void ChannelRecorder::keepFloor()
+{
+    if (anyRecording())
+        roomAboveFloor();
+}
+
+bool ChannelRecorder::roomAboveFloor()
+{
+    const QString media = mediaFolder();
+    MediaFloor::DiskSpace space = MediaFloor::diskSpace(QDir(media).exists() ? media : m_folder);
+    if (m_floor.percent <= 0 || !space.known()) {
+        m_atFloor = false;
+        return true;
     }
-    notice(QStringLiteral("录像文件无法写入：\n") + errors.join(QLatin1Char('\n')));
+    const qint64 floor = MediaFloor::floorBytes(space.total, m_floor.percent);
+    // Held recording waits for some room above the floor, so that it does not stop again at once.
+    const qint64 wanted = m_atFloor ? floor + MediaFloor::resumeMargin(space.total) : floor;
+    if (space.free < wanted && m_floor.removeOldest)
+        space = removeOldest(space, wanted, floor);
+    if (space.free >= wanted) {
+        // After a minute above the floor, the next stop at the floor is a new problem.
+        if (!m_atFloor && m_floorShown && ++m_aboveFloorChecks >= SettledSeconds)
+            m_floorShown = false;
+        if (m_atFloor) {
+            m_atFloor = false;
+            m_aboveFloorChecks = 0;
+            WriteDebugTrace(QStringLiteral("recording resumes: %1 free on the disk of %2, floor %3")
+                                .arg(MediaFloor::megabytes(space.free), media, MediaFloor::megabytes(floor)));
+            // The waiting channels try a new file at their next second.
+            for (int c = 0; c < Channels; ++c)
+                m_retryAt[c] = m_clock.ticks(c);
+        }
+        return true;
+    }
+    if (!m_atFloor)
+        holdAtFloor(space, floor);
+    return false;
+}
+
+MediaFloor::DiskSpace ChannelRecorder::removeOldest(MediaFloor::DiskSpace space, qint64 wanted, qint64 floor)
+{
+    const QString media = mediaFolder();
+    // The files being written stay, whatever their age.
+    QStringList keep;
+    for (int c = 0; c < Channels; ++c) {
+        if (recording(c) && !m_waiting[c])
+            keep << m_files[c];
+        keep << m_card->recordingStatus(c).path;
+    }
+    for (const QString& file : MediaFloor::recordingsOldestFirst(media, keep)) {
+        if (m_unremovable.contains(file))
+            continue;
+        const qint64 size = QFileInfo(file).size();
+        if (!QFile::remove(file)) {
+            m_unremovable << file;
+            WriteDebugTrace(QStringLiteral("cannot remove old recording %1").arg(file));
+            continue;
+        }
+        const MediaFloor::DiskSpace now = MediaFloor::diskSpace(media);
+        if (now.known())
+            space = now;
+        WriteDebugTrace(QStringLiteral("removed old recording %1 (%2): %3 free, floor %4")
+                            .arg(file, MediaFloor::megabytes(size), MediaFloor::megabytes(space.free),
+                                 MediaFloor::megabytes(floor)));
+        if (space.free >= wanted)
+            break;
+    }
+    return space;
+}
+
+void ChannelRecorder::holdAtFloor(const MediaFloor::DiskSpace& space, qint64 floor)
+{
+    m_atFloor = true;
+    for (int c = 0; c < Channels; ++c) {
+        if (!recording(c) || m_waiting[c])
+            continue;
+        QStringList ignored;
+        finishFile(c, &ignored);
+        startPlainCapture(c);
+        setWaiting(c, true);
+        m_retryAt[c] = m_clock.ticks(c) + RetrySeconds;
+    }
+    const QString media = mediaFolder();
+    const QString percent = QString::number(m_floor.percent);
+    WriteDebugTrace(QStringLiteral("recording held: %1 free on the disk of %2, floor %3 (%4%)%5")
+                        .arg(MediaFloor::megabytes(space.free), media, MediaFloor::megabytes(floor), percent,
+                             m_floor.removeOldest ? QStringLiteral(", no old recording left to remove") : QString()));
+    if (m_floorShown)
+        return;
+    m_floorShown = true;
+    show(QStringLiteral("录像已暂停：录像文件夹 %1 所在磁盘的剩余空间（%2）低于下限（%3，磁盘的 %4%）%5。有空间后录像自动继续。")
+             .arg(QDir::toNativeSeparators(media), MediaFloor::megabytes(space.free), MediaFloor::megabytes(floor), percent,
+                  m_floor.removeOldest ? QStringLiteral("，已没有可删除的旧录像") : QString()));
 }
 
 void ChannelRecorder::startCpuCheck()

@@ -9,6 +9,7 @@
 #include "vistrel/capture/cpuload.h"
 #include "vistrel/capture/recordclock.h"
 #include "vistrel/core/channelrecord.h"
+#include "vistrel/core/mediafloor.h"
 
 class CaptureCard;
 
@@ -22,6 +23,13 @@ class CaptureCard;
 //
 // The processor-load check (sample() once a second) holds the compressed work of every channel
 // back after two saturated seconds in a row.
+//
+// While recording, the free space of Media's disk is checked once a second against the floor of
+// Vistrel.ini (MediaFloor): below it the oldest recording files are removed, never one being
+// written and nothing but recordings; with removal off, or nothing left to remove, every channel
+// finishes its file and waits (one notice) until the disk has room again, then records on in new
+// files (a stop that comes back within a minute of recording is not shown again). A channel
+// waiting for room keeps its record clock still.
 //
 // Lives on the user-interface thread; the capture threads only ask allowCompressed().
 class ChannelRecorder : public QObject {
@@ -68,6 +76,8 @@ public:
     bool recording(int c) const { return m_clock.running(c); }
     // Channel c records but has no file now: its last one could not be written, it tries again.
     bool waitingForRoom(int c) const { return recording(c) && m_waiting[c]; }
+    // Recording waits because the disk of Media is below its floor.
+    bool heldAtFloor() const { return m_atFloor; }
     bool anyRecording() const;
     // The file channel c records into (empty when it does not record).
     QString recordingFile(int c) const;
@@ -77,6 +87,14 @@ public:
     // The file-switch timer of a recording channel ran out: its file is finished and recording
     // goes on in a new time-stamped one (the clock keeps counting).
     void switchFile(int c);
+
+    // The floor kept on the disk of Media (read from Vistrel.ini when the recorder is made).
+    const MediaFloor::Settings& floor() const { return m_floor; }
+    void setFloor(const MediaFloor::Settings& floor) { m_floor = floor; }
+    QString mediaFolder() const;
+    // The floor check (floorTimer() runs it once a second while recording).
+    void keepFloor();
+    QTimer* floorTimer() { return &m_floorTimer; }
 
     // The processor-load check: sampleCpuLoad() once a second from startCpuCheck() on; the new load.
     void startCpuCheck();
@@ -98,8 +116,16 @@ private:
     void onTick(int c, int seconds);
     void report(const QStringList& errors);
     void notify(const QStringList& errors);
+    void show(const QString& text);
     void fileFailed(int c, const QString& error, QStringList* errors);
-    void retryFile(int c, int seconds);
+    void retryFile(int c, int ticks);
+    void setWaiting(int c, bool waiting);
+    // Brings the free space up to `wanted` by removing the oldest recordings (the floor being
+    // `floor`); the space afterwards.
+    MediaFloor::DiskSpace removeOldest(MediaFloor::DiskSpace space, qint64 wanted, qint64 floor);
+    // Whether recording may go on: the floor's state brought up to date (removing or holding).
+    bool roomAboveFloor();
+    void holdAtFloor(const MediaFloor::DiskSpace& space, qint64 floor);
 
     CaptureCard* m_card;
     Records* m_records;
@@ -108,6 +134,13 @@ private:
     RecordClock m_clock;
     std::array<QTimer, Channels> m_switch;
     QTimer m_cpuTimer;
+    QTimer m_floorTimer;
+    MediaFloor::Settings m_floor;
+    bool m_atFloor = false;
+    // The stop at the floor has been shown (until recording stays above it for SettledSeconds).
+    bool m_floorShown = false;
+    int m_aboveFloorChecks = 0;
+    QStringList m_unremovable; // recordings that could not be removed (traced once)
     std::array<QString, Channels> m_files;
     // The channel's present problem has been shown (until it records again for SettledSeconds).
     std::array<bool, Channels> m_errorShown{};

@@ -42,6 +42,18 @@ quint16 VistrelSettings::transmitPort()
     return port >= 1 && port <= 65535 ? quint16(port) : DefaultTransmitPort;
 }
 
+MediaFloor::Settings VistrelSettings::mediaFloor()
+{
+    const TIniFile ini(fileName());
+    const QString section = QStringLiteral("Recording");
+    MediaFloor::Settings s;
+    const int percent = ini.ReadInteger(section, QStringLiteral("MinFreePercent"), DefaultMinFreePercent);
+    s.percent = percent >= 0 && percent <= 90 ? percent : DefaultMinFreePercent;
+    const int remove = ini.ReadInteger(section, QStringLiteral("RemoveOldest"), 1);
+    s.removeOldest = remove != 0;
+    return s;
+}
+
 std::unique_ptr<CaptureBackend> VistrelSettings::makeBackend()
 {
     if (synthetic())

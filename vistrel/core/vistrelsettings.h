@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "vistrel/core/mediafloor.h"
+
 class AudioBackend;
 class CaptureBackend;
 
@@ -18,6 +20,9 @@ class CaptureBackend;
 //   [Settings]
 //   DebugTrace=1        0 turns the trace log off
 //   TransmitPort=7000   the TCP port of the network forwarding
+//   [Recording]
+//   MinFreePercent=10   the free space kept on the disk of Media, in per cent of the disk (0: none)
+//   RemoveOldest=1      below it the oldest recordings are removed; 0: recording stops there
 namespace VistrelSettings {
 constexpr quint16 DefaultTransmitPort = 7000;
 QString fileName();
@@ -26,6 +31,10 @@ QStringList devicePaths();
 bool debugTrace();
 // [Settings] TransmitPort; the default when missing or not a port number (1 to 65535).
 quint16 transmitPort();
+// [Recording] MinFreePercent and RemoveOldest; the defaults for a missing key or a value out of
+// range (a percentage from 0 to 90; 0 or 1).
+constexpr int DefaultMinFreePercent = 10;
+MediaFloor::Settings mediaFloor();
 // The capture backend the settings ask for.
 std::unique_ptr<CaptureBackend> makeBackend();
 // The sound backend the settings ask for (null for Sound=none).

@@ -69,6 +69,19 @@ int AvProbe::decodedPictures(const QString& path)
     return ok ? n : -1;
 }
 
+double AvProbe::duration(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                        QStringLiteral("default=noprint_wrappers=1:nokey=1"), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double d = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? d : -1;
+}
+
 QString AvProbe::decodeErrors(const QString& path)
 {
     QProcess p;

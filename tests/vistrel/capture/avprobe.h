@@ -24,6 +24,8 @@ struct Stream {
 Stream probe(const QString& path, int packets = 0);
 // The pictures FFmpeg decodes from the video of a file (-1 when it cannot be read).
 int decodedPictures(const QString& path);
+// The duration ffprobe gives a file, in seconds (-1 when it gives none: "N/A").
+double duration(const QString& path);
 // What `ffmpeg -v error` says while it decodes the whole file (empty when it decodes cleanly).
 QString decodeErrors(const QString& path);
 // The sound and pictures of a file (or stream) as FFmpeg reads them back: its audio streams,

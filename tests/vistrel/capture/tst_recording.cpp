@@ -1,15 +1,24 @@
 // Recording: four channels record at once into AVI files that FFmpeg's own tools read back with
 // the channel's settings; the files are complete when the capture stops.
 #include "avprobe.h"
+#include "tests/testkit/filesizelimit.h"
+#include "tests/testkit/smalldisk.h"
+#include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/recordclock.h"
 #include "vistrel/capture/scriptedsource.h"
+#include "vistrel/capture/videoencoder.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 #include <atomic>
+
+// small disks are mounted in a mount namespace of this process's own, entered before any thread
+static const bool ownMounts = SmallDisk::enterOwnMounts();
 
 namespace {
 struct ChannelSetup {
@@ -54,6 +63,8 @@ private slots:
     void sizeTheEncoderRoundsIsSaid();
     void missingMediaFolderIsCreated();
     void fileThatCannotBeCreatedIsReported();
+    void fileCutByAFullDiskPlaysToItsEnd_data();
+    void fileCutByAFullDiskPlaysToItsEnd();
     void mediaFileName();
 };
 
@@ -240,6 +251,93 @@ void TstRecording::fileThatCannotBeCreatedIsReported()
     QVERIFY(card.startVideoCapture(0, 2, 1, QStringLiteral("NULL.avi")));
     QVERIFY(card.capturing(0));
     QVERIFY(card.captureError(0).isEmpty());
+}
+
+void TstRecording::fileCutByAFullDiskPlaysToItsEnd_data()
+{
+    QTest::addColumn<bool>("smallDisk");
+    // A real full file system: the writer holds room ahead, so the file gets its index.
+    QTest::newRow("small file system") << true;
+    // A write that fails in the middle of a frame all the same (a file-size limit, where no room
+    // held helps): the file is cut back to its last whole frame.
+    QTest::newRow("write fails") << false;
+}
+
+void TstRecording::fileCutByAFullDiskPlaysToItsEnd()
+{
+    QFETCH(bool, smallDisk);
+    QTemporaryDir dir;
+    std::unique_ptr<SmallDisk> disk;
+    QString path = dir.filePath(QStringLiteral("0_20260101120000.avi"));
+    if (smallDisk) {
+        disk = std::make_unique<SmallDisk>(dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (!disk->ok())
+            QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row cuts a file by a "
+                                            "failed write")
+                                 .arg(disk->error())));
+        path = disk->folder() + QStringLiteral("/0_20260101120000.avi");
+    }
+    // Pictures that do not compress, at a high bit rate: frames of some 20 KB.
+    CaptureParams p;
+    p.captureMode = 2;
+    p.size = QSize(352, 288);
+    p.frameRate = 25;
+    p.keyFrameInterval = 10;
+    p.bitRate = 4000000;
+    p.xvidMode = 0;
+    VideoEncoder enc;
+    QVERIFY(enc.open(VideoEncoder::settingsFor(p, 25)));
+    QList<QImage> noise;
+    for (int k = 0; k < 4; ++k) {
+        QImage img(p.size, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, QRandomGenerator::global()->generate());
+        noise << img;
+    }
+    AviWriter avi;
+    QVERIFY2(avi.open(path, enc.context()), qPrintable(avi.errorString()));
+    bool refused = false;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (!smallDisk) {
+            limit = std::make_unique<FileSizeLimit>(700 * 1024 + 333);
+            QVERIFY(limit->ok());
+        }
+        std::vector<EncodedFrame> out;
+        for (int i = 0; i < 2000 && !refused; ++i) {
+            out.clear();
+            QVERIFY(enc.encode(noise[i % noise.size()], i, out));
+            for (const EncodedFrame& f : out)
+                if (!avi.write(f))
+                    refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY2(avi.errorString().contains(path), qPrintable(avi.errorString()));
+        // Nothing more goes into a cut file, also when there might be room for a small frame.
+        const qint64 written = avi.framesWritten();
+        EncodedFrame small;
+        small.data = out.front().data.left(16);
+        small.pts = 5000;
+        QVERIFY(!avi.write(small));
+        QCOMPARE(avi.framesWritten(), written);
+        // The index fits into the room held; a file written past its limit can only be cut back.
+        QCOMPARE(avi.close(), smallDisk);
+    }
+    const int written = int(avi.framesWritten());
+    QVERIFY(written > 10);
+    QCOMPARE(AvProbe::decodeErrors(path), QString());
+    QCOMPARE(AvProbe::decodedPictures(path), written);
+    if (smallDisk) {
+        QCOMPARE(int(headerFrameCount(path)), written);
+        const double seconds = AvProbe::duration(path);
+        QVERIFY2(qAbs(seconds - written / 25.0) < 0.1, qPrintable(QString::number(seconds)));
+        // The room held and not used is given back.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY2(qint64(st.st_blocks) * 512 < qint64(st.st_size) + 8192,
+                 qPrintable(QStringLiteral("%1 bytes held for %2").arg(qint64(st.st_blocks) * 512).arg(st.st_size)));
+    }
 }
 
 void TstRecording::mediaFileName()

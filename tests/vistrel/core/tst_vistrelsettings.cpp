@@ -1,4 +1,4 @@
-// Vistrel.ini: the forwarding port and the channels' sound.
+// Vistrel.ini: the forwarding port, the channels' sound, the free-space floor of the recordings.
 #include "tests/testkit/station.h"
 #include "vistrel/capture/audiosource.h"
 #include "vistrel/core/vistrelsettings.h"
@@ -12,6 +12,8 @@ private slots:
     void transmitPort();
     void sound_data();
     void sound();
+    void mediaFloor_data();
+    void mediaFloor();
 };
 
 void TstVistrelSettings::transmitPort_data()
@@ -64,6 +66,35 @@ void TstVistrelSettings::sound()
     const std::unique_ptr<AudioBackend> b = VistrelSettings::makeAudioBackend();
     QCOMPARE(b ? b->name() : QString(), backend);
     QCOMPARE(VistrelSettings::soundOutput(), output);
+}
+
+void TstVistrelSettings::mediaFloor_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("removeOldest");
+    QTest::newRow("no file") << QString() << 10 << true;
+    QTest::newRow("set") << "[Recording]\r\nMinFreePercent=25\r\nRemoveOldest=0\r\n" << 25 << false;
+    QTest::newRow("any case, blanks") << "[recording]\r\nminfreepercent = 5 \r\n" << 5 << true;
+    QTest::newRow("no floor") << "[Recording]\r\nMinFreePercent=0\r\n" << 0 << true;
+    QTest::newRow("highest") << "[Recording]\r\nMinFreePercent=90\r\n" << 90 << true;
+    QTest::newRow("too large") << "[Recording]\r\nMinFreePercent=91\r\n" << 10 << true;
+    QTest::newRow("negative") << "[Recording]\r\nMinFreePercent=-1\r\n" << 10 << true;
+    QTest::newRow("not a number") << "[Recording]\r\nMinFreePercent=ten\r\nRemoveOldest=no\r\n" << 10 << true;
+    QTest::newRow("other section") << "[Settings]\r\nMinFreePercent=30\r\nRemoveOldest=0\r\n" << 10 << true;
+}
+
+void TstVistrelSettings::mediaFloor()
+{
+    QFETCH(QString, file);
+    QFETCH(int, percent);
+    QFETCH(bool, removeOldest);
+    TestStation st;
+    if (!file.isNull())
+        st.writeText(QStringLiteral("Vistrel.ini"), file);
+    const MediaFloor::Settings floor = VistrelSettings::mediaFloor();
+    QCOMPARE(floor.percent, percent);
+    QCOMPARE(floor.removeOldest, removeOldest);
 }
 
 QTEST_GUILESS_MAIN(TstVistrelSettings)

@@ -56,6 +56,9 @@ struct Station {
                                                 st.path(QStringLiteral("DBAccessStandradWeight/bangdan.db")));
         QDir().mkpath(st.path(QStringLiteral("Photo")));
         st.writeFile(QStringLiteral("ColorSaveFile.dat"), settingsFile());
+        // How full the disk of the machine running the tests is never holds a recording back;
+        // the tests of the free-space floor set their own.
+        st.writeText(QStringLiteral("Vistrel.ini"), QStringLiteral("[Recording]\r\nMinFreePercent=0\r\n"));
         // The processor-load check reads statistics of the station's own, which stand still: the
         // load of the machine running the tests never holds the channels back.
         setProcessorTimes(1000, 1000);

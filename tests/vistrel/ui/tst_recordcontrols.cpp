@@ -1,8 +1,10 @@
 // 录像 and 停止录像 on the main dialog over a scripted card: one AVI per selected channel under
 // Media, read back with ffprobe; the record clock; plain capture again after the stop; the
-// network viewers of the dialog's forwarding port; the processor-load check.
+// network viewers of the dialog's forwarding port; the processor-load check; full disks and the
+// free-space floor of the recordings.
 #include "tests/testkit/boxes.h"
 #include "tests/testkit/filesizelimit.h"
+#include "tests/testkit/smalldisk.h"
 #include "tests/vistrel/capture/avprobe.h"
 #include "tests/vistrel/ui/stationfixture.h"
 #include "vistrel/core/channelrecorder.h"
@@ -10,6 +12,7 @@
 #include "vistrel/ui/iomotiondlg.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +22,9 @@
 #include <future>
 
 using namespace vistreltest;
+
+// small disks are mounted in a mount namespace of this process's own, entered before any thread
+static const bool ownMounts = SmallDisk::enterOwnMounts();
 
 namespace {
 // The head of the answer to one request on the forwarding port ("" when none came).
@@ -41,6 +47,95 @@ void click(CCaptureMainDlg* dlg, const char* name)
     QVERIFY(b && b->isEnabled());
     b->click();
 }
+
+// Channel 0 alone records, pictures that do not compress at a high bit rate: the file grows fast
+// (some MB a second when every frame is a key frame). A file-switch interval of 0 switches no file.
+void recordNoiseOnChannel0(Station& s, CCaptureMainDlg* dlg, int fileSwitchInterval, int keyFrameInterval)
+{
+    for (const char* name : {"chkChannel2", "chkChannel3", "chkChannel4"})
+        child<QCheckBox>(dlg, name)->click();
+    QImage noise(352, 288, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    s.card->setPicture(0, noise);
+    dlg->record(0)->captureWidth = 352;
+    dlg->record(0)->captureHeight = 288;
+    dlg->record(0)->bitRate = 4000000;
+    dlg->record(0)->keyFrameInterval = keyFrameInterval;
+    dlg->record(0)->fileSwitchInterval = fileSwitchInterval;
+}
+
+constexpr qint64 MB = 1024 * 1024;
+
+bool writeBytes(const QString& path, qint64 bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(64 * 1024, 'p');
+    for (qint64 n = 0; n < bytes; n += block.size())
+        if (f.write(block.constData(), qMin<qint64>(block.size(), bytes - n)) < 0)
+            return false;
+    return f.flush();
+}
+
+// The disk of Media and Photo in the floor tests (both folders are links into it): a small file
+// system of the test's own, or, where none can be mounted, a disk of `bytes` the program is told
+// about, whose free space is what the files in it leave.
+struct FloorDisk {
+    std::unique_ptr<SmallDisk> mounted;
+    QString folder;
+
+    FloorDisk(const Station& s, bool smallFileSystem, qint64 bytes)
+        : folder(s.st.path(QStringLiteral("disk")))
+    {
+        if (smallFileSystem) {
+            mounted = std::make_unique<SmallDisk>(folder, bytes);
+            if (!mounted->ok())
+                return;
+        } else {
+            const QString root = folder;
+            MediaFloor::setDiskSpaceFunction([root, bytes](const QString&) {
+                MediaFloor::DiskSpace d;
+                d.total = bytes;
+                d.free = bytes - used(root);
+                return d;
+            });
+        }
+        for (const char* name : {"Media", "Photo"}) {
+            const QString link = s.st.path(QLatin1String(name));
+            QDir(link).removeRecursively();
+            QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(name));
+            QFile::link(folder + QLatin1Char('/') + QLatin1String(name), link);
+        }
+    }
+    ~FloorDisk() { MediaFloor::setDiskSpaceFunction({}); }
+    bool ok() const { return !mounted || mounted->ok(); }
+    QString reason() const { return mounted ? mounted->error() : QString(); }
+    static qint64 used(const QString& root)
+    {
+        qint64 sum = 0;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            sum += (it.fileInfo().size() + 4095) / 4096 * 4096;
+        }
+        return sum;
+    }
+    qint64 free() const { return MediaFloor::diskSpace(folder).free; }
+};
+
+// The files the trace log says were removed as old recordings, in order.
+QStringList removedRecordings()
+{
+    static const QRegularExpression line(QStringLiteral("removed old recording (\\S+) \\("));
+    QStringList names;
+    for (const QRegularExpressionMatch& m : line.globalMatch(traceText()))
+        names << QFileInfo(m.captured(1)).fileName();
+    return names;
+}
 }
 
 class TstRecordControls : public QObject {
@@ -52,6 +147,12 @@ private slots:
     void channelsNotOpenAreReported();
     void unwritableMediaIsReportedOnce();
     void fullDiskIsReportedOnce();
+    void floorRemovesTheOldestRecordings_data();
+    void floorRemovesTheOldestRecordings();
+    void floorStopsRecordingWhenRemovalIsOff_data();
+    void floorStopsRecordingWhenRemovalIsOff();
+    void floorWithNothingLeftToRemove_data();
+    void floorWithNothingLeftToRemove();
     void saturatedProcessorHoldsCompressedVideo();
 };
 
@@ -296,19 +397,8 @@ void TstRecordControls::fullDiskIsReportedOnce()
 {
     Station s;
     CCaptureMainDlg* dlg = s.start();
-    for (const char* name : {"chkChannel2", "chkChannel3", "chkChannel4"})
-        child<QCheckBox>(dlg, name)->click();
-    // Pictures that do not compress, at a high bit rate: the file grows fast. No file switch:
-    // only the channel's own retry can bring the recording back.
-    QImage noise(352, 288, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, QRandomGenerator::global()->generate());
-    s.card->setPicture(0, noise);
-    dlg->record(0)->captureWidth = 352;
-    dlg->record(0)->captureHeight = 288;
-    dlg->record(0)->bitRate = 4000000;
-    dlg->record(0)->fileSwitchInterval = 0;
+    // No file switch: only the channel's own retry can bring the recording back.
+    recordNoiseOnChannel0(s, dlg, 0, dlg->record(0)->keyFrameInterval);
     ChannelRecorder* rec = dlg->recorder();
     const QDir media(s.st.path(QStringLiteral("Media")));
     auto* clock = child<QLabel>(dlg, "lblClock");
@@ -323,22 +413,30 @@ void TstRecordControls::fullDiskIsReportedOnce()
         QTRY_VERIFY_WITH_TIMEOUT(rec->waitingForRoom(0), 20000);
         QTRY_COMPARE(dlg->openNotices().size(), 1);
         QVERIFY2(dlg->openNotices().value(0).startsWith(QStringLiteral("录像文件无法写入：\n") + first), qPrintable(dlg->openNotices().value(0)));
-        // While the disk stays this full, the new files the channel tries are cut too: still the
-        // one notice.
-        QTRY_VERIFY_WITH_TIMEOUT(media.entryList(QDir::Files).size() >= 3 && rec->waitingForRoom(0), 90000);
+        // While the disk stays this full, the new files the channel tries fail too (no whole
+        // frame fits): still the one notice, and no file that holds nothing is left.
+        const int cutAt = rec->clock().ticks(0);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->clock().ticks(0) >= cutAt + 2 * ChannelRecorder::RetrySeconds + 1, 20000);
+        QTRY_VERIFY(rec->waitingForRoom(0));
         QCOMPARE(dlg->openNotices().size(), 1);
+        for (const QFileInfo& f : media.entryInfoList(QDir::Files))
+            QVERIFY2(f.size() > 0, qPrintable(f.fileName()));
         // Nothing at all can be written any more: the channel keeps trying, and neither leaves
-        // an empty file nor shows its problem again. The clock goes on while the notice is open.
+        // an empty file nor shows its problem again. The clock shows the time recorded: it holds
+        // still while nothing is.
         FileSizeLimit full(1);
         QVERIFY(full.ok());
+        QTRY_VERIFY(rec->waitingForRoom(0));
         const int seconds = dlg->record(0)->recordedSeconds;
+        const int ticks = rec->clock().ticks(0);
         const QString clockThen = clock->text();
         const QStringList filesThen = media.entryList(QDir::Files);
-        QTRY_VERIFY_WITH_TIMEOUT(dlg->record(0)->recordedSeconds >= seconds + 3 * ChannelRecorder::RetrySeconds + 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rec->clock().ticks(0) >= ticks + 3 * ChannelRecorder::RetrySeconds + 1, 20000);
         QCOMPARE(media.entryList(QDir::Files), filesThen);
         QVERIFY(rec->waitingForRoom(0));
         QCOMPARE(dlg->openNotices().size(), 1);
-        QVERIFY2(clock->text() != clockThen, qPrintable(clockThen));
+        QCOMPARE(dlg->record(0)->recordedSeconds, seconds);
+        QCOMPARE(clock->text(), clockThen);
     }
     // Room again: within a few seconds the channel records into a new file.
     const int roomAt = dlg->record(0)->recordedSeconds;
@@ -348,6 +446,9 @@ void TstRecordControls::fullDiskIsReportedOnce()
     const QString resumed = rec->recordingFile(0);
     QTRY_VERIFY_WITH_TIMEOUT(s.app->card()->recordingStatus(0).framesWritten > 10, 20000);
     QVERIFY(s.app->card()->recordingStatus(0).error.isEmpty());
+    // The clock counts again, the notice still open.
+    const QString clockResumed = clock->text();
+    QTRY_VERIFY(clock->text() != clockResumed);
     // 停止录像 works with the notice still open.
     QCOMPARE(dlg->openNotices().size(), 1);
     click(dlg, "btnStopRecord");
@@ -356,10 +457,155 @@ void TstRecordControls::fullDiskIsReportedOnce()
     QCOMPARE(s.app->card()->activeCapture(0).path, QStringLiteral("NULL.avi"));
     QCOMPARE(AvProbe::decodeErrors(resumed), QString());
     QVERIFY(AvProbe::decodedPictures(resumed) > 10);
-    for (const QFileInfo& f : media.entryInfoList(QDir::Files))
+    // Every file a failed write cut ends with its last whole frame.
+    for (const QFileInfo& f : media.entryInfoList(QDir::Files)) {
         QVERIFY2(f.size() > 0, qPrintable(f.fileName()));
+        QCOMPARE(AvProbe::decodeErrors(f.filePath()), QString());
+    }
     dlg->OnCancel();
     VERIFY_BOXES(boxes);
+}
+
+void TstRecordControls::floorRemovesTheOldestRecordings_data()
+{
+    QTest::addColumn<bool>("smallFileSystem");
+    QTest::newRow("small file system") << true;
+    QTest::newRow("disk the program is told about") << false;
+}
+
+void TstRecordControls::floorRemovesTheOldestRecordings()
+{
+    QFETCH(bool, smallFileSystem);
+    Station s;
+    FloorDisk disk(s, smallFileSystem, 12 * MB);
+    if (!disk.ok())
+        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
+                                        "about a small disk").arg(disk.reason())));
+    s.st.writeText(QStringLiteral("Vistrel.ini"), QStringLiteral("[Recording]\r\nMinFreePercent=25\r\n")); // 3 MB
+    // Old recordings of several channels (written newest first, so the folder's order is no
+    // help), what is not a recording, and a photo on the same disk.
+    const QStringList oldest = {"3_20260101070000.avi", "0_20260101080000.avi", "1_20260101080000.avi",
+                                "2_20260101090000.avi"};
+    for (int k = int(oldest.size()) - 1; k >= 0; --k)
+        QVERIFY(writeBytes(disk.folder + QStringLiteral("/Media/") + oldest[k], 3 * MB / 2));
+    const QStringList others = {"Media/notes.txt", "Media/0_2026.avi", "Media/0_20260101080000.avi.part",
+                                "Media/older/0_20250101000000.avi"};
+    for (const QString& other : others)
+        QVERIFY(writeBytes(disk.folder + QLatin1Char('/') + other, 64 * 1024));
+    const QString photo = disk.folder + QStringLiteral("/Photo/202601010001_20260101080000_1.jpg");
+    QVERIFY(writeBytes(photo, 2 * MB));
+    CCaptureMainDlg* dlg = s.start();
+    ChannelRecorder* rec = dlg->recorder();
+    recordNoiseOnChannel0(s, dlg, 2, 1);
+    ScriptedBoxes boxes; // no box
+    click(dlg, "btnStartRecord");
+    // Recording rolls on: the old recordings go, oldest first, then the station's own oldest ones;
+    // the disk never fills, the channel never waits and nothing is shown.
+    const QString media = disk.folder + QStringLiteral("/Media/");
+    QElapsedTimer waited;
+    waited.start();
+    while (removedRecordings().size() < oldest.size() + 2 && waited.elapsed() < 120000) {
+        QTest::qWait(200);
+        QVERIFY(!rec->waitingForRoom(0));
+        QVERIFY(dlg->openNotices().isEmpty());
+        QVERIFY2(QFileInfo::exists(rec->recordingFile(0)), qPrintable(rec->recordingFile(0)));
+    }
+    const QStringList removed = removedRecordings();
+    QVERIFY2(removed.size() >= oldest.size() + 2, qPrintable(removed.join(QLatin1Char(' '))));
+    QCOMPARE(removed.mid(0, oldest.size()), oldest);
+    for (const QString& own : removed.mid(oldest.size())) {
+        QVERIFY2(own.startsWith(QLatin1String("0_")) && !oldest.contains(own), qPrintable(own));
+        QVERIFY(!QFileInfo::exists(media + own));
+    }
+    // The photo keeps its room: it is there, and a new one finds room beside it.
+    QCOMPARE(QFileInfo(photo).size(), 2 * MB);
+    QVERIFY(writeBytes(disk.folder + QStringLiteral("/Photo/202601010002_20260101080500_1.jpg"), MB));
+    QVERIFY(disk.free() > 0);
+    click(dlg, "btnStopRecord");
+    VERIFY_BOXES(boxes);
+    for (const QString& other : others)
+        QVERIFY2(QFileInfo::exists(disk.folder + QLatin1Char('/') + other), qPrintable(other));
+    // What is left of the recordings plays to its end.
+    QStringList left = QDir(media).entryList(QDir::Files, QDir::Name);
+    left.removeIf([](const QString& name) { return !MediaFloor::isRecordingName(name); });
+    QVERIFY(!left.isEmpty());
+    for (const QString& name : left) {
+        QVERIFY2(QFileInfo(media + name).size() > 0, qPrintable(name));
+        QCOMPARE(AvProbe::decodeErrors(media + name), QString());
+    }
+    dlg->OnCancel();
+}
+
+void TstRecordControls::floorStopsRecordingWhenRemovalIsOff_data()
+{
+    QTest::addColumn<bool>("smallFileSystem");
+    QTest::newRow("small file system") << true;
+    QTest::newRow("disk the program is told about") << false;
+}
+
+void TstRecordControls::floorStopsRecordingWhenRemovalIsOff()
+{
+    QFETCH(bool, smallFileSystem);
+    Station s;
+    FloorDisk disk(s, smallFileSystem, 16 * MB);
+    if (!disk.ok())
+        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
+                                        "about a small disk").arg(disk.reason())));
+    s.st.writeText(QStringLiteral("Vistrel.ini"),
+                   QStringLiteral("[Recording]\r\nMinFreePercent=25\r\nRemoveOldest=0\r\n")); // 4 MB
+    const QString media = disk.folder + QStringLiteral("/Media/");
+    const QString old = media + QStringLiteral("0_20260101080000.avi");
+    QVERIFY(writeBytes(old, 3 * MB / 2));
+    const QString photo = disk.folder + QStringLiteral("/Photo/202601010001_20260101080000_1.jpg");
+    QVERIFY(writeBytes(photo, 8 * MB));
+    CCaptureMainDlg* dlg = s.start();
+    ChannelRecorder* rec = dlg->recorder();
+    recordNoiseOnChannel0(s, dlg, 0, 1);
+    auto* clock = child<QLabel>(dlg, "lblClock");
+    ScriptedBoxes boxes; // no box
+    click(dlg, "btnStartRecord");
+    const QString first = rec->recordingFile(0);
+    // At the floor recording stops, with one notice naming the folder, and nothing is removed.
+    QTRY_VERIFY_WITH_TIMEOUT(rec->heldAtFloor() && rec->waitingForRoom(0), 60000);
+    QTRY_COMPARE(dlg->openNotices().size(), 1);
+    QVERIFY2(dlg->openNotices().value(0).startsWith(QStringLiteral("录像已暂停：录像文件夹 ")
+                                                    + QDir::toNativeSeparators(s.st.path(QStringLiteral("Media")))),
+             qPrintable(dlg->openNotices().value(0)));
+    QVERIFY(traceText().contains(QStringLiteral("recording held: ")));
+    QVERIFY(QFileInfo::exists(old));
+    // (The check comes once a second: a second's recording may go below the floor.)
+    QVERIFY(disk.free() > MB);
+    // While it waits, the clock holds still, no file is tried and nothing more is shown.
+    const int seconds = dlg->record(0)->recordedSeconds;
+    const QString clockThen = clock->text();
+    const QStringList filesThen = QDir(media).entryList(QDir::Files);
+    const int ticks = rec->clock().ticks(0);
+    QTRY_VERIFY_WITH_TIMEOUT(rec->clock().ticks(0) >= ticks + 2 * ChannelRecorder::RetrySeconds + 1, 20000);
+    QVERIFY(rec->waitingForRoom(0));
+    QCOMPARE(dlg->record(0)->recordedSeconds, seconds);
+    QCOMPARE(clock->text(), clockThen);
+    QCOMPARE(QDir(media).entryList(QDir::Files), filesThen);
+    QCOMPARE(dlg->openNotices().size(), 1);
+    // The file ended at the floor is whole, with its index.
+    QCOMPARE(AvProbe::decodeErrors(first), QString());
+    QVERIFY(AvProbe::duration(first) > 0);
+    // Room again (the photo is moved away): within seconds the channel records into a new file.
+    QVERIFY(QFile::remove(photo));
+    const int roomAt = rec->clock().ticks(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rec->waitingForRoom(0) && rec->recordingFile(0) != first, 20000);
+    QVERIFY2(rec->clock().ticks(0) <= roomAt + 2 * ChannelRecorder::RetrySeconds,
+             qPrintable(QStringLiteral("resumed at %1 s, room at %2 s").arg(rec->clock().ticks(0)).arg(roomAt)));
+    QVERIFY(traceText().contains(QStringLiteral("recording resumes: ")));
+    const QString resumed = rec->recordingFile(0);
+    QTRY_VERIFY_WITH_TIMEOUT(s.app->card()->recordingStatus(0).framesWritten > 10, 20000);
+    QTRY_VERIFY(dlg->record(0)->recordedSeconds > seconds);
+    click(dlg, "btnStopRecord");
+    VERIFY_BOXES(boxes);
+    QVERIFY(QFileInfo::exists(old));
+    QCOMPARE(AvProbe::decodeErrors(resumed), QString());
+    for (const QFileInfo& f : QDir(media).entryInfoList(QDir::Files))
+        QVERIFY2(f.size() > 0, qPrintable(f.fileName()));
+    dlg->OnCancel();
 }
 
 void TstRecordControls::saturatedProcessorHoldsCompressedVideo()
@@ -395,6 +641,47 @@ void TstRecordControls::saturatedProcessorHoldsCompressedVideo()
     QCOMPARE(rec->sampleCpuLoad(), 50.5);
     QCOMPARE(rec->allowCompressed(), 1);
     QTRY_VERIFY(r->frameCount() > held);
+    dlg->OnCancel();
+}
+
+void TstRecordControls::floorWithNothingLeftToRemove_data()
+{
+    QTest::addColumn<bool>("smallFileSystem");
+    QTest::newRow("small file system") << true;
+    QTest::newRow("disk the program is told about") << false;
+}
+
+void TstRecordControls::floorWithNothingLeftToRemove()
+{
+    QFETCH(bool, smallFileSystem);
+    Station s;
+    FloorDisk disk(s, smallFileSystem, 12 * MB);
+    if (!disk.ok())
+        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
+                                        "about a small disk").arg(disk.reason())));
+    s.st.writeText(QStringLiteral("Vistrel.ini"), QStringLiteral("[Recording]\r\nMinFreePercent=25\r\n")); // 3 MB
+    // The photos leave little more than the floor: the file being written soon is all there is.
+    const QString photo = disk.folder + QStringLiteral("/Photo/202601010001_20260101080000_1.jpg");
+    QVERIFY(writeBytes(photo, 8 * MB));
+    CCaptureMainDlg* dlg = s.start();
+    ChannelRecorder* rec = dlg->recorder();
+    recordNoiseOnChannel0(s, dlg, 0, 1);
+    ScriptedBoxes boxes; // no box
+    click(dlg, "btnStartRecord");
+    // The file is finished at the floor and then removed as the oldest; recording goes on in a
+    // new file and stops again at the floor: one notice for all of it.
+    const QString held = QStringLiteral("recording held: ");
+    QTRY_VERIFY_WITH_TIMEOUT(traceText().count(held) >= 2 && removedRecordings().size() >= 2, 90000);
+    QCOMPARE(dlg->openNotices().size(), 1);
+    QVERIFY2(dlg->openNotices().value(0).contains(QStringLiteral("已没有可删除的旧录像")), qPrintable(dlg->openNotices().value(0)));
+    QCOMPARE(QFileInfo(photo).size(), 8 * MB);
+    QVERIFY(disk.free() > MB);
+    click(dlg, "btnStopRecord");
+    VERIFY_BOXES(boxes);
+    for (const QFileInfo& f : QDir(disk.folder + QStringLiteral("/Media")).entryInfoList(QDir::Files)) {
+        QVERIFY2(f.size() > 0, qPrintable(f.fileName()));
+        QCOMPARE(AvProbe::decodeErrors(f.filePath()), QString());
+    }
     dlg->OnCancel();
 }
 
