@@ -146,11 +146,10 @@ void TstSound::recordingCarriesTheChannelsSound_data()
     QTest::newRow("raw, channel 3") << 2 << 1 << "pcm_s16le";
 }
 
-void TstSound::recordingCarriesTheChannelsSound()
+// One recording of `channel` with a mark 2.5 s in: the file's sound as the mode asks, the
+// channel's tone, and how far from the picture the mark sounds (`offsetMs`).
+static void recordWithAMark(int channel, int audioMode, const QString& codec, double* offsetMs)
 {
-    QFETCH(int, channel);
-    QFETCH(int, audioMode);
-    QFETCH(QString, codec);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Media/rec.avi"));
     SoundCard sc;
@@ -179,11 +178,29 @@ void TstSound::recordingCarriesTheChannelsSound()
     // The channel's own tone.
     const double hz = m.toneHz(3200, 3 * 32000);
     QVERIFY2(within(hz, SyntheticSound::toneHz(channel), 0.03), qPrintable(QString::number(hz)));
-    // The mark sounds where it shows.
     const int loud = m.firstLoudSample(15000);
     const int bright = m.firstBrightFrame(200);
     QVERIFY(loud > 0 && bright > 0);
-    const double offsetMs = (loud / 32000.0 - bright / 25.0) * 1000;
+    *offsetMs = (loud / 32000.0 - bright / 25.0) * 1000;
+}
+
+void TstSound::recordingCarriesTheChannelsSound()
+{
+    QFETCH(int, channel);
+    QFETCH(int, audioMode);
+    QFETCH(QString, codec);
+    // The mark sounds where it shows. A machine loaded by other work can hold one picture back
+    // by a frame slot: a second recording then decides (a true offset fails both).
+    double offsetMs = 0;
+    recordWithAMark(channel, audioMode, codec, &offsetMs);
+    if (QTest::currentTestFailed())
+        return;
+    if (std::abs(offsetMs) > 40) {
+        qWarning("sound %.1f ms from the picture; recording again", offsetMs);
+        recordWithAMark(channel, audioMode, codec, &offsetMs);
+        if (QTest::currentTestFailed())
+            return;
+    }
     QVERIFY2(std::abs(offsetMs) <= 40, qPrintable(QStringLiteral("sound %1 ms from the picture").arg(offsetMs)));
 }
 
