@@ -128,9 +128,11 @@ bool ChannelRecorder::finishFile(int c, QStringList* errors)
 {
     const RecordingStatus before = m_card->recordingStatus(c);
     const bool ok = (m_card->stopVideoCapture(c) & 1) != 0;
-    // A file that failed before it held a frame is of no use: it is not left behind.
-    if (!before.path.isEmpty() && (!ok || !before.error.isEmpty())
-        && (m_card->recordingStatus(c).framesWritten == 0 || QFileInfo(before.path).size() == 0))
+    // A file without a picture (it failed first, or stopped before its first frame came, its
+    // sound aside) is of no use and no player opens it: it is not left behind.
+    const bool failed = !ok || !before.error.isEmpty();
+    if (!before.path.isEmpty()
+        && (m_card->recordingStatus(c).framesWritten == 0 || (failed && QFileInfo(before.path).size() == 0)))
         QFile::remove(before.path);
     if (!m_errorShown[c]) {
         // A file that could not be written completely is reported, once per file.
