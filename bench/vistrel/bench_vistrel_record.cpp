@@ -7,6 +7,7 @@
 // whole path's time goes (AVI mux, transport-stream mux, sending) and the processor load of four
 // 704 x 576 channels that nobody watches or records, with and without the compress-on-demand.
 //   bench_vistrel_record [seconds a round] [width] [height] [rounds]
+#include "bench/vistrel/benchchannels.h"
 #include "bench/vistrel/benchrounds.h"
 #include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturecard.h"
@@ -270,43 +271,14 @@ int main(int argc, char** argv)
     }
 
     // The whole path: capture, convert, compress, record, forward to one viewer a channel.
-    MediaTransmit tx(0);
-    if (!tx.loadLibrary()) {
-        out << tx.errorString() << "\n";
+    CaptureCard card(std::make_unique<ReplayBackend>(replay));
+    ForwardedRecording station;
+    QString error;
+    if (!station.start(card, size, dir.filePath(QStringLiteral("Media")), &error)) {
+        out << error << "\n";
         return 1;
     }
-    tx.regNotifier([&](quintptr, int, int ch, int, const char*, int, char* format, int* formatLength) -> uint8_t {
-        if (ch < 0 || ch >= 4)
-            return 2;
-        const int32_t v[3] = {size.width(), size.height(), 1};
-        std::memcpy(format, v, sizeof v);
-        *formatLength = 12;
-        return 0;
-    });
-    CaptureCard card(std::make_unique<ReplayBackend>(replay));
-    card.initSdk(CaptureCard::Vga);
     const CaptureParams p = params(size);
-    for (int c = 0; c < 4; ++c) {
-        card.openDevice(c);
-        card.regVidMpegPacketCallBack(c, [&tx](int ch, const CompressedFrame& f) {
-            tx.writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k);
-        });
-        card.regVidStreamDemand(c, [&tx](int ch) { return tx.streamDemand(ch); });
-        card.setVidCapSize(c, size.width(), size.height());
-        card.setVidCapFrameRate(c, p.frameRate, 0);
-        card.startVideoCapture(c, p.captureMode, p.mpegMode, dir.filePath(QStringLiteral("Media/%1.avi").arg(c)));
-    }
-    qint64 received = 0;
-    std::vector<std::unique_ptr<QTcpSocket>> viewers;
-    for (int c = 0; c < 4; ++c) {
-        auto s = std::make_unique<QTcpSocket>();
-        QTcpSocket* raw = s.get();
-        QObject::connect(raw, &QTcpSocket::readyRead, [raw, &received] { received += raw->readAll().size(); });
-        raw->connectToHost(QHostAddress::LocalHost, tx.port());
-        raw->waitForConnected(5000);
-        raw->write(QStringLiteral("GET /channel/%1 HTTP/1.1\r\n\r\n").arg(c + 1).toLatin1());
-        viewers.push_back(std::move(s));
-    }
     auto framesEncoded = [&card] {
         qint64 n = 0;
         for (int c = 0; c < 4; ++c)
@@ -354,16 +326,12 @@ int main(int argc, char** argv)
     program(); // warm up both sides once, untimed
     baseline();
     const BenchRounds::Result r = BenchRounds::alternate(rounds, baseline, program);
-    for (int c = 0; c < 4; ++c)
-        card.stopVideoCapture(c);
-    card.uninitSdk();
-    tx.freeLibrary();
-    viewers.clear();
+    station.stop(card);
 
     out << QStringLiteral("4 channels, 704x576 YUYV pictures at 25/s, recorded and forwarded as %1x%2 MPEG-4 (q7, key every 250), %3 rounds of %4 s:\n")
                .arg(size.width()).arg(size.height()).arg(rounds).arg(seconds, 0, 'f', 1);
     out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
-               .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(received / 1024);
+               .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(station.received() / 1024);
     BenchRounds::print(out, QStringLiteral("processor a frame, libavcodec alone / whole path"), r, QStringLiteral("ms"));
     out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2)\n").arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3);
 
@@ -376,7 +344,6 @@ int main(int argc, char** argv)
     AviWriter avi;
     avi.open(dir.filePath(QStringLiteral("mux.avi")), enc.context());
     TsMuxer ts;
-    QString error;
     ts.open(settings.size.width(), settings.size.height(), AV_CODEC_ID_MPEG4, &error);
     const int muxRounds = 20;
     const double avi0 = threadCpu();
