@@ -98,10 +98,24 @@ int snapshotSets(QTextStream& out, int setsPerRound, int rounds)
         return 1;
     }
     run(1.0); // the pictures flow
+    double picturesMs = 0; // of the current set
     TicketSnapshots snaps(
-        &conn, [&](int ch, const QString& path, QString* e) { return card.saveAsJpegFile(ch, path, 100, e); },
+        &conn,
+        [&](int ch, const QString& path, QString* e) {
+            QElapsedTimer t;
+            t.start();
+            const bool ok = card.saveAsJpegFile(ch, path, 100, e);
+            picturesMs += t.nsecsElapsed() / 1e6;
+            return ok;
+        },
         [&](const QString& text) { out << "notice: " << text << "\n"; });
-    QList<double> all;
+    snaps.setPrepare([&](int channels) {
+        QElapsedTimer t;
+        t.start();
+        card.prepareJpegs(channels, 100);
+        picturesMs += t.nsecsElapsed() / 1e6;
+    });
+    QList<double> all, pictureTimes;
     int sn = 0, plainNo = 0, failures = 0;
     auto program = [&] {
         QList<double> times;
@@ -109,10 +123,12 @@ int snapshotSets(QTextStream& out, int setsPerRound, int rounds)
             QSqlQuery q(conn.db());
             q.exec(QStringLiteral("insert into tab_curbangdan(SN) values('2026010100%1')").arg(++sn, 5, 10, QLatin1Char('0')));
             snaps.poll();
+            picturesMs = 0;
             QElapsedTimer t;
             t.start();
             snaps.pass();
             times << t.nsecsElapsed() / 1e6;
+            pictureTimes << picturesMs;
             if (snaps.lastPictures().size() != 4)
                 ++failures;
             run(0.02); // the recording goes on between sets
@@ -138,14 +154,20 @@ int snapshotSets(QTextStream& out, int setsPerRound, int rounds)
     station.stop(card);
     conn.close();
     std::sort(all.begin(), all.end());
-    const double p99 = all[qMin(all.size() - 1, qsizetype(all.size() * 0.99))];
+    std::sort(pictureTimes.begin(), pictureTimes.end());
+    auto p99 = [](const QList<double>& sorted) { return sorted[qMin(sorted.size() - 1, qsizetype(sorted.size() * 0.99))]; };
     out << QStringLiteral("snapshot set of 4 x 704x576 JPEG q100 while 4 channels record and forward, %1 sets:\n").arg(all.size());
     BenchRounds::print(out, QStringLiteral("median set, 4 plain encodes / program"), r, QStringLiteral("ms"), 2);
     out << QStringLiteral("  program: median %1 ms, p99 %2 ms, worst %3 ms (goal: worst <= 15 ms)%4\n")
                .arg(BenchRounds::median(all), 0, 'f', 2)
-               .arg(p99, 0, 'f', 2)
+               .arg(p99(all), 0, 'f', 2)
                .arg(all.last(), 0, 'f', 2)
                .arg(failures ? QStringLiteral("; %1 sets without 4 pictures").arg(failures) : QString());
+    out << QStringLiteral("  of it the four pictures (taken, encoded, written): median %1 ms, p99 %2 ms, worst %3 ms; the rest is the\n"
+                          "  record of photographed weighings and the row's delete, each synchronised to the disk\n")
+               .arg(BenchRounds::median(pictureTimes), 0, 'f', 2)
+               .arg(p99(pictureTimes), 0, 'f', 2)
+               .arg(pictureTimes.last(), 0, 'f', 2);
     return failures ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -100,6 +101,10 @@ public:
     // Saves the channel's current picture, overlays burned in, as a JPEG. The file appears under
     // its name only once complete. False (with the reason in *error) when it could not be saved.
     bool saveAsJpegFile(int ch, const QString& path, int quality = 100, QString* error = nullptr);
+    // Encodes the current pictures of the channels in `mask` (bit ch for channel ch) at once, a
+    // thread each, for the saveAsJpegFile of each that follows at once (within 200 ms, with the
+    // same quality; a later one takes a new picture).
+    void prepareJpegs(int mask, int quality = 100);
 
     // Overlays burned into the captured pictures and snapshots; styles as OsdStyle describes.
     void setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style);
@@ -127,4 +132,10 @@ private:
     int m_displayType = Vga;
     std::array<std::unique_ptr<CaptureChannel>, MaxChannels> m_channels;
     OsdStyle m_dateTimeStyle = OsdStyle::dateTimeDefault();
+    struct PreparedJpeg {
+        QByteArray bytes;
+        int quality = 0;
+        QElapsedTimer made;
+    };
+    std::array<PreparedJpeg, MaxChannels> m_prepared;
 };
