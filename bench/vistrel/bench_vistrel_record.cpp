@@ -3,9 +3,11 @@
 // with the same settings, nothing else) on the same pictures. Both sides are fed from one set of
 // pictures taken from the synthetic source beforehand (YUYV, as a camera gives them), so neither
 // pays for making pictures. The two sides alternate in rounds; printed: processor milliseconds a
-// frame of each, the median of the per-round ratios and their spread. Then, once, where the
-// whole path's time goes (AVI mux, transport-stream mux, sending) and the processor load of four
-// 704 x 576 channels that nobody watches or records, with and without the compress-on-demand.
+// frame of each, the median of the per-round ratios and their spread. The viewers read on the
+// main thread, which is not counted to the program (a viewer is another program). Then, once,
+// where the whole path's time goes (AVI mux, transport-stream mux, sending) and the processor
+// load of four 704 x 576 channels that nobody watches or records, with and without the
+// compress-on-demand.
 //   bench_vistrel_record [seconds a round] [width] [height] [rounds]
 #include "bench/vistrel/benchchannels.h"
 #include "bench/vistrel/benchrounds.h"
@@ -294,17 +296,20 @@ int main(int argc, char** argv)
     size_t plainNext[4] = {0, 7, 14, 21};
 
     qint64 lastFrames = 0, totalFrames = 0;
-    double totalCpu = 0, totalWall = 0, forwardCpu = 0;
+    double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0;
     auto program = [&] {
         replay.open = true;
         run(0.5); // the channels pick up again (and fill the slots they missed)
         const qint64 frames0 = framesEncoded();
-        const double cpu0 = processCpu();
+        const double cpu0 = processCpu(), viewers0 = threadCpu();
         const double forward0 = namedThreadCpu(QStringLiteral("forwarding"));
         QElapsedTimer wall;
         wall.start();
         run(seconds);
-        const double cpu = processCpu() - cpu0;
+        // The viewers read on this thread: their work is not the program's.
+        const double viewers = threadCpu() - viewers0;
+        const double cpu = processCpu() - cpu0 - viewers;
+        viewersCpu += viewers;
         totalWall += wall.elapsed() / 1000.0;
         forwardCpu += namedThreadCpu(QStringLiteral("forwarding")) - forward0;
         lastFrames = framesEncoded() - frames0;
@@ -333,7 +338,9 @@ int main(int argc, char** argv)
     out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
                .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(station.received() / 1024);
     BenchRounds::print(out, QStringLiteral("processor a frame, libavcodec alone / whole path"), r, QStringLiteral("ms"));
-    out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2)\n").arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3);
+    out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2); the 4 viewers reading, not counted: %2\n")
+               .arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3)
+               .arg(viewersCpu / qMax(0.001, totalWall), 0, 'f', 3);
 
     // Where the rest goes: muxing the compressed frames into an AVI file and a transport stream.
     VideoEncoder enc;
