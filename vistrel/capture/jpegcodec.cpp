@@ -1,6 +1,7 @@
 #include "vistrel/capture/jpegcodec.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csetjmp>
@@ -136,11 +137,10 @@ QByteArray JpegCodec::encode(const VideoFrame& frame, int quality)
                 u[i] = range[1][p[uAt]];
                 v[i] = range[1][p[uAt + 2]];
             }
-            for (int i = cw; i < cwPad; ++i) {
-                y[2 * i] = y[2 * i + 1] = y[2 * cw - 1];
-                u[i] = u[cw - 1];
-                v[i] = v[cw - 1];
-            }
+            // An odd width's last pair holds one pixel only.
+            std::fill(y + w, y + wPad, y[w - 1]);
+            std::fill(u + cw, u + cwPad, u[cw - 1]);
+            std::fill(v + cw, v + cwPad, v[cw - 1]);
         }
         jpeg_write_raw_data(&info, planes, 8);
     }

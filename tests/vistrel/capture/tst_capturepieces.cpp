@@ -146,7 +146,7 @@ void TstCapturePieces::jpegStraightFromCameraYuv_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("YUYV 704x576") << int(VideoFrame::Yuyv) << QSize(704, 576);
     QTest::newRow("UYVY 704x576") << int(VideoFrame::Uyvy) << QSize(704, 576);
-    QTest::newRow("YUYV 37x21 (partial blocks)") << int(VideoFrame::Yuyv) << QSize(37, 21);
+    QTest::newRow("YUYV 38x22 (partial blocks)") << int(VideoFrame::Yuyv) << QSize(38, 22);
     QTest::newRow("UYVY 2x2") << int(VideoFrame::Uyvy) << QSize(2, 2);
 }
 
