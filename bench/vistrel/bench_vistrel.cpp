@@ -1,43 +1,65 @@
-// The companion's two costs, measured on the synthetic source:
-//  1. a snapshot pass: from the pass firing to the last of four 704 x 576 JPEGs under its final
-//     name (and the row deleted), against the 900 ms between passes;
-//  2. the processor time four channels at 25 pictures a second take while previewing and
-//     capturing as after start-up, against one channel measured the same way.
-//   bench_vistrel [passes] [seconds]
+// The companion's costs on the synthetic source, each side timed in alternating rounds:
+//  1. snapshot sets while four 704 x 576 channels record and forward: from the pass firing to
+//     the last of four JPEGs under its final name (and the row deleted), against four plain
+//     JPEG encodes of pictures in hand written the same way; printed with the worst set and the
+//     99th percentile of all sets;
+//  2. the four preview windows (offscreen) drawing the channels as after start-up, against the
+//     same channels without previews: the processor share of the whole program and of the
+//     window thread alone.
+//   bench_vistrel [sets a round] [seconds a round] [rounds]
+#include "bench/vistrel/benchchannels.h"
+#include "bench/vistrel/benchrounds.h"
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dbconnection.h"
 #include "schema/schema.h"
 #include "vistrel/capture/capturecard.h"
+#include "vistrel/capture/jpegcodec.h"
 #include "vistrel/capture/syntheticsource.h"
+#include "vistrel/core/previewgeometry.h"
 #include "vistrel/core/ticketsnapshots.h"
+#include "vistrel/ui/previewwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
-double cpuSeconds()
+double processCpu()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Starts `channels` channels as the main dialog does: preview on, capture of 320 x 240 at 15 a
-// second handed to a callback that nobody watches (so nothing is compressed).
-void startChannels(CaptureCard& card, int channels)
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void run(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Starts the channels as the main dialog does: preview on, capture of 320 x 240 at 15 a second
+// handed to a callback that nobody watches (so nothing is compressed).
+void startChannels(CaptureCard& card)
 {
     card.initSdk(CaptureCard::Vga);
-    for (int c = 0; c < channels; ++c) {
+    for (int c = 0; c < 4; ++c) {
         card.openDevice(c);
         card.startVideoPreview(c);
         card.regVidMpegCallBack(c, [](int, const char*, int, int) {});
@@ -48,34 +70,152 @@ void startChannels(CaptureCard& card, int channels)
     }
 }
 
-// Runs the user-interface side for `seconds`: takes each channel's newest picture and draws it
-// into a preview-sized picture, as the preview windows do. Returns processor seconds used and
-// pictures shown per channel and second.
-std::pair<double, double> runPreview(CaptureCard& card, int channels, double seconds)
+int snapshotSets(QTextStream& out, int setsPerRound, int rounds)
 {
-    QImage screen(228, 184, QImage::Format_RGB32);
-    int shown = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (int c = 0; c < channels; ++c) {
-            QImage f;
-            if (card.previewMailbox(c)->take(f, screen.size())) {
-                QPainter p(&screen);
-                p.drawImage(screen.rect(), f);
-                ++shown;
-            }
+    QTemporaryDir dir;
+    AppPaths::setProgramDir(dir.path());
+    QDir().mkpath(dir.filePath(QStringLiteral("Photo")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Plain")));
+    const QString dbFile = dir.filePath(QStringLiteral("DBAccessStandradWeight/bangdan.db"));
+    Schema::createSqliteFile(dbFile, true);
+    DbConnection conn(QStringLiteral("bench"));
+    conn.setConnectionString(ConnectionString::sqlite(dbFile));
+    conn.open();
+
+    // The baseline's pictures: one of each channel, already in RGB.
+    QImage pictures[4];
+    for (int c = 0; c < 4; ++c) {
+        SyntheticSource source(c);
+        while (!source.nextFrame(pictures[c], 100)) {
         }
+    }
+
+    CaptureCard card(std::make_unique<SyntheticBackend>());
+    ForwardedRecording station;
+    QString error;
+    if (!station.start(card, QSize(704, 576), dir.filePath(QStringLiteral("Media")), &error)) {
+        out << error << "\n";
+        return 1;
+    }
+    run(1.0); // the pictures flow
+    double picturesMs = 0; // of the current set
+    TicketSnapshots snaps(
+        &conn,
+        [&](int ch, const QString& path, QString* e, int* errnum) {
+            QElapsedTimer t;
+            t.start();
+            const bool ok = card.saveAsJpegFile(ch, path, 100, e, errnum);
+            picturesMs += t.nsecsElapsed() / 1e6;
+            return ok;
+        },
+        [&](const QString& text) { out << "notice: " << text << "\n"; });
+    snaps.setPrepare([&](int channels) {
+        QElapsedTimer t;
+        t.start();
+        card.prepareJpegs(channels, 100);
+        picturesMs += t.nsecsElapsed() / 1e6;
     });
-    poll.start(10);
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = cpuSeconds() - cpu0;
-    const double elapsed = wall.elapsed() / 1000.0;
-    return {cpu / elapsed, shown / elapsed / channels};
+    QList<double> all, pictureTimes;
+    int sn = 0, plainNo = 0, failures = 0;
+    auto program = [&] {
+        QList<double> times;
+        for (int i = 0; i < setsPerRound; ++i) {
+            QSqlQuery q(conn.db());
+            q.exec(QStringLiteral("insert into tab_curbangdan(SN) values('2026010100%1')").arg(++sn, 5, 10, QLatin1Char('0')));
+            snaps.poll();
+            picturesMs = 0;
+            QElapsedTimer t;
+            t.start();
+            snaps.pass();
+            times << t.nsecsElapsed() / 1e6;
+            pictureTimes << picturesMs;
+            if (snaps.lastPictures().size() != 4)
+                ++failures;
+            run(0.02); // the recording goes on between sets
+        }
+        all << times;
+        return BenchRounds::median(times);
+    };
+    auto baseline = [&] {
+        QList<double> times;
+        for (int i = 0; i < setsPerRound; ++i) {
+            QElapsedTimer t;
+            t.start();
+            ++plainNo;
+            for (int c = 0; c < 4; ++c)
+                JpegCodec::writeFileAtomically(dir.filePath(QStringLiteral("Plain/%1_%2.jpg").arg(plainNo).arg(c)),
+                                               JpegCodec::encode(pictures[c], 100));
+            times << t.nsecsElapsed() / 1e6;
+            run(0.02);
+        }
+        return BenchRounds::median(times);
+    };
+    const BenchRounds::Result r = BenchRounds::alternate(rounds, baseline, program);
+    station.stop(card);
+    conn.close();
+    std::sort(all.begin(), all.end());
+    std::sort(pictureTimes.begin(), pictureTimes.end());
+    auto p99 = [](const QList<double>& sorted) { return sorted[qMin(sorted.size() - 1, qsizetype(sorted.size() * 0.99))]; };
+    out << QStringLiteral("snapshot set of 4 x 704x576 JPEG q100 while 4 channels record and forward, %1 sets:\n").arg(all.size());
+    BenchRounds::print(out, QStringLiteral("median set, 4 plain encodes / program"), r, QStringLiteral("ms"), 2);
+    out << QStringLiteral("  program: median %1 ms, p99 %2 ms, worst %3 ms (goal: worst <= 15 ms)%4\n")
+               .arg(BenchRounds::median(all), 0, 'f', 2)
+               .arg(p99(all), 0, 'f', 2)
+               .arg(all.last(), 0, 'f', 2)
+               .arg(failures ? QStringLiteral("; %1 sets without 4 pictures").arg(failures) : QString());
+    out << QStringLiteral("  of it the four pictures (taken, encoded, written): median %1 ms, p99 %2 ms, worst %3 ms; the rest is the\n"
+                          "  record of photographed weighings and the row's delete, each synchronised to the disk\n")
+               .arg(BenchRounds::median(pictureTimes), 0, 'f', 2)
+               .arg(p99(pictureTimes), 0, 'f', 2)
+               .arg(pictureTimes.last(), 0, 'f', 2);
+    return failures ? 1 : 0;
+}
+
+void previews(QTextStream& out, double seconds, int rounds)
+{
+    CaptureCard card(std::make_unique<SyntheticBackend>());
+    startChannels(card);
+    // The dialog's preview frame on a 1080-line screen: four cells one above the other.
+    QWidget frame;
+    frame.resize(288, 4 * 236);
+    PreviewWindow* windows[4];
+    for (int c = 0; c < 4; ++c) {
+        windows[c] = new PreviewWindow(&card, c, &frame);
+        windows[c]->setGeometry(PreviewGeometry::cell(c, 4, frame.size()));
+        windows[c]->attach();
+    }
+    QList<double> windowShare, shownRate;
+    auto measure = [&](bool withPreviews) {
+        for (int c = 0; c < 4; ++c)
+            withPreviews ? card.startVideoPreview(c) : card.stopVideoPreview(c);
+        frame.setVisible(withPreviews);
+        run(0.5);
+        int shown0 = 0;
+        for (PreviewWindow* w : windows)
+            shown0 += w->framesShown();
+        const double cpu0 = processCpu(), thread0 = threadCpu();
+        QElapsedTimer wall;
+        wall.start();
+        run(seconds);
+        const double elapsed = wall.elapsed() / 1000.0;
+        if (withPreviews) {
+            int shown = -shown0;
+            for (PreviewWindow* w : windows)
+                shown += w->framesShown();
+            windowShare << (threadCpu() - thread0) / elapsed;
+            shownRate << shown / elapsed / 4;
+        }
+        return (processCpu() - cpu0) / elapsed;
+    };
+    const BenchRounds::Result r =
+        BenchRounds::alternate(rounds, [&] { return measure(false); }, [&] { return measure(true); });
+    card.uninitSdk();
+    out << QStringLiteral("4 synthetic channels 704x576 at 25/s as after start-up, previews offscreen in 288x236 cells, %1 rounds of %2 s:\n")
+               .arg(rounds).arg(seconds, 0, 'f', 1);
+    BenchRounds::print(out, QStringLiteral("share of one core, without / with previews"), r, QString());
+    out << QStringLiteral("  window thread: %1 of one core (goal for the idle program <= 0.05); %2 pictures/s shown per preview\n")
+               .arg(BenchRounds::median(windowShare), 0, 'f', 3)
+               .arg(BenchRounds::median(shownRate), 0, 'f', 1);
 }
 }
 
@@ -83,71 +223,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const int passes = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 20;
-    const double seconds = argc > 2 ? QString::fromLatin1(argv[2]).toDouble() : 5.0;
+    QApplication app(argc, argv);
+    const int sets = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 40;
+    const double seconds = argc > 2 ? QString::fromLatin1(argv[2]).toDouble() : 3.0;
+    const int rounds = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 5;
     QTextStream out(stdout);
-
-    // 1. Snapshot passes.
-    QTemporaryDir dir;
-    AppPaths::setProgramDir(dir.path());
-    QDir().mkpath(dir.filePath(QStringLiteral("Photo")));
-    const QString dbFile = dir.filePath(QStringLiteral("DBAccessStandradWeight/bangdan.db"));
-    Schema::createSqliteFile(dbFile, true);
-    DbConnection conn(QStringLiteral("bench"));
-    conn.setConnectionString(ConnectionString::sqlite(dbFile));
-    conn.open();
-    QList<double> times;
-    {
-        CaptureCard card(std::make_unique<SyntheticBackend>());
-        startChannels(card, 4);
-        QEventLoop settle; // let the pictures flow
-        QTimer::singleShot(500, &settle, &QEventLoop::quit);
-        settle.exec();
-        QElapsedTimer renamed;
-        TicketSnapshots snaps(
-            &conn, [&](int ch, const QString& path, QString* error, int* errnum) {
-                return card.saveAsJpegFile(ch, path, 100, error, errnum);
-            },
-            [](const QString&) {});
-        for (int i = 0; i < passes; ++i) {
-            QSqlQuery q(conn.db());
-            q.exec(QStringLiteral("insert into tab_curbangdan(SN) values('2026010100%1')").arg(i, 5, 10, QLatin1Char('0')));
-            snaps.poll();
-            QElapsedTimer t;
-            t.start();
-            snaps.pass();
-            times << t.nsecsElapsed() / 1e6;
-            if (snaps.lastPictures().size() != 4)
-                out << "pass " << i << ": only " << snaps.lastPictures().size() << " pictures\n";
-        }
-        card.uninitSdk();
-    }
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times)
-        sum += t;
-    const double mean = sum / times.size(), worst = times.last(), median = times[times.size() / 2];
-    out << QStringLiteral("snapshot pass (4 x 704x576 JPEG q100, rename, delete), %1 passes:\n").arg(passes);
-    out << QStringLiteral("  median %1 ms, mean %2 ms, worst %3 ms; budget 900 ms: worst/budget %4\n")
-               .arg(median, 0, 'f', 1).arg(mean, 0, 'f', 1).arg(worst, 0, 'f', 1).arg(worst / 900.0, 0, 'f', 3);
-
-    // 2. Processor time of the channels.
-    double one = 0, four = 0, fps1 = 0, fps4 = 0;
-    {
-        CaptureCard card(std::make_unique<SyntheticBackend>());
-        startChannels(card, 1);
-        std::tie(one, fps1) = runPreview(card, 1, seconds);
-    }
-    {
-        CaptureCard card(std::make_unique<SyntheticBackend>());
-        startChannels(card, 4);
-        std::tie(four, fps4) = runPreview(card, 4, seconds);
-    }
-    out << QStringLiteral("synthetic channels at 25 pictures/s with preview and 320x240@15 capture, %1 s each:\n").arg(seconds);
-    out << QStringLiteral("  1 channel: %1 of one core (%2 pictures/s shown)\n").arg(one, 0, 'f', 3).arg(fps1, 0, 'f', 1);
-    out << QStringLiteral("  4 channels: %1 of one core (%2 pictures/s shown per channel); 4 channels / 1 channel: %3\n")
-               .arg(four, 0, 'f', 3).arg(fps4, 0, 'f', 1).arg(one > 0 ? four / one : 0, 0, 'f', 2);
-    conn.close();
-    return 0;
+    const int status = snapshotSets(out, sets, rounds);
+    previews(out, seconds, rounds);
+    return status;
 }

@@ -1,10 +1,16 @@
-// Recording and forwarding cost: four synthetic channels (YUYV pictures, as a camera gives them)
-// at 25 pictures a second, each recorded to an AVI file and forwarded to one network viewer,
-// against the same pictures taken from the same source and compressed with libavcodec alone.
-// Both sides pay the source's own cost. Printed per frame: source, convert, encode, AVI mux,
-// transport-stream mux, sending; and the processor load of four 704 x 576 channels at 25
-// pictures a second that nobody watches or records, with and without the compress-on-demand.
-//   bench_vistrel_record [seconds] [width] [height]
+// Recording and forwarding cost: four channels at 25 pictures a second, each recorded to an AVI
+// file and forwarded to one network viewer, against libavcodec alone (converting and compressing
+// with the same settings, nothing else) on the same pictures. Both sides are fed from one set of
+// pictures taken from the synthetic source beforehand (YUYV, as a camera gives them), so neither
+// pays for making pictures. The two sides alternate in rounds; printed: processor milliseconds a
+// frame of each, the median of the per-round ratios and their spread. The viewers read on the
+// main thread, which is not counted to the program (a viewer is another program). Then, once,
+// where the whole path's time goes (AVI mux, transport-stream mux, sending) and the processor
+// load of four 704 x 576 channels that nobody watches or records, with and without the
+// compress-on-demand.
+//   bench_vistrel_record [seconds a round] [width] [height] [rounds]
+#include "bench/vistrel/benchchannels.h"
+#include "bench/vistrel/benchrounds.h"
 #include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/syntheticsource.h"
@@ -22,13 +28,17 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -83,6 +93,132 @@ void run(double seconds)
     loop.exec();
 }
 
+// Hands out a fixed set of pictures at 25 a second, round and round, while the gate is open; a
+// closed gate gives no pictures (the channels then rest while the baseline runs).
+struct Replay {
+    std::vector<VideoFrame> pictures;
+    std::atomic<bool> open{false};
+};
+
+class ReplaySource : public FrameSource {
+public:
+    ReplaySource(const Replay& replay, int offset) : m_replay(replay), m_next(size_t(offset)) {}
+    bool nextFrame(QImage& frame, int timeoutMs) override
+    {
+        VideoFrame f;
+        if (!nextVideoFrame(f, timeoutMs))
+            return false;
+        frame = f.toImage();
+        return true;
+    }
+    bool nextVideoFrame(VideoFrame& frame, int timeoutMs) override
+    {
+        const auto period = std::chrono::microseconds(40000);
+        std::unique_lock<std::mutex> g(m_lock);
+        const auto limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto due = std::max(m_due, Clock::now());
+        if (due > limit || !m_replay.open) {
+            m_wake.wait_until(g, limit, [this] { return m_interrupted; });
+            m_interrupted = false;
+            return false;
+        }
+        if (m_wake.wait_until(g, due, [this] { return m_interrupted; })) {
+            m_interrupted = false;
+            return false;
+        }
+        m_due = due + period;
+        frame = m_replay.pictures[m_next++ % m_replay.pictures.size()];
+        return true;
+    }
+    void interrupt() override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_interrupted = true;
+        m_wake.notify_all();
+    }
+    QSize standardSize() const override { return m_replay.pictures.front().size(); }
+
+private:
+    const Replay& m_replay;
+    size_t m_next;
+    Clock::time_point m_due{};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_interrupted = false;
+};
+
+class ReplayBackend : public CaptureBackend {
+public:
+    explicit ReplayBackend(const Replay& replay) : m_replay(replay) {}
+    QString name() const override { return QStringLiteral("replay"); }
+    bool initialise() override { return true; }
+    int deviceCount() override { return 4; }
+    std::unique_ptr<FrameSource> open(int ch) override { return std::make_unique<ReplaySource>(m_replay, ch * 7); }
+
+private:
+    const Replay& m_replay;
+};
+
+// Converting and compressing as plainly as libavcodec allows, with the encoder settings of the
+// capture: one conversion straight to the capture size in 4:2:0, one send, packets dropped.
+class PlainEncoder {
+public:
+    explicit PlainEncoder(const VideoEncoder::Settings& s)
+    {
+        const AVCodec* codec = avcodec_find_encoder(AVCodecID(s.codecId));
+        m_ctx = avcodec_alloc_context3(codec);
+        m_ctx->width = s.size.width();
+        m_ctx->height = s.size.height();
+        m_ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+        m_ctx->time_base = AVRational{1, s.fps};
+        m_ctx->framerate = AVRational{s.fps, 1};
+        m_ctx->gop_size = s.keyInterval;
+        m_ctx->max_b_frames = 0;
+        m_ctx->thread_count = 1;
+        m_ctx->codec_tag = s.codecTag;
+        m_ctx->bit_rate = s.bitRate;
+        m_ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        m_ctx->global_quality = FF_QP2LAMBDA * s.quantiser;
+        av_opt_set_int(m_ctx, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+        avcodec_open2(m_ctx, codec, nullptr);
+        m_frame = av_frame_alloc();
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        m_frame->width = s.size.width();
+        m_frame->height = s.size.height();
+        av_frame_get_buffer(m_frame, 0);
+        m_packet = av_packet_alloc();
+    }
+    ~PlainEncoder()
+    {
+        sws_freeContext(m_sws);
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        avcodec_free_context(&m_ctx);
+    }
+    void encode(const VideoFrame& f)
+    {
+        m_sws = sws_getCachedContext(m_sws, f.size().width(), f.size().height(), AVPixelFormat(f.avFormat()), m_ctx->width,
+                                     m_ctx->height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        av_frame_make_writable(m_frame);
+        const uint8_t* src[4];
+        int stride[4];
+        f.planes(src, stride);
+        sws_scale(m_sws, src, stride, 0, f.size().height(), m_frame->data, m_frame->linesize);
+        m_frame->pts = m_pts++;
+        avcodec_send_frame(m_ctx, m_frame);
+        while (avcodec_receive_packet(m_ctx, m_packet) == 0)
+            av_packet_unref(m_packet);
+    }
+    const AVCodecContext* context() const { return m_ctx; }
+
+private:
+    AVCodecContext* m_ctx = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_sws = nullptr;
+    qint64 m_pts = 0;
+};
+
 // Four synthetic channels in plain capture (no file, frames to the forwarding layer) that
 // nobody watches; `onDemand`: compressed only while watched. Processor share of one core.
 double idleLoad(QSize size, double seconds, bool onDemand)
@@ -119,174 +255,132 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const double seconds = argc > 1 ? QString::fromLatin1(argv[1]).toDouble() : 10.0;
-    const QSize size(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 352, argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 288);
+    const double seconds = argc > 1 ? QString::fromLatin1(argv[1]).toDouble() : 3.0;
+    const QSize size(argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 704, argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 576);
+    const int rounds = argc > 4 ? QString::fromLatin1(argv[4]).toInt() : 7;
     QTextStream out(stdout);
     QTemporaryDir dir;
 
-    // 1. The whole path: capture, convert, compress, record, forward.
-    MediaTransmit tx(0);
-    if (!tx.loadLibrary()) {
-        out << tx.errorString() << "\n";
+    // The pictures both sides get: two seconds of the synthetic camera.
+    Replay replay;
+    {
+        SyntheticSource source(0);
+        while (replay.pictures.size() < 50) {
+            VideoFrame f;
+            if (source.nextVideoFrame(f, 100))
+                replay.pictures.push_back(f);
+        }
+    }
+
+    // The whole path: capture, convert, compress, record, forward to one viewer a channel.
+    CaptureCard card(std::make_unique<ReplayBackend>(replay));
+    ForwardedRecording station;
+    QString error;
+    if (!station.start(card, size, dir.filePath(QStringLiteral("Media")), &error)) {
+        out << error << "\n";
         return 1;
     }
-    tx.regNotifier([&](quintptr, const QString&, int, int ch, int, const char*, int, char* format, int* formatLength) -> uint8_t {
-        if (ch < 0 || ch >= 4)
-            return 2;
-        const int32_t v[3] = {size.width(), size.height(), 1};
-        std::memcpy(format, v, sizeof v);
-        *formatLength = 12;
-        return 0;
-    });
-    CaptureCard card(std::make_unique<SyntheticBackend>());
-    card.initSdk(CaptureCard::Vga);
     const CaptureParams p = params(size);
-    for (int c = 0; c < 4; ++c) {
-        card.openDevice(c);
-        card.regVidMpegPacketCallBack(c, [&tx](int ch, const CompressedFrame& f) {
-            tx.writeVideo(ch, f.data, f.length, f.key ? 1 : 0, f.ticks90k);
-        });
-        card.regVidStreamDemand(c, [&tx](int ch) { return tx.streamDemand(ch); });
-        card.setVidCapSize(c, size.width(), size.height());
-        card.setVidCapFrameRate(c, p.frameRate, 0);
-        card.startVideoCapture(c, p.captureMode, p.mpegMode, dir.filePath(QStringLiteral("Media/%1.avi").arg(c)));
-    }
-    qint64 received = 0;
-    std::vector<std::unique_ptr<QTcpSocket>> viewers;
-    for (int c = 0; c < 4; ++c) {
-        auto s = std::make_unique<QTcpSocket>();
-        QTcpSocket* raw = s.get();
-        QObject::connect(raw, &QTcpSocket::readyRead, [raw, &received] { received += raw->readAll().size(); });
-        raw->connectToHost(QHostAddress::LocalHost, tx.port());
-        raw->waitForConnected(5000);
-        raw->write(QStringLiteral("GET /channel/%1 HTTP/1.1\r\n\r\n").arg(c + 1).toLatin1());
-        viewers.push_back(std::move(s));
-    }
-    run(1.0); // settle
-    qint64 frames0 = 0;
-    for (int c = 0; c < 4; ++c)
-        frames0 += card.recordingStatus(c).framesEncoded;
-    const double cpu0 = processCpu();
-    const double forward0 = namedThreadCpu(QStringLiteral("forwarding"));
-    QElapsedTimer wall;
-    wall.start();
-    run(seconds);
-    const double cpu = processCpu() - cpu0;
-    const double forwardCpu = namedThreadCpu(QStringLiteral("forwarding")) - forward0;
-    const double elapsed = wall.elapsed() / 1000.0;
-    qint64 frames = -frames0;
-    for (int c = 0; c < 4; ++c) {
-        frames += card.recordingStatus(c).framesEncoded;
-        card.stopVideoCapture(c);
-    }
-    card.uninitSdk();
-    tx.freeLibrary();
-    viewers.clear();
+    auto framesEncoded = [&card] {
+        qint64 n = 0;
+        for (int c = 0; c < 4; ++c)
+            n += card.recordingStatus(c).framesEncoded;
+        return n;
+    };
 
-    // 2. The baselines on one thread, from the same source: its pictures (their cost measured),
-    //    converted straight to the encoder's 4:2:0 at the capture size, then compressed.
-    SyntheticSource source(0);
-    std::vector<VideoFrame> pictures;
-    double source0 = 0;
-    for (int i = 0; i < 60; ++i) {
-        if (i == 10)
-            source0 = threadCpu(); // after the first pictures (fonts loaded)
-        VideoFrame f;
-        while (!source.nextVideoFrame(f, 100)) {
-        }
-        if (i >= 10)
-            pictures.push_back(f);
-    }
-    const double sourcePerFrame = (threadCpu() - source0) / 50;
+    // The baseline: one plain encoder a channel, the same pictures in the same order.
     const VideoEncoder::Settings settings = VideoEncoder::settingsFor(p, 25);
-    // Converting alone.
-    AVFrame* yuv = av_frame_alloc();
-    yuv->format = AV_PIX_FMT_YUV420P;
-    yuv->width = settings.size.width();
-    yuv->height = settings.size.height();
-    av_frame_get_buffer(yuv, 0);
-    SwsContext* sws = nullptr;
-    const double convert0 = threadCpu();
-    for (qint64 i = 0; i < frames; ++i) {
-        const VideoFrame& f = pictures[size_t(i % 50)];
-        sws = sws_getCachedContext(sws, f.size().width(), f.size().height(), AVPixelFormat(f.avFormat()), yuv->width,
-                                   yuv->height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        const uint8_t* src[4];
-        int stride[4];
-        f.planes(src, stride);
-        sws_scale(sws, src, stride, 0, f.size().height(), yuv->data, yuv->linesize);
-    }
-    const double convertPerFrame = (threadCpu() - convert0) / double(frames);
-    sws_freeContext(sws);
-    av_frame_free(&yuv);
-    // Converting and compressing with libavcodec.
+    std::vector<std::unique_ptr<PlainEncoder>> plain;
+    for (int c = 0; c < 4; ++c)
+        plain.push_back(std::make_unique<PlainEncoder>(settings));
+    size_t plainNext[4] = {0, 7, 14, 21};
+
+    qint64 lastFrames = 0, totalFrames = 0;
+    double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0;
+    auto program = [&] {
+        replay.open = true;
+        run(0.5); // the channels pick up again (and fill the slots they missed)
+        const qint64 frames0 = framesEncoded();
+        const double cpu0 = processCpu(), viewers0 = threadCpu();
+        const double forward0 = namedThreadCpu(QStringLiteral("forwarding"));
+        QElapsedTimer wall;
+        wall.start();
+        run(seconds);
+        // The viewers read on this thread: their work is not the program's.
+        const double viewers = threadCpu() - viewers0;
+        const double cpu = processCpu() - cpu0 - viewers;
+        viewersCpu += viewers;
+        totalWall += wall.elapsed() / 1000.0;
+        forwardCpu += namedThreadCpu(QStringLiteral("forwarding")) - forward0;
+        lastFrames = framesEncoded() - frames0;
+        replay.open = false;
+        run(0.2); // the last pictures through
+        totalFrames += lastFrames;
+        totalCpu += cpu;
+        return cpu * 1000.0 / double(qMax<qint64>(1, lastFrames));
+    };
+    auto baseline = [&] {
+        const qint64 n = lastFrames > 0 ? lastFrames : qint64(seconds * 100);
+        const double t0 = threadCpu();
+        for (qint64 i = 0; i < n; ++i) {
+            const int c = int(i % 4);
+            plain[size_t(c)]->encode(replay.pictures[plainNext[c]++ % replay.pictures.size()]);
+        }
+        return (threadCpu() - t0) * 1000.0 / double(n);
+    };
+    program(); // warm up both sides once, untimed
+    baseline();
+    const BenchRounds::Result r = BenchRounds::alternate(rounds, baseline, program);
+    station.stop(card);
+
+    out << QStringLiteral("4 channels, 704x576 YUYV pictures at 25/s, recorded and forwarded as %1x%2 MPEG-4 (q7, key every 250), %3 rounds of %4 s:\n")
+               .arg(size.width()).arg(size.height()).arg(rounds).arg(seconds, 0, 'f', 1);
+    out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
+               .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(station.received() / 1024);
+    BenchRounds::print(out, QStringLiteral("processor a frame, libavcodec alone / whole path"), r, QStringLiteral("ms"));
+    out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2); the 4 viewers reading, not counted: %2\n")
+               .arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3)
+               .arg(viewersCpu / qMax(0.001, totalWall), 0, 'f', 3);
+
+    // Where the rest goes: muxing the compressed frames into an AVI file and a transport stream.
     VideoEncoder enc;
     enc.open(settings);
     std::vector<EncodedFrame> encoded;
-    std::vector<EncodedFrame> sink;
-    const double enc0 = threadCpu();
-    for (qint64 i = 0; i < frames; ++i) {
-        enc.encode(pictures[size_t(i % 50)], i, sink);
-        if (encoded.size() < 250)
-            encoded.insert(encoded.end(), sink.begin(), sink.end());
-        sink.clear();
-    }
-    const double encodePerFrame = (threadCpu() - enc0) / double(frames) - convertPerFrame;
-    // Muxing the compressed frames: into an AVI file, into a transport stream.
+    for (qint64 i = 0; i < 250; ++i)
+        enc.encode(replay.pictures[size_t(i % 50)], i, encoded);
     AviWriter avi;
     avi.open(dir.filePath(QStringLiteral("mux.avi")), enc.context());
     TsMuxer ts;
-    QString error;
     ts.open(settings.size.width(), settings.size.height(), AV_CODEC_ID_MPEG4, &error);
     const int muxRounds = 20;
     const double avi0 = threadCpu();
-    for (int r = 0; r < muxRounds; ++r)
+    for (int m = 0; m < muxRounds; ++m)
         for (size_t i = 0; i < encoded.size(); ++i) {
             EncodedFrame f = encoded[i];
-            f.pts = qint64(r) * qint64(encoded.size()) + qint64(i);
+            f.pts = qint64(m) * qint64(encoded.size()) + qint64(i);
             avi.write(f);
         }
     const double aviPerFrame = (threadCpu() - avi0) / double(muxRounds * encoded.size());
     avi.close();
     const double ts0 = threadCpu();
-    qint64 tsBytes = 0;
-    for (int r = 0; r < muxRounds; ++r)
+    for (int m = 0; m < muxRounds; ++m)
         for (size_t i = 0; i < encoded.size(); ++i) {
             ForwardFrame f;
             f.data = encoded[i].data;
             f.key = encoded[i].key;
-            f.ticks90k = (qint64(r) * qint64(encoded.size()) + qint64(i)) * 3600;
-            tsBytes += ts.write(f).size();
+            f.ticks90k = (qint64(m) * qint64(encoded.size()) + qint64(i)) * 3600;
+            ts.write(f);
         }
     const double tsPerFrame = (threadCpu() - ts0) / double(muxRounds * encoded.size());
-    const double sendPerFrame = qMax(0.0, forwardCpu / double(frames) - tsPerFrame);
-
-    const double pathPerFrame = cpu / double(frames);
-    const double encodeAlone = sourcePerFrame + convertPerFrame + encodePerFrame;
-    const double convertOnly = sourcePerFrame + convertPerFrame;
+    const double sendPerFrame = qMax(0.0, forwardCpu / double(qMax<qint64>(1, totalFrames)) - tsPerFrame);
     auto ms = [](double s) { return QString::number(s * 1000.0, 'f', 3); };
-    out << QStringLiteral("4 synthetic channels, 704x576 YUYV pictures at 25/s, recorded and forwarded as %1x%2 MPEG-4 (q7, key every 250), %3 s:\n")
-               .arg(size.width()).arg(size.height()).arg(elapsed, 0, 'f', 1);
-    out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
-               .arg(frames).arg(frames / elapsed / 4, 0, 'f', 1).arg(received / 1024);
-    out << QStringLiteral("  per frame, ms of processor time:\n");
-    out << QStringLiteral("    source (the synthetic camera)  %1\n").arg(ms(sourcePerFrame));
-    out << QStringLiteral("    convert (YUYV to 4:2:0, scaled) %1\n").arg(ms(convertPerFrame));
-    out << QStringLiteral("    encode (libavcodec MPEG-4)     %1\n").arg(ms(encodePerFrame));
-    out << QStringLiteral("    mux into the AVI file          %1\n").arg(ms(aviPerFrame));
-    out << QStringLiteral("    mux into a transport stream    %1\n").arg(ms(tsPerFrame));
-    out << QStringLiteral("    send (forwarding thread, beyond muxing) %1\n").arg(ms(sendPerFrame));
-    out << QStringLiteral("  whole path: %1 ms a frame (%2 of one core for the 4 channels)\n")
-               .arg(ms(pathPerFrame)).arg(cpu / elapsed, 0, 'f', 3);
-    out << QStringLiteral("  baseline capture + convert only: %1 ms a frame\n").arg(ms(convertOnly));
-    out << QStringLiteral("  baseline libavcodec alone (capture + convert + encode): %1 ms a frame\n").arg(ms(encodeAlone));
-    out << QStringLiteral("  ratio whole path / libavcodec alone: %1 (goal <= 1.2)\n").arg(pathPerFrame / encodeAlone, 0, 'f', 2);
-    out << QStringLiteral("  ratio whole path / capture + convert only: %1\n").arg(pathPerFrame / convertOnly, 0, 'f', 2);
+    out << QStringLiteral("  beyond compressing, ms of processor a frame: AVI mux %1, transport-stream mux %2, sending %3\n")
+               .arg(ms(aviPerFrame), ms(tsPerFrame), ms(sendPerFrame));
 
     const QSize full(704, 576);
     const double idleOnDemand = idleLoad(full, seconds, true);
     const double idleAlways = idleLoad(full, seconds, false);
-    out << QStringLiteral("4 channels 704x576 at 25/s, nobody watching or recording, %1 s each:\n").arg(seconds, 0, 'f', 1);
+    out << QStringLiteral("4 synthetic channels 704x576 at 25/s, nobody watching or recording, %1 s each:\n").arg(seconds, 0, 'f', 1);
     out << QStringLiteral("  compressed only while watched: %1 of one core\n").arg(idleOnDemand, 0, 'f', 3);
     out << QStringLiteral("  compressed all the time:       %1 of one core\n").arg(idleAlways, 0, 'f', 3);
     return 0;

@@ -5,6 +5,9 @@
 #include "vistrel/capture/capturechannel.h"
 #include "vistrel/capture/jpegcodec.h"
 
+#include <future>
+#include <utility>
+
 int PictureControl::minimum(int kind)
 {
     switch (kind) {
@@ -412,13 +415,35 @@ bool CaptureCard::saveAsJpegFile(int ch, const QString& path, int quality, QStri
             *error = QStringLiteral("channel %1 is not open").arg(ch);
         return false;
     }
-    const QByteArray bytes = JpegCodec::encode(c->currentPicture(), quality);
+    PreparedJpeg& prepared = m_prepared[size_t(ch)];
+    QByteArray bytes = std::exchange(prepared.bytes, QByteArray());
+    if (bytes.isEmpty() || prepared.quality != quality || prepared.made.elapsed() > 200)
+        bytes = c->currentJpeg(quality);
     if (bytes.isEmpty()) {
         if (error)
             *error = QStringLiteral("channel %1: the picture could not be encoded").arg(ch);
         return false;
     }
     return JpegCodec::writeFileAtomically(path, bytes, error, errnum);
+}
+
+void CaptureCard::prepareJpegs(int mask, int quality)
+{
+    std::vector<std::future<void>> running;
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        CaptureChannel* c = (mask & (1 << ch)) ? channel(ch) : nullptr;
+        m_prepared[size_t(ch)].bytes.clear();
+        if (!c)
+            continue;
+        running.push_back(std::async(std::launch::async, [this, c, ch, quality] {
+            PreparedJpeg& p = m_prepared[size_t(ch)];
+            p.bytes = c->currentJpeg(quality);
+            p.quality = quality;
+            p.made.start();
+        }));
+    }
+    for (std::future<void>& f : running)
+        f.wait();
 }
 
 void CaptureCard::setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style)

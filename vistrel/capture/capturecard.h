@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <array>
@@ -130,6 +131,10 @@ public:
     // its name only once complete. False (with the reason in *error and, when the file could not
     // be written, the system's error number in *errnum) when it could not be saved.
     bool saveAsJpegFile(int ch, const QString& path, int quality = 100, QString* error = nullptr, int* errnum = nullptr);
+    // Encodes the current pictures of the channels in `mask` (bit ch for channel ch) at once, a
+    // thread each, for the saveAsJpegFile of each that follows at once (within 200 ms, with the
+    // same quality; a later one takes a new picture).
+    void prepareJpegs(int mask, int quality = 100);
 
     // Overlays burned into the captured pictures and snapshots; styles as OsdStyle describes.
     void setVidCapTextOsd(int ch, bool enabled, const QString& text, QPoint pos, const OsdStyle& style);
@@ -167,4 +172,10 @@ private:
     std::unique_ptr<AlsaOutput> m_output;
     bool m_audioReady = false;
     int m_audioOut = -1;
+    struct PreparedJpeg {
+        QByteArray bytes;
+        int quality = 0;
+        QElapsedTimer made;
+    };
+    std::array<PreparedJpeg, MaxChannels> m_prepared;
 };

@@ -1,4 +1,5 @@
 #include "vistrel/capture/capturechannel.h"
+#include "vistrel/capture/jpegcodec.h"
 
 #include "vistrel/capture/osdpainter.h"
 
@@ -144,6 +145,18 @@ QImage CaptureChannel::currentPicture() const
         picture.fill(Qt::black);
     }
     return withOverlays(picture, m_settings.capture.size);
+}
+
+QByteArray CaptureChannel::currentJpeg(int quality) const
+{
+    VideoFrame frame;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_signal && !m_settings.text.on && !m_settings.dateTime.on)
+            frame = m_latest;
+    }
+    const QByteArray straight = JpegCodec::encode(frame, quality);
+    return straight.isEmpty() ? JpegCodec::encode(currentPicture(), quality) : straight;
 }
 
 void CaptureChannel::applyPending()

@@ -115,6 +115,9 @@ public:
     // The current picture with the enabled overlays burned in (a black picture of the
     // standard's size while there is no signal).
     QImage currentPicture() const;
+    // The same as a JPEG; a camera's picture without overlays goes to the encoder in its own
+    // YUV, without RGB between.
+    QByteArray currentJpeg(int quality) const;
 
 private:
     using Clock = FrameSource::Clock;

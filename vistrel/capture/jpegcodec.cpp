@@ -1,12 +1,15 @@
 #include "vistrel/capture/jpegcodec.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -60,6 +63,86 @@ QByteArray JpegCodec::encode(const QImage& image, int quality)
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    free(buffer);
+    return out;
+}
+
+QByteArray JpegCodec::encode(const VideoFrame& frame, int quality)
+{
+    if (frame.format() != VideoFrame::Yuyv && frame.format() != VideoFrame::Uyvy)
+        return {};
+    const int w = frame.size().width(), h = frame.size().height();
+    const uint8_t* data[4];
+    int stride[4];
+    frame.planes(data, stride);
+    // Video range (Y 16..235, U and V 16..240) to the full range a JPEG holds.
+    static const auto range = [] {
+        std::array<std::array<JSAMPLE, 256>, 2> t{};
+        for (int v = 0; v < 256; ++v) {
+            t[0][size_t(v)] = JSAMPLE(qBound(0, ((v - 16) * 255 * 2 + 219) / (219 * 2), 255));
+            t[1][size_t(v)] = JSAMPLE(qBound(0, 128 + ((v - 128) * 255 * 2 + (v >= 128 ? 224 : -224)) / (224 * 2), 255));
+        }
+        return t;
+    }();
+    const int yAt = frame.format() == VideoFrame::Yuyv ? 0 : 1, uAt = frame.format() == VideoFrame::Yuyv ? 1 : 0;
+    // One row of 8 blocks at a time; rows padded to whole blocks (the last pixel repeated).
+    const int cw = (w + 1) / 2, cwPad = (cw + 7) & ~7, wPad = cwPad * 2;
+    std::vector<JSAMPLE> rows(size_t(8 * (wPad + 2 * cwPad)));
+    JSAMPROW yRows[8], uRows[8], vRows[8];
+    for (int r = 0; r < 8; ++r) {
+        yRows[r] = rows.data() + r * wPad;
+        uRows[r] = rows.data() + 8 * wPad + r * cwPad;
+        vRows[r] = rows.data() + 8 * wPad + 8 * cwPad + r * cwPad;
+    }
+    JSAMPARRAY planes[3] = {yRows, uRows, vRows};
+
+    jpeg_compress_struct info;
+    ErrorJump err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onError;
+    err.mgr.emit_message = onMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, qBound(1, quality, 100), TRUE);
+    info.raw_data_in = TRUE;
+    info.comp_info[0].h_samp_factor = 2;
+    info.comp_info[0].v_samp_factor = 1;
+    for (int c = 1; c < 3; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&info, TRUE);
+    for (int top = 0; top < h; top += 8) {
+        for (int r = 0; r < 8; ++r) {
+            const uint8_t* src = data[0] + qsizetype(qMin(top + r, h - 1)) * stride[0];
+            JSAMPLE *y = yRows[r], *u = uRows[r], *v = vRows[r];
+            for (int i = 0; i < cw; ++i) {
+                const uint8_t* p = src + 4 * i;
+                y[2 * i] = range[0][p[yAt]];
+                y[2 * i + 1] = range[0][p[yAt + 2]];
+                u[i] = range[1][p[uAt]];
+                v[i] = range[1][p[uAt + 2]];
+            }
+            // An odd width's last pair holds one pixel only.
+            std::fill(y + w, y + wPad, y[w - 1]);
+            std::fill(u + cw, u + cwPad, u[cw - 1]);
+            std::fill(v + cw, v + cwPad, v[cw - 1]);
+        }
+        jpeg_write_raw_data(&info, planes, 8);
     }
     jpeg_finish_compress(&info);
     QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));

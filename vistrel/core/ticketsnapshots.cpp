@@ -250,6 +250,13 @@ void TicketSnapshots::poll()
 bool TicketSnapshots::takePictures(int& written, bool automatic, StorageWait* storage)
 {
     m_lastPictures.clear();
+    if (m_prepare) {
+        int due = 0;
+        for (int ch = 0; ch < Channels; ++ch)
+            if (m_selected[ch] && !(written & (1 << ch)) && (!m_working || m_working(ch)))
+                due |= 1 << ch;
+        m_prepare(due);
+    }
     int working = 0;
     bool failed = false;
     for (int ch = 0; ch < Channels; ++ch) {

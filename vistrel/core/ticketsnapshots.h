@@ -90,6 +90,9 @@ public:
     // returns the names removed.
     static QStringList removeStrayTemporaries();
 
+    // Told the channels (bit ch for channel ch) whose pictures are saved next, right before
+    // (the saver may make them all at once).
+    void setPrepare(std::function<void(int channels)> prepare) { m_prepare = std::move(prepare); }
     void setSelected(int ch, bool on);
     bool selected(int ch) const;
     QString currentSn() const { return m_current.sn; }
@@ -159,6 +162,7 @@ private:
     SaveFn m_save;
     NoticeFn m_notice;
     WorkingFn m_working;
+    std::function<void(int channels)> m_prepare;
     HandoffRow m_current;
     bool m_pending = false;
     bool m_selected[Channels] = {true, true, true, true};

@@ -57,6 +57,7 @@ bool CCaptureMainDlg::OnInitDialog()
             const ChannelRecord* r = record(ch);
             return r && r->openMarker && m_card->getVidFieldFrq(ch) != 2;
         });
+    m_snapshots->setPrepare([this](int channels) { m_card->prepareJpegs(channels, 100); });
     if (m_handoff && !m_handoff->connected())
         m_snapshots->databaseErrorShown(); // at the program's start
     m_autoSnapshot = 0;

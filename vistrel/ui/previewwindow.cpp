@@ -16,6 +16,8 @@ PreviewWindow::PreviewWindow(CaptureCard* card, int channel, QWidget* parent)
     m_signalCheck.setInterval(1000);
     connect(&m_signalCheck, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_signalCheck.start();
+    m_nextTake.setSingleShot(true);
+    connect(&m_nextTake, &QTimer::timeout, this, &PreviewWindow::takeFrame);
 }
 
 PreviewWindow::~PreviewWindow()
@@ -36,18 +38,47 @@ void PreviewWindow::attach()
 bool PreviewWindow::event(QEvent* e)
 {
     if (e->type() == FrameMailbox::frameReadyEvent()) {
-        // RGB at the window's size only.
-        if (m_mailbox && m_mailbox->take(m_frame, size() * devicePixelRatio())) {
-            ++m_shown;
-            update();
-        }
+        takeFrame();
         return true;
     }
     return QWidget::event(e);
 }
 
+bool PreviewWindow::seen() const
+{
+    return isVisible() && !window()->isMinimized();
+}
+
+void PreviewWindow::takeFrame()
+{
+    if (!m_mailbox)
+        return;
+    // The mailbox posts no further event until its picture is taken: one left waiting here is
+    // taken by the timer, or when the preview is seen again.
+    if (!seen()) {
+        m_frameWaiting = true;
+        return;
+    }
+    const qint64 rest = m_lastTake.isValid() ? FrameIntervalMs - m_lastTake.elapsed() : 0;
+    if (rest > 0) {
+        if (!m_nextTake.isActive())
+            m_nextTake.start(int(rest));
+        return;
+    }
+    m_frameWaiting = false;
+    m_lastTake.start();
+    // RGB at the window's size only.
+    if (m_mailbox->take(m_frame, size() * devicePixelRatio())) {
+        ++m_shown;
+        update();
+    }
+}
+
 void PreviewWindow::paintEvent(QPaintEvent*)
 {
+    // Drawn again after being hidden or minimised: the picture that came meanwhile.
+    if (m_frameWaiting && !m_nextTake.isActive())
+        m_nextTake.start(0);
     QPainter p(this);
     const QRect r = rect();
     const bool noSignal = !m_card || m_card->getVidFieldFrq(m_channel) == 2;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -8,7 +9,10 @@ class CaptureCard;
 class FrameMailbox;
 
 // The live picture of one channel. Pictures arrive through the channel's mailbox (the newest
-// one only); a channel without signal shows a grey "No Video" panel.
+// one only); a channel without signal shows a grey "No Video" panel. A preview draws at most
+// one picture every FrameIntervalMs (a picture arriving sooner is taken, the newest then, when
+// the interval is over) and none while it is hidden or its window minimised (the newest is
+// taken when it shows again); each picture is converted once, straight to the preview's size.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +23,8 @@ public:
     void attach();
     // Pictures shown so far.
     int framesShown() const { return m_shown; }
+    // The shortest time between two pictures drawn (12.5 a second).
+    static constexpr int FrameIntervalMs = 80;
 
 signals:
     void clicked(int channel);
@@ -31,10 +37,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    // Takes the waiting picture now, later (interval not over) or when shown again.
+    void takeFrame();
+    bool seen() const;
+
     CaptureCard* m_card;
     int m_channel;
     std::shared_ptr<FrameMailbox> m_mailbox;
     QImage m_frame;
     QTimer m_signalCheck;
+    QTimer m_nextTake;
+    QElapsedTimer m_lastTake;
+    bool m_frameWaiting = false; // a picture came while the preview was not seen
     int m_shown = 0;
 };

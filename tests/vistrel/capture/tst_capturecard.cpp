@@ -45,6 +45,7 @@ private slots:
     void rawFramesOnlyInRawMode();
     void nothingRunsAfterUninit();
     void snapshotWithOverlays();
+    void preparedSnapshotsShowTheMomentAskedFor();
     void alarmInputAndOutput();
     void motionDetection();
     void syntheticPatternMoves();
@@ -335,6 +336,54 @@ void TstCaptureCard::snapshotWithOverlays()
     QVERIFY(!card.saveAsJpegFile(2, dir.filePath(QStringLiteral("two.jpg")), 100, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("two.jpg"))));
+}
+
+void TstCaptureCard::preparedSnapshotsShowTheMomentAskedFor()
+{
+    QTemporaryDir dir;
+    auto sc = ScriptedCard::create();
+    auto solid = [](QColor c) {
+        QImage img(352, 288, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    };
+    // Until the channel gave out a few pictures more.
+    auto delivered = [&](int ch) {
+        const int n = sc->framesDelivered(ch);
+        return QTest::qWaitFor([&] { return sc->framesDelivered(ch) > n + 2; });
+    };
+    sc->setPicture(0, solid(Qt::red));
+    sc->setPicture(1, solid(Qt::green));
+    CaptureCard card(sc->backend());
+    card.initSdk(CaptureCard::Vga);
+    card.openDevice(0);
+    card.openDevice(1);
+    QVERIFY(delivered(0) && delivered(1));
+    auto colourOf = [&](int ch, const QString& name) {
+        const QString path = dir.filePath(name);
+        return card.saveAsJpegFile(ch, path) ? readJpeg(path).pixelColor(100, 100) : QColor();
+    };
+    auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
+    };
+    // Prepared: the pictures of the moment asked for, also when newer ones came meanwhile.
+    card.prepareJpegs(0b11);
+    sc->setPicture(0, solid(Qt::blue));
+    sc->setPicture(1, solid(Qt::blue));
+    QVERIFY(delivered(0) && delivered(1));
+    QVERIFY(near(colourOf(0, QStringLiteral("0a.jpg")), Qt::red));
+    QVERIFY(near(colourOf(1, QStringLiteral("1a.jpg")), Qt::green));
+    // Each is used once: the next snapshot is of now.
+    QVERIFY(near(colourOf(0, QStringLiteral("0b.jpg")), Qt::blue));
+    // One prepared long before is not used: the snapshot is of now.
+    card.prepareJpegs(0b01);
+    sc->setPicture(0, solid(Qt::yellow));
+    QVERIFY(delivered(0));
+    QTest::qWait(300);
+    QVERIFY(near(colourOf(0, QStringLiteral("0c.jpg")), Qt::yellow));
+    // A channel left out of the mask takes its own picture of now.
+    card.prepareJpegs(0b01);
+    QVERIFY(near(colourOf(1, QStringLiteral("1b.jpg")), Qt::blue));
 }
 
 void TstCaptureCard::alarmInputAndOutput()

@@ -46,6 +46,8 @@ private slots:
     void styleTextsAreCutOnCharacters();
     void mailboxKeepsOnlyTheNewest();
     void jpegRoundTripAndTruncation();
+    void jpegStraightFromCameraYuv_data();
+    void jpegStraightFromCameraYuv();
     void jpegNeverSeenHalfWritten();
 };
 
@@ -136,6 +138,46 @@ void TstCapturePieces::jpegRoundTripAndTruncation()
     QVERIFY(qAbs(qRed(back.pixel(100, 100)) - 200) < 4);
     QVERIFY(JpegCodec::decode(jpeg.left(jpeg.size() / 2)).isNull());
     QVERIFY(JpegCodec::decode("not a picture").isNull());
+}
+
+void TstCapturePieces::jpegStraightFromCameraYuv_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("YUYV 704x576") << int(VideoFrame::Yuyv) << QSize(704, 576);
+    QTest::newRow("UYVY 704x576") << int(VideoFrame::Uyvy) << QSize(704, 576);
+    QTest::newRow("YUYV 38x22 (partial blocks)") << int(VideoFrame::Yuyv) << QSize(38, 22);
+    QTest::newRow("UYVY 2x2") << int(VideoFrame::Uyvy) << QSize(2, 2);
+}
+
+void TstCapturePieces::jpegStraightFromCameraYuv()
+{
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    // Colours across, brightness down: a wrong range, swapped U and V or a shifted row shows.
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y, QColor::fromHsv(x * 300 / 704, 200, 60 + y * 180 / 576).rgb());
+    const VideoFrame frame = VideoFrame(img).converted(VideoFrame::Format(format));
+    const QImage picture = frame.toImage(); // what the frame shows
+    const QImage back = JpegCodec::decode(JpegCodec::encode(frame, 100));
+    QCOMPARE(back.size(), size);
+    qint64 sum = 0;
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = picture.pixel(x, y), b = back.pixel(x, y);
+            const int d = qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+            sum += d;
+            worst = qMax(worst, d);
+        }
+    QVERIFY2(sum < 4 * qint64(size.width()) * size.height() && worst < 40,
+             qPrintable(QStringLiteral("mean difference %1, worst %2").arg(double(sum) / (size.width() * size.height())).arg(worst)));
+    // Other forms go through RGB.
+    QVERIFY(JpegCodec::encode(VideoFrame(img), 100).isEmpty());
+    QVERIFY(JpegCodec::encode(frame.converted(VideoFrame::I420), 100).isEmpty());
+    QVERIFY(JpegCodec::encode(VideoFrame(), 100).isEmpty());
 }
 
 void TstCapturePieces::jpegNeverSeenHalfWritten()

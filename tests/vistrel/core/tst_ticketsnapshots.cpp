@@ -122,6 +122,7 @@ private slots:
     void rowWithoutSnIsPhotographedDeletedAndTraced_data();
     void rowWithoutSnIsPhotographedDeletedAndTraced();
     void clearedChannelIsLeftOut();
+    void theSaverHearsOfEachSetsChannelsBeforehand();
     void rowGoneBeforeThePassStillEndsIt();
     void firstRowIsNeverDeleted();
     void manualSnapshot();
@@ -269,6 +270,32 @@ void TstTicketSnapshots::clearedChannelIsLeftOut()
     f.saved.clear();
     f.snaps.manual();
     QCOMPARE(f.saved.size(), 4);
+}
+
+void TstTicketSnapshots::theSaverHearsOfEachSetsChannelsBeforehand()
+{
+    // Each entry: the channels told, and how many pictures had been saved by then.
+    QList<QPair<int, int>> told;
+    Fixture f;
+    f.snaps.setPrepare([&](int channels) { told << qMakePair(channels, int(f.saved.size())); });
+    f.snaps.setSelected(2, false);
+    f.workingChannels = 0b0111; // channel 3 without a picture
+    f.failing = {1};
+    f.insert(QStringLiteral("B"));
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(told, (QList<QPair<int, int>>{{0b0011, 0}}));
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0}));
+    // The retry: only the channel still missing.
+    f.failing.clear();
+    f.snaps.poll();
+    f.snaps.pass();
+    QCOMPARE(told, (QList<QPair<int, int>>{{0b0011, 0}, {0b0010, 1}}));
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 1}));
+    // A manual snapshot too.
+    f.snaps.manual();
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.last(), qMakePair(0b0011, 2));
 }
 
 void TstTicketSnapshots::rowGoneBeforeThePassStillEndsIt()

@@ -87,8 +87,9 @@ void TstCaptureMainDlg::startsFourChannelsFromOneDevice()
         QTRY_COMPARE(s.card->color(c, 4), -2 - c);
         QTRY_COMPARE(s.card->standard(c), c == 3 ? 1 : 0);
     }
-    // Previews show pictures; the frame counters count the compressed frames, made (without a
-    // recording) only for a channel someone watches.
+    // Previews on the screen show pictures; the frame counters count the compressed frames,
+    // made (without a recording) only for a channel someone watches.
+    dlg->show();
     QTRY_VERIFY(dlg->previewWindow(2)->framesShown() > 2);
     QTcpSocket viewer;
     viewer.connectToHost(QHostAddress::LocalHost, dlg->transmit()->port());
