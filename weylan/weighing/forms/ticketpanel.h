@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "weylan/weighing/ticketfields.h"
+#include "weylan/weighing/ticketfieldtable.h"
 
 class QCheckBox;
 class QComboBox;
@@ -46,8 +46,9 @@ public:
     QString openKey() const;
     QString openNumber() const;
     void setOpenTicket(const QString& key, const QString& number);
-    // The number the ticket gets or has (备用字段10, db_by10).
+    // The number the ticket gets or has (备用字段10).
     void showTicketNo(const QString& number);
+    void setField(const TicketFieldTable::Field& f, const QString& text);
 
     // Every ticket field, the plan panel and the spare fields emptied, the goods and piece
     // weights "0", no open ticket (取消).
@@ -84,10 +85,10 @@ private:
 
     Controls m_ui;
     QWidget& m_form;
-    // the fields TicketFields mirrors, and the ten spare fields db_by1 .. db_by10
-    std::vector<std::pair<QWidget*, QString TicketFields::*>> m_fields;
-    std::array<QWidget*, 10> m_spare{};
-    std::array<QLineEdit*, 6> m_weights{};
+    // the ticket fields, and the plan panel's fields TicketFields mirrors
+    std::vector<std::pair<QWidget*, const TicketFieldTable::Field*>> m_fields;
+    std::vector<std::pair<QWidget*, QString TicketFields::*>> m_planFields;
+    QList<QLineEdit*> m_weights;
     std::array<QLineEdit*, 6> m_planPanel{};  // ed_jhdh, ed_rwh, ed_jhsl, ed_ywc, ed_jwc, ed_sy
     QLineEdit *m_openKey = nullptr, *m_openNumber = nullptr;  // Edit41, Edit42
     QList<QWidget*> m_numeric;

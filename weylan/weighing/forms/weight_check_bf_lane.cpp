@@ -371,8 +371,9 @@ void Tfmweight_check_bf::FillTicketFromCard()
     if (!r.openTicket)
         m_ticket->setOpenTicket({}, m_ticket->openNumber());
     m_state.WeighingPhase = r.phase == QLatin1String("2") ? WeighPhase::Second : WeighPhase::First;
-    for (const auto& e : r.edits)
-        setFieldText(e.first, e.second);
+    m_ticket->setOpenTicket(r.openKey.value_or(m_ticket->openKey()), r.openNumber.value_or(m_ticket->openNumber()));
+    for (const CardFill::FieldText& e : r.fields)
+        m_ticket->setField(*e.field, e.text);
     resetPlanPanel();
     m_state.TicketNo = r.ticketNo;
     m_state.LastTicketNo = r.ticketNo;
