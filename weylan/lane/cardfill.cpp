@@ -110,7 +110,7 @@ Result FillTicketFromCard(DbConnection& c, const Input& in, const QDate& today)
         return plate.isEmpty() ? std::nullopt : StoredTares(c).lookup(plate);
     };
 
-    if (in.mode != QLatin1String("2")) {
+    if (in.mode != WeighMode::TwoWeighings) {
         if (const auto tare = storedTare())
             set(&T::tare, *tare);
         set(&T::gross, empty);
@@ -134,7 +134,7 @@ Result FillTicketFromCard(DbConnection& c, const Input& in, const QDate& today)
             emptyNumber();
             planFill(c, in.card, r);
         } else {
-            r.phase = QStringLiteral("2");
+            r.phase = WeighPhase::Second;
             r.openTicket = true;
             copyTicket(c, in.table, newest->key, r);
             ticketNoEdit = r.openNumber.value_or(QString());

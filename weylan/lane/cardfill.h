@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "weylan/weighing/ticketfieldtable.h"
+#include "weylan/weighing/weighingstate.h"
 
 class DbConnection;
 
@@ -13,7 +14,7 @@ class DbConnection;
 namespace CardFill {
 
 struct Input {
-    QString mode;             // WeighingMode: "1" one weighing with a stored tare, "2" two weighings
+    WeighMode mode = WeighMode::Other;  // WeighingMode
     QString plate;            // CardPlate
     QString card;             // CurrentCardNo
     bool tareEveryWeighing = false;  // "每车称重都去皮" (CheckBox1) ticked
@@ -29,7 +30,7 @@ struct FieldText {
 };
 
 struct Result {
-    QString phase = QStringLiteral("1");       // WeighingPhase
+    WeighPhase phase = WeighPhase::First;      // WeighingPhase
     // The ticket fields given a text, in order ("" empties the field).
     QList<FieldText> fields;
     // The open ticket's key (流水号) and number (磅单号) when the fill gives them ("" empties).

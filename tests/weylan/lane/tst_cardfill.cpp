@@ -100,7 +100,7 @@ void TstCardFill::fill()
                                .arg(gt[0].isEmpty() ? "null" : "'" + gt[0] + "'", gt[1].isEmpty() ? "null" : "'" + gt[1] + "'")));
     }
     Input in;
-    in.mode = mode;
+    in.mode = weighModeOf(mode);
     in.plate = QStringLiteral("京A1");
     in.card = QStringLiteral("C1");
     in.tareEveryWeighing = tareEvery;
@@ -108,7 +108,7 @@ void TstCardFill::fill()
     in.ticketNoEdit = QStringLiteral("20260314001");  // the ticket shown before
     in.ticketNo = QStringLiteral("20260314001");
     const Result r = FillTicketFromCard(*m_conn, in, m_day);
-    QCOMPARE(r.phase, phase);
+    QCOMPARE(stateText(r.phase), phase);
     QCOMPARE(r.openTicket, phase == "2");
 
     QStringList got;
@@ -153,12 +153,12 @@ void TstCardFill::openTicketIsCopied()
         "insert into DICT_CZJL_first(磅单号, 车号, 毛重, 品名, 驾驶员, 备用字段9, 提货单位) "
         "values('202603150007', '京A1', '31.50', '铁矿', '李', 'C1', '丁')")));
     Input in;
-    in.mode = QStringLiteral("2");
+    in.mode = WeighMode::TwoWeighings;
     in.plate = QStringLiteral(" 京A1 ");
     in.card = QStringLiteral("C1");
     in.plateEdit = QStringLiteral("京A1");
     const Result r = FillTicketFromCard(*m_conn, in, m_day);
-    QCOMPARE(r.phase, QStringLiteral("2"));
+    QCOMPARE(r.phase, WeighPhase::Second);
     QCOMPARE(r.openNumber.value_or(QString()), QStringLiteral("202603150007"));
     QVERIFY(!r.openKey.value_or(QString()).isEmpty());
     QCOMPARE(r.text(field("db_maozhong")).toDouble(), 31.5);
@@ -175,7 +175,7 @@ void TstCardFill::ticketNumberWithoutOption0415()
 {
     QVERIFY(m_db->exec(QStringLiteral("delete from InforCode where Code='0415'")));
     Input in;
-    in.mode = QStringLiteral("2");
+    in.mode = WeighMode::TwoWeighings;
     in.plate = QStringLiteral("京A1");
     in.card = QStringLiteral("C1");
     in.plateEdit = QStringLiteral("京A1");

@@ -238,7 +238,7 @@ void Tfmweight_check_bf::loadOptions()
     option("0409", [&](const QString& v, bool) { s.KeepFields = v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); });
     option("5101", [&](const QString& v, bool) { s.StartWeight = v; });
     option("5102", [&](const QString& v, bool) { s.SettleDelay = v; });
-    option("5105", [&](const QString& v, bool) { s.ScaleWorkMode = v; });
+    option("5105", [&](const QString& v, bool) { s.ScaleWorkMode = workModeOf(v); });
     option("5106", [&](const QString& v, bool) { s.MnemonicInput = v; });
     option("0302", [&](const QString& v, bool) { s.CustomerName = v; });
     option("0401", [&](const QString& v, bool) { s.TicketTemplate = AppPaths::file(QStringLiteral("Report/") + v + QStringLiteral(".rmf")); });
@@ -283,11 +283,11 @@ void Tfmweight_check_bf::showEvent(QShowEvent* e)
 void Tfmweight_check_bf::FormShow()
 {
     // 1. lane devices
-    m_state.BarrierState1 = QStringLiteral("0");
-    m_state.BarrierState2 = QStringLiteral("0");
+    m_state.BarrierState1 = BarrierState::Unmoved;
+    m_state.BarrierState2 = BarrierState::Unmoved;
     m_state.CurrentScaleNo = ScaleNo::None;
-    m_state.InfraredState1 = QStringLiteral("1");
-    m_state.InfraredState2 = QStringLiteral("1");
+    m_state.InfraredState1 = InfraredState::Valid;
+    m_state.InfraredState2 = InfraredState::Valid;
     // 2. a new ticket
     Msg::guard([this] { ToolButton5Click(); });
     // 3. device switches of this station

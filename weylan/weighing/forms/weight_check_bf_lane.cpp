@@ -135,7 +135,7 @@ void Tfmweight_check_bf::loadAutoWeighing()
     });
     m_autoOptions = AutoWeighing::Options::read(o5101, o5102, m_state.ScaleWorkMode);
     m_lane->setStartWeight(m_autoOptions.startWeightKnown ? std::optional<double>(m_autoOptions.startWeight) : std::nullopt);
-    if (!m_autoOptions.message.isEmpty() && m_autoOptions.mode == QLatin1String("2"))
+    if (!m_autoOptions.message.isEmpty() && m_autoOptions.mode == WorkMode::Automatic)
         Msg::box(QStringLiteral("提示"), m_autoOptions.message, Msg::Ok, Msg::Icon::Warning);
 }
 
@@ -173,7 +173,7 @@ void Tfmweight_check_bf::laneClosed()
 
 bool Tfmweight_check_bf::automaticMode() const
 {
-    return m_autoOptions.mode == QLatin1String("2");
+    return m_autoOptions.mode == WorkMode::Automatic;
 }
 
 void Tfmweight_check_bf::laneCommand(std::function<void()> command)
@@ -310,7 +310,7 @@ void Tfmweight_check_bf::autoWeighWindow(int scale, const QString& reading, int 
     // an unknown vehicle is not weighed by itself: it waits for its card or the operator
     if (m_ticket->ui().plate->currentText().trimmed().isEmpty())
         d.vehicleRefusal = AutoWeighing::noPlateRefusal();
-    const AutoWeighing::Step step = m_weigher.afterWindow(scale, window, m_autoOptions, d, stateText(m_state.TakeState), at);
+    const AutoWeighing::Step step = m_weigher.afterWindow(scale, window, m_autoOptions, d, m_state.TakeState, at);
     live.StableSince = window.StableSince;
     live.AutoFlag = window.AutoFlag;
     if (step.clearTakeMarks)
@@ -357,7 +357,7 @@ void Tfmweight_check_bf::FillTicketFromCard()
 {
     const TicketPanel::Controls& ui = m_ticket->ui();
     CardFill::Input in;
-    in.mode = stateText(m_state.WeighingMode);
+    in.mode = m_state.WeighingMode;
     in.plate = m_lane->state().CardPlate;
     in.card = m_lane->state().CurrentCardNo;
     in.tareEveryWeighing = ui.tareEveryVehicle->isChecked();
@@ -370,7 +370,7 @@ void Tfmweight_check_bf::FillTicketFromCard()
     // a key of an earlier open ticket must not make this vehicle's save finish that ticket
     if (!r.openTicket)
         m_ticket->setOpenTicket({}, m_ticket->openNumber());
-    m_state.WeighingPhase = r.phase == QLatin1String("2") ? WeighPhase::Second : WeighPhase::First;
+    m_state.WeighingPhase = r.phase;
     m_ticket->setOpenTicket(r.openKey.value_or(m_ticket->openKey()), r.openNumber.value_or(m_ticket->openNumber()));
     for (const CardFill::FieldText& e : r.fields)
         m_ticket->setField(*e.field, e.text);

@@ -389,8 +389,8 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     req.scaleNo = m_state.CurrentScaleNo;
     req.infraredOn = InfraredOn == QLatin1String("1");
     // the beams' answers as the lane keeps them: "0" broken
-    req.beamValid1 = m_state.InfraredState1 != QLatin1String("0");
-    req.beamValid2 = m_state.InfraredState2 != QLatin1String("0");
+    req.beamValid1 = m_state.InfraredState1 != InfraredState::Invalid;
+    req.beamValid2 = m_state.InfraredState2 != InfraredState::Invalid;
     const QString row = VoicePrompt::rowForPhase(m_state.WeighingPhase);
     if (!row.isEmpty())
         req.voicePrompt = VoiceTexts[size_t(row.toInt())];
