@@ -69,13 +69,14 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
 
 Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode)
     : QDialog(parent),
-      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3")),
       m_devices(devices),
       m_design(mode == Mode::Design)
 {
     buildForm();
-    if (m_design)
+    if (m_design) {
+        connect(m_ui.ToolButton1, &QAbstractButton::clicked, this, &Tfmweight_check_bf::exitRequested);
         return;
+    }
 
     connect(m_timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -88,7 +89,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     onClick("ToolButton12", [this] { ToolButton12Click(); });
     onClick("ToolButton14", [this] { ToolButton14Click(); });
     onClick("ToolButton21", [this] { ToolButton21Click(); });
-    onClick("rb_zklb", [this] { m_ui.ToolButton12->click(); });
+    onClick("rb_zklb", [this] { ToolButton12Click(); });
     const struct {
         const char* button;
         TicketList::Filter filter;

@@ -57,9 +57,13 @@ public:
     enum class Mode { Working, Design };
     Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode);
     bool designMode() const { return m_design; }
-    // 退出 (ToolButton1): closes the screen, or in design mode the designer around it.
-    QToolButton* exitButton() const { return m_ui.ToolButton1; }
     ~Tfmweight_check_bf() override;
+
+signals:
+    // Design mode: 退出 (ToolButton1) or Escape: the designer around the screen closes.
+    void exitRequested();
+
+public:
 
     WeighingState& state() { return m_state; }
     const WeighingState& state() const { return m_state; }
@@ -78,9 +82,6 @@ public:
     QMenu* popupMenuOf(const QWidget* w) const { return m_popupMenus.value(w, nullptr); }
     // The record grid's rows (today's tickets).
     DatasetModel* gridModel() const;
-
-    // The screen's own look-up query on the main connection.
-    Dataset ADOQuery3;
 
     // ---- the ticket on the screen
     TicketFields ticket() const;

@@ -166,7 +166,7 @@ void Tfmweight_check_bf::done(int r)
     // The screen in the designer is a part of the designer and never closes by itself: what
     // would close it (Escape) does what its 退出 does there.
     if (m_design) {
-        exitButton()->click();
+        emit exitRequested();
         return;
     }
     if (!m_closing) {
