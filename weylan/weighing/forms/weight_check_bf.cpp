@@ -1,4 +1,5 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 #include "weylan/weighing/forms/screenlayout.h"
 
 #include "platform/base/apppaths.h"
@@ -116,7 +117,8 @@ Tfmweight_check_bf::~Tfmweight_check_bf()
 {
     if (!m_closing)
         stopPorts();
-    laneClosed();
+    if (m_lanePanel)
+        m_lanePanel->closed();
 }
 
 // ---------------------------------------------------------------- creation
@@ -148,7 +150,7 @@ void Tfmweight_check_bf::FormCreate()
     m_ticket->ui().operatorName->setText(CurOpName);
     // 8. options
     loadOptions();
-    loadAutoWeighing();
+    m_lanePanel->loadAutoWeighing();
     // 9. rights
     Msg::guard([this] { applyCreationRights(); });
     // 10. layout, units, displays
@@ -298,7 +300,7 @@ void Tfmweight_check_bf::FormShow()
     // 5. voice prompts
     loadVoiceTexts();
     // the lane: device log, switches, ports, infrared, barriers, automatic weighing re-armed
-    laneShown();
+    m_lanePanel->shown();
     // 6. photo pages, device timer
     m_photos->hidePageButtons();
     m_timer4->start();

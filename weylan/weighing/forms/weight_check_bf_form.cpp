@@ -1,6 +1,7 @@
 // The weighing screen's controls and their default places. The layout store may later move,
 // resize, hide and re-caption any of them by name; until then these places are the layout.
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 #include "weylan/lane/lane.h"
 
 #include "platform/base/msg.h"
@@ -88,8 +89,8 @@ void Tfmweight_check_bf::onClick(const char* name, std::function<void()> handler
 {
     // a command pressed while a box sequence runs is handled after it, in its turn
     connect(boundControl<QAbstractButton>(*this, name), &QAbstractButton::clicked, this, [this, handler] {
-        if (m_lane && m_lane->sequencer().busy())
-            laneCommand([handler] { Msg::guard(handler); });
+        if (m_lanePanel && m_lanePanel->busy())
+            m_lanePanel->command([handler] { Msg::guard(handler); });
         else
             Msg::guard(handler);
     });

@@ -1,5 +1,6 @@
 // The weighing screen's ticket workflow: identification by plate, taking readings, the save.
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
@@ -69,7 +70,7 @@ void Tfmweight_check_bf::resetPlanPanel()
 void Tfmweight_check_bf::wireTicketCommands()
 {
     const TicketPanel::Controls& c = m_ticket->ui();
-    onClick("ToolButton8", [this] { laneCommand([this] { SaveTicket(); }); });
+    onClick("ToolButton8", [this] { m_lanePanel->command([this] { SaveTicket(); }); });
     onClick("ToolButton3", [this] { ToolButton3Click(); });
     onClick("rb_tq", [this] { rb_tqClick(); });
     onClick("bt_jhdh", [this] { bt_jhdhClick(); });
@@ -380,7 +381,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         return false;
     }
     // the infrared check fails closed: a box that does not answer refuses the save
-    if (const QString refusal = laneRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = m_lanePanel ? m_lanePanel->refusal() : QString(); !refusal.isEmpty()) {
         Msg::box(QStringLiteral("提示"), refusal, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
@@ -424,6 +425,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     Msg::guard([this] { FillLookupCombos(); });
     ticketLeftByProgram();
     // only a written ticket lets the vehicle go
-    laneSaved();
+    if (m_lanePanel)
+        m_lanePanel->saved();
     return true;
 }
