@@ -256,5 +256,4 @@ private:
     // screen's commands it calls
     void setupLane();
     LanePanel* m_lanePanel = nullptr;  // a child of the screen; none in design mode
-    QLabel* m_photoStatus = nullptr; // why the photo import waits (lb_photostatus)
 };
