@@ -1,10 +1,12 @@
 #include "weylan/weighing/forms/ticketpanel.h"
 
+#include "platform/base/msg.h"
 #include "weylan/weighing/forms/boundcontrol.h"
 #include "weylan/weighing/ticketreset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -200,6 +202,20 @@ bool TicketPanel::isNumericField(const QObject* w) const
         if (f == w)
             return true;
     return false;
+}
+
+bool TicketPanel::refusesKey(const QObject* watched, const QEvent* event) const
+{
+    if (event->type() != QEvent::KeyPress || !isNumericField(watched))
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(event);
+    const QString text = k->text();
+    const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (text.isEmpty() || shortcut || text.at(0).isDigit() || text == QLatin1String(".") || k->key() == Qt::Key_Backspace
+        || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+        return false;
+    Msg::box(QStringLiteral("提示"), QStringLiteral("此处只能输入数字"), Msg::Ok, Msg::Icon::Warning);
+    return true;
 }
 
 bool TicketPanel::isPlate(const QObject* w) const

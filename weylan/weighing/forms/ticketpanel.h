@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QEvent;
 class QObject;
 class QTextEdit;
 class QWidget;
@@ -70,6 +71,9 @@ public:
     // Fields that take only a number (digits, ".", Backspace, Enter) and whether `w` is one.
     const QList<QWidget*>& numericFields() const { return m_numeric; }
     bool isNumericField(const QObject* w) const;
+    // A key typed into a field that takes only a number: true when it is refused (anything but
+    // digits, ".", Backspace and Enter; the operator is told), false for any other event.
+    bool refusesKey(const QObject* watched, const QEvent* event) const;
     bool isPlate(const QObject* w) const;
 
     // Text of a field (edit, combo box or memo) by its name, "" when there is none: for tests

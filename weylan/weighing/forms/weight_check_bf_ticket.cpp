@@ -170,17 +170,8 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
             Msg::guard([&] { take(gross ? TakeKind::Gross : TakeKind::Tare, ScaleNo::One); });
         return true;
     }
-    if (event->type() == QEvent::KeyPress && m_ticket->isNumericField(watched)) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        const QString text = k->text();
-        const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!text.isEmpty() && !shortcut && !text.at(0).isDigit() && text != QLatin1String(".") && k->key() != Qt::Key_Backspace
-            && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
-            Msg::box(QStringLiteral("提示"), QStringLiteral("此处只能输入数字"), Msg::Ok, Msg::Icon::Warning);
-            return true;
-        }
-        return false;
-    }
+    if (m_ticket->refusesKey(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
