@@ -24,33 +24,33 @@ const PlanFieldOf kPlanFields[] = {
 };
 
 const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"};
-// the unit labels beside the weights (a layout may leave some out)
-const char* const kUnitLabels[] = {"lbdw_maozhong", "lbdw_jinzhong", "lbdw_baozhuang", "lbdw_lingkou", "lbdw_jgzl",
-                                   "lbdw_yangben",  "lbdw_hwzl",     "lb_dw1",       "lb_dw2"};
+// the unit labels of the scale displays (the ticket fields' own are in the field table)
+const char* const kScaleUnitLabels[] = {"lb_dw1", "lb_dw2"};
 }
 
 TicketPanel::TicketPanel(QWidget& form)
     : m_form(form)
 {
+    using TicketFieldTable::byMember;
     Controls& c = m_ui;
-    c.plate = boundControl<QComboBox>(form, "db_biahao");
-    c.shift = boundControl<QComboBox>(form, "db_banchi");
-    c.goodsName = boundControl<QComboBox>(form, "db_pinming");
-    c.gross = boundControl<QLineEdit>(form, "db_maozhong");
-    c.tare = boundControl<QLineEdit>(form, "db_pizhong");
-    c.price = boundControl<QLineEdit>(form, "db_danjia");
-    c.planNo = boundControl<QLineEdit>(form, "db_jhdh");
-    c.taskNo = boundControl<QLineEdit>(form, "db_ranwuhao");
-    c.pieceWeight = boundControl<QLineEdit>(form, "db_djzl");
-    c.packaging = boundControl<QLineEdit>(form, "db_baozhuang");
-    c.deduction = boundControl<QLineEdit>(form, "db_lingkou");
-    c.sampleWeight = boundControl<QLineEdit>(form, "db_yangben");
-    c.sampleCount = boundControl<QLineEdit>(form, "db_ybsl");
-    c.goodsWeight = boundControl<QLineEdit>(form, "db_hwzl");
-    c.goodsQty = boundControl<QLineEdit>(form, "db_hwsl");
+    c.plate = boundControl<QComboBox>(form, byMember(&TicketFields::plate).control());
+    c.shift = boundControl<QComboBox>(form, byMember(&TicketFields::shift).control());
+    c.goodsName = boundControl<QComboBox>(form, byMember(&TicketFields::goodsName).control());
+    c.gross = boundControl<QLineEdit>(form, byMember(&TicketFields::gross).control());
+    c.tare = boundControl<QLineEdit>(form, byMember(&TicketFields::tare).control());
+    c.price = boundControl<QLineEdit>(form, byMember(&TicketFields::unitPrice).control());
+    c.planNo = boundControl<QLineEdit>(form, byMember(&TicketFields::planNo).control());
+    c.taskNo = boundControl<QLineEdit>(form, byMember(&TicketFields::taskNo).control());
+    c.pieceWeight = boundControl<QLineEdit>(form, byMember(&TicketFields::pieceWeight).control());
+    c.packaging = boundControl<QLineEdit>(form, byMember(&TicketFields::packaging).control());
+    c.deduction = boundControl<QLineEdit>(form, byMember(&TicketFields::deduction).control());
+    c.sampleWeight = boundControl<QLineEdit>(form, byMember(&TicketFields::sampleWeight).control());
+    c.sampleCount = boundControl<QLineEdit>(form, byMember(&TicketFields::sampleCount).control());
+    c.goodsWeight = boundControl<QLineEdit>(form, byMember(&TicketFields::goodsWeight).control());
+    c.goodsQty = boundControl<QLineEdit>(form, byMember(&TicketFields::goodsQty).control());
     c.operatorName = boundControl<QLineEdit>(form, "Edit39");
-    c.grossCaption = boundControl<QLabel>(form, "lb_maozhong");
-    c.tareCaption = boundControl<QLabel>(form, "lb_pizhong");
+    c.grossCaption = boundControl<QLabel>(form, byMember(&TicketFields::gross).label());
+    c.tareCaption = boundControl<QLabel>(form, byMember(&TicketFields::tare).label());
     c.tareEveryVehicle = boundControl<QCheckBox>(form, "CheckBox1");
     c.printAfterSave = boundControl<QCheckBox>(form, "chk_print");
     c.planNotes = boundControl<QTextEdit>(form, "re_edit");
@@ -69,8 +69,15 @@ TicketPanel::TicketPanel(QWidget& form)
         m_planPanel[i] = boundControl<QLineEdit>(form, kPlanPanel[i]);
     m_openKey = boundControl<QLineEdit>(form, "Edit41");
     m_openNumber = boundControl<QLineEdit>(form, "Edit42");
-    for (const char* name : kUnitLabels)
-        if (auto* l = form.findChild<QLabel*>(QString::fromLatin1(name)))
+    // a layout may leave some unit labels out
+    QStringList units;
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields())
+        if (f.unit)
+            units << f.unitLabel();
+    for (const char* name : kScaleUnitLabels)
+        units << QString::fromLatin1(name);
+    for (const QString& name : units)
+        if (auto* l = form.findChild<QLabel*>(name))
             m_unitLabels << l;
 }
 

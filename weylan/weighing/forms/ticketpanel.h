@@ -25,15 +25,16 @@ public:
 
     // The controls the screen's commands work on.
     struct Controls {
-        QComboBox *plate = nullptr, *shift = nullptr, *goodsName = nullptr;  // db_biahao, db_banchi, db_pinming
-        QLineEdit *gross = nullptr, *tare = nullptr, *price = nullptr;      // db_maozhong, db_pizhong, db_danjia
-        QLineEdit *planNo = nullptr, *taskNo = nullptr;                     // db_jhdh, db_ranwuhao
-        QLineEdit* pieceWeight = nullptr;                                   // db_djzl
-        QLineEdit *packaging = nullptr, *deduction = nullptr;               // db_baozhuang, db_lingkou
-        QLineEdit *sampleWeight = nullptr, *sampleCount = nullptr;          // db_yangben, db_ybsl
-        QLineEdit *goodsWeight = nullptr, *goodsQty = nullptr;              // db_hwzl, db_hwsl
+        // the ticket fields of the TicketFields members of the same names (price: unitPrice)
+        QComboBox *plate = nullptr, *shift = nullptr, *goodsName = nullptr;
+        QLineEdit *gross = nullptr, *tare = nullptr, *price = nullptr;
+        QLineEdit *planNo = nullptr, *taskNo = nullptr;
+        QLineEdit* pieceWeight = nullptr;
+        QLineEdit *packaging = nullptr, *deduction = nullptr;
+        QLineEdit *sampleWeight = nullptr, *sampleCount = nullptr;
+        QLineEdit *goodsWeight = nullptr, *goodsQty = nullptr;
         QLineEdit* operatorName = nullptr;                                  // Edit39
-        QLabel *grossCaption = nullptr, *tareCaption = nullptr;             // lb_maozhong, lb_pizhong
+        QLabel *grossCaption = nullptr, *tareCaption = nullptr;             // the captions of gross and tare
         QCheckBox *tareEveryVehicle = nullptr, *printAfterSave = nullptr;   // CheckBox1, chk_print
         QTextEdit* planNotes = nullptr;                                     // re_edit
     };
