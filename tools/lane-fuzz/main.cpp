@@ -135,8 +135,8 @@ void fuzzLane(Lane& lane, ManualClock& clock, const QByteArray& stream)
     for (const QByteArray& c : chunks(stream))
         lane.boxReceived(1 + below(2), c);
     clock.advance(below(20000));
-    const QString s1 = lane.screen().InfraredState1;
-    if (s1 != QLatin1String("0") && s1 != QLatin1String("1"))
+    const InfraredState s1 = lane.screen().InfraredState1;
+    if (s1 != InfraredState::Invalid && s1 != InfraredState::Valid)
         broken("infrared state neither valid nor invalid", stream);
 }
 }

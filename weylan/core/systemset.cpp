@@ -160,7 +160,7 @@ std::optional<Outcome> CheckRanges(const Values& v)
             continue;
         const std::optional<int> n = wholeNumber(**it);
         if (!n || *n < r.low || *n > r.high)
-            return Outcome{false, QString::fromUtf8(r.message), code};
+            return Outcome{{false, QString::fromUtf8(r.message)}, code};
     }
     // the counter rule counts 0416 up: the next weighing could not be numbered from anything else
     const QString ruleCode = QStringLiteral("0415");
@@ -173,7 +173,7 @@ std::optional<Outcome> CheckRanges(const Values& v)
         text.toLongLong(&ok);
         const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
         if (!ok || !digits)
-            return Outcome{false, QStringLiteral("选择“基号递增”时，“基号”必须是整数，请重新输入！"), kCounterCode};
+            return Outcome{{false, QStringLiteral("选择“基号递增”时，“基号”必须是整数，请重新输入！")}, kCounterCode};
     }
     return std::nullopt;
 }
@@ -219,10 +219,10 @@ Outcome SaveOptions(DbConnection& c, const Values& v)
         t.commit();
     } catch (const std::exception& e) {
         const QString where = step.isEmpty() ? QString() : QStringLiteral("（") + step + QStringLiteral("）");
-        return Outcome{false, failure(QStringLiteral("系统参数保存失败") + where + QStringLiteral("，数据库中的参数都没有保存：\n"), e),
+        return Outcome{{false, failure(QStringLiteral("系统参数保存失败") + where + QStringLiteral("，数据库中的参数都没有保存：\n"), e)},
                        QString()};
     }
-    return Outcome{true, QString(), QString()};
+    return Outcome{{true, QString()}, QString()};
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include "platform/base/ruleoutcome.h"
 
 class DbConnection;
 
@@ -58,9 +59,7 @@ struct Values {
 };
 // True when the operator changed the control of option `code`.
 bool Changed(const Values& v, const QString& code);
-struct Outcome {
-    bool ok = false;
-    QString message;  // why nothing was saved
+struct [[nodiscard]] Outcome : RuleOutcome {
     QString code;     // the option a range check refused
 };
 // The range checks of the options the operator changed: 0404 and 0411 0 to 5, 0406 "1" or "2",

@@ -19,13 +19,13 @@ std::optional<double> readingValue(const QString& text)
 
 bool Options::weighs() const
 {
-    return mode == QLatin1String("2") && startWeightKnown && settleSeconds > 0 && message.isEmpty();
+    return mode == WorkMode::Automatic && startWeightKnown && settleSeconds > 0 && message.isEmpty();
 }
 
-Options Options::read(const std::optional<QString>& o5101, const std::optional<QString>& o5102, const QString& o5105)
+Options Options::read(const std::optional<QString>& o5101, const std::optional<QString>& o5102, WorkMode o5105)
 {
     Options o;
-    o.mode = o5105.trimmed();
+    o.mode = o5105;
     if (o5101) {
         if (const auto w = readingValue(*o5101)) {
             o.startWeight = *w;
@@ -84,7 +84,7 @@ QString infraredInvalid(int scale, const QString& lanesReason)
 std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& o)
 {
     const std::optional<double> r = readingValue(reading);
-    if (o.mode != QLatin1String("2") || !r || !o.startWeightKnown)
+    if (o.mode != WorkMode::Automatic || !r || !o.startWeightKnown)
         return std::nullopt;
     if (count < 3)
         return *r < o.startWeight ? std::optional<Lamp>(Lamp::Yellow)
@@ -95,15 +95,15 @@ std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& 
     return std::nullopt;
 }
 
-Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,
+Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, TakeStep takeState,
                           const QDateTime& now) const
 {
     Step step;
     step.scale = scale;
-    const bool normal = o.mode == QLatin1String("1");
-    const bool automatic = o.mode == QLatin1String("2");
+    const bool normal = o.mode == WorkMode::Normal;
+    const bool automatic = o.mode == WorkMode::Automatic;
     if (normal)
-        step.clearTakeMarks = scale == 2 || takeState == QLatin1String("2");
+        step.clearTakeMarks = scale == 2 || takeState == TakeStep::Saved;
 
     const std::optional<double> r = readingValue(s.Reading);
     if (!r || !o.startWeightKnown)

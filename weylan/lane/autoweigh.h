@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "weylan/weighing/weighingstate.h"
+
 struct ScaleFrameState;
 
 // Automatic weighing and the lane lamps, per scale after every parsed window. In automatic
@@ -25,13 +27,13 @@ std::optional<double> readingValue(const QString& text);
 struct Options {
     double startWeight = 2;
     int settleSeconds = 5;
-    QString mode = QStringLiteral("1");  // "1" normal, "2" automatic, "3" command mode
+    WorkMode mode = WorkMode::Normal;
     bool startWeightKnown = true;        // false: 5101 is no number
     QString message;                     // why automatic weighing is off ("" when it is not)
     // Automatic mode with a settle delay and a start weight that are usable.
     bool weighs() const;
     static Options read(const std::optional<QString>& option5101, const std::optional<QString>& option5102,
-                        const QString& option5105);
+                        WorkMode option5105);
 };
 
 enum class Lamp { Yellow, Red, Green };
@@ -52,8 +54,8 @@ struct Devices {
     bool controlBox1 = false;
     bool controlBox2 = false;
     bool infrared = false;
-    bool infraredValid1 = true;   // InfraredState1 "1"
-    bool infraredValid2 = true;   // InfraredState2 "1"
+    bool infraredValid1 = true;   // InfraredState1 valid
+    bool infraredValid2 = true;   // InfraredState2 valid
     // Why a weighing of scale 1 / 2 is refused by the infrared check ("": not refused).
     QString infraredRefusal1, infraredRefusal2;
     // Why the vehicle on the scale is not weighed automatically whatever the devices say ("":
@@ -81,15 +83,15 @@ struct Step {
     QString refusal;            // the weighing was due and is not made: why (once per vehicle)
 };
 
-// One scale's automatic weighing. The options, devices and `takeState` (TakeState "1", "2",
-// "3") are as they stand at this window; `now` is the window's time.
+// One scale's automatic weighing. The options, devices and `takeState` are as they stand at
+// this window; `now` is the window's time.
 class Weigher {
 public:
     // The lamps, the take marks, the settle delay, the trigger and the re-arm for `scale` after
     // a window (its reading and count in `s`). When the weighing fires, s.AutoFlag is Weighed
     // before this returns, so no later window fires again for the vehicle. While a pressed save
     // is still running (a dialog of it open) nothing fires.
-    Step afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, const QString& takeState,
+    Step afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, TakeStep takeState,
                      const QDateTime& now) const;
     // Runs a step that fires: take(scale), then press(button). Re-entrant calls while one runs
     // do nothing and return false.

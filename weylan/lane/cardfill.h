@@ -3,6 +3,10 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
+
+#include "weylan/weighing/ticketfieldtable.h"
+#include "weylan/weighing/weighingstate.h"
 
 class DbConnection;
 
@@ -10,30 +14,36 @@ class DbConnection;
 namespace CardFill {
 
 struct Input {
-    QString mode;             // WeighingMode: "1" one weighing with a stored tare, "2" two weighings
+    WeighMode mode = WeighMode::Other;  // WeighingMode
     QString plate;            // CardPlate
     QString card;             // CurrentCardNo
     bool tareEveryWeighing = false;  // "每车称重都去皮" (CheckBox1) ticked
     QString table = QStringLiteral("DICT_CZJL_first");  // CurTable
-    QString ticketNoEdit;     // Edit42 as it stands before the fill
-    QString plateEdit;        // db_biahao as it stands (the card flow has put CardPlate there)
+    QString ticketNoEdit;     // the ticket number the screen shows before the fill
+    QString plateEdit;        // the plate the screen shows (the card flow has put CardPlate there)
     QString ticketNo;         // TicketNo before the fill
 };
 
-struct Result {
-    QString phase = QStringLiteral("1");       // WeighingPhase
-    // The screen's edits by object name and their new texts, in order ("" empties the edit).
-    QList<QPair<QString, QString>> edits;
-    QString ticketNo;                          // TicketNo, LastTicketNo and db_by10
-    bool openTicket = false;                   // the plate's open ticket was copied (second weighing)
-    QString text(const QString& edit) const;   // the last text given to `edit` ("" when none)
-    bool touches(const QString& edit) const;
+struct FieldText {
+    const TicketFieldTable::Field* field;
+    QString text;
 };
 
-// The ticket columns copied from an open ticket, with the edit each goes into.
-const QList<QPair<QString, QString>>& copiedColumns();
-// The plan columns of dict_jhgl copied by the plan fill, with the edit each goes into.
-const QList<QPair<QString, QString>>& planColumns();
+struct Result {
+    WeighPhase phase = WeighPhase::First;      // WeighingPhase
+    // The ticket fields given a text, in order ("" empties the field).
+    QList<FieldText> fields;
+    // The open ticket's key (流水号) and number (磅单号) when the fill gives them ("" empties).
+    std::optional<QString> openKey, openNumber;
+    QString ticketNo;                          // TicketNo, LastTicketNo and 备用字段10
+    bool openTicket = false;                   // the plate's open ticket was copied (second weighing)
+    // the last text given to `f` ("" when none)
+    QString text(const TicketFieldTable::Field& f) const;
+    bool touches(const TicketFieldTable::Field& f) const;
+};
+
+// The plan columns of dict_jhgl copied by the plan fill, with the ticket field each goes into.
+const QList<QPair<QString, QString TicketFields::*>>& planColumns();
 
 // One-weighing mode: the plate's stored tare (when it has one) into the tare, the gross
 // emptied, then the plan fill. Two-weighing mode, by the plate's newest ticket: none: with

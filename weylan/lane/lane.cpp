@@ -45,7 +45,7 @@ bool InfraredPolls::silent() const
 }
 
 namespace {
-QString& barrierOf(WeighingState& s, int side)
+BarrierState& barrierOf(WeighingState& s, int side)
 {
     return side == 2 ? s.BarrierState2 : s.BarrierState1;
 }
@@ -166,12 +166,12 @@ void Lane::cardRead(int reader, const QByteArray& read)
 
 void Lane::screenShown()
 {
-    m_screen.BarrierState1 = m_screen.BarrierState2 = QStringLiteral("0");
+    m_screen.BarrierState1 = m_screen.BarrierState2 = BarrierState::Unmoved;
     m_screen.CurrentScaleNo = ScaleNo::None;
     m_state.Infrared = {};
     for (auto& f : m_framers)
         f.clear();
-    m_screen.InfraredState1 = m_screen.InfraredState2 = QStringLiteral("1");
+    m_screen.InfraredState1 = m_screen.InfraredState2 = InfraredState::Valid;
     applyInfrared(1);
     applyInfrared(2);
 }
@@ -190,11 +190,11 @@ void Lane::raiseBarrier(int side)
     m_seq.submit([this, side] {
         if (side == 1 && m_switches.controlBox1) {
             m_screen.CurrentScaleNo = ScaleNo::One;
-            m_screen.BarrierState1 = QStringLiteral("1");
+            m_screen.BarrierState1 = BarrierState::Raised;
             m_seq.run(steps(1, Sequence::RaiseBoth, {4000, 4000, 4000, 6000}, true));
         } else if (side == 2 && m_switches.controlBox2) {
             m_screen.CurrentScaleNo = ScaleNo::Two;
-            m_screen.BarrierState2 = QStringLiteral("1");
+            m_screen.BarrierState2 = BarrierState::Raised;
             m_seq.run(steps(2, Sequence::RaiseBoth, {kBarrierPauseMs}, true));
         }
     });
@@ -206,7 +206,7 @@ void Lane::lowerBarrier(int side)
         return;
     m_seq.submit([this, side] {
         m_screen.CurrentScaleNo = side == 1 ? ScaleNo::One : ScaleNo::Two;
-        barrierOf(m_screen, side) = QStringLiteral("2");
+        barrierOf(m_screen, side) = BarrierState::Lowered;
         m_seq.run(steps(side, Sequence::LowerBoth, {kBarrierPauseMs}, true));
     });
 }
@@ -225,7 +225,7 @@ void Lane::ReopenBarriers()
 
 bool Lane::autoCloseDue(int side) const
 {
-    if (barrierOf(const_cast<WeighingState&>(m_screen), side) != QLatin1String("1") || !m_view)
+    if (barrierOf(const_cast<WeighingState&>(m_screen), side) != BarrierState::Raised || !m_view)
         return false;
     const ScaleView v = m_view(side);
     const std::optional<double> reading = AutoWeighing::readingValue(v.display);
@@ -256,7 +256,7 @@ void Lane::timerTick()
             for (int side = 1; side <= 2; ++side) {
                 if (!autoCloseDue(side))
                     continue;
-                barrierOf(m_screen, side) = QStringLiteral("2");
+                barrierOf(m_screen, side) = BarrierState::Lowered;
                 m_seq.run(steps(side, Sequence::LowerBoth, {kBarrierPauseMs}, true));
             }
         });
@@ -316,13 +316,13 @@ void Lane::boxReceived(int box, const QByteArray& chunk)
 void Lane::applyInfrared(int box)
 {
     const bool on = box == 1 ? m_switches.controlBox1 : m_switches.controlBox2;
-    QString& flag = box == 1 ? m_screen.InfraredState1 : m_screen.InfraredState2;
+    InfraredState& flag = box == 1 ? m_screen.InfraredState1 : m_screen.InfraredState2;
     if (on && m_switches.infrared)
-        flag = m_state.Infrared[box - 1].valid() ? QStringLiteral("1") : QStringLiteral("0");
+        flag = m_state.Infrared[box - 1].valid() ? InfraredState::Valid : InfraredState::Invalid;
     else if (on) {
         const auto a = m_state.Infrared[box - 1].last[1];
         if (a != InfraredPolls::Answer::None)
-            flag = a == InfraredPolls::Answer::Valid ? QStringLiteral("1") : QStringLiteral("0");
+            flag = a == InfraredPolls::Answer::Valid ? InfraredState::Valid : InfraredState::Invalid;
     }
     if (on)
         paintInfrared(box);
@@ -336,7 +336,7 @@ void Lane::paintInfrared(int box)
 
 bool Lane::infraredValid(int box) const
 {
-    return (box == 2 ? m_screen.InfraredState2 : m_screen.InfraredState1) == QLatin1String("1");
+    return (box == 2 ? m_screen.InfraredState2 : m_screen.InfraredState1) == InfraredState::Valid;
 }
 
 QString Lane::infraredRefusal(ScaleNo scale) const

@@ -75,7 +75,7 @@ struct CardHooks {
 //
 // Infrared, failing closed: while the infrared check is on, a switched-on box's state is valid
 // only when the newest of its answers to its last two polls was "3350"; a box that answers
-// neither poll, whose port is not open, or that answers "3357" is invalid (InfraredStateN "0",
+// neither poll, whose port is not open, or that answers "3357" is invalid (InfraredStateN Invalid,
 // its indicator red), and the save and the automatic weighing refuse the scale. A box that is
 // switched off keeps the state it had when the screen was shown.
 class Lane : public QObject {
@@ -106,7 +106,7 @@ public:
     // The device log me_mx.
     void setLog(std::function<void(const QString& line)> log);
 
-    // The screen is shown: barriers "0", CurrentScaleNo "0", infrared "1" and the poll answers
+    // The screen is shown: barriers unmoved, no current scale, infrared valid and the poll answers
     // forgotten (a switched-on box is then invalid until it answers a poll).
     void screenShown();
 
@@ -151,7 +151,7 @@ public:
     // Why a weighing of `scale` is refused by the infrared check ("" when it is not): the box
     // does not answer, or it reports the infrared check invalid.
     QString infraredRefusal(ScaleNo scale) const;
-    // Whether the auto-close of `side` closes now (BarrierStateN "1" and the scale empty, or
+    // Whether the auto-close of `side` closes now (BarrierStateN Raised and the scale empty, or
     // standing still above the start weight for more than 8 windows).
     bool autoCloseDue(int side) const;
 

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include "platform/base/ruleoutcome.h"
 
 class DbConnection;
 
@@ -86,8 +87,7 @@ struct Context {
 // "UTF-8" or "GB18030" (also "GBK"); nothing when it is missing, empty or names anything else.
 std::optional<TextCodec::Encoding> stationFileEncoding(const QString& locParaFile);
 
-struct Outcome {
-    bool ok = false;
+struct [[nodiscard]] Outcome : RuleOutcome {
     QString encoding;       // "UTF-8" or "GB18030"
     // The file reads both as UTF-8 and as GB18030, differently, and neither the station nor the
     // operator has said which it is: nothing is checked or written. The first lines that read
@@ -97,7 +97,7 @@ struct Outcome {
     int lines = 0;          // non-blank lines of the file
     int written = 0;        // rows inserted or updated
     QStringList findings;   // one per bad line: file, line, field and what is wrong
-    QString message;        // the closing line: the count of findings, or what failed
+    // message: the closing line, the count of findings or what failed
     QString warning;        // after a committed import: what could not be recorded
     QStringList shown;      // the file's lines as decoded (the memo's preview)
 };

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include "platform/base/ruleoutcome.h"
 
 class DbConnection;
 
@@ -64,9 +65,7 @@ public:
     // True when a row other than `exceptKey` (a loaded key, or empty) has the trimmed `key`.
     bool keyTaken(const QString& key, const QString& exceptKey = QString()) const;
 
-    struct Outcome {
-        bool ok = false;
-        QString message;   // the box to show (warning, or the failure with the database's text)
+    struct [[nodiscard]] Outcome : RuleOutcome {
         QString focus;     // the column whose edit gets the focus
         bool inserted = false;
         QMap<QString, QString> corrected; // edits to show changed (an empty piece weight -> "0")

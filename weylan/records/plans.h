@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include "platform/base/ruleoutcome.h"
 
 class DbConnection;
 
@@ -36,9 +37,7 @@ public:
     // The number 添加 proposes (nothing is reserved). Raises DbError.
     QString propose(const QDate& today) const;
 
-    struct Outcome {
-        bool ok = false;
-        QString message;   // shown to the operator when not empty
+    struct [[nodiscard]] Outcome : RuleOutcome {
         QString focus;     // column whose edit gets the focus
         QString key;       // 流水号 of the saved row
         QString planNo;    // the plan number stored (another station may have taken the proposed one)

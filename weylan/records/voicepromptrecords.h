@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include "platform/base/ruleoutcome.h"
 
 class DbConnection;
 
@@ -20,9 +21,7 @@ public:
     std::optional<Prompt> load(const QString& key) const;
 
     enum class Field { None, Number, Point, Text };
-    struct Outcome {
-        bool ok = false;
-        QString message;            // the box to show when not ok
+    struct [[nodiscard]] Outcome : RuleOutcome {
         Field focus = Field::None;  // the field a check refused (a warning); None: the store failed
         bool duplicate = false;     // refused because another row has the number (an information box)
         QString key;                // the row written

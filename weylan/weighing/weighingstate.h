@@ -14,6 +14,15 @@ enum class WeighMode { Other = 0, OneWeighing = 1, TwoWeighings = 2 };
 // The scale (or lane side) the vehicle's weight was taken from; None before a take.
 enum class ScaleNo { None = 0, One = 1, Two = 2 };
 
+// A lane box's infrared check as the box last reported it.
+enum class InfraredState { Invalid = 0, Valid = 1 };
+// A lane side's barrier as the screen last moved it: not since the screen opened, raised (the
+// auto-close waits for the scale to empty) or lowered.
+enum class BarrierState { Unmoved = 0, Raised = 1, Lowered = 2 };
+// How the scales work (option 5105): normal, automatic weighing or command mode; Other for any
+// other stored value.
+enum class WorkMode { Other = 0, Normal = 1, Automatic = 2, Command = 3 };
+
 // The plan preview of the ticket: none yet, the plan goes on after this ticket, or this ticket
 // finishes it (or goes beyond it).
 enum class PlanStep { None = 0, Open = 1, AlmostDone = 2 };
@@ -34,6 +43,16 @@ inline WeighMode weighModeOf(const QString& text)
     return t == QLatin1String("1") ? WeighMode::OneWeighing : t == QLatin1String("2") ? WeighMode::TwoWeighings : WeighMode::Other;
 }
 
+// The work mode as the option stores it.
+inline WorkMode workModeOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == QLatin1String("1")   ? WorkMode::Normal
+           : t == QLatin1String("2") ? WorkMode::Automatic
+           : t == QLatin1String("3") ? WorkMode::Command
+                                     : WorkMode::Other;
+}
+
 // The scale setup as the ini stores it.
 inline ScaleSetup scaleSetupOf(const QString& text)
 {
@@ -51,8 +70,8 @@ struct WeighingState {
     TakeStep TakeState = TakeStep::Created;
     // ---- lane devices
     ScaleNo CurrentScaleNo = ScaleNo::None;
-    QString InfraredState1 = QStringLiteral("1"), InfraredState2 = QStringLiteral("1"); // "1" valid
-    QString BarrierState1 = QStringLiteral("0"), BarrierState2 = QStringLiteral("0");
+    InfraredState InfraredState1 = InfraredState::Valid, InfraredState2 = InfraredState::Valid;
+    BarrierState BarrierState1 = BarrierState::Unmoved, BarrierState2 = BarrierState::Unmoved;
     // ---- plan preview
     QString PlanQty, PlanDone, PlanWillDone, PlanRemain;
     PlanStep PlanState = PlanStep::None;
@@ -67,7 +86,7 @@ struct WeighingState {
     QString KeepFields;       // "1" keep the ticket information after a save, "2" clear it
     QString StartWeight;      // automatic weighing: start weight
     QString SettleDelay;      // automatic weighing: settle delay
-    QString ScaleWorkMode;    // "1" normal, "2" automatic, "3" command mode
+    WorkMode ScaleWorkMode = WorkMode::Other;
     QString MnemonicInput;    // "1" on
     QString CustomerName;     // the ticket report's customer name
     QString TicketTemplate;   // the ticket template file

@@ -19,7 +19,7 @@ const QDateTime t0 = QDateTime(QDate(2026, 3, 15), QTime(8, 0), Qt::UTC);
 Options automatic(int settleSeconds = 5, double startWeight = 2)
 {
     Options o;
-    o.mode = QStringLiteral("2");
+    o.mode = WorkMode::Automatic;
     o.settleSeconds = settleSeconds;
     o.startWeight = startWeight;
     return o;
@@ -34,7 +34,7 @@ QStringList drive(Weigher& w, int scale, ScaleFrameState& s, const QString& read
     for (int i = 0; i < windows; ++i) {
         s.StableCount = s.Reading == reading ? s.StableCount + 1 : 1;
         s.Reading = reading;
-        const Step st = w.afterWindow(scale, s, o, d, QStringLiteral("1"), now);
+        const Step st = w.afterWindow(scale, s, o, d, TakeStep::Taken, now);
         if (st.press != Button::None)
             pressed << QStringLiteral("%1:%2").arg(i).arg(st.press == Button::Save ? "save" : "print");
         if (refusal && !st.refusal.isEmpty())
@@ -90,13 +90,13 @@ void TstAutoWeigh::options()
 {
     QFETCH(OptText, o5101);
     QFETCH(OptText, o5102);
-    const Options o = Options::read(o5101, o5102, QStringLiteral("2"));
+    const Options o = Options::read(o5101, o5102, WorkMode::Automatic);
     if (o.startWeightKnown)
         QTEST(o.startWeight, "startWeight");
     QTEST(o.settleSeconds, "settle");
     QTEST(o.weighs(), "weighs");
     QTEST(o.message, "message");
-    QVERIFY(!Options::read(o5101, o5102, QStringLiteral("1")).weighs());
+    QVERIFY(!Options::read(o5101, o5102, WorkMode::Normal).weighs());
 }
 
 void TstAutoWeigh::lamps_data()
@@ -123,13 +123,13 @@ void TstAutoWeigh::lamps()
     QFETCH(QString, reading);
     QFETCH(OptLamp, lamp);
     Options o = automatic();
-    o.mode = mode;
+    o.mode = workModeOf(mode);
     for (int scale : {1, 2}) {
         ScaleFrameState s;
         s.Reading = reading;
         s.StableCount = count;
         Weigher w;
-        QCOMPARE(w.afterWindow(scale, s, o, Devices{}, QStringLiteral("1"), t0).lamp, lamp);
+        QCOMPARE(w.afterWindow(scale, s, o, Devices{}, TakeStep::Taken, t0).lamp, lamp);
     }
     QCOMPARE(rgbOf(Lamp::Yellow), 0xFFFF00u);
     QCOMPARE(rgbOf(Lamp::Red), 0xFF0000u);
@@ -155,11 +155,11 @@ void TstAutoWeigh::takeMarks()
     QFETCH(int, scale);
     QFETCH(QString, takeState);
     Options o = automatic();
-    o.mode = mode;
+    o.mode = workModeOf(mode);
     ScaleFrameState s;
     s.Reading = QStringLiteral("5");
     Weigher w;
-    QTEST(w.afterWindow(scale, s, o, Devices{}, takeState, t0).clearTakeMarks, "cleared");
+    QTEST(w.afterWindow(scale, s, o, Devices{}, TakeStep(takeState.toInt()), t0).clearTakeMarks, "cleared");
 }
 
 // A vehicle of 25 t stands still on the scale for 60 windows (12 s); settle delay 5 s. A
@@ -249,14 +249,14 @@ void TstAutoWeigh::settleDelayCountsFromTheFourthWindow()
     for (int i = 0; i < 6; ++i) {
         s.StableCount = i + 1;
         s.Reading = QStringLiteral("25");
-        const Step st = w.afterWindow(1, s, o, d, QStringLiteral("1"), now);
+        const Step st = w.afterWindow(1, s, o, d, TakeStep::Taken, now);
         if (i + 1 == 3 || i + 1 == 4)
             QCOMPARE(s.StableSince, now);
         QCOMPARE(st.press, Button::None);  // the count must be above 6
         now = now.addSecs(1);
     }
     s.StableCount = 7;
-    QCOMPARE(w.afterWindow(1, s, o, d, QStringLiteral("1"), now).press, Button::SaveAndPrint);
+    QCOMPARE(w.afterWindow(1, s, o, d, TakeStep::Taken, now).press, Button::SaveAndPrint);
     QCOMPARE(s.StableSince, t0.addSecs(3));
 }
 
@@ -278,9 +278,9 @@ void TstAutoWeigh::oneWeighingPerVehicle()
     QCOMPARE(drive(w, 1, s, QStringLiteral("31.00"), 100, o, d, now).size(), 1);
     // re-arm happens in every mode
     Options normal = o;
-    normal.mode = QStringLiteral("1");
+    normal.mode = WorkMode::Normal;
     s.Reading = QStringLiteral("0");
-    w.afterWindow(1, s, normal, d, QStringLiteral("1"), now);
+    w.afterWindow(1, s, normal, d, TakeStep::Taken, now);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("0"));
     ScaleFrameState a, b;
     a.AutoFlag = b.AutoFlag = AutoFlagState::Weighed;
@@ -300,7 +300,7 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
     for (int i = 0; i < 40 && first.press == Button::None; ++i) {
         s1.StableCount = i + 1;
         s1.Reading = QStringLiteral("25");
-        first = w.afterWindow(1, s1, o, d, QStringLiteral("1"), now);
+        first = w.afterWindow(1, s1, o, d, TakeStep::Taken, now);
         now = now.addMSecs(200);
     }
     QCOMPARE(first.press, Button::SaveAndPrint);
@@ -334,7 +334,7 @@ void TstAutoWeigh::readingThatIsNoNumberDoesNothing()
         s.StableCount = 50;
         s.StableSince = t0;
         s.AutoFlag = AutoFlagState::Weighed;
-        const Step st = w.afterWindow(1, s, automatic(1), Devices{}, QStringLiteral("1"), t0.addSecs(60));
+        const Step st = w.afterWindow(1, s, automatic(1), Devices{}, TakeStep::Taken, t0.addSecs(60));
         QCOMPARE(st.press, Button::None);
         QVERIFY(!st.lamp);
         QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
@@ -354,7 +354,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     for (int i = 0; i < 60; ++i) {
         s.StableCount = i + 1;
         s.Reading = QStringLiteral("25");
-        const Step st = w.afterWindow(1, s, o, silent, QStringLiteral("1"), now);
+        const Step st = w.afterWindow(1, s, o, silent, TakeStep::Taken, now);
         QCOMPARE(st.press, Button::None);
         refusals += st.refusal.isEmpty() ? 0 : 1;
         now = now.addMSecs(200);

@@ -154,7 +154,7 @@ void TstLanePty::infraredAnswersComeBack()
     QVERIFY(st.open());
     QList<QPair<int, ControlBox::Colour>> paints;
     st.lane.setIndicator([&](int side, ControlBox::Colour c) { paints.append({side, c}); });
-    QCOMPARE(st.screen.InfraredState1, QStringLiteral("0"));  // nothing answered yet
+    QCOMPARE(st.screen.InfraredState1, InfraredState::Invalid);  // nothing answered yet
 
     auto poll = [&] {
         const int before = boxLog(st.log1()).size();
@@ -163,10 +163,10 @@ void TstLanePty::infraredAnswersComeBack()
         QTRY_COMPARE_WITH_TIMEOUT(boxLog(st.log1()).size(), before + 1, kWaitMs);
     };
     poll();
-    QTRY_COMPARE_WITH_TIMEOUT(st.screen.InfraredState1, QStringLiteral("1"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(st.screen.InfraredState1, InfraredState::Valid, kWaitMs);
     // box 2 answers "3357": invalid, and it does answer (the state is "0" before any answer too)
     QTRY_COMPARE_WITH_TIMEOUT(st.lane.infraredRefusal(ScaleNo::Two), QStringLiteral("2号秤回送红外信号无效,请重新称重!"), kWaitMs);
-    QCOMPARE(st.screen.InfraredState2, QStringLiteral("0"));
+    QCOMPARE(st.screen.InfraredState2, InfraredState::Invalid);
     QCOMPARE(st.lane.infraredRefusal(ScaleNo::One), QString());
     QVERIFY(paints.contains(QPair<int, ControlBox::Colour>{1, ControlBox::Colour::White}));
 
@@ -177,9 +177,9 @@ void TstLanePty::infraredAnswersComeBack()
                                         .contains("infrared silent"),
                              kWaitMs);
     poll();
-    QCOMPARE(st.screen.InfraredState1, QStringLiteral("1"));
+    QCOMPARE(st.screen.InfraredState1, InfraredState::Valid);
     poll();
-    QCOMPARE(st.screen.InfraredState1, QStringLiteral("0"));
+    QCOMPARE(st.screen.InfraredState1, InfraredState::Invalid);
     QCOMPARE(st.lane.infraredRefusal(ScaleNo::One),
              QStringLiteral("1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!"));
     QList<ControlBox::Colour> side1;
@@ -192,7 +192,7 @@ void TstLanePty::infraredAnswersComeBack()
         QString::fromUtf8([&] { QFile f(st.log1()); f.open(QIODevice::ReadOnly); return f.readAll(); }()).contains("infrared valid"),
         kWaitMs);
     poll();
-    QTRY_COMPARE_WITH_TIMEOUT(st.screen.InfraredState1, QStringLiteral("1"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(st.screen.InfraredState1, InfraredState::Valid, kWaitMs);
 }
 
 void TstLanePty::longCardArrivesInOneRead()

@@ -197,7 +197,7 @@ void TstLaneBox::refusedPortKeepsLinesAndPauses()
     const QString notSent = BoxSequencer::notSentSuffix();
     QCOMPARE(r.log, (QStringList{"0 I#拦道器关 1B 31 30 0D" + notSent, "4000 1#红灯亮 1B 31 32 0D" + notSent,
                                  "8000 2#拦道器关 1B 32 30 0D" + notSent, "12000 2#红灯亮 1B 32 32 0D" + notSent}));
-    QCOMPARE(r.screen.BarrierState1, QStringLiteral("2"));
+    QCOMPARE(r.screen.BarrierState1, BarrierState::Lowered);
     QCOMPARE(r.screen.CurrentScaleNo, ScaleNo::One);
 
     // no port at all
@@ -220,7 +220,7 @@ void TstLaneBox::switchedOffBoxRaisesNothing()
     QVERIFY(r.box2.written().isEmpty());
     QVERIFY(r.log.isEmpty());
     QCOMPARE(r.screen.CurrentScaleNo, ScaleNo::None);
-    QCOMPARE(r.screen.BarrierState1, QStringLiteral("0"));
+    QCOMPARE(r.screen.BarrierState1, BarrierState::Unmoved);
     // a card with box 1 off: no commands, no colours, CurrentScaleNo kept, the fill runs at once
     bool filled = false;
     r.lane.cardEntry(1, [&] { filled = true; });
@@ -354,7 +354,7 @@ void TstLaneBox::infraredFailsClosed()
         }
     }
     r.clock.runAll();
-    QCOMPARE(r.screen.InfraredState1, state);
+    QCOMPARE(stateText(r.screen.InfraredState1), state);
     QCOMPARE(r.lane.infraredValid(1), state == "1");
     const QString refusal = r.lane.infraredRefusal(ScaleNo::One);
     if (state == "1")
@@ -382,9 +382,9 @@ void TstLaneBox::switchedOffBoxKeepsItsState()
     }
     r.lane.boxReceived(2, QByteArray::fromHex("1B33570D"));  // ignored: box 2 is off
     r.clock.runAll();
-    QCOMPARE(r.screen.InfraredState2, QStringLiteral("1"));
+    QCOMPARE(r.screen.InfraredState2, InfraredState::Valid);
     QCOMPARE(r.lane.infraredRefusal(ScaleNo::Two), QString());
-    QCOMPARE(r.screen.InfraredState1, QStringLiteral("0"));  // box 1 on and silent
+    QCOMPARE(r.screen.InfraredState1, InfraredState::Invalid);  // box 1 on and silent
     // infrared check off: no polls, no refusal, indicator red after a reply
     Rig off(true, true, false);
     off.lane.timerTick();
@@ -428,7 +428,7 @@ void TstLaneBox::autoClose()
         Rig r;
         if (!startWeightKnown)
             r.lane.setStartWeight(std::nullopt);
-        (side == 1 ? r.screen.BarrierState1 : r.screen.BarrierState2) = barrier;
+        (side == 1 ? r.screen.BarrierState1 : r.screen.BarrierState2) = BarrierState(barrier.toInt());
         r.views[side - 1] = {display, stable};
         r.views[2 - side] = {QStringLiteral("30.00"), 0};  // the other lane: a vehicle moving
         QCOMPARE(r.lane.autoCloseDue(side), closes);
@@ -447,7 +447,7 @@ void TstLaneBox::autoCloseSendsLowerBoth()
     r.views[0] = {QStringLiteral("0"), 0};
     r.lane.timerTick();
     r.clock.runAll();
-    QCOMPARE(r.screen.BarrierState1, QStringLiteral("2"));
+    QCOMPARE(r.screen.BarrierState1, BarrierState::Lowered);
     const QByteArray after = r.box1.written().mid(before);
     QCOMPARE(ControlBox::hexText(after),
              QStringLiteral("1B 33 46 0D 1B 31 30 0D 1B 31 32 0D 1B 32 30 0D 1B 32 32 0D"));

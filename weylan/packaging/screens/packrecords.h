@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "weylan/packaging/screens/packscreens.h"
+#include "platform/base/ruleoutcome.h"
 
 class DbConnection;
 
@@ -29,9 +30,7 @@ public:
     // The row of the list source under `key`; nothing when it is gone.
     std::optional<Row> load(const QStringList& key) const;
 
-    struct Outcome {
-        bool ok = false;
-        QString message;
+    struct [[nodiscard]] Outcome : RuleOutcome {
         QString focus;        // a refused value: the field to correct (the message is a warning)
         bool inserted = false;
         bool audited = false; // an audit row was written

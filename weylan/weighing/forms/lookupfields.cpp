@@ -6,6 +6,7 @@
 #include "platform/ui/modal.h"
 #include "weylan/core/forms/unitcx.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/boundcontrol.h"
 #include "weylan/weighing/forms/weight_check_bf.h"
 
@@ -33,7 +34,7 @@ QString pickedPieceWeight(const Tfmunitcx& picker)
 }
 
 LookupFields::LookupFields(Tfmweight_check_bf& screen)
-    : QObject(&screen), m_screen(screen)
+    : QObject(&screen), m_screen(screen), m_query(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3"))
 {
     auto bind = [this](const QString& name) {
         if (!name.isEmpty() && !m_controls.contains(name))
@@ -139,16 +140,20 @@ bool LookupFields::enterInLookup(const EnterLookup& f)
         return false;
     const QString field = QString::fromLatin1(f.field);
     const QString typed = m_screen.fieldText(field);
-    const Match m = LookupByMnemonic(m_screen.ADOQuery3, QString::fromUtf8(f.table), QString::fromUtf8(f.code),
+    const Match m = LookupByMnemonic(m_query, QString::fromUtf8(f.table), QString::fromUtf8(f.code),
                                      QString::fromUtf8(f.name), typed, QString::fromUtf8(f.mnemonic), typed);
     if (m.kind == Match::Failed)
         return true;
     if (m.kind == Match::Several) {
         // the picker chooses among them; a field without a visible picker keeps what was typed
-        auto* button = qobject_cast<QAbstractButton*>(control(f.button));
-        if (button && button->isVisibleTo(&m_screen)) {
+        auto* button = control(f.button);
+        const PickerButton* picker = nullptr;
+        for (const PickerButton& b : pickerButtons())
+            if (qstrcmp(b.button, f.button) == 0)
+                picker = &b;
+        if (picker && button && button->isVisibleTo(&m_screen)) {
             m_screen.setFieldText(field, QString());
-            button->click();
+            Msg::guard([&] { pick(*picker); });
             return true;
         }
     }
@@ -158,7 +163,7 @@ bool LookupFields::enterInLookup(const EnterLookup& f)
 
 void LookupFields::FocusNextField(const QString& column)
 {
-    const QString target = fieldOfColumn(nextColumn(m_screen.ADOQuery3, column));
+    const QString target = fieldOfColumn(nextColumn(m_query, column));
     if (target.isEmpty())
         return;
     QWidget* w = m_controls.value(target);

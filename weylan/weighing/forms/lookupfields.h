@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/db/dataset.h"
 #include "weylan/weighing/fieldlookups.h"
 
 class QComboBox;
@@ -11,7 +12,7 @@ class Tfmweight_check_bf;
 
 // The weighing screen's look-ups on its ticket fields: the drop-down lists, the "---" picker
 // buttons, Enter by code or mnemonic and the jump to the next field. It binds the controls the
-// screen built, by their names, once; the statements run on the screen's own query ADOQuery3.
+// screen built, by their names, once; the statements run on its own query on the main connection.
 class LookupFields : public QObject {
     Q_OBJECT
 public:
@@ -40,5 +41,6 @@ private:
     QWidget* control(const char* name) const;
 
     Tfmweight_check_bf& m_screen;
+    Dataset m_query;
     QHash<QString, QWidget*> m_controls;  // by name, bound once
 };

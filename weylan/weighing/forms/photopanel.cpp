@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStatusBar>
 
 PhotoPanel::PhotoPanel(QWidget& form)
 {
@@ -62,7 +63,17 @@ bool PhotoPanel::isPanel(const QObject* w) const
     return w == m_pages[0] || w == m_pages[1];
 }
 
-QString PhotoPanel::importSnapshots(DbConnection& c, const QDateTime& now)
+void PhotoPanel::showTicket(DbConnection& c, const QString& key, const QString& ticketNo)
+{
+    bool ok = false;
+    const qlonglong k = key.trimmed().toLongLong(&ok);
+    if (ok)
+        show(TicketPictures::ofKey(c, k));
+    else if (!ticketNo.isEmpty())
+        show(TicketPictures::ofTicket(c, ticketNo));
+}
+
+void PhotoPanel::importSnapshots(DbConnection& c, const QDateTime& now, QStatusBar* statusBar)
 {
     if (!m_import)
         m_import = std::make_unique<PhotoImport>(c);
@@ -73,5 +84,13 @@ QString PhotoPanel::importSnapshots(DbConnection& c, const QDateTime& now)
             show(TicketPictures::ofTicket(c, last->ticketNo, t.lastTable));
     }
     // photos stop reaching their tickets until the folder can be written
-    return m_import->problem();
+    const QString problem = m_import->problem();
+    if (!m_status && !problem.isEmpty() && statusBar) {
+        m_status = new QLabel(statusBar);
+        m_status->setObjectName(QStringLiteral("lb_photostatus"));
+        m_status->setWordWrap(true);
+        statusBar->addPermanentWidget(m_status, 1);
+    }
+    if (m_status && m_status->text() != problem)
+        m_status->setText(problem);
 }

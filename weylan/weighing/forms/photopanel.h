@@ -11,6 +11,7 @@ class PhotoImport;
 class QLabel;
 class QObject;
 class QPushButton;
+class QStatusBar;
 class QWidget;
 
 // The weighing screen's photo panels: the pictures of the first weighing (suiPanel5, Image6 to
@@ -33,14 +34,20 @@ public:
     // Whether `w` is one of the two photo panels (they can be dragged).
     bool isPanel(const QObject* w) const;
 
+    // The pictures of the ticket of a list row: by its key (流水号) when that is a number, else
+    // by its number (磅单号); nothing when it has neither.
+    void showTicket(DbConnection& c, const QString& key, const QString& ticketNo);
+
     // One pass of the snapshot import on `c` (the importer lives with the panel: it remembers a
-    // file it waits on). Shows the pictures of the ticket last photographed; returns why the
-    // import waits, for the operator, as long as it waits ("" when it does not).
-    [[nodiscard]] QString importSnapshots(DbConnection& c, const QDateTime& now);
+    // file it waits on). Shows the pictures of the ticket last photographed. Why the import
+    // waits stays on `statusBar` (lb_photostatus) as long as it waits: a box would hold the
+    // import (and the screen's timer) until someone closed it.
+    void importSnapshots(DbConnection& c, const QDateTime& now, QStatusBar* statusBar);
 
 private:
     std::array<QWidget*, 2> m_pages{};          // suiPanel5, suiPanel6
     std::array<QLabel*, 8> m_images{};          // Image6 .. Image13
     std::array<QPushButton*, 2> m_pageButtons{}; // Button111, Button112
     std::unique_ptr<PhotoImport> m_import;
+    QLabel* m_status = nullptr;  // lb_photostatus, made when the import first waits
 };

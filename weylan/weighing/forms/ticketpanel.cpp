@@ -1,93 +1,83 @@
 #include "weylan/weighing/forms/ticketpanel.h"
 
+#include "platform/base/msg.h"
 #include "weylan/weighing/forms/boundcontrol.h"
 #include "weylan/weighing/ticketreset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 
 namespace {
 
-// Which screen field shows which ticket text.
-struct FieldOf {
+// The plan panel's fields that show the plan of the ticket.
+struct PlanFieldOf {
     const char* control;
     QString TicketFields::*member;
 };
-const FieldOf kFields[] = {
-    {"db_maozhong", &TicketFields::gross},        {"db_pizhong", &TicketFields::tare},
-    {"db_jinzhong", &TicketFields::net},          {"db_baozhuang", &TicketFields::packaging},
-    {"db_lingkou", &TicketFields::deduction},     {"db_jgzl", &TicketFields::settlement},
-    {"db_jieshu", &TicketFields::pieces},         {"db_danjia", &TicketFields::unitPrice},
-    {"db_jine", &TicketFields::amount},           {"db_yangben", &TicketFields::sampleWeight},
-    {"db_ybsl", &TicketFields::sampleCount},      {"db_djzl", &TicketFields::pieceWeight},
-    {"db_hwzl", &TicketFields::goodsWeight},      {"db_hwsl", &TicketFields::goodsQty},
-    {"db_suifen", &TicketFields::moisture},       {"db_hanyu", &TicketFields::oil},
-    {"db_zaze", &TicketFields::impurity},         {"db_ninzen", &TicketFields::addition},
-    {"db_jhdh", &TicketFields::planNo},           {"db_ranwuhao", &TicketFields::taskNo},
-    {"ed_jhsl", &TicketFields::planQty},          {"ed_ywc", &TicketFields::planDone},
-    {"ed_jwc", &TicketFields::planWillDone},      {"ed_sy", &TicketFields::planRemain},
-    {"db_biahao", &TicketFields::plate},          {"db_yiewulaibi", &TicketFields::businessType},
-    {"db_pinming", &TicketFields::goodsName},     {"db_guige", &TicketFields::spec},
-    {"db_ghdw", &TicketFields::supplier},         {"db_pihao", &TicketFields::batch},
-    {"db_thdw", &TicketFields::receiver},         {"db_beizu", &TicketFields::remark},
-    {"db_zxbz", &TicketFields::standard},         {"db_howei", &TicketFields::location},
-    {"db_banchi", &TicketFields::shift},          {"db_ganghao", &TicketFields::steelNo},
-    {"db_jiandu", &TicketFields::supervisor},     {"db_sohuyuan", &TicketFields::receivingClerk},
-    {"db_jiashiyuan", &TicketFields::driver},     {"db_fahoyuan", &TicketFields::shippingClerk},
+const PlanFieldOf kPlanFields[] = {
+    {"ed_jhsl", &TicketFields::planQty}, {"ed_ywc", &TicketFields::planDone},
+    {"ed_jwc", &TicketFields::planWillDone}, {"ed_sy", &TicketFields::planRemain},
 };
 
-const char* const kNumericFields[] = {"db_maozhong", "db_pizhong", "db_lingkou", "db_jieshu", "db_danjia",
-                                      "db_yangben", "db_ybsl",     "db_djzl",    "db_hwzl",   "db_hwsl"};
-const char* const kWeightFields[] = {"db_maozhong", "db_pizhong", "db_baozhuang", "db_lingkou", "db_jinzhong", "db_jgzl"};
 const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_jwc", "ed_sy"};
-// the unit labels beside the weights (a layout may leave some out)
-const char* const kUnitLabels[] = {"lbdw_maozhong", "lbdw_jinzhong", "lbdw_baozhuang", "lbdw_lingkou", "lbdw_jgzl",
-                                   "lbdw_yangben",  "lbdw_hwzl",     "lb_dw1",       "lb_dw2"};
+// the unit labels of the scale displays (the ticket fields' own are in the field table)
+const char* const kScaleUnitLabels[] = {"lb_dw1", "lb_dw2"};
 }
 
 TicketPanel::TicketPanel(QWidget& form)
     : m_form(form)
 {
+    using TicketFieldTable::byMember;
     Controls& c = m_ui;
-    c.plate = boundControl<QComboBox>(form, "db_biahao");
-    c.shift = boundControl<QComboBox>(form, "db_banchi");
-    c.goodsName = boundControl<QComboBox>(form, "db_pinming");
-    c.gross = boundControl<QLineEdit>(form, "db_maozhong");
-    c.tare = boundControl<QLineEdit>(form, "db_pizhong");
-    c.price = boundControl<QLineEdit>(form, "db_danjia");
-    c.planNo = boundControl<QLineEdit>(form, "db_jhdh");
-    c.taskNo = boundControl<QLineEdit>(form, "db_ranwuhao");
-    c.pieceWeight = boundControl<QLineEdit>(form, "db_djzl");
-    c.packaging = boundControl<QLineEdit>(form, "db_baozhuang");
-    c.deduction = boundControl<QLineEdit>(form, "db_lingkou");
-    c.sampleWeight = boundControl<QLineEdit>(form, "db_yangben");
-    c.sampleCount = boundControl<QLineEdit>(form, "db_ybsl");
-    c.goodsWeight = boundControl<QLineEdit>(form, "db_hwzl");
-    c.goodsQty = boundControl<QLineEdit>(form, "db_hwsl");
+    c.plate = boundControl<QComboBox>(form, byMember(&TicketFields::plate).control());
+    c.shift = boundControl<QComboBox>(form, byMember(&TicketFields::shift).control());
+    c.goodsName = boundControl<QComboBox>(form, byMember(&TicketFields::goodsName).control());
+    c.gross = boundControl<QLineEdit>(form, byMember(&TicketFields::gross).control());
+    c.tare = boundControl<QLineEdit>(form, byMember(&TicketFields::tare).control());
+    c.price = boundControl<QLineEdit>(form, byMember(&TicketFields::unitPrice).control());
+    c.planNo = boundControl<QLineEdit>(form, byMember(&TicketFields::planNo).control());
+    c.taskNo = boundControl<QLineEdit>(form, byMember(&TicketFields::taskNo).control());
+    c.pieceWeight = boundControl<QLineEdit>(form, byMember(&TicketFields::pieceWeight).control());
+    c.packaging = boundControl<QLineEdit>(form, byMember(&TicketFields::packaging).control());
+    c.deduction = boundControl<QLineEdit>(form, byMember(&TicketFields::deduction).control());
+    c.sampleWeight = boundControl<QLineEdit>(form, byMember(&TicketFields::sampleWeight).control());
+    c.sampleCount = boundControl<QLineEdit>(form, byMember(&TicketFields::sampleCount).control());
+    c.goodsWeight = boundControl<QLineEdit>(form, byMember(&TicketFields::goodsWeight).control());
+    c.goodsQty = boundControl<QLineEdit>(form, byMember(&TicketFields::goodsQty).control());
     c.operatorName = boundControl<QLineEdit>(form, "Edit39");
-    c.grossCaption = boundControl<QLabel>(form, "lb_maozhong");
-    c.tareCaption = boundControl<QLabel>(form, "lb_pizhong");
+    c.grossCaption = boundControl<QLabel>(form, byMember(&TicketFields::gross).label());
+    c.tareCaption = boundControl<QLabel>(form, byMember(&TicketFields::tare).label());
     c.tareEveryVehicle = boundControl<QCheckBox>(form, "CheckBox1");
     c.printAfterSave = boundControl<QCheckBox>(form, "chk_print");
     c.planNotes = boundControl<QTextEdit>(form, "re_edit");
 
-    for (const FieldOf& f : kFields)
-        m_fields.emplace_back(boundControl<QWidget>(form, f.control), f.member);
-    for (size_t i = 0; i < m_spare.size(); ++i)
-        m_spare[i] = boundControl<QWidget>(form, QStringLiteral("db_by%1").arg(i + 1));
-    for (size_t i = 0; i < m_weights.size(); ++i)
-        m_weights[i] = boundControl<QLineEdit>(form, kWeightFields[i]);
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields()) {
+        QWidget* w = boundControl<QWidget>(form, f.control());
+        m_fields.emplace_back(w, &f);
+        if (f.weight)
+            m_weights << boundControl<QLineEdit>(form, f.control());
+        if (f.numeric)
+            m_numeric << w;
+    }
+    for (const PlanFieldOf& f : kPlanFields)
+        m_planFields.emplace_back(boundControl<QWidget>(form, f.control), f.member);
     for (size_t i = 0; i < m_planPanel.size(); ++i)
         m_planPanel[i] = boundControl<QLineEdit>(form, kPlanPanel[i]);
     m_openKey = boundControl<QLineEdit>(form, "Edit41");
     m_openNumber = boundControl<QLineEdit>(form, "Edit42");
-    for (const char* f : kNumericFields)
-        m_numeric << boundControl<QWidget>(form, f);
-    for (const char* name : kUnitLabels)
-        if (auto* l = form.findChild<QLabel*>(QString::fromLatin1(name)))
+    // a layout may leave some unit labels out
+    QStringList units;
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields())
+        if (f.unit)
+            units << f.unitLabel();
+    for (const char* name : kScaleUnitLabels)
+        units << QString::fromLatin1(name);
+    for (const QString& name : units)
+        if (auto* l = form.findChild<QLabel*>(name))
             m_unitLabels << l;
 }
 
@@ -115,22 +105,22 @@ void TicketPanel::setTextOf(QWidget* w, const QString& text)
 TicketFields TicketPanel::ticket() const
 {
     TicketFields t;
-    for (const auto& [w, member] : m_fields)
+    for (const auto& [w, field] : m_fields)
+        field->text(t) = textOf(w);
+    for (const auto& [w, member] : m_planFields)
         t.*member = textOf(w);
-    for (size_t i = 0; i < m_spare.size(); ++i)
-        t.spare[i] = textOf(m_spare[i]);
     // the ticket's own 任务号 only: the plan panel shows a plan, it does not choose one
     return t;
 }
 
 void TicketPanel::show(const TicketFields& t)
 {
-    for (const auto& [w, member] : m_fields)
+    for (const auto& [w, field] : m_fields)
+        if (textOf(w) != field->text(t))
+            setTextOf(w, field->text(t));
+    for (const auto& [w, member] : m_planFields)
         if (textOf(w) != t.*member)
             setTextOf(w, t.*member);
-    for (size_t i = 0; i < m_spare.size(); ++i)
-        if (textOf(m_spare[i]) != t.spare[i])
-            setTextOf(m_spare[i], t.spare[i]);
 }
 
 QString TicketPanel::openKey() const
@@ -151,7 +141,14 @@ void TicketPanel::setOpenTicket(const QString& key, const QString& number)
 
 void TicketPanel::showTicketNo(const QString& number)
 {
-    setTextOf(m_spare[9], number);
+    setField(TicketFieldTable::spare(9), number);
+}
+
+void TicketPanel::setField(const TicketFieldTable::Field& f, const QString& text)
+{
+    for (const auto& [w, field] : m_fields)
+        if (field == &f)
+            setTextOf(w, text);
 }
 
 void TicketPanel::clearPlanPanel()
@@ -175,9 +172,9 @@ void TicketPanel::clear()
 {
     for (const auto& f : m_fields)
         setTextOf(f.first, QString());
+    for (const auto& f : m_planFields)
+        setTextOf(f.first, QString());
     clearPlanPanel();
-    for (QWidget* w : m_spare)
-        setTextOf(w, QString());
     m_ui.goodsWeight->setText(QStringLiteral("0"));
     m_ui.pieceWeight->setText(QStringLiteral("0"));
     setOpenTicket({}, {});
@@ -212,6 +209,20 @@ bool TicketPanel::isNumericField(const QObject* w) const
         if (f == w)
             return true;
     return false;
+}
+
+bool TicketPanel::refusesKey(const QObject* watched, const QEvent* event) const
+{
+    if (event->type() != QEvent::KeyPress || !isNumericField(watched))
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(event);
+    const QString text = k->text();
+    const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (text.isEmpty() || shortcut || text.at(0).isDigit() || text == QLatin1String(".") || k->key() == Qt::Key_Backspace
+        || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+        return false;
+    Msg::box(QStringLiteral("提示"), QStringLiteral("此处只能输入数字"), Msg::Ok, Msg::Icon::Warning);
+    return true;
 }
 
 bool TicketPanel::isPlate(const QObject* w) const

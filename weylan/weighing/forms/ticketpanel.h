@@ -5,12 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "weylan/weighing/ticketfields.h"
+#include "weylan/weighing/ticketfieldtable.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QEvent;
 class QObject;
 class QTextEdit;
 class QWidget;
@@ -24,15 +25,16 @@ public:
 
     // The controls the screen's commands work on.
     struct Controls {
-        QComboBox *plate = nullptr, *shift = nullptr, *goodsName = nullptr;  // db_biahao, db_banchi, db_pinming
-        QLineEdit *gross = nullptr, *tare = nullptr, *price = nullptr;      // db_maozhong, db_pizhong, db_danjia
-        QLineEdit *planNo = nullptr, *taskNo = nullptr;                     // db_jhdh, db_ranwuhao
-        QLineEdit* pieceWeight = nullptr;                                   // db_djzl
-        QLineEdit *packaging = nullptr, *deduction = nullptr;               // db_baozhuang, db_lingkou
-        QLineEdit *sampleWeight = nullptr, *sampleCount = nullptr;          // db_yangben, db_ybsl
-        QLineEdit *goodsWeight = nullptr, *goodsQty = nullptr;              // db_hwzl, db_hwsl
+        // the ticket fields of the TicketFields members of the same names (price: unitPrice)
+        QComboBox *plate = nullptr, *shift = nullptr, *goodsName = nullptr;
+        QLineEdit *gross = nullptr, *tare = nullptr, *price = nullptr;
+        QLineEdit *planNo = nullptr, *taskNo = nullptr;
+        QLineEdit* pieceWeight = nullptr;
+        QLineEdit *packaging = nullptr, *deduction = nullptr;
+        QLineEdit *sampleWeight = nullptr, *sampleCount = nullptr;
+        QLineEdit *goodsWeight = nullptr, *goodsQty = nullptr;
         QLineEdit* operatorName = nullptr;                                  // Edit39
-        QLabel *grossCaption = nullptr, *tareCaption = nullptr;             // lb_maozhong, lb_pizhong
+        QLabel *grossCaption = nullptr, *tareCaption = nullptr;             // the captions of gross and tare
         QCheckBox *tareEveryVehicle = nullptr, *printAfterSave = nullptr;   // CheckBox1, chk_print
         QTextEdit* planNotes = nullptr;                                     // re_edit
     };
@@ -46,8 +48,9 @@ public:
     QString openKey() const;
     QString openNumber() const;
     void setOpenTicket(const QString& key, const QString& number);
-    // The number the ticket gets or has (备用字段10, db_by10).
+    // The number the ticket gets or has (备用字段10).
     void showTicketNo(const QString& number);
+    void setField(const TicketFieldTable::Field& f, const QString& text);
 
     // Every ticket field, the plan panel and the spare fields emptied, the goods and piece
     // weights "0", no open ticket (取消).
@@ -69,6 +72,9 @@ public:
     // Fields that take only a number (digits, ".", Backspace, Enter) and whether `w` is one.
     const QList<QWidget*>& numericFields() const { return m_numeric; }
     bool isNumericField(const QObject* w) const;
+    // A key typed into a field that takes only a number: true when it is refused (anything but
+    // digits, ".", Backspace and Enter; the operator is told), false for any other event.
+    bool refusesKey(const QObject* watched, const QEvent* event) const;
     bool isPlate(const QObject* w) const;
 
     // Text of a field (edit, combo box or memo) by its name, "" when there is none: for tests
@@ -84,10 +90,10 @@ private:
 
     Controls m_ui;
     QWidget& m_form;
-    // the fields TicketFields mirrors, and the ten spare fields db_by1 .. db_by10
-    std::vector<std::pair<QWidget*, QString TicketFields::*>> m_fields;
-    std::array<QWidget*, 10> m_spare{};
-    std::array<QLineEdit*, 6> m_weights{};
+    // the ticket fields, and the plan panel's fields TicketFields mirrors
+    std::vector<std::pair<QWidget*, const TicketFieldTable::Field*>> m_fields;
+    std::vector<std::pair<QWidget*, QString TicketFields::*>> m_planFields;
+    QList<QLineEdit*> m_weights;
     std::array<QLineEdit*, 6> m_planPanel{};  // ed_jhdh, ed_rwh, ed_jhsl, ed_ywc, ed_jwc, ed_sy
     QLineEdit *m_openKey = nullptr, *m_openNumber = nullptr;  // Edit41, Edit42
     QList<QWidget*> m_numeric;

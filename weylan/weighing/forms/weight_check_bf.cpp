@@ -1,4 +1,5 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 #include "weylan/weighing/forms/screenlayout.h"
 
 #include "platform/base/apppaths.h"
@@ -69,13 +70,14 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
 
 Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode)
     : QDialog(parent),
-      ADOQuery3(DM ? &DM->mainConnect : nullptr, QStringLiteral("ADOQuery3")),
       m_devices(devices),
       m_design(mode == Mode::Design)
 {
     buildForm();
-    if (m_design)
+    if (m_design) {
+        connect(m_ui.ToolButton1, &QAbstractButton::clicked, this, &Tfmweight_check_bf::exitRequested);
         return;
+    }
 
     connect(m_timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -88,7 +90,7 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     onClick("ToolButton12", [this] { ToolButton12Click(); });
     onClick("ToolButton14", [this] { ToolButton14Click(); });
     onClick("ToolButton21", [this] { ToolButton21Click(); });
-    onClick("rb_zklb", [this] { m_ui.ToolButton12->click(); });
+    onClick("rb_zklb", [this] { ToolButton12Click(); });
     const struct {
         const char* button;
         TicketList::Filter filter;
@@ -115,7 +117,8 @@ Tfmweight_check_bf::~Tfmweight_check_bf()
 {
     if (!m_closing)
         stopPorts();
-    laneClosed();
+    if (m_lanePanel)
+        m_lanePanel->closed();
 }
 
 // ---------------------------------------------------------------- creation
@@ -147,7 +150,7 @@ void Tfmweight_check_bf::FormCreate()
     m_ticket->ui().operatorName->setText(CurOpName);
     // 8. options
     loadOptions();
-    loadAutoWeighing();
+    m_lanePanel->loadAutoWeighing();
     // 9. rights
     Msg::guard([this] { applyCreationRights(); });
     // 10. layout, units, displays
@@ -238,7 +241,7 @@ void Tfmweight_check_bf::loadOptions()
     option("0409", [&](const QString& v, bool) { s.KeepFields = v == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("2"); });
     option("5101", [&](const QString& v, bool) { s.StartWeight = v; });
     option("5102", [&](const QString& v, bool) { s.SettleDelay = v; });
-    option("5105", [&](const QString& v, bool) { s.ScaleWorkMode = v; });
+    option("5105", [&](const QString& v, bool) { s.ScaleWorkMode = workModeOf(v); });
     option("5106", [&](const QString& v, bool) { s.MnemonicInput = v; });
     option("0302", [&](const QString& v, bool) { s.CustomerName = v; });
     option("0401", [&](const QString& v, bool) { s.TicketTemplate = AppPaths::file(QStringLiteral("Report/") + v + QStringLiteral(".rmf")); });
@@ -283,11 +286,11 @@ void Tfmweight_check_bf::showEvent(QShowEvent* e)
 void Tfmweight_check_bf::FormShow()
 {
     // 1. lane devices
-    m_state.BarrierState1 = QStringLiteral("0");
-    m_state.BarrierState2 = QStringLiteral("0");
+    m_state.BarrierState1 = BarrierState::Unmoved;
+    m_state.BarrierState2 = BarrierState::Unmoved;
     m_state.CurrentScaleNo = ScaleNo::None;
-    m_state.InfraredState1 = QStringLiteral("1");
-    m_state.InfraredState2 = QStringLiteral("1");
+    m_state.InfraredState1 = InfraredState::Valid;
+    m_state.InfraredState2 = InfraredState::Valid;
     // 2. a new ticket
     Msg::guard([this] { ToolButton5Click(); });
     // 3. device switches of this station
@@ -297,7 +300,7 @@ void Tfmweight_check_bf::FormShow()
     // 5. voice prompts
     loadVoiceTexts();
     // the lane: device log, switches, ports, infrared, barriers, automatic weighing re-armed
-    laneShown();
+    m_lanePanel->shown();
     // 6. photo pages, device timer
     m_photos->hidePageButtons();
     m_timer4->start();

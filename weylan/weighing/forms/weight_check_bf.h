@@ -19,7 +19,7 @@
 
 class DatasetModel;
 class Lane;
-class LaneClock;
+class LanePanel;
 class QLabel;
 class DbConnection;
 class LookupFields;
@@ -57,9 +57,13 @@ public:
     enum class Mode { Working, Design };
     Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent, Mode mode);
     bool designMode() const { return m_design; }
-    // 退出 (ToolButton1): closes the screen, or in design mode the designer around it.
-    QToolButton* exitButton() const { return m_ui.ToolButton1; }
     ~Tfmweight_check_bf() override;
+
+signals:
+    // Design mode: 退出 (ToolButton1) or Escape: the designer around the screen closes.
+    void exitRequested();
+
+public:
 
     WeighingState& state() { return m_state; }
     const WeighingState& state() const { return m_state; }
@@ -78,9 +82,6 @@ public:
     QMenu* popupMenuOf(const QWidget* w) const { return m_popupMenus.value(w, nullptr); }
     // The record grid's rows (today's tickets).
     DatasetModel* gridModel() const;
-
-    // The screen's own look-up query on the main connection.
-    Dataset ADOQuery3;
 
     // ---- the ticket on the screen
     TicketFields ticket() const;
@@ -135,6 +136,21 @@ public:
 
     // The close question; true when the screen may close (the ports are stopped then).
     bool FormCloseQuery();
+
+    // The unattended lane (LanePanel): card readers, control boxes and barriers, the infrared
+    // check, automatic weighing and the lane lamps.
+    Lane& lane() const;
+    // The manual barrier buttons "抬1#杆", "抬2#杆", "落1#杆", "落2#杆".
+    void sb_tqgClick();
+    void sb_thgClick();
+    void sb_lqgClick();
+    void sb_lhgClick();
+    // Fills the ticket for the card's plan (CardPlate, CurrentCardNo).
+    void FillTicketFromCard();
+    // The options of the automatic weighing as read when the screen was created.
+    const AutoWeighing::Options& autoWeighing() const;
+    // The lane's status line: the last problem of the unattended lane ("" when none).
+    QString laneStatus() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -241,60 +257,8 @@ private:
     LookupFields* m_lookups = nullptr;  // children of the screen
     PlateKeypad* m_keypad = nullptr;
 
-    // ================================================================ the unattended lane
-    // (weight_check_bf_lane.cpp): card readers, control boxes and barriers, the infrared check,
-    // automatic weighing and the lane lamps. The lane's sequences never block the screen; while
-    // one runs, the screen's commands, Timer4, the box replies, the card reads and the scale
-    // windows wait and are handled after it, in their order.
-public:
-    Lane& lane() const { return *m_lane; }
-    // The manual barrier buttons "抬1#杆", "抬2#杆", "落1#杆", "落2#杆".
-    void sb_tqgClick();
-    void sb_thgClick();
-    void sb_lqgClick();
-    void sb_lhgClick();
-    // Fills the ticket for the card's plan (CardPlate, CurrentCardNo).
-    void FillTicketFromCard();
-    // After every window of scale 1 or 2: the lamps, the take marks and the automatic weighing.
-    void ScaleWindow(int scale);
-    // The options of the automatic weighing as read when the screen was created.
-    const AutoWeighing::Options& autoWeighing() const { return m_autoOptions; }
-    // The lane's status line: the last problem of the unattended lane ("" when none).
-    QString laneStatus() const;
-
-private:
+    // ---- the unattended lane (weight_check_bf_lane.cpp): the part that holds it, and the
+    // screen's commands it calls
     void setupLane();
-    void laneShown();
-    void laneClosed();
-    void loadAutoWeighing();
-    void autoWeighWindow(int scale, const QString& reading, int count, const QDateTime& at);
-    // Runs a command of the screen in its turn with the lane's sequences.
-    void laneCommand(std::function<void()> command);
-    // Why the save of the vehicle on CurrentScaleNo is refused by the infrared check ("": not).
-    QString laneRefusal() const;
-    // A save that wrote the ticket: the barriers of the vehicle's side open.
-    void laneSaved();
-    void laneLog(const QString& line);
-    void laneProblem(const QString& text);
-    void paintLamp(int scale, AutoWeighing::Lamp lamp);
-    void paintIndicator(int side, ControlBox::Colour colour);
-    bool automaticMode() const;
-
-    std::unique_ptr<LaneClock> m_ownLaneClock;
-    LaneClock* m_laneClock = nullptr;
-    Lane* m_lane = nullptr;
-    AutoWeighing::Options m_autoOptions;
-    AutoWeighing::Weigher m_weigher;
-    QLabel* m_laneStatus = nullptr;
-    QLabel* m_photoStatus = nullptr; // why the photo import waits (lb_photostatus)
-    // the lane's controls, bound once: the device log me_mx, the indicators db_by2/db_by3 (what
-    // shows their colour), the lamps of scale 1 (Image, Image1) and scale 2 (Image2, Image3)
-    QTextEdit* m_deviceLog = nullptr;
-    std::array<QWidget*, 2> m_indicators{};
-    std::array<std::array<QLabel*, 2>, 2> m_lamps{};
-    // the lamps' colour after each scale's newest window (held while a box sequence runs)
-    std::array<std::optional<AutoWeighing::Lamp>, 2> m_lampNow{};
-    void showLampsNow();
-    QDateTime m_laneEpoch;  // the settle delay's time: this plus the lane clock
-    // ================================================================ end of the lane
+    LanePanel* m_lanePanel = nullptr;  // a child of the screen; none in design mode
 };

@@ -1,5 +1,6 @@
 // The weighing screen's commands, the dragging of its panels and its closing.
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 
 #include "platform/base/clock.h"
 #include "platform/db/dberror.h"
@@ -158,7 +159,8 @@ void Tfmweight_check_bf::FormClose()
     m_timer2->stop();
     m_timer3->stop();
     m_timer4->stop();
-    laneClosed();
+    if (m_lanePanel)
+        m_lanePanel->closed();
 }
 
 void Tfmweight_check_bf::done(int r)
@@ -166,7 +168,7 @@ void Tfmweight_check_bf::done(int r)
     // The screen in the designer is a part of the designer and never closes by itself: what
     // would close it (Escape) does what its 退出 does there.
     if (m_design) {
-        exitButton()->click();
+        emit exitRequested();
         return;
     }
     if (!m_closing) {

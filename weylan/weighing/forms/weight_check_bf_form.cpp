@@ -1,6 +1,7 @@
 // The weighing screen's controls and their default places. The layout store may later move,
 // resize, hide and re-caption any of them by name; until then these places are the layout.
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 #include "weylan/lane/lane.h"
 
 #include "platform/base/msg.h"
@@ -82,74 +83,14 @@ QGroupBox* panel(QWidget* parent, const QString& name, const QString& title, con
     g->setGeometry(r);
     return g;
 }
-
-// A ticket field on the ticket panel: its caption, its control and what stands beside it.
-struct TicketField {
-    const char* abbr;    // db_/lb_ + abbr
-    const char* caption;
-    bool combo;
-    bool readOnly;
-    const char* button;  // "---" look-up button, or nullptr
-    bool unit;           // weight unit label beside the field
-};
-
-// In panel order, four to a row.
-const TicketField kTicketFields[] = {
-    {"biahao", "车号", true, false, "bt_ch", false},
-    {"maozhong", "毛重", false, false, nullptr, true},
-    {"pizhong", "皮重", false, false, "bt_pizhong", false},
-    {"jinzhong", "净重", false, true, nullptr, true},
-    {"baozhuang", "包装物重", false, false, nullptr, true},
-    {"lingkou", "另扣", false, false, nullptr, true},
-    {"jgzl", "结算重量", false, true, nullptr, true},
-    {"jieshu", "件数", false, false, nullptr, false},
-    {"danjia", "单价", false, false, nullptr, false},
-    {"jine", "金额", false, true, nullptr, false},
-    {"yangben", "样本重量", false, false, nullptr, true},
-    {"ybsl", "样本数量", false, false, nullptr, false},
-    {"djzl", "单件重量", false, false, "bt_djzl", false},
-    {"hwzl", "货物重量", false, false, nullptr, true},
-    {"hwsl", "货物数量", false, false, nullptr, false},
-    {"suifen", "水份", false, false, nullptr, false},
-    {"hanyu", "含油", false, false, nullptr, false},
-    {"zaze", "杂质", false, false, nullptr, false},
-    {"ninzen", "另增", false, false, nullptr, false},
-    {"yiewulaibi", "业务类别", true, false, "bt_yiewulaibi", false},
-    {"pinming", "品名", true, false, "bt_pinming", false},
-    {"guige", "规格", true, false, "bt_guige", false},
-    {"ghdw", "供货单位", true, false, "bt_ghdw", false},
-    {"pihao", "运货单位", true, false, "bt_pihao", false},
-    {"thdw", "提货单位", true, false, "bt_thdw", false},
-    {"ganghao", "钢号", true, false, "bt_ganghao", false},
-    {"howei", "货位", true, false, "bt_howei", false},
-    {"zxbz", "执行标准", true, false, "bt_zxbz", false},
-    {"sohuyuan", "收货员", true, false, "bt_sohuyuan", false},
-    {"fahoyuan", "发货员", true, false, "bt_fahoyuan", false},
-    {"jiashiyuan", "驾驶员", true, false, "bt_jiashiyuan", false},
-    {"banchi", "班次", true, false, nullptr, false},
-    {"jiandu", "监督人", false, false, nullptr, false},
-    {"jhdh", "计划单号", false, false, "bt_jhdh", false},
-    {"ranwuhao", "任务号", false, false, nullptr, false},
-    {"beizu", "备注", false, false, nullptr, false},
-    {"by1", "备用字段1", false, false, nullptr, false},
-    {"by2", "备用字段2", false, false, nullptr, false},
-    {"by3", "备用字段3", false, false, nullptr, false},
-    {"by4", "备用字段4", false, false, nullptr, false},
-    {"by5", "备用字段5", false, false, nullptr, false},
-    {"by6", "备用字段6", false, false, nullptr, false},
-    {"by7", "备用字段7", false, false, nullptr, false},
-    {"by8", "备用字段8", false, false, nullptr, false},
-    {"by9", "备用字段9", false, false, nullptr, false},
-    {"by10", "备用字段10", false, false, nullptr, false},
-};
 }
 
 void Tfmweight_check_bf::onClick(const char* name, std::function<void()> handler)
 {
     // a command pressed while a box sequence runs is handled after it, in its turn
     connect(boundControl<QAbstractButton>(*this, name), &QAbstractButton::clicked, this, [this, handler] {
-        if (m_lane && m_lane->sequencer().busy())
-            laneCommand([handler] { Msg::guard(handler); });
+        if (m_lanePanel && m_lanePanel->busy())
+            m_lanePanel->command([handler] { Msg::guard(handler); });
         else
             Msg::guard(handler);
     });
@@ -300,31 +241,30 @@ void Tfmweight_check_bf::buildTicketPanel()
     constexpr int colWidth = 222, top = 22, rowHeight = 26;
     // the captions take the width of the widest one, the fields the rest of their column
     int labelWidth = 0;
-    for (const TicketField& f : kTicketFields)
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields())
         labelWidth = std::max(labelWidth, p->fontMetrics().horizontalAdvance(QString::fromUtf8(f.caption)) + 4);
     const int fieldWidth = colWidth - 10 - labelWidth;
     int i = 0;
-    for (const TicketField& f : kTicketFields) {
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields()) {
         const int x = 6 + (i % 4) * colWidth;
         const int y = top + (i / 4) * rowHeight;
         ++i;
-        const QString abbr = QString::fromLatin1(f.abbr);
-        label(p, QStringLiteral("lb_") + abbr, QString::fromUtf8(f.caption), QRect(x, y + 3, labelWidth, 20));
+        label(p, f.label(), QString::fromUtf8(f.caption), QRect(x, y + 3, labelWidth, 20));
         int width = fieldWidth;
         if (f.button || f.unit)
             width -= 26;
         const QRect r(x + labelWidth + 2, y, width, 24);
         if (f.combo) {
-            combo(p, QStringLiteral("db_") + abbr, r);
+            combo(p, f.control(), r);
         } else {
-            QLineEdit* e = edit(p, QStringLiteral("db_") + abbr, r);
+            QLineEdit* e = edit(p, f.control(), r);
             e->setReadOnly(f.readOnly);
         }
         const QRect side(r.right() + 2, y, 24, 24);
         if (f.button)
             button(p, QString::fromLatin1(f.button), QStringLiteral("---"), side);
         if (f.unit)
-            label(p, QStringLiteral("lbdw_") + abbr, QString(), side.adjusted(2, 3, 0, -3));
+            label(p, f.unitLabel(), QString(), side.adjusted(2, 3, 0, -3));
     }
     const int y = top + ((i + 3) / 4) * rowHeight;
     label(p, QStringLiteral("lb_czy"), QStringLiteral("操作员"), QRect(6, y + 3, labelWidth, 20));

@@ -11,25 +11,13 @@
 #include "weylan/weighing/forms/ticketlistpanel.h"
 
 #include <QFileInfo>
-#include <QLabel>
-#include <QStatusBar>
 #include <QProcess>
 
 void Tfmweight_check_bf::ImportPhotos()
 {
     if (!DM || !DM->mainConnect.connected())
         return;
-    // Why the import waits stays on the status line while it waits; a box would hold the
-    // import (and the screen's timer) until someone closes it.
-    const QString problem = m_photos->importSnapshots(DM->mainConnect, Clock::now());
-    if (!m_photoStatus && !problem.isEmpty() && m_announceBar) {
-        m_photoStatus = new QLabel(m_announceBar);
-        m_photoStatus->setObjectName(QStringLiteral("lb_photostatus"));
-        m_photoStatus->setWordWrap(true);
-        m_announceBar->addPermanentWidget(m_photoStatus, 1);
-    }
-    if (m_photoStatus && m_photoStatus->text() != problem)
-        m_photoStatus->setText(problem);
+    m_photos->importSnapshots(DM->mainConnect, Clock::now(), m_announceBar);
 }
 
 void Tfmweight_check_bf::gridCellClicked(int row)
@@ -37,12 +25,7 @@ void Tfmweight_check_bf::gridCellClicked(int row)
     if (row < 0 || row >= m_list->model()->rowCount())
         return;
     m_state.LastTicketNo = m_list->value(row, QStringLiteral("磅单号"));
-    bool ok = false;
-    const qlonglong key = m_list->value(row, QStringLiteral("流水号")).trimmed().toLongLong(&ok);
-    if (ok)
-        m_photos->show(TicketPictures::ofKey(DM->mainConnect, key));
-    else if (!m_state.LastTicketNo.isEmpty())
-        m_photos->show(TicketPictures::ofTicket(DM->mainConnect, m_state.LastTicketNo));
+    m_photos->showTicket(DM->mainConnect, m_list->value(row, QStringLiteral("流水号")), m_state.LastTicketNo);
 }
 
 void Tfmweight_check_bf::ToolButton20Click()

@@ -1,4 +1,5 @@
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 
 #include "platform/base/msg.h"
 #include "weylan/core/mdpublic.h"
@@ -16,8 +17,8 @@
 
 void Tfmweight_check_bf::wirePrintCommands()
 {
-    onClick("ToolButton9", [this] { laneCommand([this] { PrintCommand(); }); });
-    onClick("rb_qr", [this] { laneCommand([this] { ConfirmCommand(); }); });
+    onClick("ToolButton9", [this] { m_lanePanel->command([this] { PrintCommand(); }); });
+    onClick("rb_qr", [this] { m_lanePanel->command([this] { ConfirmCommand(); }); });
     onClick("ToolButton15", [this] { TicketPrintCommands::PreviewTicket(m_state.LastTicketNo, this); });
     onClick("ToolButton19", [this] { TicketPrintCommands::DesignTicketTemplate(QString(), this); });
     onClick("ToolButton6", [this] { DeleteCommand(); });

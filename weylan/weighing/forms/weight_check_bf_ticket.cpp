@@ -1,5 +1,6 @@
 // The weighing screen's ticket workflow: identification by plate, taking readings, the save.
 #include "weylan/weighing/forms/weight_check_bf.h"
+#include "weylan/weighing/forms/lanepanel.h"
 
 #include "platform/base/clock.h"
 #include "platform/base/msg.h"
@@ -69,7 +70,7 @@ void Tfmweight_check_bf::resetPlanPanel()
 void Tfmweight_check_bf::wireTicketCommands()
 {
     const TicketPanel::Controls& c = m_ticket->ui();
-    onClick("ToolButton8", [this] { laneCommand([this] { SaveTicket(); }); });
+    onClick("ToolButton8", [this] { m_lanePanel->command([this] { SaveTicket(); }); });
     onClick("ToolButton3", [this] { ToolButton3Click(); });
     onClick("rb_tq", [this] { rb_tqClick(); });
     onClick("bt_jhdh", [this] { bt_jhdhClick(); });
@@ -169,17 +170,8 @@ bool Tfmweight_check_bf::ticketEvent(QObject* watched, QEvent* event)
             Msg::guard([&] { take(gross ? TakeKind::Gross : TakeKind::Tare, ScaleNo::One); });
         return true;
     }
-    if (event->type() == QEvent::KeyPress && m_ticket->isNumericField(watched)) {
-        const auto* k = static_cast<QKeyEvent*>(event);
-        const QString text = k->text();
-        const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!text.isEmpty() && !shortcut && !text.at(0).isDigit() && text != QLatin1String(".") && k->key() != Qt::Key_Backspace
-            && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
-            Msg::box(QStringLiteral("提示"), QStringLiteral("此处只能输入数字"), Msg::Ok, Msg::Icon::Warning);
-            return true;
-        }
-        return false;
-    }
+    if (m_ticket->refusesKey(watched, event))
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -380,7 +372,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
         return false;
     }
     // the infrared check fails closed: a box that does not answer refuses the save
-    if (const QString refusal = laneRefusal(); !refusal.isEmpty()) {
+    if (const QString refusal = m_lanePanel ? m_lanePanel->refusal() : QString(); !refusal.isEmpty()) {
         Msg::box(QStringLiteral("提示"), refusal, Msg::Ok, Msg::Icon::Warning);
         return false;
     }
@@ -389,8 +381,8 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     req.scaleNo = m_state.CurrentScaleNo;
     req.infraredOn = InfraredOn == QLatin1String("1");
     // the beams' answers as the lane keeps them: "0" broken
-    req.beamValid1 = m_state.InfraredState1 != QLatin1String("0");
-    req.beamValid2 = m_state.InfraredState2 != QLatin1String("0");
+    req.beamValid1 = m_state.InfraredState1 != InfraredState::Invalid;
+    req.beamValid2 = m_state.InfraredState2 != InfraredState::Invalid;
     const QString row = VoicePrompt::rowForPhase(m_state.WeighingPhase);
     if (!row.isEmpty())
         req.voicePrompt = VoiceTexts[size_t(row.toInt())];
@@ -424,6 +416,7 @@ bool Tfmweight_check_bf::SaveTicket(TicketSave::Outcome* outcome)
     Msg::guard([this] { FillLookupCombos(); });
     ticketLeftByProgram();
     // only a written ticket lets the vehicle go
-    laneSaved();
+    if (m_lanePanel)
+        m_lanePanel->saved();
     return true;
 }

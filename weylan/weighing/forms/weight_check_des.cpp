@@ -134,7 +134,7 @@ Tfmweight_check_des::Tfmweight_check_des(QWidget* parent)
     barLayout->addStretch(1);
     outer->insertWidget(0, bar);
     auto guarded = [](std::function<void()> f) { return [f] { Msg::guard(f); }; };
-    connect(m_screen->exitButton(), &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_screen, &Tfmweight_check_bf::exitRequested, this, &QDialog::reject);
     connect(toolButton(bar, QStringLiteral("tb_xzkj"), QStringLiteral("新增控件")), &QToolButton::clicked, this,
             guarded([this] { AddControlClick(); }));
     connect(toolButton(bar, QStringLiteral("tb_sckj"), QStringLiteral("删除控件")), &QToolButton::clicked, this,

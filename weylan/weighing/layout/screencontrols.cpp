@@ -1,66 +1,11 @@
 #include "weylan/weighing/layout/screencontrols.h"
 
+#include "weylan/weighing/ticketfieldtable.h"
+
 #include <QHash>
 
 namespace Layout {
 namespace {
-// A ticket field: db_ + abbr, its label lb_ + abbr, the look-up button and the unit label beside.
-struct Field {
-    const char* abbr;
-    const char* caption;
-    bool combo;
-    const char* button;
-    bool unit; // lbdw_ + abbr
-};
-const Field kFields[] = {
-    {"biahao", "车号", true, "bt_ch", false},
-    {"maozhong", "毛重", false, nullptr, true},
-    {"pizhong", "皮重", false, "bt_pizhong", false},
-    {"jinzhong", "净重", false, nullptr, true},
-    {"baozhuang", "包装物重", false, nullptr, true},
-    {"lingkou", "另扣", false, nullptr, true},
-    {"jgzl", "结算重量", false, nullptr, true},
-    {"jieshu", "件数", false, nullptr, false},
-    {"danjia", "单价", false, nullptr, false},
-    {"jine", "金额", false, nullptr, false},
-    {"yangben", "样本重量", false, nullptr, true},
-    {"ybsl", "样本数量", false, nullptr, false},
-    {"djzl", "单件重量", false, "bt_djzl", false},
-    {"hwzl", "货物重量", false, nullptr, true},
-    {"hwsl", "货物数量", false, nullptr, false},
-    {"suifen", "水份", false, nullptr, false},
-    {"hanyu", "含油", false, nullptr, false},
-    {"zaze", "杂质", false, nullptr, false},
-    {"ninzen", "另增", false, nullptr, false},
-    {"yiewulaibi", "业务类别", true, "bt_yiewulaibi", false},
-    {"pinming", "品名", true, "bt_pinming", false},
-    {"guige", "规格", true, "bt_guige", false},
-    {"ghdw", "供货单位", true, "bt_ghdw", false},
-    {"pihao", "运货单位", true, "bt_pihao", false},
-    {"thdw", "提货单位", true, "bt_thdw", false},
-    {"ganghao", "钢号", true, "bt_ganghao", false},
-    {"howei", "货位", true, "bt_howei", false},
-    {"zxbz", "执行标准", true, "bt_zxbz", false},
-    {"sohuyuan", "收货员", true, "bt_sohuyuan", false},
-    {"fahoyuan", "发货员", true, "bt_fahoyuan", false},
-    {"jiashiyuan", "驾驶员", true, "bt_jiashiyuan", false},
-    {"banchi", "班次", true, nullptr, false},
-    {"jiandu", "监督人", false, nullptr, false},
-    {"jhdh", "计划单号", false, "bt_jhdh", false},
-    {"ranwuhao", "任务号", false, nullptr, false},
-    {"beizu", "备注", false, nullptr, false},
-    {"by1", "备用字段1", false, nullptr, false},
-    {"by2", "备用字段2", false, nullptr, false},
-    {"by3", "备用字段3", false, nullptr, false},
-    {"by4", "备用字段4", false, nullptr, false},
-    {"by5", "备用字段5", false, nullptr, false},
-    {"by6", "备用字段6", false, nullptr, false},
-    {"by7", "备用字段7", false, nullptr, false},
-    {"by8", "备用字段8", false, nullptr, false},
-    {"by9", "备用字段9", false, nullptr, false},
-    {"by10", "备用字段10", false, nullptr, false},
-};
-
 QList<ScreenControl> build()
 {
     QList<ScreenControl> l;
@@ -101,15 +46,14 @@ QList<ScreenControl> build()
         add(u(b.name), Kind::Button, u(b.caption));
     add(u("me_mx"), Kind::RichEdit, u("设备记录"));
     add(u("suiPanel2"), Kind::Panel, u("信息处理"));
-    for (const Field& f : kFields) {
-        const QString abbr = u(f.abbr);
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields()) {
         const QString caption = u(f.caption);
-        add(u("lb_") + abbr, Kind::Label, caption + u("标签"));
-        add(u("db_") + abbr, f.combo ? Kind::ComboBox : Kind::Edit, caption);
+        add(f.label(), Kind::Label, caption + u("标签"));
+        add(f.control(), f.combo ? Kind::ComboBox : Kind::Edit, caption);
         if (f.button)
             add(u(f.button), Kind::Button, caption + u("按钮"));
         if (f.unit)
-            add(u("lbdw_") + abbr, Kind::Label, caption + u("单位"));
+            add(f.unitLabel(), Kind::Label, caption + u("单位"));
     }
     add(u("lb_czy"), Kind::Label, u("操作员标签"));
     add(u("Edit39"), Kind::Edit, u("操作员"));

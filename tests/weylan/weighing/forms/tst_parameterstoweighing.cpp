@@ -68,7 +68,7 @@ void TstParametersToWeighing::savedParametersReachTheWeighingScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&s));
     QCOMPARE(s.state().CustomerName, name);
     QCOMPARE(s.state().WeightDecimals, decimals);
-    QCOMPARE(s.state().ScaleWorkMode, QLatin1String(automatic ? "2" : "1"));
+    QCOMPARE(s.state().ScaleWorkMode, automatic ? WorkMode::Automatic : WorkMode::Normal);
     // a weighing taken now shows the weight with the new decimals
     auto* plate = s.control<QComboBox>(QStringLiteral("db_biahao"));
     plate->setFocus();

@@ -526,7 +526,7 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     ScriptedBoxes boxes;
     Tfmweight_check_bf s(st.devices());
     s.state().CurrentScaleNo = ScaleNo::Two;
-    s.state().InfraredState1 = QStringLiteral("0");
+    s.state().InfraredState1 = InfraredState::Invalid;
     s.setFieldText(QStringLiteral("db_biahao"), QStringLiteral("京A12345"));
     s.setFieldText(QStringLiteral("Edit42"), QStringLiteral("20240315000001"));
     QVERIFY(!st.open(3)); // device ports wait for the showing
@@ -544,8 +544,8 @@ void TstWeightCheckBf::showingLoadsSwitchesAndVoices()
     QCOMPARE(VoiceTexts[2], QStringLiteral("上次的提示"));
     QCOMPARE(VoiceTexts[1], QStringLiteral("刷卡成功，请上磅"));
     QCOMPARE(s.state().CurrentScaleNo, ScaleNo::None);
-    QCOMPARE(s.state().InfraredState1, QStringLiteral("1"));
-    QCOMPARE(s.state().BarrierState1, QStringLiteral("0"));
+    QCOMPARE(s.state().InfraredState1, InfraredState::Valid);
+    QCOMPARE(s.state().BarrierState1, BarrierState::Unmoved);
     // the reset for a new ticket (keep option missing: ticked, so the weights go)
     QCOMPARE(s.fieldText(QStringLiteral("db_biahao")), QString());
     QCOMPARE(s.fieldText(QStringLiteral("Edit42")), QString());

@@ -650,7 +650,7 @@ void TstWeightCheckBfLane::bothBoxesOnBox1Away()
     const QString refusal = QStringLiteral("1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!");
     auto log = [&] { return s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText(); };
     lane.stands(0, 8);
-    QCOMPARE(s.lane().screen().InfraredState1, QStringLiteral("1"));
+    QCOMPARE(s.lane().screen().InfraredState1, InfraredState::Valid);
     if (unplugged) {
         lane.st.fake[5]->unplug();
         QCOMPARE(s.laneStatus(), QStringLiteral("1号控制盒（串口COM5）已断开，正在等待它重新连接"));
@@ -692,9 +692,9 @@ void TstWeightCheckBfLane::timer4PollsTheBoxes()
     QCOMPARE(lane.st.fake[5]->written(), QByteArray());
     QTRY_COMPARE_WITH_TIMEOUT(lane.st.fake[5]->written(), poll, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(lane.st.fake[6]->written(), poll, 60000);
-    QCOMPARE(s.lane().screen().InfraredState1, QStringLiteral("0"));  // not answered yet
+    QCOMPARE(s.lane().screen().InfraredState1, InfraredState::Invalid);  // not answered yet
     lane.st.fake[5]->deliver(QByteArray("\x1B\x33\x50\x0D"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.lane().screen().InfraredState1, QStringLiteral("1"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.lane().screen().InfraredState1, InfraredState::Valid, 60000);
     QVERIFY2(lane.boxes.ok(), qPrintable(lane.boxes.report()));
 }
 
@@ -710,7 +710,7 @@ void TstWeightCheckBfLane::boxAndReaderGoneAndBackWhileATruckWaits()
     QVERIFY(screen);
     Tfmweight_check_bf& s = *screen;
     auto log = [&] { return s.control<QTextEdit>(QStringLiteral("me_mx"))->toPlainText(); };
-    QVERIFY(lane.until([&] { return s.lane().screen().InfraredState1 == QLatin1String("1") && boxCommands(lane.boxLog()) >= 2; }));
+    QVERIFY(lane.until([&] { return s.lane().screen().InfraredState1 == InfraredState::Valid && boxCommands(lane.boxLog()) >= 2; }));
 
     const QString boxName = QStringLiteral("1号控制盒（串口%1）").arg(lane.box.pathB());
     const QString readerName = QStringLiteral("1号读卡器（串口%1）").arg(lane.reader.pathB());
