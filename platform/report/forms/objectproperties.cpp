@@ -52,6 +52,20 @@ QString kindName(ObjectKind k)
 const int kPenStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
 
 // An editable list that shows a stored value it does not hold as it is.
+// A kind this version does not know stays as the file has it (shown as written, saved unchanged).
+void selectChartType(QComboBox* box, const QString& type)
+{
+    for (int i = box->count() - 1; i >= 3; --i)
+        box->removeItem(i);
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toString() == type) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    box->addItem(type, type);
+    box->setCurrentIndex(box->count() - 1);
+}
+
 void setComboText(QComboBox* box, const QString& text)
 {
     const int i = box->findText(text, Qt::MatchFixedString);
@@ -168,8 +182,9 @@ QWidget* ObjectProperties::buildObjectPage(const QStringList& fields)
     m_showText->setObjectName(QStringLiteral("showText"));
     m_chartType = new QComboBox(page);
     m_chartType->setObjectName(QStringLiteral("chartType"));
-    m_chartType->setEditable(true);
-    m_chartType->addItems(Charts::types());
+    // the kinds by their Chinese names; the file keeps its own word ("bar", "line", "pie")
+    for (const auto& [word, caption] : {std::pair{"bar", "柱形图"}, std::pair{"line", "折线图"}, std::pair{"pie", "饼图"}})
+        m_chartType->addItem(QString::fromUtf8(caption), QString::fromLatin1(word));
     m_chartValues = new QLineEdit(page);
     m_chartValues->setObjectName(QStringLiteral("chartValues"));
     m_chartValues->setPlaceholderText(QStringLiteral("[净重] 或 [毛重];[皮重];[净重]"));
@@ -221,8 +236,8 @@ QWidget* ObjectProperties::buildObjectPage(const QStringList& fields)
     form->addRow(QStringLiteral("线型"), m_penStyle);
     form->addRow(QStringLiteral("方向"), m_diagonalUp);
     auto write = [this] { writeObject(); };
-    for (QComboBox* c : {m_barcodeType, m_chartType})
-        connect(c, &QComboBox::currentTextChanged, this, write);
+    connect(m_barcodeType, &QComboBox::currentTextChanged, this, write);
+    connect(m_chartType, &QComboBox::currentIndexChanged, this, write);
     connect(m_penStyle, &QComboBox::currentIndexChanged, this, write);
     for (QLineEdit* e : {m_chartValues, m_chartLabels})
         connect(e, &QLineEdit::textEdited, this, write);
@@ -296,7 +311,7 @@ void ObjectProperties::reload()
         m_keepAspect->setChecked(o.keepAspect);
         setComboText(m_barcodeType, o.barcodeType);
         m_showText->setChecked(o.showText);
-        setComboText(m_chartType, o.chartType);
+        selectChartType(m_chartType, o.chartType);
         m_chartValues->setText(o.chartValues);
         m_chartLabels->setText(o.chartLabels);
         m_angle->setValue(o.angle);
@@ -373,7 +388,7 @@ void ObjectProperties::writeObject()
         o.showText = m_showText->isChecked();
     }
     if (k == K::Chart) {
-        o.chartType = m_chartType->currentText().trimmed();
+        o.chartType = m_chartType->currentData().toString();
         o.chartValues = m_chartValues->text().trimmed();
         o.chartLabels = m_chartLabels->text().trimmed();
     }

@@ -546,7 +546,9 @@ void TstReportForms::designerAddsEveryKindOfObject()
     designer.findChild<QCheckBox*>("showText")->setChecked(true);
     select(1);
     QVERIFY(!designer.findChild<QComboBox*>("barcodeType")->isEnabled());
-    designer.findChild<QComboBox*>("chartType")->setCurrentText(QStringLiteral("line"));
+    QComboBox* chartType = designer.findChild<QComboBox*>("chartType");
+    QCOMPARE(chartType->itemText(chartType->findData(QStringLiteral("line"))), QStringLiteral("折线图"));
+    chartType->setCurrentIndex(chartType->findData(QStringLiteral("line")));
     QLineEdit* values = designer.findChild<QLineEdit*>("chartValues");
     values->insert(QStringLiteral("[净重]"));
     designer.findChild<QLineEdit*>("chartLabels")->insert(QStringLiteral("[货名]"));
