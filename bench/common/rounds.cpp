@@ -116,3 +116,34 @@ Rounds::Result Rounds::compare(QTextStream& out, const QString& title, int round
     out.flush();
     return res;
 }
+
+Rounds::Costs Rounds::alternate(int rounds, const std::function<double()>& baseline, const std::function<double()>& program)
+{
+    Costs c;
+    for (int i = 0; i < rounds; ++i) {
+        double b = 0, p = 0;
+        if (i % 2 == 0) {
+            b = baseline();
+            p = program();
+        } else {
+            p = program();
+            b = baseline();
+        }
+        c.baseline << b;
+        c.program << p;
+        c.ratio << (b > 0 ? p / b : 0);
+    }
+    return c;
+}
+
+void Rounds::print(QTextStream& out, const QString& what, const Costs& c, const QString& unit, int decimals)
+{
+    out << QStringLiteral("  %1: baseline %2 %3, program %4 %3, ratio %5, %6 rounds\n")
+               .arg(what)
+               .arg(median(c.baseline), 0, 'f', decimals)
+               .arg(unit)
+               .arg(median(c.program), 0, 'f', decimals)
+               .arg(text(summarize(c.ratio)))
+               .arg(c.ratio.size());
+    out.flush();
+}

@@ -37,6 +37,15 @@ Result compare(QTextStream& out, const QString& title, int rounds, int units, co
 Result compare(QTextStream& out, const QString& title, int rounds, int units, const QList<Side>& baselines,
                const QList<Side>& programs);
 
+// Rounds whose sides measure their own cost (processor time a frame, a share of a core): each
+// round runs both, the side that goes first turning round by round; one entry a round.
+struct Costs {
+    QVector<double> baseline, program, ratio;
+};
+Costs alternate(int rounds, const std::function<double()>& baseline, const std::function<double()>& program);
+// "  <what>: baseline 1.234 ms, program 1.456 ms, ratio 1.18 x (quartiles ..., range ...), 7 rounds"
+void print(QTextStream& out, const QString& what, const Costs& c, const QString& unit, int decimals = 3);
+
 // The median of `v` (0 for none); its quantile `q` (0..1, interpolated).
 double median(QVector<double> v);
 double quantile(QVector<double> v, double q);

@@ -8,7 +8,7 @@
 //     window thread alone.
 //   bench_vistrel [sets a round] [seconds a round] [rounds]
 #include "bench/vistrel/benchchannels.h"
-#include "bench/vistrel/benchrounds.h"
+#include "bench/common/rounds.h"
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
 #include "platform/db/dbconnection.h"
@@ -134,7 +134,7 @@ int snapshotSets(QTextStream& out, int setsPerRound, int rounds)
             run(0.02); // the recording goes on between sets
         }
         all << times;
-        return BenchRounds::median(times);
+        return Rounds::median(times);
     };
     auto baseline = [&] {
         QList<double> times;
@@ -148,24 +148,24 @@ int snapshotSets(QTextStream& out, int setsPerRound, int rounds)
             times << t.nsecsElapsed() / 1e6;
             run(0.02);
         }
-        return BenchRounds::median(times);
+        return Rounds::median(times);
     };
-    const BenchRounds::Result r = BenchRounds::alternate(rounds, baseline, program);
+    const Rounds::Costs r = Rounds::alternate(rounds, baseline, program);
     station.stop(card);
     conn.close();
     std::sort(all.begin(), all.end());
     std::sort(pictureTimes.begin(), pictureTimes.end());
     auto p99 = [](const QList<double>& sorted) { return sorted[qMin(sorted.size() - 1, qsizetype(sorted.size() * 0.99))]; };
     out << QStringLiteral("snapshot set of 4 x 704x576 JPEG q100 while 4 channels record and forward, %1 sets:\n").arg(all.size());
-    BenchRounds::print(out, QStringLiteral("median set, 4 plain encodes / program"), r, QStringLiteral("ms"), 2);
+    Rounds::print(out, QStringLiteral("median set, 4 plain encodes / program"), r, QStringLiteral("ms"), 2);
     out << QStringLiteral("  program: median %1 ms, p99 %2 ms, worst %3 ms (goal: worst <= 15 ms)%4\n")
-               .arg(BenchRounds::median(all), 0, 'f', 2)
+               .arg(Rounds::median(all), 0, 'f', 2)
                .arg(p99(all), 0, 'f', 2)
                .arg(all.last(), 0, 'f', 2)
                .arg(failures ? QStringLiteral("; %1 sets without 4 pictures").arg(failures) : QString());
     out << QStringLiteral("  of it the four pictures (taken, encoded, written): median %1 ms, p99 %2 ms, worst %3 ms; the rest is the\n"
                           "  record of photographed weighings and the row's delete, each synchronised to the disk\n")
-               .arg(BenchRounds::median(pictureTimes), 0, 'f', 2)
+               .arg(Rounds::median(pictureTimes), 0, 'f', 2)
                .arg(p99(pictureTimes), 0, 'f', 2)
                .arg(pictureTimes.last(), 0, 'f', 2);
     return failures ? 1 : 0;
@@ -207,15 +207,15 @@ void previews(QTextStream& out, double seconds, int rounds)
         }
         return (processCpu() - cpu0) / elapsed;
     };
-    const BenchRounds::Result r =
-        BenchRounds::alternate(rounds, [&] { return measure(false); }, [&] { return measure(true); });
+    const Rounds::Costs r =
+        Rounds::alternate(rounds, [&] { return measure(false); }, [&] { return measure(true); });
     card.uninitSdk();
     out << QStringLiteral("4 synthetic channels 704x576 at 25/s as after start-up, previews offscreen in 288x236 cells, %1 rounds of %2 s:\n")
                .arg(rounds).arg(seconds, 0, 'f', 1);
-    BenchRounds::print(out, QStringLiteral("share of one core, without / with previews"), r, QString());
+    Rounds::print(out, QStringLiteral("share of one core, without / with previews"), r, QString());
     out << QStringLiteral("  window thread: %1 of one core (goal for the idle program <= 0.05); %2 pictures/s shown per preview\n")
-               .arg(BenchRounds::median(windowShare), 0, 'f', 3)
-               .arg(BenchRounds::median(shownRate), 0, 'f', 1);
+               .arg(Rounds::median(windowShare), 0, 'f', 3)
+               .arg(Rounds::median(shownRate), 0, 'f', 1);
 }
 }
 

@@ -10,7 +10,7 @@
 // compress-on-demand.
 //   bench_vistrel_record [seconds a round] [width] [height] [rounds]
 #include "bench/vistrel/benchchannels.h"
-#include "bench/vistrel/benchrounds.h"
+#include "bench/common/rounds.h"
 #include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/syntheticsource.h"
@@ -330,14 +330,14 @@ int main(int argc, char** argv)
     };
     program(); // warm up both sides once, untimed
     baseline();
-    const BenchRounds::Result r = BenchRounds::alternate(rounds, baseline, program);
+    const Rounds::Costs r = Rounds::alternate(rounds, baseline, program);
     station.stop(card);
 
     out << QStringLiteral("4 channels, 704x576 YUYV pictures at 25/s, recorded and forwarded as %1x%2 MPEG-4 (q7, key every 250), %3 rounds of %4 s:\n")
                .arg(size.width()).arg(size.height()).arg(rounds).arg(seconds, 0, 'f', 1);
     out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
                .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(station.received() / 1024);
-    BenchRounds::print(out, QStringLiteral("processor a frame, libavcodec alone / whole path"), r, QStringLiteral("ms"));
+    Rounds::print(out, QStringLiteral("processor a frame, libavcodec alone / whole path"), r, QStringLiteral("ms"));
     out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2); the 4 viewers reading, not counted: %2\n")
                .arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3)
                .arg(viewersCpu / qMax(0.001, totalWall), 0, 'f', 3);

@@ -4,6 +4,7 @@
 // each pair gives the ratio of the process's processor time, and the median ratio with its
 // spread is printed. Goal: at most 1.1.
 //   bench_vistrel_sound [pairs] [seconds per round]
+#include "bench/common/rounds.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/syntheticaudio.h"
 #include "vistrel/capture/syntheticsource.h"
@@ -17,6 +18,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -63,7 +65,7 @@ double threadsCpu(const QString& prefix)
 // One round: the four channels record and are watched for `seconds`; the processor seconds the
 // station used (the viewers, read on this thread, stand for other computers: their reading is
 // left out).
-double round(bool sound, int seconds, const QString& folder, qint64* bytes, double* soundThreads)
+double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes, double* soundThreads)
 {
     MediaTransmit tx(0);
     if (!tx.loadLibrary())
@@ -133,23 +135,22 @@ int main(int argc, char** argv)
     const int pairs = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
     const int seconds = argc > 2 ? qMax(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
-    std::vector<double> ratios;
     printf("4 channels 352 x 288 at 25/s, recorded and watched, %d s a round\n", seconds);
-    for (int p = 0; p < pairs; ++p) {
-        qint64 mutedBytes = 0, soundBytes = 0;
-        double none = 0, soundThreads = 0;
-        const double without = round(false, seconds, dir.path(), &mutedBytes, &none);
-        const double with = round(true, seconds, dir.path(), &soundBytes, &soundThreads);
-        ratios.push_back(with / without);
-        printf("pair %d: without sound %.3f s cpu (%lld bytes sent), with sound %.3f s cpu (%lld bytes sent; the sound "
-               "threads %.3f s), ratio %.3f\n",
-               p + 1, without, (long long)mutedBytes, with, (long long)soundBytes, soundThreads, with / without);
+    // pairs in turning order: without sound first in one round, with sound first in the next
+    int turn = 0;
+    auto side = [&](bool sound) {
+        qint64 bytes = 0;
+        double threads = 0;
+        const double cpu = recordRound(sound, seconds, dir.path(), &bytes, &threads);
+        printf("round %d %s sound: %.3f s cpu (%lld bytes sent; the sound threads %.3f s)\n", turn / 2 + 1,
+               sound ? "with" : "without", cpu, (long long)bytes, threads);
         fflush(stdout);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
-                                            : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
-    printf("with / without sound: median %.3f (from %.3f to %.3f over %zu pairs); goal at most 1.1: %s\n", median,
-           ratios.front(), ratios.back(), ratios.size(), median <= 1.1 ? "met" : "NOT met");
+        ++turn;
+        return cpu;
+    };
+    const Rounds::Costs c = Rounds::alternate(pairs, [&] { return side(false); }, [&] { return side(true); });
+    QTextStream out(stdout);
+    Rounds::print(out, QStringLiteral("processor time, without / with sound"), c, QStringLiteral("s"));
+    out << QStringLiteral("goal at most 1.1: %1\n").arg(Rounds::median(c.ratio) <= 1.1 ? QStringLiteral("met") : QStringLiteral("NOT met"));
     return 0;
 }
