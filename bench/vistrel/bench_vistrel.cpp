@@ -8,6 +8,7 @@
 //     window thread alone.
 //   bench_vistrel [sets a round] [seconds a round] [rounds]
 #include "bench/vistrel/benchchannels.h"
+#include "bench/common/cputime.h"
 #include "bench/common/rounds.h"
 #include "platform/base/apppaths.h"
 #include "platform/db/connectionstring.h"
@@ -33,20 +34,6 @@
 #include <sys/resource.h>
 
 namespace {
-double processCpu()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 void run(double seconds)
 {
     QEventLoop loop;
@@ -193,7 +180,7 @@ void previews(QTextStream& out, double seconds, int rounds)
         int shown0 = 0;
         for (PreviewWindow* w : windows)
             shown0 += w->framesShown();
-        const double cpu0 = processCpu(), thread0 = threadCpu();
+        const double cpu0 = CpuTime::process(), thread0 = CpuTime::thisThread();
         QElapsedTimer wall;
         wall.start();
         run(seconds);
@@ -202,10 +189,10 @@ void previews(QTextStream& out, double seconds, int rounds)
             int shown = -shown0;
             for (PreviewWindow* w : windows)
                 shown += w->framesShown();
-            windowShare << (threadCpu() - thread0) / elapsed;
+            windowShare << (CpuTime::thisThread() - thread0) / elapsed;
             shownRate << shown / elapsed / 4;
         }
-        return (processCpu() - cpu0) / elapsed;
+        return (CpuTime::process() - cpu0) / elapsed;
     };
     const Rounds::Costs r =
         Rounds::alternate(rounds, [&] { return measure(false); }, [&] { return measure(true); });

@@ -10,6 +10,7 @@
 // compress-on-demand.
 //   bench_vistrel_record [seconds a round] [width] [height] [rounds]
 #include "bench/vistrel/benchchannels.h"
+#include "bench/common/cputime.h"
 #include "bench/common/rounds.h"
 #include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturecard.h"
@@ -43,39 +44,6 @@ extern "C" {
 }
 
 namespace {
-double processCpu()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// The processor seconds of this process's threads called `name` (/proc, clock ticks).
-double namedThreadCpu(const QString& name)
-{
-    double total = 0;
-    const long hz = sysconf(_SC_CLK_TCK);
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-        if (!comm.open(QIODevice::ReadOnly) || QString::fromLatin1(comm.readAll()).trimmed() != name)
-            continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        total += double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(hz);
-    }
-    return total;
-}
-
 CaptureParams params(QSize size)
 {
     CaptureParams p; // the channel defaults: VBR quality 7, key frame every 250
@@ -239,11 +207,11 @@ double idleLoad(QSize size, double seconds, bool onDemand)
         card.startVideoCapture(c, 2, 1, QStringLiteral("NULL.avi"));
     }
     run(1.0);
-    const double cpu0 = processCpu();
+    const double cpu0 = CpuTime::process();
     QElapsedTimer wall;
     wall.start();
     run(seconds);
-    const double load = (processCpu() - cpu0) / (wall.elapsed() / 1000.0);
+    const double load = (CpuTime::process() - cpu0) / (wall.elapsed() / 1000.0);
     card.uninitSdk();
     tx.freeLibrary();
     return load;
@@ -301,17 +269,17 @@ int main(int argc, char** argv)
         replay.open = true;
         run(0.5); // the channels pick up again (and fill the slots they missed)
         const qint64 frames0 = framesEncoded();
-        const double cpu0 = processCpu(), viewers0 = threadCpu();
-        const double forward0 = namedThreadCpu(QStringLiteral("forwarding"));
+        const double cpu0 = CpuTime::process(), viewers0 = CpuTime::thisThread();
+        const double forward0 = CpuTime::threads(QStringLiteral("forwarding"));
         QElapsedTimer wall;
         wall.start();
         run(seconds);
         // The viewers read on this thread: their work is not the program's.
-        const double viewers = threadCpu() - viewers0;
-        const double cpu = processCpu() - cpu0 - viewers;
+        const double viewers = CpuTime::thisThread() - viewers0;
+        const double cpu = CpuTime::process() - cpu0 - viewers;
         viewersCpu += viewers;
         totalWall += wall.elapsed() / 1000.0;
-        forwardCpu += namedThreadCpu(QStringLiteral("forwarding")) - forward0;
+        forwardCpu += CpuTime::threads(QStringLiteral("forwarding")) - forward0;
         lastFrames = framesEncoded() - frames0;
         replay.open = false;
         run(0.2); // the last pictures through
@@ -321,12 +289,12 @@ int main(int argc, char** argv)
     };
     auto baseline = [&] {
         const qint64 n = lastFrames > 0 ? lastFrames : qint64(seconds * 100);
-        const double t0 = threadCpu();
+        const double t0 = CpuTime::thisThread();
         for (qint64 i = 0; i < n; ++i) {
             const int c = int(i % 4);
             plain[size_t(c)]->encode(replay.pictures[plainNext[c]++ % replay.pictures.size()]);
         }
-        return (threadCpu() - t0) * 1000.0 / double(n);
+        return (CpuTime::thisThread() - t0) * 1000.0 / double(n);
     };
     program(); // warm up both sides once, untimed
     baseline();
@@ -353,16 +321,16 @@ int main(int argc, char** argv)
     TsMuxer ts;
     ts.open(settings.size.width(), settings.size.height(), AV_CODEC_ID_MPEG4, &error);
     const int muxRounds = 20;
-    const double avi0 = threadCpu();
+    const double avi0 = CpuTime::thisThread();
     for (int m = 0; m < muxRounds; ++m)
         for (size_t i = 0; i < encoded.size(); ++i) {
             EncodedFrame f = encoded[i];
             f.pts = qint64(m) * qint64(encoded.size()) + qint64(i);
             avi.write(f);
         }
-    const double aviPerFrame = (threadCpu() - avi0) / double(muxRounds * encoded.size());
+    const double aviPerFrame = (CpuTime::thisThread() - avi0) / double(muxRounds * encoded.size());
     avi.close();
-    const double ts0 = threadCpu();
+    const double ts0 = CpuTime::thisThread();
     for (int m = 0; m < muxRounds; ++m)
         for (size_t i = 0; i < encoded.size(); ++i) {
             ForwardFrame f;
@@ -371,7 +339,7 @@ int main(int argc, char** argv)
             f.ticks90k = (qint64(m) * qint64(encoded.size()) + qint64(i)) * 3600;
             ts.write(f);
         }
-    const double tsPerFrame = (threadCpu() - ts0) / double(muxRounds * encoded.size());
+    const double tsPerFrame = (CpuTime::thisThread() - ts0) / double(muxRounds * encoded.size());
     const double sendPerFrame = qMax(0.0, forwardCpu / double(qMax<qint64>(1, totalFrames)) - tsPerFrame);
     auto ms = [](double s) { return QString::number(s * 1000.0, 'f', 3); };
     out << QStringLiteral("  beyond compressing, ms of processor a frame: AVI mux %1, transport-stream mux %2, sending %3\n")

@@ -4,6 +4,7 @@
 // each pair gives the ratio of the process's processor time, and the median ratio with its
 // spread is printed. Goal: at most 1.1.
 //   bench_vistrel_sound [pairs] [seconds per round]
+#include "bench/common/cputime.h"
 #include "bench/common/rounds.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/syntheticaudio.h"
@@ -29,38 +30,6 @@
 
 namespace {
 constexpr int Channels = 4;
-
-double processCpu()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// The processor seconds of this process's threads whose name starts with `prefix` (/proc).
-double threadsCpu(const QString& prefix)
-{
-    double total = 0;
-    const long hz = sysconf(_SC_CLK_TCK);
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-        if (!comm.open(QIODevice::ReadOnly) || !QString::fromLatin1(comm.readAll()).startsWith(prefix))
-            continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        total += double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(hz);
-    }
-    return total;
-}
 
 // One round: the four channels record and are watched for `seconds`; the processor seconds the
 // station used (the viewers, read on this thread, stand for other computers: their reading is
@@ -102,7 +71,7 @@ double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes
         v->write(QStringLiteral("GET /channel/%1 HTTP/1.1\r\n\r\n").arg(c + 1).toLatin1());
         viewers.push_back(std::move(v));
     }
-    const double before = processCpu(), viewersBefore = threadCpu();
+    const double before = CpuTime::process(), viewersBefore = CpuTime::thisThread();
     for (int c = 0; c < Channels; ++c) {
         if (sound)
             card.startAudioCapture(c, 2, 2); // MP2 into the file and to the viewers
@@ -116,12 +85,12 @@ double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes
             *bytes += v->readAll().size();
         }
     }
-    *soundThreads = threadsCpu(QStringLiteral("sound"));
+    *soundThreads = CpuTime::threads(QStringLiteral("sound"), true);
     for (int c = 0; c < Channels; ++c) {
         card.stopVideoCapture(c);
         card.stopAudioCapture(c);
     }
-    const double used = (processCpu() - before) - (threadCpu() - viewersBefore);
+    const double used = (CpuTime::process() - before) - (CpuTime::thisThread() - viewersBefore);
     card.uninitSdk();
     tx.freeLibrary();
     return used;
