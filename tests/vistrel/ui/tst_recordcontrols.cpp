@@ -466,11 +466,17 @@ void TstRecordControls::fullDiskIsReportedOnce()
     VERIFY_BOXES(boxes);
 }
 
-void TstRecordControls::floorRemovesTheOldestRecordings_data()
+// The floor tests' rows: a small file system of the test's own, and a disk the program is told about.
+static void floorDiskRows()
 {
     QTest::addColumn<bool>("smallFileSystem");
     QTest::newRow("small file system") << true;
     QTest::newRow("disk the program is told about") << false;
+}
+
+void TstRecordControls::floorRemovesTheOldestRecordings_data()
+{
+    floorDiskRows();
 }
 
 void TstRecordControls::floorRemovesTheOldestRecordings()
@@ -538,9 +544,7 @@ void TstRecordControls::floorRemovesTheOldestRecordings()
 
 void TstRecordControls::floorStopsRecordingWhenRemovalIsOff_data()
 {
-    QTest::addColumn<bool>("smallFileSystem");
-    QTest::newRow("small file system") << true;
-    QTest::newRow("disk the program is told about") << false;
+    floorDiskRows();
 }
 
 void TstRecordControls::floorStopsRecordingWhenRemovalIsOff()
@@ -646,9 +650,7 @@ void TstRecordControls::saturatedProcessorHoldsCompressedVideo()
 
 void TstRecordControls::floorWithNothingLeftToRemove_data()
 {
-    QTest::addColumn<bool>("smallFileSystem");
-    QTest::newRow("small file system") << true;
-    QTest::newRow("disk the program is told about") << false;
+    floorDiskRows();
 }
 
 void TstRecordControls::floorWithNothingLeftToRemove()

@@ -626,12 +626,18 @@ void TstScaleReadingPty::repeatedDamageNeverShowsAWrongWeight()
     VERIFY_BOXES(boxes);
 }
 
-void TstScaleReadingPty::firstReadingOfACleanLine_data()
+// Every format at 10 frames a second: one-, two- and three-frame windows, ASCII and BCD.
+static void tenPerSecondRows()
 {
     QTest::addColumn<IndicatorFormat>("format");
     for (bool bcd : {false, true})
         for (int perWindow : windowKinds())
             QTest::addRow("%s, %s", bcd ? "BCD" : "ASCII", qPrintable(kindName(perWindow))) << tenPerSecond(perWindow, bcd);
+}
+
+void TstScaleReadingPty::firstReadingOfACleanLine_data()
+{
+    tenPerSecondRows();
 }
 
 void TstScaleReadingPty::firstReadingOfACleanLine()
@@ -670,10 +676,7 @@ void TstScaleReadingPty::firstReadingOfACleanLine()
 
 void TstScaleReadingPty::movingLoadIsNeverShownOld_data()
 {
-    QTest::addColumn<IndicatorFormat>("format");
-    for (bool bcd : {false, true})
-        for (int perWindow : windowKinds())
-            QTest::addRow("%s, %s", bcd ? "BCD" : "ASCII", qPrintable(kindName(perWindow))) << tenPerSecond(perWindow, bcd);
+    tenPerSecondRows();
 }
 
 void TstScaleReadingPty::movingLoadIsNeverShownOld()
