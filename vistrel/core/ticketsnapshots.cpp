@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -207,6 +208,10 @@ void TicketSnapshots::poll()
     for (const HandoffRow& r : std::as_const(rows))
         seen.insert(r.id);
     const bool wholeTable = rows.size() < limit;
+    if (wholeTable && !m_earlierRunKnown) {
+        m_earlierRunKnown = true;
+        m_earlierRunUpTo = rows.isEmpty() ? 0 : rows.last().id;
+    }
     auto gone = [&](qlonglong id) { return !seen.contains(id) && (wholeTable || id < rows.last().id); };
     for (auto it = m_done.begin(); it != m_done.end();)
         it = gone(it.key()) ? m_done.erase(it) : std::next(it);
@@ -407,6 +412,25 @@ void TicketSnapshots::deletePhotographed()
     }
 }
 
+int TicketSnapshots::picturesOnDisk(const QString& sn)
+{
+    const QDir folder(AppPaths::programDir() + Handoff::kPhotoFolder);
+    // The folder's listing is narrowed by the SN unless it holds a character the filter would
+    // read as a wildcard; every name is then checked exactly.
+    static const QRegularExpression wild(QStringLiteral("[*?\\[\\]]"));
+    const QString filter = sn.contains(wild) ? QStringLiteral("*.jpg") : sn + QStringLiteral("_*.jpg");
+    static const QRegularExpression rest(QStringLiteral("^_\\d{14}_([0-3])\\.jpg$"));
+    int channels = 0;
+    for (const QString& name : folder.entryList({filter}, QDir::Files | QDir::CaseSensitive)) {
+        if (!name.startsWith(sn))
+            continue;
+        const QRegularExpressionMatch m = rest.match(QStringView(name).mid(sn.size()));
+        if (m.hasMatch())
+            channels |= 1 << m.captured(1).toInt();
+    }
+    return channels;
+}
+
 void TicketSnapshots::pass()
 {
     if (!m_pending) {
@@ -419,6 +443,13 @@ void TicketSnapshots::pass()
         giveUp(m_current, unsafe + QStringLiteral(": deleted without a picture"));
     } else if (!photographedBefore(m_current)) {
         int written = m_written.value(m_current.sn);
+        if (written == 0 && m_current.id <= m_earlierRunUpTo && !m_written.contains(m_current.sn)) {
+            written = picturesOnDisk(m_current.sn);
+            if (written)
+                WriteDebugTrace(QStringLiteral("snapshot: %1 has pictures of channel mask %2 from before the start: not taken again")
+                                    .arg(printable(m_current.sn))
+                                    .arg(written));
+        }
         StorageWait storage;
         const bool complete = takePictures(written, true, &storage);
         if (written)

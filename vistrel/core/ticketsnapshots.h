@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMap>
 #include <QStringList>
+#include <climits>
 #include <functional>
 
 #include "vistrel/core/handofftable.h"
@@ -18,7 +19,9 @@ class DbConnection;
 // A weighing is photographed once: its SN goes into the station's record of photographed
 // weighings (SnapshotRecord) before its row is deleted, and a row of an SN in the record (the
 // weighing announced again) is deleted without new pictures, also after a restart; a channel
-// that wrote its picture for an SN is not asked again for that SN. Such rows are found by the
+// that wrote its picture for an SN is not asked again for that SN, also when the picture was
+// written before a restart (a row found in the table at start whose weighing has pictures in
+// the photo folder gets only the channels it lacks; a picture is never taken twice). Such rows are found by the
 // poll among the first LookAheadRows rows and never hold up a weighing behind them. Rows without
 // an SN are not recorded. Further:
 //  - no selected channel working (no signal, start-up stopped early), or a picture that cannot
@@ -141,6 +144,8 @@ private:
     // The row's weighing is in the record: the row is finished without pictures.
     bool photographedBefore(const HandoffRow& row);
     void deletePhotographed();
+    // The channels (a mask) whose pictures of `sn` are in the photo folder.
+    static int picturesOnDisk(const QString& sn);
     void report(Problem p, const QString& text, bool automatic = true);
     void solved(Problem p) { m_shown &= ~bit(p); }
 
@@ -173,4 +178,8 @@ private:
     QMap<qlonglong, Done> m_done;            // not deleted yet, by row id
     QStringList m_lastPictures;
     QDateTime m_storageRetryAt; // rows waiting for their disk are not tried before
+    // Rows up to this id may be an earlier run's, whose pictures may be partly taken: their
+    // photo folder is looked at before their first pass. Known once a poll read the whole table.
+    qlonglong m_earlierRunUpTo = LLONG_MAX;
+    bool m_earlierRunKnown = false;
 };

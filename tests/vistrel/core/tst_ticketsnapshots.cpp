@@ -144,6 +144,7 @@ private slots:
     void weighingAnnouncedAgainIsNotPhotographedAgain();
     void weighingsAnnouncedAgainDoNotHoldUpANewOne();
     void channelThatWroteItsPictureIsNotAskedAgain();
+    void picturesTakenBeforeARestartAreNotTakenAgain();
     void handoffFileMadeAgainIsReadAtItsPath();
     void recordThatCannotBeWrittenIsShownOnce();
     void diskRefusingPicturesKeepsTheRowsUntilThereIsRoom_data();
@@ -744,6 +745,37 @@ void TstTicketSnapshots::channelThatWroteItsPictureIsNotAskedAgain()
     f.run(2);
     QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 2, 3, 1}));
     QCOMPARE(f.rows(), QStringLiteral("0"));
+}
+
+// The program stops while a weighing waits for one channel's picture: started again, it takes
+// only the missing one (the pictures in the folder are the weighing's evidence, never doubled).
+// Pictures of other weighings, or not of this layout, do not count.
+void TstTicketSnapshots::picturesTakenBeforeARestartAreNotTakenAgain()
+{
+    Fixture f;
+    f.writeFiles = true;
+    const QString photo = f.st.path(QStringLiteral("Photo/"));
+    for (const char* name : {"B1_20260301080910_1.jpg.bak", "B_20260301080910_1.jpeg", "BX_20260301080910_1.jpg", "B_2026030108091_1.jpg"}) {
+        QFile other(photo + QLatin1String(name));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+    }
+    f.failing = {1};
+    f.insert(QStringLiteral("B"));
+    f.insert(QStringLiteral("C*"));
+    f.run(2);
+    QCOMPARE(f.saved, Fixture::names(QStringLiteral("B"), {0, 2, 3}) + Fixture::names(QStringLiteral("C*"), {0, 2, 3}));
+    f.restart();
+    f.clock.set(kTime.addSecs(1));
+    f.failing.clear();
+    f.saved.clear();
+    f.insert(QStringLiteral("D"));
+    f.run(4);
+    auto later = [](const QString& sn, const QList<int>& channels = {0, 1, 2, 3}) {
+        return Fixture::names(sn, channels).replaceInStrings(QStringLiteral("0910_"), QStringLiteral("0911_"));
+    };
+    QCOMPARE(f.saved, later(QStringLiteral("B"), {1}) + later(QStringLiteral("C*"), {1}) + later(QStringLiteral("D")));
+    QCOMPARE(f.rows(), QStringLiteral("0"));
+    QVERIFY(f.trace().contains(QStringLiteral("B has pictures of channel mask 13 from before the start")));
 }
 
 // The hand-off file is deleted and a new one made at its path (its first weighing row gets the
