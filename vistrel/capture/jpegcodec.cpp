@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +32,47 @@ void onMessage(j_common_ptr info, int level)
     if (level < 0)
         ++info->err->num_warnings;
 }
+
+// Compresses a picture into memory. `form` sets what differs from the defaults for the given
+// quality (sampling, raw input), `rows` hands libjpeg the picture. An error of libjpeg jumps
+// back here: what the two callables hold while libjpeg runs must need no destruction.
+template <class Form, class Rows>
+QByteArray compress(int width, int height, int components, J_COLOR_SPACE space, int quality, Form form, Rows rows)
+{
+    // Everything the error jump may leave behind lives on the heap, reached by a pointer that
+    // does not change after setjmp.
+    struct State {
+        jpeg_compress_struct info;
+        ErrorJump err;
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+    };
+    const std::unique_ptr<State> s = std::make_unique<State>();
+    s->info.err = jpeg_std_error(&s->err.mgr);
+    s->err.mgr.error_exit = onError;
+    s->err.mgr.emit_message = onMessage;
+    if (setjmp(s->err.jump)) {
+        jpeg_destroy_compress(&s->info);
+        free(s->buffer);
+        return {};
+    }
+    jpeg_create_compress(&s->info);
+    jpeg_mem_dest(&s->info, &s->buffer, &s->size);
+    s->info.image_width = JDIMENSION(width);
+    s->info.image_height = JDIMENSION(height);
+    s->info.input_components = components;
+    s->info.in_color_space = space;
+    jpeg_set_defaults(&s->info);
+    jpeg_set_quality(&s->info, qBound(1, quality, 100), TRUE);
+    form(s->info);
+    jpeg_start_compress(&s->info, TRUE);
+    rows(s->info);
+    jpeg_finish_compress(&s->info);
+    QByteArray out(reinterpret_cast<const char*>(s->buffer), qsizetype(s->size));
+    jpeg_destroy_compress(&s->info);
+    free(s->buffer);
+    return out;
+}
 }
 
 QByteArray JpegCodec::encode(const QImage& image, int quality)
@@ -38,37 +80,14 @@ QByteArray JpegCodec::encode(const QImage& image, int quality)
     if (image.isNull())
         return {};
     const QImage src = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    jpeg_compress_struct info;
-    ErrorJump err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = onError;
-    err.mgr.emit_message = onMessage;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&info);
-        free(buffer);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(src.width());
-    info.image_height = JDIMENSION(src.height());
     // RGB32 lies in memory as blue, green, red, unused on a little-endian machine.
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, qBound(1, quality, 100), TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return out;
+    return compress(src.width(), src.height(), 4, JCS_EXT_BGRX, quality, [](jpeg_compress_struct&) {},
+                    [&src](jpeg_compress_struct& info) {
+                        while (info.next_scanline < info.image_height) {
+                            JSAMPROW row = const_cast<JSAMPROW>(src.constScanLine(int(info.next_scanline)));
+                            jpeg_write_scanlines(&info, &row, 1);
+                        }
+                    });
 }
 
 QByteArray JpegCodec::encode(const VideoFrame& frame, int quality)
@@ -100,55 +119,34 @@ QByteArray JpegCodec::encode(const VideoFrame& frame, int quality)
     }
     JSAMPARRAY planes[3] = {yRows, uRows, vRows};
 
-    jpeg_compress_struct info;
-    ErrorJump err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = onError;
-    err.mgr.emit_message = onMessage;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&info);
-        free(buffer);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_YCbCr;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, qBound(1, quality, 100), TRUE);
-    info.raw_data_in = TRUE;
-    info.comp_info[0].h_samp_factor = 2;
-    info.comp_info[0].v_samp_factor = 1;
-    for (int c = 1; c < 3; ++c)
-        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    for (int top = 0; top < h; top += 8) {
-        for (int r = 0; r < 8; ++r) {
-            const uint8_t* src = data[0] + qsizetype(qMin(top + r, h - 1)) * stride[0];
-            JSAMPLE *y = yRows[r], *u = uRows[r], *v = vRows[r];
-            for (int i = 0; i < cw; ++i) {
-                const uint8_t* p = src + 4 * i;
-                y[2 * i] = range[0][p[yAt]];
-                y[2 * i + 1] = range[0][p[yAt + 2]];
-                u[i] = range[1][p[uAt]];
-                v[i] = range[1][p[uAt + 2]];
+    const auto form = [](jpeg_compress_struct& info) {
+        info.raw_data_in = TRUE;
+        info.comp_info[0].h_samp_factor = 2;
+        info.comp_info[0].v_samp_factor = 1;
+        for (int c = 1; c < 3; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    };
+    const auto write = [&](jpeg_compress_struct& info) {
+        for (int top = 0; top < h; top += 8) {
+            for (int r = 0; r < 8; ++r) {
+                const uint8_t* src = data[0] + qsizetype(qMin(top + r, h - 1)) * stride[0];
+                JSAMPLE *y = yRows[r], *u = uRows[r], *v = vRows[r];
+                for (int i = 0; i < cw; ++i) {
+                    const uint8_t* p = src + 4 * i;
+                    y[2 * i] = range[0][p[yAt]];
+                    y[2 * i + 1] = range[0][p[yAt + 2]];
+                    u[i] = range[1][p[uAt]];
+                    v[i] = range[1][p[uAt + 2]];
+                }
+                // An odd width's last pair holds one pixel only.
+                std::fill(y + w, y + wPad, y[w - 1]);
+                std::fill(u + cw, u + cwPad, u[cw - 1]);
+                std::fill(v + cw, v + cwPad, v[cw - 1]);
             }
-            // An odd width's last pair holds one pixel only.
-            std::fill(y + w, y + wPad, y[w - 1]);
-            std::fill(u + cw, u + cwPad, u[cw - 1]);
-            std::fill(v + cw, v + cwPad, v[cw - 1]);
+            jpeg_write_raw_data(&info, planes, 8);
         }
-        jpeg_write_raw_data(&info, planes, 8);
-    }
-    jpeg_finish_compress(&info);
-    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return out;
+    };
+    return compress(w, h, 3, JCS_YCbCr, quality, form, write);
 }
 
 QImage JpegCodec::decode(const QByteArray& data)

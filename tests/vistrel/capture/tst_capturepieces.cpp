@@ -178,6 +178,15 @@ void TstCapturePieces::jpegStraightFromCameraYuv()
     QVERIFY(JpegCodec::encode(VideoFrame(img), 100).isEmpty());
     QVERIFY(JpegCodec::encode(frame.converted(VideoFrame::I420), 100).isEmpty());
     QVERIFY(JpegCodec::encode(VideoFrame(), 100).isEmpty());
+    // A picture the compressor refuses (wider than a JPEG can be) gives nothing, and the next
+    // one is compressed as before.
+    QImage wide(70000, 2, QImage::Format_RGB32);
+    wide.fill(Qt::gray);
+    QVERIFY(JpegCodec::encode(wide, 90).isEmpty());
+    QImage wideFrame(70000, 2, QImage::Format_RGB32);
+    wideFrame.fill(Qt::gray);
+    QVERIFY(JpegCodec::encode(VideoFrame(wideFrame).converted(VideoFrame::Yuyv), 90).isEmpty());
+    QCOMPARE(JpegCodec::decode(JpegCodec::encode(frame, 100)).size(), size);
 }
 
 void TstCapturePieces::jpegNeverSeenHalfWritten()
