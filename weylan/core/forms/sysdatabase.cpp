@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -121,69 +122,70 @@ void TfmSysDataBase::setStatus(QLabel* l, const QString& text)
     l->repaint();
 }
 
-void TfmSysDataBase::Backup()
+// Both steps: the two names asked for, then the work on the station's engine with the status
+// line and the hourglass (the server's tools show a progress box with 取消 of their own), then
+// the outcome in a box, the reason of a failure logged and shown.
+struct TfmSysDataBase::Step {
+    QLineEdit* first;
+    QString firstMissing;
+    QLineEdit* second;
+    QString secondMissing;
+    QLabel* status;
+    QString busy;
+    QString what;   // "备份", "恢复"
+    QString source; // for the error log
+    QLineEdit* logged;
+    std::function<QString(const DbMaintenance::PgServer& server)> postgres;
+    std::function<QString()> sqlite;
+};
+
+void TfmSysDataBase::run(const Step& step)
 {
-    if (Edit1->text().trimmed().isEmpty()) {
-        errorBox(QStringLiteral("请输入备份的数据库名！"));
+    if (step.first->text().trimmed().isEmpty()) {
+        errorBox(step.firstMissing);
         return;
     }
-    if (Edit2->text().trimmed().isEmpty()) {
-        errorBox(QStringLiteral("请输入备份路径和文件名！"));
+    if (step.second->text().trimmed().isEmpty()) {
+        errorBox(step.secondMissing);
         return;
     }
-    setStatus(lblBackupStatus, QStringLiteral("正在备份数据库，请稍候..."));
+    setStatus(step.status, step.busy);
     QString error;
-    const QString file = DbMaintenance::stationFile(Edit2->text());
-    // the server's tools show a progress box with 取消; the file copy shows the hourglass
     std::optional<WaitCursor> wait;
     if (!DM || DM->mainConnect.kind() != DbKind::Postgres)
         wait.emplace();
     if (!DM || !DM->mainConnect.connected())
         error = QStringLiteral("数据库连接未打开");
     else if (DM->mainConnect.kind() == DbKind::Postgres)
-        error = DbMaintenance::backupPostgres(DbMaintenance::pgServerOf(DM->mainConnect.connectionString()),
-                                              Edit1->text().trimmed(), file, liveDatabaseFiles());
+        error = step.postgres(DbMaintenance::pgServerOf(DM->mainConnect.connectionString()));
     else
-        error = DbMaintenance::backupSqlite(DbMaintenance::stationFile(Edit1->text()), file, liveDatabaseFiles());
+        error = step.sqlite();
     wait.reset();
     if (error.isEmpty()) {
-        Msg::box(QString(), QStringLiteral("数据库备份成功！"), Msg::Ok, Msg::Icon::Information);
+        Msg::box(QString(), QStringLiteral("数据库%1成功！").arg(step.what), Msg::Ok, Msg::Icon::Information);
     } else {
-        WriteErrorLog(error, QStringLiteral("SysDataBase.Backup"), QStringLiteral("数据库备份失败：") + Edit1->text());
-        errorBox(QStringLiteral("数据库备份失败！\n") + error); // the operator reads why
+        WriteErrorLog(error, step.source, QStringLiteral("数据库%1失败：").arg(step.what) + step.logged->text());
+        errorBox(QStringLiteral("数据库%1失败！\n").arg(step.what) + error); // the operator reads why
     }
-    setStatus(lblBackupStatus, QString());
+    setStatus(step.status, QString());
+}
+
+void TfmSysDataBase::Backup()
+{
+    const QString file = DbMaintenance::stationFile(Edit2->text());
+    run({Edit1, QStringLiteral("请输入备份的数据库名！"), Edit2, QStringLiteral("请输入备份路径和文件名！"), lblBackupStatus,
+         QStringLiteral("正在备份数据库，请稍候..."), QStringLiteral("备份"), QStringLiteral("SysDataBase.Backup"), Edit1,
+         [&](const DbMaintenance::PgServer& server) {
+             return DbMaintenance::backupPostgres(server, Edit1->text().trimmed(), file, liveDatabaseFiles());
+         },
+         [&] { return DbMaintenance::backupSqlite(DbMaintenance::stationFile(Edit1->text()), file, liveDatabaseFiles()); }});
 }
 
 void TfmSysDataBase::Restore()
 {
-    if (Edit3->text().trimmed().isEmpty()) {
-        errorBox(QStringLiteral("请输入已经备份的文件名！"));
-        return;
-    }
-    if (Edit4->text().trimmed().isEmpty()) {
-        errorBox(QStringLiteral("请输入将要恢复的数据库名！"));
-        return;
-    }
-    setStatus(lblRestoreStatus, QStringLiteral("正在恢复数据库，请稍候..."));
-    QString error;
     const QString file = DbMaintenance::stationFile(Edit3->text());
-    std::optional<WaitCursor> wait;
-    if (!DM || DM->mainConnect.kind() != DbKind::Postgres)
-        wait.emplace();
-    if (!DM || !DM->mainConnect.connected())
-        error = QStringLiteral("数据库连接未打开");
-    else if (DM->mainConnect.kind() == DbKind::Postgres)
-        error = DbMaintenance::restorePostgres(DbMaintenance::pgServerOf(DM->mainConnect.connectionString()), file,
-                                               Edit4->text().trimmed());
-    else
-        error = DbMaintenance::restoreSqlite(file, DbMaintenance::stationFile(Edit4->text()), liveDatabaseFiles());
-    wait.reset();
-    if (error.isEmpty()) {
-        Msg::box(QString(), QStringLiteral("数据库恢复成功！"), Msg::Ok, Msg::Icon::Information);
-    } else {
-        WriteErrorLog(error, QStringLiteral("SysDataBase.Restore"), QStringLiteral("数据库恢复失败：") + Edit4->text());
-        errorBox(QStringLiteral("数据库恢复失败！\n") + error); // the operator reads why
-    }
-    setStatus(lblRestoreStatus, QString());
+    run({Edit3, QStringLiteral("请输入已经备份的文件名！"), Edit4, QStringLiteral("请输入将要恢复的数据库名！"), lblRestoreStatus,
+         QStringLiteral("正在恢复数据库，请稍候..."), QStringLiteral("恢复"), QStringLiteral("SysDataBase.Restore"), Edit4,
+         [&](const DbMaintenance::PgServer& server) { return DbMaintenance::restorePostgres(server, file, Edit4->text().trimmed()); },
+         [&] { return DbMaintenance::restoreSqlite(file, DbMaintenance::stationFile(Edit4->text()), liveDatabaseFiles()); }});
 }

@@ -33,5 +33,7 @@ public:
     void Restore();
 
 private:
+    struct Step;
+    void run(const Step& step);
     void setStatus(QLabel* l, const QString& text);
 };
