@@ -35,6 +35,9 @@ private slots:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
+    // The operator opens the import screen of `member`, types `path` and presses 确定 (the
+    // answers scripted by the caller); the memo shown afterwards.
+    static QString import(Member member, const QString& path);
     std::unique_ptr<CoreFixture> fx;
     std::unique_ptr<PinnedClock> clock;
 };
@@ -56,6 +59,14 @@ QString TstOutfile::write(const QString& name, const QByteArray& bytes)
 {
     fx->station.writeFile(name, bytes);
     return fx->station.path(name);
+}
+
+QString TstOutfile::import(Member member, const QString& path)
+{
+    TFmoutfile f(DM->mainConnect, member);
+    f.Edit1->setText(path);
+    f.BitBtn1->click();
+    return f.Memo1->toPlainText();
 }
 
 void TstOutfile::formFollowsItsDescription_data()
@@ -88,9 +99,7 @@ void TstOutfile::emptyPathIsRefused()
 {
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("请先选择要导入的文件！"), Msg::Yes);
-    TFmoutfile f(DM->mainConnect, Member::Products);
-    f.Edit1->setText(QStringLiteral("   "));
-    f.BitBtn1->click();
+    import(Member::Products, QStringLiteral("   "));
     VERIFY_BOXES(boxes);
 }
 
@@ -109,12 +118,13 @@ void TstOutfile::goodFileIsImportedAfterOneQuestion()
     f.Edit1->setText(path);
     f.BitBtn1->click();
     VERIFY_BOXES(boxes);
+    const QString memo = f.Memo1->toPlainText();
     QCOMPARE(fx->db.scalar("select 产品名称 from t_base_pd_t where 产品编号='P1'"), QStringLiteral("北京烤鸭"));
     QCOMPARE(fx->db.scalar("select 条形码 from t_base_pd_t where 产品编号='P1'"), QStringLiteral("690"));
     QCOMPARE(fx->db.scalar("select 产品名称 from t_base_pd_t where 产品编号='P2'"), QStringLiteral("啊　箱"));
     QCOMPARE(fx->db.count("t_base_pd_t"), 2);
-    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("P2,啊　箱,691,B")));
-    QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("GB18030")));
+    QVERIFY(memo.contains(QStringLiteral("P2,啊　箱,691,B")));
+    QVERIFY(memo.contains(QStringLiteral("GB18030")));
     QCOMPARE(f.ProgressBar1->value(), f.ProgressBar1->maximum());
     TIniFile ini(fx->station.path(QStringLiteral("LocPara.ini")));
     QCOMPARE(ini.ReadString(QStringLiteral("pdfile"), QStringLiteral("currfilename"), QString()), path);
@@ -130,19 +140,15 @@ void TstOutfile::deliveryNotesAskTwice()
     {
         ScriptedBoxes boxes;
         boxes.expect(question, Msg::Yes).expect(question, Msg::No);
-        TFmoutfile f(DM->mainConnect, Member::DeliveryNotes);
-        f.Edit1->setText(path);
-        f.BitBtn1->click();
+        const QString memo = import(Member::DeliveryNotes, path);
         VERIFY_BOXES(boxes);
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("DN000123-0012,P1,4,A01,10,K1,AC1"));
+        QCOMPARE(memo, QStringLiteral("DN000123-0012,P1,4,A01,10,K1,AC1"));
         QCOMPARE(fx->db.count("t_pd_packing_check_t"), 0);
     }
     {
         ScriptedBoxes boxes;
         boxes.expect(question, Msg::Yes).expect(question, Msg::Yes).expect(QStringLiteral("导入成功！"));
-        TFmoutfile f(DM->mainConnect, Member::DeliveryNotes);
-        f.Edit1->setText(path);
-        f.BitBtn1->click();
+        import(Member::DeliveryNotes, path);
         VERIFY_BOXES(boxes);
         QCOMPARE(fx->db.scalar("select 箱号 from t_pd_packing_check_t"), QStringLiteral("0012"));
         QCOMPARE(fx->db.scalar("select 导入时间 from t_pd_packing_check_t"), QStringLiteral("2024-03-15"));
@@ -156,11 +162,8 @@ void TstOutfile::badFileWritesNothingAndAsksNothing()
     const QString path = write(QStringLiteral("boxes.csv"), QByteArray("R1,1.5\nR2,2.5\nR3,2.51.5\n"));
     ScriptedBoxes boxes;
     boxes.expect(QStringLiteral("共有1条周转箱信息有问题，请查对!"));
-    TFmoutfile f(DM->mainConnect, Member::ReturnableBoxes);
-    f.Edit1->setText(path);
-    f.BitBtn1->click();
+    const QString memo = import(Member::ReturnableBoxes, path);
     VERIFY_BOXES(boxes);
-    const QString memo = f.Memo1->toPlainText();
     QVERIFY2(memo.contains(QStringLiteral("第3行")), qPrintable(memo));
     QVERIFY(memo.endsWith(QStringLiteral("共有1条周转箱信息有问题，请查对!")));
     QCOMPARE(fx->db.count("t_boxreturn_t"), 0);
@@ -180,11 +183,9 @@ void TstOutfile::fileThatReadsBothWaysIsDecidedByTheOperatorOrTheStation()
     {
         ScriptedBoxes boxes;
         boxes.expect(question, Msg::Cancel);
-        TFmoutfile f(DM->mainConnect, Member::Products);
-        f.Edit1->setText(path);
-        f.BitBtn1->click();
+        const QString memo = import(Member::Products, path);
         VERIFY_BOXES(boxes);
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("文件 products.csv 按GB18030和按UTF-8都能读取，读出的文字不同，没有导入。"));
+        QCOMPARE(memo, QStringLiteral("文件 products.csv 按GB18030和按UTF-8都能读取，读出的文字不同，没有导入。"));
         QCOMPARE(fx->db.count("t_base_pd_t"), 0);
     }
     {
@@ -192,24 +193,20 @@ void TstOutfile::fileThatReadsBothWaysIsDecidedByTheOperatorOrTheStation()
         boxes.expect(question, Msg::Yes);
         boxes.expect(QStringLiteral("您确定导入 %1 文件吗 ？").arg(path), Msg::Yes);
         boxes.expect(QStringLiteral("导入成功！"));
-        TFmoutfile f(DM->mainConnect, Member::Products);
-        f.Edit1->setText(path);
-        f.BitBtn1->click();
+        const QString memo = import(Member::Products, path);
         VERIFY_BOXES(boxes);
         QCOMPARE(fx->db.scalar("select 产品名称 from t_base_pd_t where 产品编号='Y1'"), QStringLiteral("稹啊"));
-        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("文件编码：GB18030")));
+        QVERIFY(memo.contains(QStringLiteral("文件编码：GB18030")));
     }
     fx->station.writeFile(QStringLiteral("LocPara.ini"), "[pdfile]\nFileEncoding=UTF-8\n");
     {
         ScriptedBoxes boxes;
         boxes.expect(QStringLiteral("您确定导入 %1 文件吗 ？").arg(path), Msg::Yes);
         boxes.expect(QStringLiteral("导入成功！"));
-        TFmoutfile f(DM->mainConnect, Member::Products);
-        f.Edit1->setText(path);
-        f.BitBtn1->click();
+        const QString memo = import(Member::Products, path);
         VERIFY_BOXES(boxes);
         QCOMPARE(fx->db.scalar("select 产品名称 from t_base_pd_t where 产品编号='Y1'"), QStringLiteral("\U00021C21"));
-        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("文件编码：UTF-8")));
+        QVERIFY(memo.contains(QStringLiteral("文件编码：UTF-8")));
     }
 }
 
@@ -224,9 +221,7 @@ void TstOutfile::failingDatabaseWritesNothing()
     boxes.expectPrefix(QStringLiteral("文件 pickers.txt 按GB18030和按UTF-8都能读取"), Msg::No);
     boxes.expect(QStringLiteral("您确定导入 %1 文件吗 ？").arg(path), Msg::Yes);
     boxes.expectPrefix(QStringLiteral("导入失败，没有导入任何数据。\n"));
-    TFmoutfile f(DM->mainConnect, Member::PickerNotes);
-    f.Edit1->setText(path);
-    f.BitBtn1->click();
+    import(Member::PickerNotes, path);
     VERIFY_BOXES(boxes);
     QVERIFY(boxes.shown().last().contains(QStringLiteral("copy refused")));
     QCOMPARE(fx->db.count("t_jhry_chd_t"), 0);
