@@ -73,8 +73,8 @@ private:
     {
         QString error;
         QVERIFY2(fx->db.exec(QStringLiteral("insert into DICT_CZJL(磅单号,称重日期,称重时间1,称重时间2,车号,品名,供货单位,毛重,皮重,"
-                                            "净重,是否完成) values ('%1','%2','%2 %3','%2 %3','%4','%5',%6,%7,%8,%9,'%10')")
-                                 .arg(no, date, time, plate.isEmpty() ? QStringLiteral("车") + no : plate, goods,
+                                            "净重,是否完成) values ('%1','%2','%2 %3','%2 %3','%4',%5,%6,%7,%8,%9,'%10')")
+                                 .arg(no, date, time, plate.isEmpty() ? QStringLiteral("车") + no : plate, SqlText::quote(goods),
                                       SqlText::quote(supplier))
                                  .arg(gross, 0, 'f', 3)
                                  .arg(tare, 0, 'f', 3)
@@ -628,13 +628,9 @@ const QString kMonthByGoods = QStringLiteral("select count(车号) as 车数,sum
 void TstReportScreens::dialogPageValuesAreBound()
 {
     const QString nasty = QStringLiteral("煤'; delete from DICT_CZJL; --");
-    ticket("D1", "2024-05-03", "08:00:00", "煤", 3000, 1000);
-    ticket("D2", "2024-05-04", "08:00:00", "煤", 2500, 1000);
+    ticket("D1", "2024-05-03", "08:00:00", nasty, 3000, 1000);
+    ticket("D2", "2024-05-04", "08:00:00", nasty, 2500, 1000);
     ticket("D3", "2024-05-05", "08:00:00", "煤", 2000, 1000);
-    Dataset goods(&DM->mainConnect, QStringLiteral("goods"));
-    goods.setSql(QStringLiteral("update DICT_CZJL set 品名=? where 磅单号 in ('D1','D2')"));
-    goods.addParam(nasty);
-    QCOMPARE(goods.execSql(), 2);
     reportWithDialogPage(QStringLiteral("称重月报表"), kMonthByGoods);
     ScriptedBoxes boxes;
     QStringList printed;
@@ -698,12 +694,8 @@ void TstReportScreens::conditionDialogBindsTheDialogPage()
 {
     const QString nasty = QStringLiteral("沙\"'; --");
     ticket("C1", "2024-05-10", "08:00:00", "煤", 3000, 1000);
-    ticket("C2", "2024-05-10", "09:00:00", "煤", 2000, 1000);
-    ticket("C3", "2024-05-09", "09:00:00", "煤", 2000, 1000);
-    Dataset goods(&DM->mainConnect, QStringLiteral("goods"));
-    goods.setSql(QStringLiteral("update DICT_CZJL set 品名=? where 磅单号 in ('C2','C3')"));
-    goods.addParam(nasty);
-    QCOMPARE(goods.execSql(), 2);
+    ticket("C2", "2024-05-10", "09:00:00", nasty, 2000, 1000);
+    ticket("C3", "2024-05-09", "09:00:00", nasty, 2000, 1000);
     reportWithDialogPage(QStringLiteral("磅单明细查询"),
                          QStringLiteral("select 车号,毛重,皮重,净重,品名,称重时间2,磅单号,供货单位 from dict_czjl where 品名=:hm"));
     ScriptedBoxes boxes;
