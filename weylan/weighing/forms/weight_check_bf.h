@@ -37,6 +37,7 @@ class QToolButton;
 class ScaleDisplays;
 class TicketListPanel;
 class TicketPanel;
+class WeighingFlow;
 
 // The weighing screen: the station's working screen (form fmweight_check_bf, caption
 // "称重管理系统"). Creating it loads options, rights, lists and the default layout and opens the
@@ -46,8 +47,9 @@ class TicketPanel;
 // names the rest of the system uses (db_maozhong, Edit14, suiDBGrid2 ...): tests and the layout
 // store find them by name. The screen is a façade over its parts, each holding typed pointers to
 // its controls, bound once when the form is built: the scale displays (ScaleDisplays), the
-// ticket panel (TicketPanel), the photo panels (PhotoPanel) and the ticket list
-// (TicketListPanel); the screen wires the commands to them.
+// ticket panel (TicketPanel) with the recalculation of what is typed, the photo panels
+// (PhotoPanel), the ticket list (TicketListPanel), the take and save (WeighingFlow) and the
+// unattended lane (LanePanel); the screen wires the commands to them.
 class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
@@ -188,18 +190,10 @@ private:
     void Timer2Timer();
     void stopPorts();
     void wireTicketCommands();
+    void wirePhotoCommands();
     void wirePrintCommands();
     DbConnection& mainConnection() const;
-    bool ticketEvent(QObject* watched, QEvent* event);
-    enum class TakeKind { Gross, Tare, Weight };
-    bool take(TakeKind kind, ScaleNo scale);
-    WeighingCalc::Options calcOptions() const;
-    WeighingCalc::PlanPreview planPreview() const;
-    void keepPlanPreview(const WeighingCalc::PlanPreview& p);
-    void showCalcResult(const WeighingCalc::Result& r);
-    void resetPlanPanel();
     void openPicker();
-    void weightsTyped();
 
     WeighingDevices& m_devices;
     bool m_design = false;
@@ -214,12 +208,8 @@ private:
         QToolButton *ToolButton1 = nullptr, *ToolButton6 = nullptr, *ToolButton12 = nullptr; // 退出, 删除, 筛选
     } m_ui;
     WeighingState m_state;
-    QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
-    // The ticket as the program last left it (a save, a new ticket, a card's fill): what differs
-    // from it was typed or picked at the screen and is lost by closing it.
-    TicketFields m_leftByProgram;
-    void ticketLeftByProgram();
-    bool unsavedWork() const;
+    // The take, the identification and the save (a child of the screen; none in design mode).
+    WeighingFlow* m_flow = nullptr;
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
     QScrollArea* m_scroll = nullptr;
     bool m_shownOnce = false;

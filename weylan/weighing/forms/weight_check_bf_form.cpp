@@ -99,7 +99,7 @@ void Tfmweight_check_bf::onClick(const char* name, std::function<void()> handler
 void Tfmweight_check_bf::bindControls()
 {
     m_scales = std::make_unique<ScaleDisplays>(*this, m_devices);
-    m_ticket = std::make_unique<TicketPanel>(*this);
+    m_ticket = std::make_unique<TicketPanel>(*this, m_state);
     m_photos = std::make_unique<PhotoPanel>(*this);
     m_list = std::make_unique<TicketListPanel>(*this, DM ? &DM->qryOpenDs : nullptr);
     m_ui.rb_qzl = boundControl<QPushButton>(*this, "rb_qzl");
