@@ -167,7 +167,7 @@ private:
     // Runs `handler` under the handler guard when the button `name` is clicked.
     void onClick(const char* name, std::function<void()> handler);
     void buildToolBar();
-    void buildScalePanel(int scale, int x);
+    void buildScalePanel(ScaleNo scale, int x);
     void buildTicketPanel();
     void buildPlanPanel();
     void buildPhotoPanels();

@@ -126,8 +126,8 @@ void Tfmweight_check_bf::buildForm()
     outer->addWidget(m_scroll);
     outer->addWidget(new SpeechNoticeBar(m_devices, this));
     buildToolBar();
-    buildScalePanel(1, 4);
-    buildScalePanel(2, 328);
+    buildScalePanel(ScaleNo::One, 4);
+    buildScalePanel(ScaleNo::Two, 328);
     buildButtons();
     buildTicketPanel();
     buildPlanPanel();
@@ -189,9 +189,9 @@ void Tfmweight_check_bf::buildToolBar()
     boundControl<QToolButton>(*bar, "ToolButton7")->hide();
 }
 
-void Tfmweight_check_bf::buildScalePanel(int scale, int x)
+void Tfmweight_check_bf::buildScalePanel(ScaleNo scale, int x)
 {
-    const bool one = scale == 1;
+    const bool one = scale == ScaleNo::One;
     auto* p = panel(m_canvas, one ? QStringLiteral("suiPanel7") : QStringLiteral("suiPanel13"),
                     one ? QStringLiteral("重量信息") : QString(), QRect(x, 48, 320, 150));
     label(p, one ? QStringLiteral("lb_scale1") : QStringLiteral("lb_scale2"), one ? QStringLiteral("1#") : QStringLiteral("2#"),

@@ -51,22 +51,22 @@ QString Tfmweight_check_bf::laneStatus() const
 
 void Tfmweight_check_bf::sb_tqgClick()
 {
-    m_lanePanel->raiseBarrier(1);
+    m_lanePanel->raiseBarrier(LaneSide::One);
 }
 
 void Tfmweight_check_bf::sb_thgClick()
 {
-    m_lanePanel->raiseBarrier(2);
+    m_lanePanel->raiseBarrier(LaneSide::Two);
 }
 
 void Tfmweight_check_bf::sb_lqgClick()
 {
-    m_lanePanel->lowerBarrier(1);
+    m_lanePanel->lowerBarrier(LaneSide::One);
 }
 
 void Tfmweight_check_bf::sb_lhgClick()
 {
-    m_lanePanel->lowerBarrier(2);
+    m_lanePanel->lowerBarrier(LaneSide::Two);
 }
 
 void Tfmweight_check_bf::FillTicketFromCard()
