@@ -11,6 +11,7 @@
 #include "platform/db/dataset.h"
 #include "weylan/lane/autoweigh.h"
 #include "weylan/lane/controlbox.h"
+#include "weylan/weighing/forms/announcementbar.h"
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/weighingcalc.h"
@@ -132,7 +133,7 @@ public:
     // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
     // while a delivery keeps failing) and shows in the status bar while any wait; the same bar
     // shows the weighings waiting for their photos because of the disk and disks nearly full.
-    static constexpr int AnnounceInterval = 10000;
+    static constexpr int AnnounceInterval = AnnouncementBar::kInterval;
     void DeliverAnnouncements();
     void showAnnouncements(int waiting, const QString& problem);
 
@@ -157,7 +158,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // weight_check_bf_form.cpp: the controls and their default places.
@@ -225,20 +225,15 @@ private:
     QTimer* m_timer2 = nullptr;
     QTimer* m_timer3 = nullptr;
     QTimer* m_timer4 = nullptr;
-    // weight_check_bf_announce.cpp
+    // weight_check_bf_announce.cpp: the status bar and the announcements' delivery
     void setupAnnouncements();
-    // Weighings waiting for their photos because of the disk, and disks nearly full (lb_diskstatus).
-    void showDiskStatus();
-    QTimer* m_announceTimer = nullptr;
-    class QStatusBar* m_announceBar = nullptr;
-    std::shared_ptr<class StationDisks> m_disks;
-    QLabel* m_diskStatus = nullptr;
+    AnnouncementBar* m_announce = nullptr;  // a child of the screen; none in design mode
+    class QStatusBar* m_announceBar = nullptr;     // its bar, where the lane and the photos write too
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
 
-    // dragging of the weight and photo panels
-    QWidget* m_dragged = nullptr;
-    QPoint m_dragStart;
+    // the weight and photo panels, moved with the mouse
+    class PanelDrag* m_panelDrag = nullptr;
 
     // ---- look-ups and the plate keypad (weight_check_bf_lookups.cpp): the drop-down lists,
     // the "---" pickers, Enter by code or mnemonic, the jump to the next field, the keypad

@@ -1,4 +1,4 @@
-// The weighing screen's commands, the dragging of its panels and its closing.
+// The weighing screen's commands and its closing.
 #include "weylan/weighing/forms/weight_check_bf.h"
 #include "weylan/weighing/forms/lanepanel.h"
 
@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -88,40 +87,6 @@ void Tfmweight_check_bf::ToolButton21Click()
 void Tfmweight_check_bf::ToolButton14Click()
 {
     m_scales->toggle(scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales);
-}
-
-// ---------------------------------------------------------------- dragging
-
-bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || !(m_scales->isPanel(w) || m_photos->isPanel(w)))
-        return QDialog::eventFilter(watched, event); // only the panels are dragged
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
-            m_dragged = w;
-            m_dragStart = me->globalPosition().toPoint();
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (m_dragged == w) {
-            const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            w->move(w->pos() + (now - m_dragStart));
-            m_dragStart = now;
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_dragged == w)
-            m_dragged = nullptr;
-        break;
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- closing

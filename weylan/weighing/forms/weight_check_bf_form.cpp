@@ -9,6 +9,7 @@
 #include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/speechnoticebar.h"
 #include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/forms/paneldrag.h"
 #include "weylan/weighing/forms/photopanel.h"
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
@@ -125,6 +126,7 @@ void Tfmweight_check_bf::buildForm()
     m_scroll->setWidget(m_canvas);
     outer->addWidget(m_scroll);
     outer->addWidget(new SpeechNoticeBar(m_devices, this));
+    m_panelDrag = new PanelDrag(this);
     buildToolBar();
     buildScalePanel(ScaleNo::One, 4);
     buildScalePanel(ScaleNo::Two, 328);
@@ -216,7 +218,7 @@ void Tfmweight_check_bf::buildScalePanel(ScaleNo scale, int x)
     // lane lamps
     label(p, one ? QStringLiteral("Image") : QStringLiteral("Image2"), QString(), QRect(40, 110, 31, 31));
     label(p, one ? QStringLiteral("Image1") : QStringLiteral("Image3"), QString(), QRect(80, 110, 31, 31));
-    p->installEventFilter(this);
+    m_panelDrag->add(p);
 }
 
 void Tfmweight_check_bf::buildButtons()
@@ -318,7 +320,7 @@ void Tfmweight_check_bf::buildPhotoPanels()
             img->setFrameShape(QFrame::Box);
             img->setScaledContents(true);
         }
-        p->installEventFilter(this);
+        m_panelDrag->add(p);
     }
     // the page buttons stand above both panels, so either page can turn to the other
     button(m_canvas, QStringLiteral("Button111"), QStringLiteral("<"), QRect(1208, 382, 30, 18))->raise();
