@@ -21,6 +21,8 @@
 class DatasetModel;
 class Lane;
 class LanePanel;
+class PanelDrag;
+class QStatusBar;
 class QLabel;
 class DbConnection;
 class LookupFields;
@@ -160,12 +162,8 @@ protected:
     void done(int r) override;
 
 private:
-    // weight_check_bf_form.cpp: the controls and their default places.
+    // ---- weight_check_bf_form.cpp: the controls and their default places, the parts bound
     void buildForm();
-    // Binds the screen's parts and its own controls to the built form.
-    void bindControls();
-    // Runs `handler` under the handler guard when the button `name` is clicked.
-    void onClick(const char* name, std::function<void()> handler);
     void buildToolBar();
     void buildScalePanel(ScaleNo scale, int x);
     void buildTicketPanel();
@@ -174,8 +172,13 @@ private:
     void buildButtons();
     void buildGridArea();
     void buildMenus();
+    // Binds the screen's parts and its own controls to the built form.
+    void bindControls();
+    // Runs `handler` under the handler guard when the button `name` is clicked (after a box
+    // sequence that runs).
+    void onClick(const char* name, std::function<void()> handler);
 
-    // weight_check_bf.cpp: the sequences.
+    // ---- weight_check_bf.cpp: the sequences of creating, showing and closing
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -185,36 +188,48 @@ private:
     void applyCreationRights();
     void loadDeviceSwitches();
     void loadVoiceTexts();
-    void FillLookupCombos();
     void ApplyLayout();
     void Timer2Timer();
     void stopPorts();
-    void wireTicketCommands();
-    void wirePhotoCommands();
-    void wirePrintCommands();
     DbConnection& mainConnection() const;
+
+    // ---- the wiring of the commands, by file
+    void wireTicketCommands();   // _ticket: the take, the save, 存皮 and the plan commands
+    void wirePhotoCommands();    // _photos
+    void wirePrintCommands();    // _print
+    void wireLookups();          // _lookups: the drop-down lists, pickers and the plate keypad
+    void setupAnnouncements();   // _announce
+    void setupLane();            // _lane
+    void FillLookupCombos();
     void openPicker();
+    void bt_chClick();           // the plate keypad shown below 车号 or hidden
 
     WeighingDevices& m_devices;
     bool m_design = false;
-    // The screen's parts (made by bindControls).
+    WeighingState m_state;
+
+    // ---- the screen's parts
+    // bound to the controls by bindControls, in both modes
     std::unique_ptr<ScaleDisplays> m_scales;
     std::unique_ptr<TicketPanel> m_ticket;
     std::unique_ptr<PhotoPanel> m_photos;
     std::unique_ptr<TicketListPanel> m_list;
-    // The screen's own controls the code works on.
+    PanelDrag* m_panelDrag = nullptr;  // the weight and photo panels, moved with the mouse
+    // children of the screen in working mode only
+    WeighingFlow* m_flow = nullptr;         // the take, the identification and the save
+    LanePanel* m_lanePanel = nullptr;       // the unattended lane
+    AnnouncementBar* m_announce = nullptr;  // the status bar and the announcements' delivery
+    QStatusBar* m_announceBar = nullptr;    // its bar, where the lane and the photos write too
+    LookupFields* m_lookups = nullptr;
+    PlateKeypad* m_keypad = nullptr;
+
+    // ---- the screen's own controls
     struct Controls {
         QPushButton* rb_qzl = nullptr;  // 取重量
         QToolButton *ToolButton1 = nullptr, *ToolButton6 = nullptr, *ToolButton12 = nullptr; // 退出, 删除, 筛选
     } m_ui;
-    WeighingState m_state;
-    // The take, the identification and the save (a child of the screen; none in design mode).
-    WeighingFlow* m_flow = nullptr;
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
     QScrollArea* m_scroll = nullptr;
-    bool m_shownOnce = false;
-    bool m_closing = false;
-
     QWidget* m_panel4 = nullptr;  // suiPanel4
     QMenu* m_pmMz = nullptr;
     QMenu* m_pmPz = nullptr;
@@ -225,25 +240,8 @@ private:
     QTimer* m_timer2 = nullptr;
     QTimer* m_timer3 = nullptr;
     QTimer* m_timer4 = nullptr;
-    // weight_check_bf_announce.cpp: the status bar and the announcements' delivery
-    void setupAnnouncements();
-    AnnouncementBar* m_announce = nullptr;  // a child of the screen; none in design mode
-    class QStatusBar* m_announceBar = nullptr;     // its bar, where the lane and the photos write too
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
-
-    // the weight and photo panels, moved with the mouse
-    class PanelDrag* m_panelDrag = nullptr;
-
-    // ---- look-ups and the plate keypad (weight_check_bf_lookups.cpp): the drop-down lists,
-    // the "---" pickers, Enter by code or mnemonic, the jump to the next field, the keypad
-    void wireLookups();
-    void bt_chClick();            // the plate keypad shown below 车号 or hidden
-    LookupFields* m_lookups = nullptr;  // children of the screen
-    PlateKeypad* m_keypad = nullptr;
-
-    // ---- the unattended lane (weight_check_bf_lane.cpp): the part that holds it, and the
-    // screen's commands it calls
-    void setupLane();
-    LanePanel* m_lanePanel = nullptr;  // a child of the screen; none in design mode
+    bool m_shownOnce = false;
+    bool m_closing = false;
 };
