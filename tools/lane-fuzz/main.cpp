@@ -116,6 +116,11 @@ void fuzzCards(const QByteArray& stream)
         check(*r);
 }
 
+LaneSide anySide()
+{
+    return below(2) == 0 ? LaneSide::One : LaneSide::Two;
+}
+
 // A whole lane: replies of both boxes and card reads arrive between sequences.
 void fuzzLane(Lane& lane, ManualClock& clock, const QByteArray& stream)
 {
@@ -124,16 +129,16 @@ void fuzzLane(Lane& lane, ManualClock& clock, const QByteArray& stream)
         lane.timerTick();
         break;
     case 1:
-        lane.raiseBarrier(1 + below(2));
+        lane.raiseBarrier(anySide());
         break;
     case 2:
-        lane.cardRead(1 + below(2), stream.left(below(60)));
+        lane.cardRead(anySide(), stream.left(below(60)));
         break;
     default:
         break;
     }
     for (const QByteArray& c : chunks(stream))
-        lane.boxReceived(1 + below(2), c);
+        lane.boxReceived(anySide(), c);
     clock.advance(below(20000));
     const InfraredState s1 = lane.screen().InfraredState1;
     if (s1 != InfraredState::Invalid && s1 != InfraredState::Valid)
@@ -165,7 +170,7 @@ int main(int argc, char** argv)
     WeighingState screen;
     Lane lane(screen, clock);
     lane.setSwitches({true, true, true});
-    lane.setScaleView([](int) { return ScaleView{QStringLiteral("0"), 0}; });
+    lane.setScaleView([](ScaleNo) { return ScaleView{QStringLiteral("0"), 0}; });
     lane.setCardHooks(CardHooks{});  // no database: every card is one without a plan
     lane.screenShown();
     QElapsedTimer t;

@@ -76,9 +76,9 @@ QString noBoxForScale2()
     return QStringLiteral("2号秤不自动称重：两个控制盒都没有开启，请手动称重!");
 }
 
-QString infraredInvalid(int scale, const QString& lanesReason)
+QString infraredInvalid(ScaleNo scale, const QString& lanesReason)
 {
-    return !lanesReason.isEmpty() ? lanesReason : QStringLiteral("%1号秤回送红外信号无效,请重新称重!").arg(scale);
+    return !lanesReason.isEmpty() ? lanesReason : QStringLiteral("%1号秤回送红外信号无效,请重新称重!").arg(int(scale));
 }
 
 std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& o)
@@ -95,7 +95,7 @@ std::optional<Lamp> lampAfter(const QString& reading, int count, const Options& 
     return std::nullopt;
 }
 
-Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, TakeStep takeState,
+Step Weigher::afterWindow(ScaleNo scale, ScaleFrameState& s, const Options& o, const Devices& d, TakeStep takeState,
                           const QDateTime& now) const
 {
     Step step;
@@ -103,7 +103,7 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
     const bool normal = o.mode == WorkMode::Normal;
     const bool automatic = o.mode == WorkMode::Automatic;
     if (normal)
-        step.clearTakeMarks = scale == 2 || takeState == TakeStep::Saved;
+        step.clearTakeMarks = scale == ScaleNo::Two || takeState == TakeStep::Saved;
 
     const std::optional<double> r = readingValue(s.Reading);
     if (!r || !o.startWeightKnown)
@@ -120,8 +120,8 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
         && s.StableSince.msecsTo(now) > qint64(o.settleSeconds) * 1000) {
         Button b = Button::None;
         QString why;  // why a due weighing is not made
-        const QString& infraredRefusal = scale == 2 ? d.infraredRefusal2 : d.infraredRefusal1;
-        if (scale == 1) {
+        const QString& infraredRefusal = scale == ScaleNo::Two ? d.infraredRefusal2 : d.infraredRefusal1;
+        if (scale == ScaleNo::One) {
             if (!d.controlBox2)
                 b = Button::SaveAndPrint;
             else if (!d.infrared)
@@ -129,12 +129,12 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
             else if (d.infraredValid1)
                 b = Button::Save;
             else
-                why = infraredInvalid(1, infraredRefusal);
-        } else if (scale == 2) {
+                why = infraredInvalid(ScaleNo::One, infraredRefusal);
+        } else if (scale == ScaleNo::Two) {
             if (d.controlBox1 || (d.controlBox2 && d.infraredValid2))
                 b = Button::Save;
             else if (d.controlBox2)
-                why = infraredInvalid(2, infraredRefusal);
+                why = infraredInvalid(ScaleNo::Two, infraredRefusal);
             else
                 why = noBoxForScale2();
         }
@@ -159,7 +159,7 @@ Step Weigher::afterWindow(int scale, ScaleFrameState& s, const Options& o, const
     return step;
 }
 
-bool Weigher::run(const Step& step, const std::function<void(int)>& take, const std::function<void(Button)>& press)
+bool Weigher::run(const Step& step, const std::function<void(ScaleNo)>& take, const std::function<void(Button)>& press)
 {
     if (m_running || step.press == Button::None)
         return false;

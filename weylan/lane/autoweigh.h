@@ -70,7 +70,7 @@ QString noInfraredCheck();
 QString noBoxForScale2();
 // the infrared check of the scale's box is not valid: the lane's reason (the box does not
 // answer, or reports the check invalid), or the infrared check's own message when it gives none.
-QString infraredInvalid(int scale, const QString& lanesReason);
+QString infraredInvalid(ScaleNo scale, const QString& lanesReason);
 // What the automatic weighing says while the ticket has no plate.
 QString noPlateRefusal();
 
@@ -79,7 +79,7 @@ struct Step {
     std::optional<Lamp> lamp;   // paint both lamps of the scale (nothing: they keep their colour)
     bool clearTakeMarks = false;
     Button press = Button::None;  // take the weight of `scale`, then press this button
-    int scale = 0;
+    ScaleNo scale = ScaleNo::None;
     QString refusal;            // the weighing was due and is not made: why (once per vehicle)
 };
 
@@ -91,11 +91,11 @@ public:
     // a window (its reading and count in `s`). When the weighing fires, s.AutoFlag is Weighed
     // before this returns, so no later window fires again for the vehicle. While a pressed save
     // is still running (a dialog of it open) nothing fires.
-    Step afterWindow(int scale, ScaleFrameState& s, const Options& o, const Devices& d, TakeStep takeState,
+    Step afterWindow(ScaleNo scale, ScaleFrameState& s, const Options& o, const Devices& d, TakeStep takeState,
                      const QDateTime& now) const;
     // Runs a step that fires: take(scale), then press(button). Re-entrant calls while one runs
     // do nothing and return false.
-    bool run(const Step& step, const std::function<void(int scale)>& take, const std::function<void(Button)>& press);
+    bool run(const Step& step, const std::function<void(ScaleNo scale)>& take, const std::function<void(Button)>& press);
     bool running() const { return m_running; }
     // The screen is shown: both scales armed.
     static void rearm(ScaleFrameState& s1, ScaleFrameState& s2);

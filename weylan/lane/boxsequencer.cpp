@@ -15,15 +15,14 @@ BoxSequencer::BoxSequencer(LaneClock& clock, QObject* parent)
 {
 }
 
-void BoxSequencer::setPort(int box, SerialChannel* port)
+void BoxSequencer::setPort(LaneSide box, SerialChannel* port)
 {
-    if (box == 1 || box == 2)
-        m_ports[box - 1] = port;
+    m_ports[sideIndex(box)] = port;
 }
 
-SerialChannel* BoxSequencer::port(int box) const
+SerialChannel* BoxSequencer::port(LaneSide box) const
 {
-    return box == 1 || box == 2 ? m_ports[box - 1].data() : nullptr;
+    return m_ports[sideIndex(box)].data();
 }
 
 void BoxSequencer::run(const QList<BoxStep>& steps, std::function<void()> done)

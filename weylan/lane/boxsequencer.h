@@ -8,14 +8,15 @@
 #include <functional>
 
 #include "weylan/lane/controlbox.h"
+#include "weylan/weighing/weighingstate.h"
 
 class LaneClock;
 class SerialChannel;
 
-// One command of a sequence: the box it goes to (1 or 2), the command, the pause after it, and
+// One command of a sequence: the box it goes to (the box of a lane side), the command, the pause after it, and
 // whether the device log gets its line.
 struct BoxStep {
-    int box = 1;
+    LaneSide box = LaneSide::One;
     ControlBox::Command command = ControlBox::Command::CommTest;
     int pauseMs = 0;
     bool log = false;
@@ -42,9 +43,9 @@ public:
 
     explicit BoxSequencer(LaneClock& clock, QObject* parent = nullptr);
 
-    // The port of box 1 or 2 (nullptr: the box takes nothing).
-    void setPort(int box, SerialChannel* port);
-    SerialChannel* port(int box) const;
+    // The port of a side's box (nullptr: the box takes nothing).
+    void setPort(LaneSide box, SerialChannel* port);
+    SerialChannel* port(LaneSide box) const;
     // The device log (me_mx): one call per line.
     void setLog(std::function<void(const QString& line)> log) { m_log = std::move(log); }
     // Where an error that escapes queued work or a `done` call goes (the rest of that call is
@@ -71,7 +72,7 @@ signals:
     // A sequence's last pause is over (before its `done` and what waited behind it).
     void sequenceEnded();
     // A command's bytes went out (sent true) or a byte was refused (false).
-    void commandSent(int box, ControlBox::Command command, bool sent);
+    void commandSent(LaneSide box, ControlBox::Command command, bool sent);
     // Every sequence and every queued piece of work is done.
     void idle();
 

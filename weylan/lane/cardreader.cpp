@@ -111,31 +111,31 @@ std::optional<QString> planPlateOf(DbConnection& c, const QString& card)
     return q.field(0).asString().trimmed();
 }
 
-QString emptyCardLine(int reader)
+QString emptyCardLine(LaneSide reader)
 {
-    return QStringLiteral("%1号读卡器：卡号为空，未查询计划").arg(reader);
+    return QStringLiteral("%1号读卡器：卡号为空，未查询计划").arg(int(reader));
 }
 
-QString shortReadLine(int reader, int bytes, int validNumber)
+QString shortReadLine(LaneSide reader, int bytes, int validNumber)
 {
-    return QStringLiteral("%1号读卡器：读到%2字节，卡号应有%3字节，已忽略").arg(reader).arg(bytes).arg(validNumber);
+    return QStringLiteral("%1号读卡器：读到%2字节，卡号应有%3字节，已忽略").arg(int(reader)).arg(bytes).arg(validNumber);
 }
 
-QString noPlanLine(int reader, const QString& card)
+QString noPlanLine(LaneSide reader, const QString& card)
 {
-    return QStringLiteral("%1号读卡器：卡号“%2”没有计划").arg(reader).arg(card);
+    return QStringLiteral("%1号读卡器：卡号“%2”没有计划").arg(int(reader)).arg(card);
 }
 
-QString notTextLine(int reader, const QByteArray& bytes, TextCodec::Encoding encoding)
+QString notTextLine(LaneSide reader, const QByteArray& bytes, TextCodec::Encoding encoding)
 {
     return QStringLiteral("%1号读卡器：卡号不是%2文字（%3），未查询计划")
-        .arg(reader)
+        .arg(int(reader))
         .arg(TextCodec::nameOf(encoding), QString::fromLatin1(bytes.toHex(' ').toUpper()));
 }
 
 }  // namespace CardReading
 
-CardReaderPort::CardReaderPort(int reader, LaneClock& clock, QObject* parent)
+CardReaderPort::CardReaderPort(LaneSide reader, LaneClock& clock, QObject* parent)
     : QObject(parent)
     , m_reader(reader)
     , m_clock(clock)

@@ -7,6 +7,7 @@
 
 #include "platform/base/textcodec.h"
 #include "weylan/weighing/scaleframe.h"
+#include "weylan/weighing/weighingstate.h"
 
 class DbConnection;
 class LaneClock;
@@ -73,10 +74,10 @@ bool vehicleStillOnScale1(const QString& scale1Display, AutoFlagState scale1Auto
 std::optional<QString> planPlateOf(DbConnection& c, const QString& card);
 
 // The device-log lines of refused reads.
-QString emptyCardLine(int reader);                                   // "1号读卡器：卡号为空，未查询计划"
-QString shortReadLine(int reader, int bytes, int validNumber);       // "...读到3字节，卡号应有6字节，已忽略"
-QString noPlanLine(int reader, const QString& card);                 // "...卡号“X”没有计划"
-QString notTextLine(int reader, const QByteArray& bytes, TextCodec::Encoding encoding);
+QString emptyCardLine(LaneSide reader);                                  // "1号读卡器：卡号为空，未查询计划"
+QString shortReadLine(LaneSide reader, int bytes, int validNumber);      // "...读到3字节，卡号应有6字节，已忽略"
+QString noPlanLine(LaneSide reader, const QString& card);                // "...卡号“X”没有计划"
+QString notTextLine(LaneSide reader, const QByteArray& bytes, TextCodec::Encoding encoding);
                                                                      // "...卡号不是GB18030文字（BE A9 FF），未查询计划"
 
 }  // namespace CardReading
@@ -86,8 +87,8 @@ QString notTextLine(int reader, const QByteArray& bytes, TextCodec::Encoding enc
 class CardReaderPort : public QObject {
     Q_OBJECT
 public:
-    CardReaderPort(int reader, LaneClock& clock, QObject* parent = nullptr);
-    int reader() const { return m_reader; }
+    CardReaderPort(LaneSide reader, LaneClock& clock, QObject* parent = nullptr);
+    LaneSide reader() const { return m_reader; }
     void setPort(SerialChannel* port);
     // The idle wait after a full chunk (default: three times the port's idle gap).
     void setIdleWait(int ms) { m_idleWaitMs = ms; }
@@ -96,10 +97,10 @@ public:
     void receive(const QByteArray& chunk);
 
 signals:
-    void cardRead(int reader, const QByteArray& read);
+    void cardRead(LaneSide reader, const QByteArray& read);
 
 private:
-    int m_reader;
+    LaneSide m_reader;
     LaneClock& m_clock;
     QPointer<SerialChannel> m_port;
     QMetaObject::Connection m_connection;

@@ -198,9 +198,9 @@ Colour infraredIndicator(bool infraredOn, bool infraredValid)
     return infraredOn && infraredValid ? Colour::White : Colour::Red;
 }
 
-IndicatorPair cardEntryIndicators(int side)
+IndicatorPair cardEntryIndicators(LaneSide side)
 {
-    return side == 2 ? IndicatorPair{Colour::Red, Colour::Blue} : IndicatorPair{Colour::Blue, Colour::Red};
+    return side == LaneSide::Two ? IndicatorPair{Colour::Red, Colour::Blue} : IndicatorPair{Colour::Blue, Colour::Red};
 }
 
 }  // namespace ControlBox

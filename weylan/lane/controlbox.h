@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "weylan/weighing/weighingstate.h"
+
 // The control-box protocol: the lane's serial control box drives two barriers ("1#" and "2#"),
 // a red/green light with each barrier and a camera light, and reports an infrared position
 // check. This header is the one description of its bytes; the weighing screen, the port setup's
@@ -133,10 +135,10 @@ std::uint32_t rgbOf(Colour c);
 // the box's infrared state is valid; red otherwise.
 Colour infraredIndicator(bool infraredOn, bool infraredValid);
 
-// After a card-entry sequence at `side` (1 or 2): the entry side blue, the other red.
+// After a card-entry sequence at `side`: the entry side blue, the other red.
 struct IndicatorPair {
     Colour by2, by3;
 };
-IndicatorPair cardEntryIndicators(int side);
+IndicatorPair cardEntryIndicators(LaneSide side);
 
 }  // namespace ControlBox

@@ -45,9 +45,14 @@ bool InfraredPolls::silent() const
 }
 
 namespace {
-BarrierState& barrierOf(WeighingState& s, int side)
+BarrierState& barrierOf(WeighingState& s, LaneSide side)
 {
-    return side == 2 ? s.BarrierState2 : s.BarrierState1;
+    return side == LaneSide::Two ? s.BarrierState2 : s.BarrierState1;
+}
+
+InfraredState& infraredOf(WeighingState& s, LaneSide box)
+{
+    return box == LaneSide::Two ? s.InfraredState2 : s.InfraredState1;
 }
 }
 
@@ -66,29 +71,31 @@ void Lane::setLog(std::function<void(const QString&)> log)
     m_seq.setLog(std::move(log));
 }
 
-void Lane::setBoxPort(int box, SerialChannel* port)
+bool Lane::boxOn(LaneSide box) const
 {
-    if (box != 1 && box != 2)
-        return;
-    if (m_boxConnections[box - 1])
-        disconnect(m_boxConnections[box - 1]);
-    if (m_boxLostConnections[box - 1])
-        disconnect(m_boxLostConnections[box - 1]);
+    return box == LaneSide::One ? m_switches.controlBox1 : m_switches.controlBox2;
+}
+
+void Lane::setBoxPort(LaneSide box, SerialChannel* port)
+{
+    const std::size_t i = sideIndex(box);
+    if (m_boxConnections[i])
+        disconnect(m_boxConnections[i]);
+    if (m_boxLostConnections[i])
+        disconnect(m_boxLostConnections[i]);
     m_seq.setPort(box, port);
-    m_framers[box - 1].clear();
+    m_framers[i].clear();
     if (port) {
-        m_boxConnections[box - 1] =
+        m_boxConnections[i] =
             connect(port, &SerialChannel::received, this, [this, box](const QByteArray& c) { boxReceived(box, c); });
         // a reply cut off by the loss is no part of the first reply after the return
-        m_boxLostConnections[box - 1] = connect(port, &SerialChannel::lost, this, [this, box] { m_framers[box - 1].clear(); });
+        m_boxLostConnections[i] = connect(port, &SerialChannel::lost, this, [this, i] { m_framers[i].clear(); });
     }
 }
 
-void Lane::setCardPort(int reader, SerialChannel* port)
+void Lane::setCardPort(LaneSide reader, SerialChannel* port)
 {
-    if (reader != 1 && reader != 2)
-        return;
-    CardReaderPort*& p = m_cardPorts[reader - 1];
+    CardReaderPort*& p = m_cardPorts[sideIndex(reader)];
     if (!p) {
         p = new CardReaderPort(reader, m_clock, this);
         connect(p, &CardReaderPort::cardRead, this, &Lane::cardRead);
@@ -96,18 +103,16 @@ void Lane::setCardPort(int reader, SerialChannel* port)
     p->setPort(port);
 }
 
-CardReaderPort* Lane::cardPort(int reader) const
+CardReaderPort* Lane::cardPort(LaneSide reader) const
 {
-    return reader == 1 || reader == 2 ? m_cardPorts[reader - 1] : nullptr;
+    return m_cardPorts[sideIndex(reader)];
 }
 
-void Lane::cardRead(int reader, const QByteArray& read)
+void Lane::cardRead(LaneSide reader, const QByteArray& read)
 {
-    if (reader != 1 && reader != 2)
-        return;
     m_seq.submit([this, reader, read] {
         using CardReading::CardNumber;
-        const TjlPortStruct block = m_cards.block ? m_cards.block(reader) : StationConfig.Ports[reader + 2];
+        const TjlPortStruct block = m_cards.block ? m_cards.block(reader) : StationConfig.Ports[int(reader) + 2];
         const CardNumber n = CardReading::cardNumberOf(read, block, m_cardEncoding);
         auto log = [this](const QString& line) {
             if (m_log)
@@ -122,7 +127,7 @@ void Lane::cardRead(int reader, const QByteArray& read)
             return;
         }
         const AutoFlagState flag = m_cards.scale1AutoFlag ? m_cards.scale1AutoFlag() : ScaleFrame1.AutoFlag;
-        if (CardReading::vehicleStillOnScale1(m_view ? m_view(1).display : QString(), flag))
+        if (CardReading::vehicleStillOnScale1(m_view ? m_view(ScaleNo::One).display : QString(), flag))
             return;
         m_state.CurrentCardNo = n.number;
         if (m_cards.showCard)
@@ -143,7 +148,7 @@ void Lane::cardRead(int reader, const QByteArray& read)
             plate = m_cards.db ? CardReading::planPlateOf(*m_cards.db, n.number) : std::nullopt;
         } catch (const DbError& e) {
             // nobody need close a box for it: the lane goes on with the next card
-            log(QStringLiteral("%1号读卡器：未能查询计划：%2").arg(reader).arg(e.userMessage().simplified()));
+            log(QStringLiteral("%1号读卡器：未能查询计划：%2").arg(int(reader)).arg(e.userMessage().simplified()));
             if (dynamic_cast<const DatasetError*>(&e))
                 speak(5); // the number itself cannot be looked up: as an unknown card
             return;
@@ -172,11 +177,11 @@ void Lane::screenShown()
     for (auto& f : m_framers)
         f.clear();
     m_screen.InfraredState1 = m_screen.InfraredState2 = InfraredState::Valid;
-    applyInfrared(1);
-    applyInfrared(2);
+    for (LaneSide box : kLaneSides)
+        applyInfrared(box);
 }
 
-QList<BoxStep> Lane::steps(int box, Sequence s, const QList<int>& pauses, bool log) const
+QList<BoxStep> Lane::steps(LaneSide box, Sequence s, const QList<int>& pauses, bool log) const
 {
     QList<BoxStep> out;
     const QList<Command> commands = ControlBox::commandsOf(s);
@@ -185,27 +190,22 @@ QList<BoxStep> Lane::steps(int box, Sequence s, const QList<int>& pauses, bool l
     return out;
 }
 
-void Lane::raiseBarrier(int side)
+void Lane::raiseBarrier(LaneSide side)
 {
     m_seq.submit([this, side] {
-        if (side == 1 && m_switches.controlBox1) {
-            m_screen.CurrentScaleNo = ScaleNo::One;
-            m_screen.BarrierState1 = BarrierState::Raised;
-            m_seq.run(steps(1, Sequence::RaiseBoth, {4000, 4000, 4000, 6000}, true));
-        } else if (side == 2 && m_switches.controlBox2) {
-            m_screen.CurrentScaleNo = ScaleNo::Two;
-            m_screen.BarrierState2 = BarrierState::Raised;
-            m_seq.run(steps(2, Sequence::RaiseBoth, {kBarrierPauseMs}, true));
-        }
+        if (!boxOn(side))
+            return;
+        m_screen.CurrentScaleNo = scaleOf(side);
+        barrierOf(m_screen, side) = BarrierState::Raised;
+        const QList<int> pauses = side == LaneSide::One ? QList<int>{4000, 4000, 4000, 6000} : QList<int>{kBarrierPauseMs};
+        m_seq.run(steps(side, Sequence::RaiseBoth, pauses, true));
     });
 }
 
-void Lane::lowerBarrier(int side)
+void Lane::lowerBarrier(LaneSide side)
 {
-    if (side != 1 && side != 2)
-        return;
     m_seq.submit([this, side] {
-        m_screen.CurrentScaleNo = side == 1 ? ScaleNo::One : ScaleNo::Two;
+        m_screen.CurrentScaleNo = scaleOf(side);
         barrierOf(m_screen, side) = BarrierState::Lowered;
         m_seq.run(steps(side, Sequence::LowerBoth, {kBarrierPauseMs}, true));
     });
@@ -217,17 +217,17 @@ void Lane::ReopenBarriers()
         // a box that is switched off takes nothing: its 12 to 16 seconds of pauses would only
         // hold back the operator's next commands
         if (m_screen.CurrentScaleNo == ScaleNo::One && m_switches.controlBox1)
-            m_seq.run(steps(1, Sequence::RaiseBoth, {200, 4000, 4000, 4000}, true));
+            m_seq.run(steps(LaneSide::One, Sequence::RaiseBoth, {200, 4000, 4000, 4000}, true));
         else if (m_screen.CurrentScaleNo == ScaleNo::Two && m_switches.controlBox2)
-            m_seq.run(steps(2, Sequence::RaiseBoth, {kBarrierPauseMs}, true));
+            m_seq.run(steps(LaneSide::Two, Sequence::RaiseBoth, {kBarrierPauseMs}, true));
     });
 }
 
-bool Lane::autoCloseDue(int side) const
+bool Lane::autoCloseDue(LaneSide side) const
 {
     if (barrierOf(const_cast<WeighingState&>(m_screen), side) != BarrierState::Raised || !m_view)
         return false;
-    const ScaleView v = m_view(side);
+    const ScaleView v = m_view(scaleOf(side));
     const std::optional<double> reading = AutoWeighing::readingValue(v.display);
     if (!reading)
         return false;  // an empty or damaged display is no reading
@@ -241,19 +241,17 @@ void Lane::timerTick()
     m_seq.submitOnce(QStringLiteral("Timer4"), [this] {
         if (m_switches.infrared) {
             QList<BoxStep> poll;
-            for (int box = 1; box <= 2; ++box)
+            for (LaneSide box : kLaneSides)
                 poll.append(BoxStep{box, Command::QueryInfrared, kPollPauseMs, false});
-            for (int box = 1; box <= 2; ++box) {
-                const bool on = box == 1 ? m_switches.controlBox1 : m_switches.controlBox2;
-                if (on)
-                    m_state.Infrared[box - 1].polled();
-            }
-            applyInfrared(1);
-            applyInfrared(2);
+            for (LaneSide box : kLaneSides)
+                if (boxOn(box))
+                    m_state.Infrared[sideIndex(box)].polled();
+            for (LaneSide box : kLaneSides)
+                applyInfrared(box);
             m_seq.run(poll);
         }
         m_seq.submit([this] {
-            for (int side = 1; side <= 2; ++side) {
+            for (LaneSide side : kLaneSides) {
                 if (!autoCloseDue(side))
                     continue;
                 barrierOf(m_screen, side) = BarrierState::Lowered;
@@ -286,23 +284,20 @@ void Lane::scheduleTimer4(quint64 generation)
     });
 }
 
-void Lane::boxReceived(int box, const QByteArray& chunk)
+void Lane::boxReceived(LaneSide box, const QByteArray& chunk)
 {
-    if (box != 1 && box != 2)
-        return;
     // Framed at once (the order of the bytes is the line's), handled in turn.
-    const QList<QByteArray> replies = m_framers[box - 1].push(chunk);
+    const QList<QByteArray> replies = m_framers[sideIndex(box)].push(chunk);
     for (const QByteArray& reply : replies) {
         m_seq.submit([this, box, reply] {
-            const bool on = box == 1 ? m_switches.controlBox1 : m_switches.controlBox2;
-            if (!on)
+            if (!boxOn(box))
                 return;
             switch (ControlBox::infraredOf(ControlBox::replyCode(reply))) {
             case ControlBox::InfraredReply::Valid:
-                m_state.Infrared[box - 1].answered(InfraredPolls::Answer::Valid);
+                m_state.Infrared[sideIndex(box)].answered(InfraredPolls::Answer::Valid);
                 break;
             case ControlBox::InfraredReply::Invalid:
-                m_state.Infrared[box - 1].answered(InfraredPolls::Answer::Invalid);
+                m_state.Infrared[sideIndex(box)].answered(InfraredPolls::Answer::Invalid);
                 break;
             case ControlBox::InfraredReply::None:
                 break;
@@ -313,14 +308,14 @@ void Lane::boxReceived(int box, const QByteArray& chunk)
 }
 
 // InfraredStateN from the poll answers; the indicator follows after every reply and poll.
-void Lane::applyInfrared(int box)
+void Lane::applyInfrared(LaneSide box)
 {
-    const bool on = box == 1 ? m_switches.controlBox1 : m_switches.controlBox2;
-    InfraredState& flag = box == 1 ? m_screen.InfraredState1 : m_screen.InfraredState2;
+    const bool on = boxOn(box);
+    InfraredState& flag = infraredOf(m_screen, box);
     if (on && m_switches.infrared)
-        flag = m_state.Infrared[box - 1].valid() ? InfraredState::Valid : InfraredState::Invalid;
+        flag = m_state.Infrared[sideIndex(box)].valid() ? InfraredState::Valid : InfraredState::Invalid;
     else if (on) {
-        const auto a = m_state.Infrared[box - 1].last[1];
+        const auto a = m_state.Infrared[sideIndex(box)].last[1];
         if (a != InfraredPolls::Answer::None)
             flag = a == InfraredPolls::Answer::Valid ? InfraredState::Valid : InfraredState::Invalid;
     }
@@ -328,32 +323,31 @@ void Lane::applyInfrared(int box)
         paintInfrared(box);
 }
 
-void Lane::paintInfrared(int box)
+void Lane::paintInfrared(LaneSide box)
 {
     if (m_paint)
         m_paint(box, ControlBox::infraredIndicator(m_switches.infrared, infraredValid(box)));
 }
 
-bool Lane::infraredValid(int box) const
+bool Lane::infraredValid(LaneSide box) const
 {
-    return (box == 2 ? m_screen.InfraredState2 : m_screen.InfraredState1) == InfraredState::Valid;
+    return infraredOf(const_cast<WeighingState&>(m_screen), box) == InfraredState::Valid;
 }
 
 QString Lane::infraredRefusal(ScaleNo scale) const
 {
     if (!m_switches.infrared || scale == ScaleNo::None)
         return {};
-    const int box = scale == ScaleNo::Two ? 2 : 1;
+    const LaneSide box = sideOf(scale);
     if (infraredValid(box))
         return {};
-    const bool on = box == 1 ? m_switches.controlBox1 : m_switches.controlBox2;
-    const InfraredPolls& p = m_state.Infrared[box - 1];
-    if (on && (p.last[0] == InfraredPolls::Answer::None && p.last[1] == InfraredPolls::Answer::None))
-        return QStringLiteral("%1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!").arg(box);
-    return QStringLiteral("%1号秤回送红外信号无效,请重新称重!").arg(box);
+    const InfraredPolls& p = m_state.Infrared[sideIndex(box)];
+    if (boxOn(box) && (p.last[0] == InfraredPolls::Answer::None && p.last[1] == InfraredPolls::Answer::None))
+        return QStringLiteral("%1号控制盒没有应答，红外信号无效，请检查控制盒后重新称重!").arg(int(box));
+    return QStringLiteral("%1号秤回送红外信号无效,请重新称重!").arg(int(box));
 }
 
-void Lane::cardEntry(int side, std::function<void()> then)
+void Lane::cardEntry(LaneSide side, std::function<void()> then)
 {
     m_seq.submit([this, side, then = std::move(then)] {
         if (!m_switches.controlBox1) {
@@ -361,13 +355,14 @@ void Lane::cardEntry(int side, std::function<void()> then)
                 then();
             return;
         }
-        m_screen.CurrentScaleNo = side == 2 ? ScaleNo::Two : ScaleNo::One;
-        const Sequence s = side == 2 ? Sequence::CardEntrySide2 : Sequence::CardEntrySide1;
-        m_seq.run(steps(1, s, {kCardPauseMs}, false), [this, side, then] {
+        m_screen.CurrentScaleNo = scaleOf(side);
+        const Sequence s = side == LaneSide::Two ? Sequence::CardEntrySide2 : Sequence::CardEntrySide1;
+        // box 1 lets a vehicle in at either side
+        m_seq.run(steps(LaneSide::One, s, {kCardPauseMs}, false), [this, side, then] {
             const ControlBox::IndicatorPair c = ControlBox::cardEntryIndicators(side);
             if (m_paint) {
-                m_paint(1, c.by2);
-                m_paint(2, c.by3);
+                m_paint(LaneSide::One, c.by2);
+                m_paint(LaneSide::Two, c.by3);
             }
             if (then)
                 then();

@@ -55,18 +55,18 @@ struct LaneState {
     QByteArray BoxCommand;          // the 4 bytes last sent to a box; one buffer for both boxes
     QString CurrentCardNo;          // the last card number read
     QString CardPlate;              // the plate of that card's plan
-    std::array<InfraredPolls, 2> Infrared;  // box 1, box 2
+    std::array<InfraredPolls, 2> Infrared;  // box 1, box 2 (sideIndex)
 };
 
 // What the card flow needs of the weighing screen.
 struct CardHooks {
     DbConnection* db = nullptr;                               // the main database
-    std::function<TjlPortStruct(int reader)> block;            // default: StationConfig port 3 or 4
+    std::function<TjlPortStruct(LaneSide reader)> block;       // default: StationConfig port 3 or 4
     std::function<AutoFlagState()> scale1AutoFlag;  // default: ScaleFrame1.AutoFlag
     std::function<void(const QString& card)> showCard;        // db_by9
     std::function<void(const QString& plate)> showPlate;      // db_biahao
     std::function<void(int prompt)> speak;                    // voice prompt 1 or 5, spoken without waiting
-    std::function<void(int reader)> fill;                     // FillTicketFromCard on the screen
+    std::function<void(LaneSide reader)> fill;                // FillTicketFromCard on the screen
 };
 
 // The control boxes of a lane: barriers, lights and the infrared check, driven by the weighing
@@ -97,12 +97,12 @@ public:
     void setSwitches(const LaneSwitches& s) { m_switches = s; }
     const LaneSwitches& switches() const { return m_switches; }
     // The scale displays and stability counts the auto-close reads.
-    void setScaleView(std::function<ScaleView(int scale)> view) { m_view = std::move(view); }
+    void setScaleView(std::function<ScaleView(ScaleNo scale)> view) { m_view = std::move(view); }
     // The start weight (option 5101); nothing when it is missing or no number: the auto-close
     // then closes only behind an empty scale.
     void setStartWeight(std::optional<double> w) { m_startWeight = w; }
     // The lane indicators: side 1 is db_by2, side 2 db_by3.
-    void setIndicator(std::function<void(int side, ControlBox::Colour colour)> paint) { m_paint = std::move(paint); }
+    void setIndicator(std::function<void(LaneSide side, ControlBox::Colour colour)> paint) { m_paint = std::move(paint); }
     // The device log me_mx.
     void setLog(std::function<void(const QString& line)> log);
 
@@ -111,8 +111,8 @@ public:
     void screenShown();
 
     // The manual buttons "抬1#杆", "抬2#杆", "落1#杆", "落2#杆".
-    void raiseBarrier(int side);
-    void lowerBarrier(int side);
+    void raiseBarrier(LaneSide side);
+    void lowerBarrier(LaneSide side);
     // After a save: raise both barriers of the box of CurrentScaleNo when that box is switched
     // on. The screen calls it only after the ticket was written.
     void ReopenBarriers();
@@ -124,17 +124,17 @@ public:
     void stopTimer4();
     bool timer4Running() const { return m_timer4Running; }
     // A receive chunk of box 1 (port 5) or box 2 (port 6).
-    void boxReceived(int box, const QByteArray& chunk);
+    void boxReceived(LaneSide box, const QByteArray& chunk);
     // A card with a plan at `side`: when box 1 is on, CurrentScaleNo := side, the card-entry
     // sequence on box 1, the indicators (entry side blue, other red); then `then` (the ticket
     // fill). With box 1 off only `then`.
-    void cardEntry(int side, std::function<void()> then);
+    void cardEntry(LaneSide side, std::function<void()> then);
 
     // The ports of the lane's devices: box 1 or 2 (replies go to boxReceived, commands out),
     // card reader 1 or 2 (whole reads go to cardRead). nullptr: none.
-    void setBoxPort(int box, SerialChannel* port);
-    void setCardPort(int reader, SerialChannel* port);
-    CardReaderPort* cardPort(int reader) const;
+    void setBoxPort(LaneSide box, SerialChannel* port);
+    void setCardPort(LaneSide reader, SerialChannel* port);
+    CardReaderPort* cardPort(LaneSide reader) const;
     void setCardHooks(CardHooks hooks) { m_cards = std::move(hooks); }
     // The encoding the card readers send their numbers in (CardReading::cardEncoding).
     void setCardEncoding(TextCodec::Encoding e) { m_cardEncoding = e; }
@@ -144,29 +144,30 @@ public:
     // not plain text in the card encoding are never looked up (prompt 5, the number field
     // emptied), each with a device-log line; a card while an automatically weighed vehicle is
     // still on scale 1 is ignored.
-    void cardRead(int reader, const QByteArray& read);
+    void cardRead(LaneSide reader, const QByteArray& read);
 
     // The infrared state of box 1 or 2 for the save and the automatic weighing.
-    bool infraredValid(int box) const;
+    bool infraredValid(LaneSide box) const;
     // Why a weighing of `scale` is refused by the infrared check ("" when it is not): the box
     // does not answer, or it reports the infrared check invalid.
     QString infraredRefusal(ScaleNo scale) const;
     // Whether the auto-close of `side` closes now (BarrierStateN Raised and the scale empty, or
     // standing still above the start weight for more than 8 windows).
-    bool autoCloseDue(int side) const;
+    bool autoCloseDue(LaneSide side) const;
 
 private:
-    QList<BoxStep> steps(int box, ControlBox::Sequence s, const QList<int>& pauses, bool log) const;
-    void applyInfrared(int box);
-    void paintInfrared(int box);
+    QList<BoxStep> steps(LaneSide box, ControlBox::Sequence s, const QList<int>& pauses, bool log) const;
+    void applyInfrared(LaneSide box);
+    void paintInfrared(LaneSide box);
+    bool boxOn(LaneSide box) const;
 
     WeighingState& m_screen;
     LaneState m_state;
     BoxSequencer m_seq;
     LaneSwitches m_switches;
-    std::function<ScaleView(int)> m_view;
+    std::function<ScaleView(ScaleNo)> m_view;
     std::optional<double> m_startWeight;
-    std::function<void(int, ControlBox::Colour)> m_paint;
+    std::function<void(LaneSide, ControlBox::Colour)> m_paint;
     std::array<ControlBox::ReplyFramer, 2> m_framers;
     std::array<QMetaObject::Connection, 2> m_boxConnections;
     std::array<QMetaObject::Connection, 2> m_boxLostConnections;

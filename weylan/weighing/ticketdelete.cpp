@@ -22,6 +22,7 @@ TicketDelete::TicketDelete(DbConnection& main, const QString& table)
 TicketDelete::Outcome TicketDelete::remove(const QStringList& keys, const Rights& rights)
 {
     Outcome out;
+    out.ok = true;
     QList<qlonglong> wanted;
     for (const QString& text : keys) {
         bool ok = false;
@@ -64,7 +65,8 @@ TicketDelete::Outcome TicketDelete::remove(const QStringList& keys, const Rights
         }
         t.commit();
     } catch (const DbError& e) {
-        out.error = e.message();
+        out.ok = false;
+        out.message = e.message();
         out.deleted.clear();
         out.refused.clear();
         out.missing.clear();

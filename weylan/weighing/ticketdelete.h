@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/base/ruleoutcome.h"
+
 class DbConnection;
 class Dataset;
 
@@ -20,13 +22,12 @@ public:
         bool unfinished = false; // 108: delete unfinished tickets
         bool none() const { return !any && !unfinished; }
     };
-    struct Outcome {
+    // ok unless the database failed (`message` says how: then nothing was deleted).
+    struct [[nodiscard]] Outcome : RuleOutcome {
         QList<qlonglong> deleted;  // keys deleted
         QList<qlonglong> refused;  // finished tickets kept (right 108 only), or every key without a right
         QList<qlonglong> missing;  // no such ticket (any more)
         QStringList invalid;       // chosen keys that are no whole number
-        QString error;             // a database failure: then nothing was deleted
-        bool failed() const { return !error.isEmpty(); }
     };
 
     // Rights 107 and 108 of operator `opNo` (read on `d`). Database errors pass up.

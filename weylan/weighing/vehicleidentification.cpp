@@ -28,6 +28,7 @@ Outcome VehicleIdentification::identify(const Input& in)
     if (plate.isEmpty())
         return out;
 
+    out.ok = true;
     out.newNumber = true;
     out.clearGross = true;
     auto useStoredTare = [&] {
@@ -35,8 +36,10 @@ Outcome VehicleIdentification::identify(const Input& in)
             out.tare = in.storedTare->trimmed();
         } else {
             out.tare = QString();
-            if (in.mode == WeighMode::OneWeighing)
+            if (in.mode == WeighMode::OneWeighing) {
+                out.ok = false;
                 out.message = QStringLiteral("车号“") + plate + QStringLiteral("”没有存储的皮重，请先存皮或输入皮重!");
+            }
         }
     };
 

@@ -2,6 +2,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/base/ruleoutcome.h"
 #include "weylan/weighing/weighingstate.h"
 
 class DbConnection;
@@ -25,14 +26,16 @@ struct Input {
     bool tareEveryWeighing = true;       // "每车称重都去皮" ticked: no stored tare in two-weighing mode
 };
 
-struct Outcome {
+// ok when the plate's weighing is decided; not for an empty plate (no message) nor for a
+// one-weighing plate without a stored tare (`message` tells the operator what to do; the rest
+// of the decision stands).
+struct [[nodiscard]] Outcome : RuleOutcome {
     WeighPhase phase = WeighPhase::First;
     std::optional<qlonglong> loadKey;    // open ticket to load into the screen, by 流水号 (Edit41)
     QString openTicketNo;                // its 磅单号 (Edit42); empty for a new ticket
     bool clearGross = false;             // 毛重 emptied
     std::optional<QString> tare;         // new text of 皮重 ("" empties it); nothing: left as it is
     bool newNumber = false;              // a new ticket of a known plate: show the next ticket number
-    QString message;                     // to show (empty: nothing)
 };
 
 // A ticket is finished when both its gross and its tare are above zero.

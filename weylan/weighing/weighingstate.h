@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <cstddef>
 
 // The ticket on the weighing screen: the first weighing of a new ticket or the second weighing
 // of an open one.
@@ -13,6 +14,24 @@ enum class TakeStep { Taken = 1, Saved = 2, Created = 3 };
 enum class WeighMode { Other = 0, OneWeighing = 1, TwoWeighings = 2 };
 // The scale (or lane side) the vehicle's weight was taken from; None before a take.
 enum class ScaleNo { None = 0, One = 1, Two = 2 };
+// A side of the unattended lane: its card reader (port 3 or 4), its control box (port 5 or 6)
+// with its barriers and indicator (db_by2 or db_by3), and its scale.
+enum class LaneSide { One = 1, Two = 2 };
+inline constexpr std::array<LaneSide, 2> kLaneSides{LaneSide::One, LaneSide::Two};
+// The side's place in a pair of per-side values (0 or 1).
+constexpr std::size_t sideIndex(LaneSide s)
+{
+    return s == LaneSide::Two ? 1 : 0;
+}
+// The scale of a side, and the side of a scale (no scale: side 1).
+constexpr ScaleNo scaleOf(LaneSide s)
+{
+    return s == LaneSide::Two ? ScaleNo::Two : ScaleNo::One;
+}
+constexpr LaneSide sideOf(ScaleNo s)
+{
+    return s == ScaleNo::Two ? LaneSide::Two : LaneSide::One;
+}
 
 // A lane box's infrared check as the box last reported it.
 enum class InfraredState { Invalid = 0, Valid = 1 };

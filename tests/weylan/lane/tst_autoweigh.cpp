@@ -27,7 +27,7 @@ Options automatic(int settleSeconds = 5, double startWeight = 2)
 
 // Feeds `windows` windows of `reading` to `scale`, 200 ms apart, the count climbing as the
 // reader counts; returns the steps that pressed a button, as "window:button".
-QStringList drive(Weigher& w, int scale, ScaleFrameState& s, const QString& reading, int windows, const Options& o,
+QStringList drive(Weigher& w, ScaleNo scale, ScaleFrameState& s, const QString& reading, int windows, const Options& o,
                   const Devices& d, QDateTime& now, QString* refusal = nullptr)
 {
     QStringList pressed;
@@ -124,7 +124,7 @@ void TstAutoWeigh::lamps()
     QFETCH(OptLamp, lamp);
     Options o = automatic();
     o.mode = workModeOf(mode);
-    for (int scale : {1, 2}) {
+    for (ScaleNo scale : {ScaleNo::One, ScaleNo::Two}) {
         ScaleFrameState s;
         s.Reading = reading;
         s.StableCount = count;
@@ -159,7 +159,7 @@ void TstAutoWeigh::takeMarks()
     ScaleFrameState s;
     s.Reading = QStringLiteral("5");
     Weigher w;
-    QTEST(w.afterWindow(scale, s, o, Devices{}, TakeStep(takeState.toInt()), t0).clearTakeMarks, "cleared");
+    QTEST(w.afterWindow(ScaleNo(scale), s, o, Devices{}, TakeStep(takeState.toInt()), t0).clearTakeMarks, "cleared");
 }
 
 // A vehicle of 25 t stands still on the scale for 60 windows (12 s); settle delay 5 s. A
@@ -232,7 +232,7 @@ void TstAutoWeigh::trigger()
     ScaleFrameState s;
     QDateTime now = t0;
     QString refused;
-    QCOMPARE(drive(w, scale, s, QStringLiteral("25.00"), 60, automatic(settle), d, now, &refused).join(','), pressed);
+    QCOMPARE(drive(w, ScaleNo(scale), s, QStringLiteral("25.00"), 60, automatic(settle), d, now, &refused).join(','), pressed);
     // a refused weighing waits ("1"), a pressed one is done ("2")
     QCOMPARE(stateText(s.AutoFlag), !told.isEmpty() ? QStringLiteral("1") : pressed.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
     QCOMPARE(refused, told);
@@ -249,14 +249,14 @@ void TstAutoWeigh::settleDelayCountsFromTheFourthWindow()
     for (int i = 0; i < 6; ++i) {
         s.StableCount = i + 1;
         s.Reading = QStringLiteral("25");
-        const Step st = w.afterWindow(1, s, o, d, TakeStep::Taken, now);
+        const Step st = w.afterWindow(ScaleNo::One, s, o, d, TakeStep::Taken, now);
         if (i + 1 == 3 || i + 1 == 4)
             QCOMPARE(s.StableSince, now);
         QCOMPARE(st.press, Button::None);  // the count must be above 6
         now = now.addSecs(1);
     }
     s.StableCount = 7;
-    QCOMPARE(w.afterWindow(1, s, o, d, TakeStep::Taken, now).press, Button::SaveAndPrint);
+    QCOMPARE(w.afterWindow(ScaleNo::One, s, o, d, TakeStep::Taken, now).press, Button::SaveAndPrint);
     QCOMPARE(s.StableSince, t0.addSecs(3));
 }
 
@@ -267,20 +267,20 @@ void TstAutoWeigh::oneWeighingPerVehicle()
     QDateTime now = t0;
     const Options o = automatic(1);
     const Devices d;
-    QCOMPARE(drive(w, 1, s, QStringLiteral("25.00"), 100, o, d, now).size(), 1);
+    QCOMPARE(drive(w, ScaleNo::One, s, QStringLiteral("25.00"), 100, o, d, now).size(), 1);
     // the vehicle stays, then drives off only to the start weight: not re-armed
-    QCOMPARE(drive(w, 1, s, QStringLiteral("2.00"), 5, o, d, now).size(), 0);
+    QCOMPARE(drive(w, ScaleNo::One, s, QStringLiteral("2.00"), 5, o, d, now).size(), 0);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
-    QCOMPARE(drive(w, 1, s, QStringLiteral("24.00"), 100, o, d, now).size(), 0);
+    QCOMPARE(drive(w, ScaleNo::One, s, QStringLiteral("24.00"), 100, o, d, now).size(), 0);
     // the scale reads below the start weight: the next vehicle is weighed
-    QCOMPARE(drive(w, 1, s, QStringLiteral("0.00"), 2, o, d, now).size(), 0);
+    QCOMPARE(drive(w, ScaleNo::One, s, QStringLiteral("0.00"), 2, o, d, now).size(), 0);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("0"));
-    QCOMPARE(drive(w, 1, s, QStringLiteral("31.00"), 100, o, d, now).size(), 1);
+    QCOMPARE(drive(w, ScaleNo::One, s, QStringLiteral("31.00"), 100, o, d, now).size(), 1);
     // re-arm happens in every mode
     Options normal = o;
     normal.mode = WorkMode::Normal;
     s.Reading = QStringLiteral("0");
-    w.afterWindow(1, s, normal, d, TakeStep::Taken, now);
+    w.afterWindow(ScaleNo::One, s, normal, d, TakeStep::Taken, now);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("0"));
     ScaleFrameState a, b;
     a.AutoFlag = b.AutoFlag = AutoFlagState::Weighed;
@@ -300,7 +300,7 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
     for (int i = 0; i < 40 && first.press == Button::None; ++i) {
         s1.StableCount = i + 1;
         s1.Reading = QStringLiteral("25");
-        first = w.afterWindow(1, s1, o, d, TakeStep::Taken, now);
+        first = w.afterWindow(ScaleNo::One, s1, o, d, TakeStep::Taken, now);
         now = now.addMSecs(200);
     }
     QCOMPARE(first.press, Button::SaveAndPrint);
@@ -308,21 +308,21 @@ void TstAutoWeigh::nestedWindowsDoNotSaveAgain()
     QStringList calls;
     int nestedPresses = 0;
     const bool ran = w.run(
-        first, [&](int scale) { calls << QStringLiteral("take %1").arg(scale); },
+        first, [&](ScaleNo scale) { calls << QStringLiteral("take %1").arg(int(scale)); },
         [&](Button) {
             calls << "press";
             // the dialog's event loop delivers more windows of both scales
-            QStringList again = drive(w, 1, s1, QStringLiteral("25"), 50, o, d, now);
-            again += drive(w, 2, s2, QStringLiteral("18"), 50, o, d, now);
+            QStringList again = drive(w, ScaleNo::One, s1, QStringLiteral("25"), 50, o, d, now);
+            again += drive(w, ScaleNo::Two, s2, QStringLiteral("18"), 50, o, d, now);
             nestedPresses = int(again.size());
-            QVERIFY(!w.run(first, [&](int) { calls << "nested take"; }, [&](Button) { calls << "nested press"; }));
+            QVERIFY(!w.run(first, [&](ScaleNo) { calls << "nested take"; }, [&](Button) { calls << "nested press"; }));
         });
     QVERIFY(ran);
     QCOMPARE(calls, (QStringList{"take 1", "press"}));
     QCOMPARE(nestedPresses, 0);
     QCOMPARE(stateText(s2.AutoFlag), QStringLiteral("0"));  // scale 2's vehicle waits, it is not lost
     QVERIFY(!w.running());
-    QCOMPARE(drive(w, 2, s2, QStringLiteral("18"), 5, o, d, now), QStringList{"0:save"});
+    QCOMPARE(drive(w, ScaleNo::Two, s2, QStringLiteral("18"), 5, o, d, now), QStringList{"0:save"});
 }
 
 void TstAutoWeigh::readingThatIsNoNumberDoesNothing()
@@ -334,7 +334,7 @@ void TstAutoWeigh::readingThatIsNoNumberDoesNothing()
         s.StableCount = 50;
         s.StableSince = t0;
         s.AutoFlag = AutoFlagState::Weighed;
-        const Step st = w.afterWindow(1, s, automatic(1), Devices{}, TakeStep::Taken, t0.addSecs(60));
+        const Step st = w.afterWindow(ScaleNo::One, s, automatic(1), Devices{}, TakeStep::Taken, t0.addSecs(60));
         QCOMPARE(st.press, Button::None);
         QVERIFY(!st.lamp);
         QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
@@ -354,7 +354,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     for (int i = 0; i < 60; ++i) {
         s.StableCount = i + 1;
         s.Reading = QStringLiteral("25");
-        const Step st = w.afterWindow(1, s, o, silent, TakeStep::Taken, now);
+        const Step st = w.afterWindow(ScaleNo::One, s, o, silent, TakeStep::Taken, now);
         QCOMPARE(st.press, Button::None);
         refusals += st.refusal.isEmpty() ? 0 : 1;
         now = now.addMSecs(200);
@@ -362,7 +362,7 @@ void TstAutoWeigh::refusedVehicleIsToldOnceAndWeighedLater()
     QCOMPARE(refusals, 1);
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("1"));
     const Devices answering{true, false, true, true, true, {}, {}, {}};
-    QCOMPARE(drive(w, 1, s, QStringLiteral("25"), 5, o, answering, now), QStringList{"0:print"});
+    QCOMPARE(drive(w, ScaleNo::One, s, QStringLiteral("25"), 5, o, answering, now), QStringList{"0:print"});
     QCOMPARE(stateText(s.AutoFlag), QStringLiteral("2"));
 }
 

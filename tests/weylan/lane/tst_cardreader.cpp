@@ -35,8 +35,8 @@ struct CardLane {
     {
         box1.open(SerialSettings());
         cardPort.open(SerialSettings());
-        lane.setBoxPort(1, &box1);
-        lane.setCardPort(reader, &cardPort);
+        lane.setBoxPort(LaneSide::One, &box1);
+        lane.setCardPort(LaneSide(reader), &cardPort);
         lane.setSwitches({box1On, false, false});
         lane.setLog([this](const QString& l) { seen << "log " + l; });
     }
@@ -47,7 +47,7 @@ struct CardLane {
         h.showCard = [this](const QString& c) { seen << "card " + c; };
         h.showPlate = [this](const QString& p) { seen << "plate " + p; };
         h.speak = [this](int p) { seen << QStringLiteral("prompt %1").arg(p); };
-        h.fill = [this](int r) { seen << QStringLiteral("fill %1").arg(r); };
+        h.fill = [this](LaneSide r) { seen << QStringLiteral("fill %1").arg(int(r)); };
         return h;
     }
 };
@@ -112,11 +112,11 @@ void TstCardReader::readOfWholeChunksEndsWhenIdle()
     ManualClock clock;
     FakeSerialChannel port;
     port.open(SerialSettings());
-    CardReaderPort reader(2, clock);
+    CardReaderPort reader(LaneSide::Two, clock);
     reader.setPort(&port);
     reader.setIdleWait(60);
     QList<QPair<int, QByteArray>> reads;
-    connect(&reader, &CardReaderPort::cardRead, [&](int r, const QByteArray& b) { reads.append({r, b}); });
+    connect(&reader, &CardReaderPort::cardRead, [&](LaneSide r, const QByteArray& b) { reads.append({int(r), b}); });
     port.deliver("12345678");
     clock.advance(59);
     port.deliver("ABCDEFGH");  // more of the same card before the line went idle
@@ -322,14 +322,14 @@ void TstCardReader::cardFlow()
     WeighingState& screen = rig.screen;
     FakeSerialChannel& box1 = rig.box1;
     QStringList& seen = rig.seen;
-    lane.setScaleView([&](int) { return ScaleView{display, 0}; });
-    lane.setIndicator([&](int side, ControlBox::Colour c) {
-        seen << QStringLiteral("paint %1 %2").arg(side).arg(c == ControlBox::Colour::Blue ? "blue" : c == ControlBox::Colour::Red ? "red" : "white");
+    lane.setScaleView([&](ScaleNo) { return ScaleView{display, 0}; });
+    lane.setIndicator([&](LaneSide side, ControlBox::Colour c) {
+        seen << QStringLiteral("paint %1 %2").arg(int(side)).arg(c == ControlBox::Colour::Blue ? "blue" : c == ControlBox::Colour::Red ? "red" : "white");
     });
     lane.screenShown();
     seen.clear();
     CardHooks h = rig.hooks(m_conn);
-    h.block = [&](int r) { return block(receive, r == reader ? 8 : 0); };
+    h.block = [&](LaneSide r) { return block(receive, int(r) == reader ? 8 : 0); };
     h.scale1AutoFlag = [&] { return AutoFlagState(autoFlag.toInt()); };
     lane.setCardHooks(h);
 
@@ -365,19 +365,19 @@ void TstCardReader::cardFlowWaitsForARunningSequence()
     Lane lane(screen, clock);
     FakeSerialChannel box1;
     box1.open(SerialSettings());
-    lane.setBoxPort(1, &box1);
+    lane.setBoxPort(LaneSide::One, &box1);
     lane.setSwitches({true, false, false});
     lane.screenShown();
     QStringList seen;
     CardHooks h;
     h.db = m_conn;
-    h.block = [](int) { return block(8, 8); };
+    h.block = [](LaneSide) { return block(8, 8); };
     h.scale1AutoFlag = [] { return AutoFlagState::Armed; };
     h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
-    h.fill = [&](int) { seen << "fill"; };
+    h.fill = [&](LaneSide) { seen << "fill"; };
     lane.setCardHooks(h);
-    lane.lowerBarrier(1);
-    lane.cardRead(1, "00123456");
+    lane.lowerBarrier(LaneSide::One);
+    lane.cardRead(LaneSide::One, "00123456");
     clock.advance(16000);
     QVERIFY(seen.isEmpty());
     clock.runAll();
@@ -412,7 +412,7 @@ void TstCardReader::failedLookupHoldsNothing()
     // what escapes a queued command would be shown in a box the operator must close
     rig.lane.sequencer().setErrorSink([&](const QString& m) { rig.seen << "escaped " + m; });
     CardHooks h = rig.hooks(m_conn);
-    h.block = [](int) { return block(8, 8); };
+    h.block = [](LaneSide) { return block(8, 8); };
     h.scale1AutoFlag = [] { return AutoFlagState::Armed; };
     rig.lane.setCardHooks(h);
     rig.cardPort.deliverStream(read);
@@ -421,7 +421,7 @@ void TstCardReader::failedLookupHoldsNothing()
     QVERIFY2(all.startsWith(expect.replace(QChar(0), QStringLiteral("<NUL>"))), qPrintable(all));
     QVERIFY2(!all.contains("escaped") && !all.contains("fill"), qPrintable(all));
     // the queue goes on: the next command runs
-    rig.lane.lowerBarrier(1);
+    rig.lane.lowerBarrier(LaneSide::One);
     rig.clock.runAll();
     QVERIFY(!rig.box1.written().isEmpty());
 }

@@ -209,10 +209,10 @@ void TstControlBox::indicatorColours()
     QFETCH(bool, valid);
     QFETCH(Colour, colour);
     QCOMPARE(infraredIndicator(infraredOn, valid), colour);
-    QCOMPARE(cardEntryIndicators(1).by2, Colour::Blue);
-    QCOMPARE(cardEntryIndicators(1).by3, Colour::Red);
-    QCOMPARE(cardEntryIndicators(2).by2, Colour::Red);
-    QCOMPARE(cardEntryIndicators(2).by3, Colour::Blue);
+    QCOMPARE(cardEntryIndicators(LaneSide::One).by2, Colour::Blue);
+    QCOMPARE(cardEntryIndicators(LaneSide::One).by3, Colour::Red);
+    QCOMPARE(cardEntryIndicators(LaneSide::Two).by2, Colour::Red);
+    QCOMPARE(cardEntryIndicators(LaneSide::Two).by3, Colour::Blue);
     QCOMPARE(rgbOf(Colour::White), 0xFFFFFFu);
     QCOMPARE(rgbOf(Colour::Red), 0xFF0000u);
     QCOMPARE(rgbOf(Colour::Blue), 0x0000FFu);

@@ -79,8 +79,8 @@ private:
             s.name = box2.pathB();
             if (!port2.open(s))
                 return false;
-            lane.setBoxPort(1, &port1);
-            lane.setBoxPort(2, &port2);
+            lane.setBoxPort(LaneSide::One, &port1);
+            lane.setBoxPort(LaneSide::Two, &port2);
             lane.setSwitches({true, true, true});
             lane.setLog([this](const QString& l) { deviceLog << l; });
             lane.screenShown();
@@ -113,15 +113,15 @@ void TstLanePty::sequencesReachTheBox()
     const QStringList raise{"1B31310D", "1B31330D", "1B32310D", "1B32330D"};
     const QStringList lower{"1B31300D", "1B31320D", "1B32300D", "1B32320D"};
     const QList<Case> cases{
-        {"抬1#杆", [&] { st.lane.raiseBarrier(1); }, raise, {}, 4},
-        {"抬2#杆", [&] { st.lane.raiseBarrier(2); }, {}, raise, 4},
+        {"抬1#杆", [&] { st.lane.raiseBarrier(LaneSide::One); }, raise, {}, 4},
+        {"抬2#杆", [&] { st.lane.raiseBarrier(LaneSide::Two); }, {}, raise, 4},
         {"reopen box 2", [&] { st.lane.ReopenBarriers(); }, {}, raise, 4},
-        {"落1#杆", [&] { st.lane.lowerBarrier(1); }, lower, {}, 4},
+        {"落1#杆", [&] { st.lane.lowerBarrier(LaneSide::One); }, lower, {}, 4},
         {"reopen box 1", [&] { st.lane.ReopenBarriers(); }, raise, {}, 4},
-        {"落2#杆", [&] { st.lane.lowerBarrier(2); }, {}, lower, 4},
-        {"card at side 1", [&] { st.lane.cardEntry(1, {}); },
+        {"落2#杆", [&] { st.lane.lowerBarrier(LaneSide::Two); }, {}, lower, 4},
+        {"card at side 1", [&] { st.lane.cardEntry(LaneSide::One, {}); },
          {"1B31310D", "1B31330D", "1B334E0D", "1B32300D", "1B32320D"}, {}, 0},
-        {"card at side 2", [&] { st.lane.cardEntry(2, {}); },
+        {"card at side 2", [&] { st.lane.cardEntry(LaneSide::Two, {}); },
          {"1B31300D", "1B31320D", "1B334E0D", "1B32310D", "1B32330D"}, {}, 0},
         {"infrared poll", [&] { st.lane.timerTick(); }, {"1B33460D"}, {"1B33460D"}, 0},
     };
@@ -153,7 +153,7 @@ void TstLanePty::infraredAnswersComeBack()
     QVERIFY(sim1.started() && sim2.started());
     QVERIFY(st.open());
     QList<QPair<int, ControlBox::Colour>> paints;
-    st.lane.setIndicator([&](int side, ControlBox::Colour c) { paints.append({side, c}); });
+    st.lane.setIndicator([&](LaneSide side, ControlBox::Colour c) { paints.append({int(side), c}); });
     QCOMPARE(st.screen.InfraredState1, InfraredState::Invalid);  // nothing answered yet
 
     auto poll = [&] {
@@ -215,11 +215,11 @@ void TstLanePty::longCardArrivesInOneRead()
     SerialSettings s;
     s.name = reader.pathB();
     QVERIFY(port.open(s));
-    lane.setCardPort(1, &port);
+    lane.setCardPort(LaneSide::One, &port);
     QStringList seen;
     CardHooks h;
     h.db = &conn;
-    h.block = [](int) {
+    h.block = [](LaneSide) {
         TjlPortStruct b;
         b.ReceiveNumber = 20;
         b.ValidNumber = 20;
@@ -229,7 +229,7 @@ void TstLanePty::longCardArrivesInOneRead()
     h.showCard = [&](const QString& c) { seen << "card " + c; };
     h.showPlate = [&](const QString& p) { seen << "plate " + p; };
     h.speak = [&](int p) { seen << QStringLiteral("prompt %1").arg(p); };
-    h.fill = [&](int) { seen << "fill"; };
+    h.fill = [&](LaneSide) { seen << "fill"; };
     lane.setCardHooks(h);
     lane.setSwitches({false, false, false});
     lane.screenShown();
@@ -287,12 +287,12 @@ void TstLanePty::cardsInTheStationsEncoding()
     SerialSettings s;
     s.name = reader.pathB();
     QVERIFY(port.open(s));
-    lane.setCardPort(1, &port);
+    lane.setCardPort(LaneSide::One, &port);
     lane.setCardEncoding(*TextCodec::encodingNamed(cardEncoding));
     QStringList got;
     CardHooks h;
     h.db = &conn;
-    h.block = [&](int) {
+    h.block = [&](LaneSide) {
         TjlPortStruct b;
         b.ReceiveNumber = 20;
         b.ValidNumber = std::uint8_t(simEncoding == "hex" ? sent.size() / 2 : simEncoding == "UTF-8" ? 8 : 7);
@@ -302,7 +302,7 @@ void TstLanePty::cardsInTheStationsEncoding()
     h.showCard = [&](const QString& c) { got << "card " + c; };
     h.showPlate = [&](const QString& p) { got << "plate " + p; };
     h.speak = [&](int p) { got << QStringLiteral("prompt %1").arg(p); };
-    h.fill = [&](int) { got << "fill"; };
+    h.fill = [&](LaneSide) { got << "fill"; };
     lane.setCardHooks(h);
     lane.setLog([&](const QString& l) { got << "log " + l; });
     lane.setSwitches({false, false, false});

@@ -43,12 +43,12 @@ struct Rig {
     {
         box1.open(SerialSettings());
         box2.open(SerialSettings());
-        lane.sequencer().setPort(1, &box1);
-        lane.sequencer().setPort(2, &box2);
+        lane.sequencer().setPort(LaneSide::One, &box1);
+        lane.sequencer().setPort(LaneSide::Two, &box2);
         lane.setSwitches({box1On, box2On, infrared});
         lane.setLog([this](const QString& l) { log << QString::number(clock.now()) + QLatin1Char(' ') + l; });
-        lane.setIndicator([this](int side, Colour c) { paints.append({side, c}); });
-        lane.setScaleView([this](int scale) { return views[scale - 1]; });
+        lane.setIndicator([this](LaneSide side, Colour c) { paints.append({int(side), c}); });
+        lane.setScaleView([this](ScaleNo scale) { return views[int(scale) - 1]; });
         lane.setStartWeight(2.0);
         lane.screenShown();
         paints.clear();
@@ -149,19 +149,19 @@ void TstLaneBox::sequences()
     bool done = false;
     QObject::connect(&r.lane.sequencer(), &BoxSequencer::idle, [&] { done = true; });
     if (trigger == "raise1")
-        r.lane.raiseBarrier(1);
+        r.lane.raiseBarrier(LaneSide::One);
     else if (trigger == "raise2")
-        r.lane.raiseBarrier(2);
+        r.lane.raiseBarrier(LaneSide::Two);
     else if (trigger == "lower1")
-        r.lane.lowerBarrier(1);
+        r.lane.lowerBarrier(LaneSide::One);
     else if (trigger == "lower2")
-        r.lane.lowerBarrier(2);
+        r.lane.lowerBarrier(LaneSide::Two);
     else if (trigger == "reopen")
         r.lane.ReopenBarriers();
     else if (trigger == "card1")
-        r.lane.cardEntry(1, {});
+        r.lane.cardEntry(LaneSide::One, {});
     else if (trigger == "card2")
-        r.lane.cardEntry(2, {});
+        r.lane.cardEntry(LaneSide::Two, {});
     else if (trigger == "tick")
         r.lane.timerTick();
     if (duration > 0) {
@@ -188,7 +188,7 @@ void TstLaneBox::refusedPortKeepsLinesAndPauses()
 {
     Rig r;
     r.box1.close();
-    r.lane.lowerBarrier(1);
+    r.lane.lowerBarrier(LaneSide::One);
     r.clock.advance(4 * 4000 - 1);
     QVERIFY(r.lane.sequencer().busy());
     r.clock.advance(1);
@@ -202,8 +202,8 @@ void TstLaneBox::refusedPortKeepsLinesAndPauses()
 
     // no port at all
     Rig n;
-    n.lane.sequencer().setPort(2, nullptr);
-    n.lane.lowerBarrier(2);
+    n.lane.sequencer().setPort(LaneSide::Two, nullptr);
+    n.lane.lowerBarrier(LaneSide::Two);
     n.clock.runAll();
     QCOMPARE(n.log.size(), 4);
     QVERIFY(n.log.last().endsWith(notSent));
@@ -212,8 +212,8 @@ void TstLaneBox::refusedPortKeepsLinesAndPauses()
 void TstLaneBox::switchedOffBoxRaisesNothing()
 {
     Rig r(false, false);
-    r.lane.raiseBarrier(1);
-    r.lane.raiseBarrier(2);
+    r.lane.raiseBarrier(LaneSide::One);
+    r.lane.raiseBarrier(LaneSide::Two);
     QVERIFY(!r.lane.sequencer().busy());
     r.clock.runAll();
     QVERIFY(r.box1.written().isEmpty());
@@ -223,7 +223,7 @@ void TstLaneBox::switchedOffBoxRaisesNothing()
     QCOMPARE(r.screen.BarrierState1, BarrierState::Unmoved);
     // a card with box 1 off: no commands, no colours, CurrentScaleNo kept, the fill runs at once
     bool filled = false;
-    r.lane.cardEntry(1, [&] { filled = true; });
+    r.lane.cardEntry(LaneSide::One, [&] { filled = true; });
     QVERIFY(filled);
     QVERIFY(r.paints.isEmpty());
     QCOMPARE(r.screen.CurrentScaleNo, ScaleNo::None);
@@ -242,10 +242,10 @@ void TstLaneBox::laterWorkWaitsForTheSequence()
 {
     Rig r;
     QStringList order;
-    r.lane.raiseBarrier(1);
+    r.lane.raiseBarrier(LaneSide::One);
     QVERIFY(r.lane.sequencer().busy());
     r.lane.sequencer().submit([&] { order << "button"; });
-    r.lane.lowerBarrier(2);
+    r.lane.lowerBarrier(LaneSide::Two);
     r.lane.sequencer().submit([&] { order << "after lower"; });
     r.clock.advance(18000);
     QVERIFY(order.isEmpty());
@@ -263,7 +263,7 @@ void TstLaneBox::laterWorkWaitsForTheSequence()
 void TstLaneBox::timerTicksDoNotPileUp()
 {
     Rig r;
-    r.lane.lowerBarrier(1);
+    r.lane.lowerBarrier(LaneSide::One);
     for (int i = 0; i < 5; ++i)
         r.lane.timerTick();  // 16 s of ticks while the lowering runs
     QCOMPARE(r.lane.sequencer().queued(), 1);
@@ -299,7 +299,7 @@ void TstLaneBox::cardEntryColoursAfterTheSequence()
     for (int side : {1, 2}) {
         Rig r;
         bool filled = false;
-        r.lane.cardEntry(side, [&] {
+        r.lane.cardEntry(LaneSide(side), [&] {
             filled = true;
             QCOMPARE(r.paints.size(), 2);
         });
@@ -350,12 +350,12 @@ void TstLaneBox::infraredFailsClosed()
         } else {
             const char* hex = e == 'v' ? "1B33500D" : e == 'i' ? "1B33570D" : "1B31310D";
             r.box1.deliver(QByteArray::fromHex(hex));
-            r.lane.boxReceived(1, QByteArray::fromHex(hex));
+            r.lane.boxReceived(LaneSide::One, QByteArray::fromHex(hex));
         }
     }
     r.clock.runAll();
     QCOMPARE(stateText(r.screen.InfraredState1), state);
-    QCOMPARE(r.lane.infraredValid(1), state == "1");
+    QCOMPARE(r.lane.infraredValid(LaneSide::One), state == "1");
     const QString refusal = r.lane.infraredRefusal(ScaleNo::One);
     if (state == "1")
         QCOMPARE(refusal, QString());
@@ -380,7 +380,7 @@ void TstLaneBox::switchedOffBoxKeepsItsState()
         r.lane.timerTick();
         r.clock.runAll();
     }
-    r.lane.boxReceived(2, QByteArray::fromHex("1B33570D"));  // ignored: box 2 is off
+    r.lane.boxReceived(LaneSide::Two, QByteArray::fromHex("1B33570D"));  // ignored: box 2 is off
     r.clock.runAll();
     QCOMPARE(r.screen.InfraredState2, InfraredState::Valid);
     QCOMPARE(r.lane.infraredRefusal(ScaleNo::Two), QString());
@@ -391,7 +391,7 @@ void TstLaneBox::switchedOffBoxKeepsItsState()
     off.clock.runAll();
     QVERIFY(off.box1.written().isEmpty());
     QCOMPARE(off.lane.infraredRefusal(ScaleNo::One), QString());
-    off.lane.boxReceived(1, QByteArray::fromHex("1B33500D"));
+    off.lane.boxReceived(LaneSide::One, QByteArray::fromHex("1B33500D"));
     QCOMPARE(off.paints.last(), (QPair<int, Colour>{1, Colour::Red}));
 }
 
@@ -431,15 +431,15 @@ void TstLaneBox::autoClose()
         (side == 1 ? r.screen.BarrierState1 : r.screen.BarrierState2) = BarrierState(barrier.toInt());
         r.views[side - 1] = {display, stable};
         r.views[2 - side] = {QStringLiteral("30.00"), 0};  // the other lane: a vehicle moving
-        QCOMPARE(r.lane.autoCloseDue(side), closes);
-        QVERIFY(!r.lane.autoCloseDue(3 - side));
+        QCOMPARE(r.lane.autoCloseDue(LaneSide(side)), closes);
+        QVERIFY(!r.lane.autoCloseDue(LaneSide(3 - side)));
     }
 }
 
 void TstLaneBox::autoCloseSendsLowerBoth()
 {
     Rig r;
-    r.lane.raiseBarrier(1);
+    r.lane.raiseBarrier(LaneSide::One);
     r.clock.runAll();
     r.box1.deliver({});
     r.log.clear();
@@ -465,11 +465,11 @@ void TstLaneBox::escapingErrorDoesNotStopTheLane()
     Rig r;
     QStringList errors;
     r.lane.sequencer().setErrorSink([&](const QString& m) { errors << m; });
-    r.lane.cardEntry(1, [] { throw std::runtime_error("database gone"); });
+    r.lane.cardEntry(LaneSide::One, [] { throw std::runtime_error("database gone"); });
     r.clock.runAll();
     QCOMPARE(errors, QStringList{"database gone"});
     QVERIFY(!r.lane.sequencer().busy());
-    r.lane.lowerBarrier(1);
+    r.lane.lowerBarrier(LaneSide::One);
     r.clock.runAll();
     QCOMPARE(r.log.size(), 4);
 }

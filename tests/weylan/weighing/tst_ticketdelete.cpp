@@ -156,7 +156,7 @@ void TstTicketDelete::mixedSelection()
     rights.any = right107;
     rights.unfinished = right108;
     const TicketDelete::Outcome o = TicketDelete(*m_main).remove(keysOf(selected), rights);
-    QVERIFY2(!o.failed(), qPrintable(o.error));
+    QVERIFY2(o.ok, qPrintable(o.message));
     QTEST(platesOf(o.deleted), "deleted");
     QTEST(platesOf(o.refused), "refused");
     QTEST(platesLeft(), "left");
@@ -194,7 +194,8 @@ void TstTicketDelete::failedStatementDeletesNothing()
     QVERIFY(m_db->exec(trigger));
     const TicketDelete::Outcome o =
         TicketDelete(*m_main, QStringLiteral("tickets_guarded")).remove(keysOf({"京A1", "京B1"}), rights);
-    QVERIFY(o.failed());
+    QVERIFY(!o.ok);
+    QVERIFY(!o.message.isEmpty());
     QVERIFY(o.deleted.isEmpty());
     QCOMPARE(m_db->count(QStringLiteral("tickets_guarded")), 4);
     QVERIFY(QFile::exists(m_station->path(QStringLiteral("ErrorLog.txt"))));

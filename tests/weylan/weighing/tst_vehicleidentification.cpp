@@ -59,36 +59,37 @@ void TstVehicleIdentification::decision_data()
     QTest::addColumn<bool>("clearGross");
     QTest::addColumn<OptText>("tare");
     QTest::addColumn<bool>("newNumber");
-    QTest::addColumn<bool>("hasMessage");
+    // "ok": decided; "told": the operator is told what is missing; "nothing": no plate to identify
+    QTest::addColumn<QString>("outcome");
     const OptText none;
     const OptText cleared = QString();
     // two weighings
     QTest::newRow("2: never weighed, stored tare, box not ticked") << "2" << "京A12345" << OptTicket() << OptText("15000") << false
-                                                                   << "1" << OptKey() << true << OptText("15000") << true << false;
+                                                                   << "1" << OptKey() << true << OptText("15000") << true << "ok";
     QTest::newRow("2: never weighed, stored tare, box ticked") << "2" << "京A12345" << OptTicket() << OptText("15000") << true
-                                                               << "1" << OptKey() << true << cleared << true << false;
+                                                               << "1" << OptKey() << true << cleared << true << "ok";
     QTest::newRow("2: never weighed, no stored tare") << "2" << "京A12345" << OptTicket() << none << false
-                                                      << "1" << OptKey() << true << cleared << true << false;
+                                                      << "1" << OptKey() << true << cleared << true << "ok";
     QTest::newRow("2: open ticket, tare empty") << "2" << "京A12345" << OptTicket(ticket(7, "32000", "")) << OptText("15000") << false
-                                                << "2" << OptKey(7) << false << none << false << false;
+                                                << "2" << OptKey(7) << false << none << false << "ok";
     QTest::newRow("2: open ticket, only a tare") << "2" << "京A12345" << OptTicket(ticket(8, "0", "12000")) << none << true
-                                                 << "2" << OptKey(8) << false << none << false << false;
+                                                 << "2" << OptKey(8) << false << none << false << "ok";
     QTest::newRow("2: finished ticket: new ticket, no stored tare") << "2" << "京A12345" << OptTicket(ticket(9, "32000", "12000"))
                                                                     << OptText("15000") << false
-                                                                    << "1" << OptKey() << true << cleared << true << false;
+                                                                    << "1" << OptKey() << true << cleared << true << "ok";
     QTest::newRow("2: plate with blanks") << "2" << "  京A12345 " << OptTicket(ticket(7, "32000", "")) << none << true
-                                          << "2" << OptKey(7) << false << none << false << false;
+                                          << "2" << OptKey(7) << false << none << false << "ok";
     QTest::newRow("2: empty plate") << "2" << "   " << OptTicket() << none << true
-                                    << "1" << OptKey() << false << none << false << false;
+                                    << "1" << OptKey() << false << none << false << "nothing";
     // one weighing with a stored tare: tickets are not looked at
     QTest::newRow("1: stored tare") << "1" << "京A12345" << OptTicket() << OptText(" 15000 ") << true
-                                    << "1" << OptKey() << true << OptText("15000") << true << false;
+                                    << "1" << OptKey() << true << OptText("15000") << true << "ok";
     QTest::newRow("1: open ticket is not continued") << "1" << "京A12345" << OptTicket(ticket(7, "32000", "")) << OptText("15000") << true
-                                                     << "1" << OptKey() << true << OptText("15000") << true << false;
+                                                     << "1" << OptKey() << true << OptText("15000") << true << "ok";
     QTest::newRow("1: no stored tare: tare emptied and the operator told") << "1" << "京A12345" << OptTicket() << none << true
-                                                                           << "1" << OptKey() << true << cleared << true << true;
+                                                                           << "1" << OptKey() << true << cleared << true << "told";
     QTest::newRow("1: empty plate") << "1" << "" << OptTicket() << none << true
-                                    << "1" << OptKey() << false << none << false << false;
+                                    << "1" << OptKey() << false << none << false << "nothing";
 }
 
 void TstVehicleIdentification::decision()
@@ -110,7 +111,7 @@ void TstVehicleIdentification::decision()
     QTEST(o.clearGross, "clearGross");
     QTEST(o.tare, "tare");
     QTEST(o.newNumber, "newNumber");
-    QTEST(!o.message.isEmpty(), "hasMessage");
+    QTEST(QString::fromLatin1(o.ok ? "ok" : o.message.isEmpty() ? "nothing" : "told"), "outcome");
     QCOMPARE(o.openTicketNo, o.loadKey ? newest->ticketNo : QString());
 }
 

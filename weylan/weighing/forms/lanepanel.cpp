@@ -44,21 +44,22 @@ LanePanel::LanePanel(QWidget& form, WeighingDevices& devices, WeighingState& sta
     }
     m_laneEpoch = QDateTime::currentDateTimeUtc();
     m_deviceLog = boundControl<QTextEdit>(form, "me_mx");
-    for (int side = 0; side < 2; ++side) {
-        QWidget* w = boundControl<QWidget>(form, side == 1 ? "db_by3" : "db_by2");
+    for (LaneSide side : kLaneSides) {
+        const std::size_t n = sideIndex(side);
+        QWidget* w = boundControl<QWidget>(form, side == LaneSide::Two ? "db_by3" : "db_by2");
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
             w = combo->lineEdit();
-        m_indicators[size_t(side)] = w;
-        for (int i = 0; i < 2; ++i)
-            m_lamps[size_t(side)][size_t(i)] = boundControl<QLabel>(form, kLamps[side][i]);
+        m_indicators[n] = w;
+        for (std::size_t i = 0; i < 2; ++i)
+            m_lamps[n][i] = boundControl<QLabel>(form, kLamps[n][i]);
     }
     m_lane = new Lane(m_state, *m_laneClock, this);
     m_lane->setLog([this](const QString& line) { log(line); });
-    m_lane->setIndicator([this](int side, ControlBox::Colour c) { paintIndicator(side, c); });
-    m_lane->setScaleView([this](int scale) {
+    m_lane->setIndicator([this](LaneSide side, ControlBox::Colour c) { paintIndicator(side, c); });
+    m_lane->setScaleView([this](ScaleNo scale) {
         ScaleView v;
-        v.display = m_scales.display(scale == 2 ? ScaleNo::Two : ScaleNo::One)->text();
-        v.stableCount = ScaleFrameOf(scale == 2 ? 2 : 1).StableCount;
+        v.display = m_scales.display(scale)->text();
+        v.stableCount = ScaleFrameOf(int(scale)).StableCount;
         return v;
     });
     // what escapes a queued command: a box for the operator, the status line on a lane that
@@ -83,10 +84,14 @@ LanePanel::LanePanel(QWidget& form, WeighingDevices& devices, WeighingState& sta
         if (Speaker* s = m_devices.speaker(); s && !text.trimmed().isEmpty())
             s->speak(text);
     };
-    cards.fill = [this](int) { m_screen.fillFromCard(); };
+    cards.fill = [this](LaneSide) { m_screen.fillFromCard(); };
     m_lane->setCardHooks(cards);
 
-    m_devices.setAfterWindow([this](int scale) { scaleWindow(scale); });
+    // the scale ports number their scales 1 and 2
+    m_devices.setAfterWindow([this](int scale) {
+        if (scale == 1 || scale == 2)
+            scaleWindow(scale == 2 ? ScaleNo::Two : ScaleNo::One);
+    });
     // a device lost or back: the status line and the device log, in every mode
     m_devices.setDeviceNotice([this](const QString& text) { problem(text); });
     // the lamps wait while a sequence runs, then show the scales as they read now
@@ -127,10 +132,10 @@ void LanePanel::shown()
     m_lane->setSwitches(LaneSwitches::current());
     m_lane->setCardEncoding(CardReading::cardEncoding(AppPaths::file(QStringLiteral("LocPara.ini"))));
     // the channels exist for the devices' life; a closed one takes no bytes
-    m_lane->setBoxPort(1, m_devices.devicePort(5));
-    m_lane->setBoxPort(2, m_devices.devicePort(6));
-    m_lane->setCardPort(1, m_devices.devicePort(3));
-    m_lane->setCardPort(2, m_devices.devicePort(4));
+    m_lane->setBoxPort(LaneSide::One, m_devices.devicePort(5));
+    m_lane->setBoxPort(LaneSide::Two, m_devices.devicePort(6));
+    m_lane->setCardPort(LaneSide::One, m_devices.devicePort(3));
+    m_lane->setCardPort(LaneSide::Two, m_devices.devicePort(4));
     m_lane->screenShown();
     m_lampNow = {};
     AutoWeighing::Weigher::rearm(ScaleFrame1, ScaleFrame2);
@@ -144,9 +149,9 @@ void LanePanel::closed()
     // the devices outlive the screen
     m_devices.setAfterWindow({});
     m_devices.setDeviceNotice({});
-    for (int n = 1; n <= 2; ++n) {
-        m_lane->setBoxPort(n, nullptr);
-        m_lane->setCardPort(n, nullptr);
+    for (LaneSide side : kLaneSides) {
+        m_lane->setBoxPort(side, nullptr);
+        m_lane->setCardPort(side, nullptr);
     }
 }
 
@@ -167,12 +172,12 @@ void LanePanel::command(std::function<void()> command)
 
 // ---------------------------------------------------------------- barriers
 
-void LanePanel::raiseBarrier(int side)
+void LanePanel::raiseBarrier(LaneSide side)
 {
     m_lane->raiseBarrier(side);
 }
 
-void LanePanel::lowerBarrier(int side)
+void LanePanel::lowerBarrier(LaneSide side)
 {
     m_lane->lowerBarrier(side);
 }
@@ -206,15 +211,15 @@ QString LanePanel::status() const
     return m_status->text();
 }
 
-void LanePanel::paintIndicator(int side, ControlBox::Colour colour)
+void LanePanel::paintIndicator(LaneSide side, ControlBox::Colour colour)
 {
-    QWidget* w = m_indicators[side == 2 ? 1 : 0];
+    QWidget* w = m_indicators[sideIndex(side)];
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colourOf(ControlBox::rgbOf(colour)));
     w->setPalette(p);
 }
 
-void LanePanel::paintLamp(int scale, AutoWeighing::Lamp lamp)
+void LanePanel::paintLamp(ScaleNo scale, AutoWeighing::Lamp lamp)
 {
     QPixmap pm(31, 31);
     pm.fill(Qt::transparent);
@@ -225,35 +230,35 @@ void LanePanel::paintLamp(int scale, AutoWeighing::Lamp lamp)
         p.setBrush(colourOf(AutoWeighing::rgbOf(lamp)));
         p.drawEllipse(QRect(1, 1, 29, 29));
     }
-    for (QLabel* l : m_lamps[scale == 2 ? 1 : 0])
+    for (QLabel* l : m_lamps[sideIndex(sideOf(scale))])
         l->setPixmap(pm);
 }
 
 void LanePanel::showLampsNow()
 {
-    for (int scale = 1; scale <= 2; ++scale)
-        if (const auto& lamp = m_lampNow[size_t(scale - 1)])
-            paintLamp(scale, *lamp);
+    for (LaneSide side : kLaneSides)
+        if (const auto& lamp = m_lampNow[sideIndex(side)])
+            paintLamp(scaleOf(side), *lamp);
 }
 
 // ---------------------------------------------------------------- automatic weighing
 
-void LanePanel::scaleWindow(int scale)
+void LanePanel::scaleWindow(ScaleNo scale)
 {
-    if (scale != 1 && scale != 2)
+    if (scale == ScaleNo::None)
         return;
     // Each window is handled in its turn with what it read and when: a window that comes while
     // a sequence or a save runs waits, and none is lost (a truck that drove off during a
     // 16-second sequence re-arms the scale for the next one). It is handled after the scale's
     // receive event has returned: a save pressed from here may open a dialog whose event loop
     // delivers the scale's next bytes, which must not meet the reader still inside its window.
-    const ScaleFrameState& s = ScaleFrameOf(scale);
+    const ScaleFrameState& s = ScaleFrameOf(int(scale));
     const QString reading = s.Reading;
     const int count = s.StableCount;
     // The lamps follow the newest window, not the windows waiting in turn: a truck that left
     // during a sequence is not shown green while the windows it left behind are handled.
     if (const std::optional<AutoWeighing::Lamp> lamp = AutoWeighing::lampAfter(reading, count, m_autoOptions)) {
-        m_lampNow[size_t(scale - 1)] = lamp;
+        m_lampNow[sideIndex(sideOf(scale))] = lamp;
         if (!m_lane->sequencer().sequenceRunning())
             paintLamp(scale, *lamp);
     }
@@ -263,9 +268,9 @@ void LanePanel::scaleWindow(int scale)
     }, Qt::QueuedConnection);
 }
 
-void LanePanel::autoWeighWindow(int scale, const QString& reading, int count, const QDateTime& at)
+void LanePanel::autoWeighWindow(ScaleNo scale, const QString& reading, int count, const QDateTime& at)
 {
-    ScaleFrameState& live = ScaleFrameOf(scale);
+    ScaleFrameState& live = ScaleFrameOf(int(scale));
     // the window as it was read; the settle start and the flag are the scale's own
     ScaleFrameState window = live;
     const AutoFlagState flagBefore = live.AutoFlag;
@@ -276,8 +281,8 @@ void LanePanel::autoWeighWindow(int scale, const QString& reading, int count, co
     d.controlBox1 = on.controlBox1;
     d.controlBox2 = on.controlBox2;
     d.infrared = on.infrared;
-    d.infraredValid1 = m_lane->infraredValid(1);
-    d.infraredValid2 = m_lane->infraredValid(2);
+    d.infraredValid1 = m_lane->infraredValid(LaneSide::One);
+    d.infraredValid2 = m_lane->infraredValid(LaneSide::Two);
     d.infraredRefusal1 = m_lane->infraredRefusal(ScaleNo::One);
     d.infraredRefusal2 = m_lane->infraredRefusal(ScaleNo::Two);
     // an unknown vehicle is not weighed by itself: it waits for its card or the operator
@@ -305,11 +310,10 @@ void LanePanel::autoWeighWindow(int scale, const QString& reading, int count, co
     bool taken = false;
     m_weigher.run(
         step,
-        [this, &taken](int scaleTaken) {
+        [this, &taken](ScaleNo scale) {
             // the take command of the scale that triggered, in both weighing modes; with two
             // scales the vehicle is on the lane of the scale that triggered, with one it keeps
             // the side it came in
-            const ScaleNo scale = scaleTaken == 2 ? ScaleNo::Two : ScaleNo::One;
             if (scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales)
                 m_state.CurrentScaleNo = scale;
             taken = m_screen.takeWeight(scale);

@@ -72,19 +72,19 @@ public:
     // A save that wrote the ticket: the barriers of the vehicle's side open.
     void saved();
     // The manual barrier buttons.
-    void raiseBarrier(int side);
-    void lowerBarrier(int side);
+    void raiseBarrier(LaneSide side);
+    void lowerBarrier(LaneSide side);
     // After every window of scale 1 or 2: the lamps, the take marks and the automatic weighing.
-    void scaleWindow(int scale);
+    void scaleWindow(ScaleNo scale);
     // The lane's status line: the last problem of the unattended lane ("" when none).
     QString status() const;
 
 private:
-    void autoWeighWindow(int scale, const QString& reading, int count, const QDateTime& at);
+    void autoWeighWindow(ScaleNo scale, const QString& reading, int count, const QDateTime& at);
     void log(const QString& line);
     void problem(const QString& text);
-    void paintLamp(int scale, AutoWeighing::Lamp lamp);
-    void paintIndicator(int side, ControlBox::Colour colour);
+    void paintLamp(ScaleNo scale, AutoWeighing::Lamp lamp);
+    void paintIndicator(LaneSide side, ControlBox::Colour colour);
     void showLampsNow();
 
     WeighingDevices& m_devices;

@@ -58,11 +58,6 @@ void PhotoPanel::hidePageButtons()
         b->hide();
 }
 
-bool PhotoPanel::isPanel(const QObject* w) const
-{
-    return w == m_pages[0] || w == m_pages[1];
-}
-
 void PhotoPanel::showTicket(DbConnection& c, const QString& key, const QString& ticketNo)
 {
     bool ok = false;

@@ -31,8 +31,6 @@ public:
     void showPage(int page);
     void hidePageButtons();
     QPushButton* pageButton(int page) const { return page == 1 ? m_pageButtons[0] : m_pageButtons[1]; }
-    // Whether `w` is one of the two photo panels (they can be dragged).
-    bool isPanel(const QObject* w) const;
 
     // The pictures of the ticket of a list row: by its key (流水号) when that is a number, else
     // by its number (磅单号); nothing when it has neither.

@@ -99,8 +99,3 @@ void ScaleDisplays::hideSecond()
 {
     m_panels[1]->hide();
 }
-
-bool ScaleDisplays::isPanel(const QObject* w) const
-{
-    return w == m_panels[0] || w == m_panels[1];
-}

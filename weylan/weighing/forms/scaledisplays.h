@@ -41,8 +41,6 @@ public:
     // 大屏: the displays shown or hidden (the second only in two-scale mode).
     void toggle(bool twoScales);
     void hideSecond();
-    // Whether `w` is one of the two scale panels (they can be dragged).
-    bool isPanel(const QObject* w) const;
 
 private:
     WeighingDevices& m_devices;

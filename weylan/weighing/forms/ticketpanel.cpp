@@ -1,8 +1,14 @@
 #include "weylan/weighing/forms/ticketpanel.h"
 
 #include "platform/base/msg.h"
+#include "platform/base/numtext.h"
+#include "platform/db/dataset.h"
+#include "weylan/core/mdpublic.h"
+#include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/pieceweight.h"
 #include "weylan/weighing/ticketreset.h"
+#include "weylan/weighing/weighingstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,8 +34,8 @@ const char* const kPlanPanel[] = {"ed_jhdh", "ed_rwh", "ed_jhsl", "ed_ywc", "ed_
 const char* const kScaleUnitLabels[] = {"lb_dw1", "lb_dw2"};
 }
 
-TicketPanel::TicketPanel(QWidget& form)
-    : m_form(form)
+TicketPanel::TicketPanel(QWidget& form, WeighingState& state)
+    : m_form(form), m_state(state)
 {
     using TicketFieldTable::byMember;
     Controls& c = m_ui;
@@ -178,6 +184,7 @@ void TicketPanel::clear()
     m_ui.goodsWeight->setText(QStringLiteral("0"));
     m_ui.pieceWeight->setText(QStringLiteral("0"));
     setOpenTicket({}, {});
+    keepPlanPreview({});
 }
 
 void TicketPanel::resetForNewTicket(const QString& keepOption)
@@ -188,7 +195,7 @@ void TicketPanel::resetForNewTicket(const QString& keepOption)
         setFieldText(f, QStringLiteral("0"));
     setOpenTicket({}, {});
     m_ui.planNo->clear();
-    clearPlanPanel();
+    resetPlan();
 }
 
 void TicketPanel::setWeightsWritable(bool writable)
@@ -246,4 +253,177 @@ QString TicketPanel::fieldText(const QString& name) const
 void TicketPanel::setFieldText(const QString& name, const QString& text)
 {
     setTextOf(field(name), text);
+}
+
+// ---------------------------------------------------------------- weights, amounts, plan preview
+
+WeighingCalc::Options TicketPanel::calcOptions() const
+{
+    WeighingCalc::Options o;
+    bool ok = false;
+    const int wd = m_state.WeightDecimals.trimmed().toInt(&ok);
+    o.weightDecimals = ok ? wd : 2;
+    const int ad = m_state.AmountDecimals.trimmed().toInt(&ok);
+    o.amountDecimals = ok ? ad : 2;
+    o.settlementMethod = m_state.SettlementMethod;
+    o.pricePerUnit = m_state.PricePerUnit;
+    o.minimumAmount = m_state.MinimumAmount;
+    o.weightUnitText = m_state.WeightUnitText;
+    return o;
+}
+
+WeighingCalc::PlanPreview TicketPanel::planPreview() const
+{
+    return {m_state.PlanQty, m_state.PlanDone, m_state.PlanWillDone, m_state.PlanRemain, m_state.PlanState};
+}
+
+void TicketPanel::keepPlanPreview(const WeighingCalc::PlanPreview& p)
+{
+    m_state.PlanQty = p.PlanQty;
+    m_state.PlanDone = p.PlanDone;
+    m_state.PlanWillDone = p.PlanWillDone;
+    m_state.PlanRemain = p.PlanRemain;
+    m_state.PlanState = p.PlanState;
+}
+
+void TicketPanel::resetPlan()
+{
+    clearPlanPanel();
+    keepPlanPreview({});
+}
+
+void TicketPanel::showCalcResult(const WeighingCalc::Result& r)
+{
+    if (!r.message.isEmpty())
+        Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, r.ok ? Msg::Icon::Information : Msg::Icon::Warning);
+}
+
+void TicketPanel::RecalcAmounts()
+{
+    TicketFields t = ticket();
+    WeighingCalc::PlanPreview plan = planPreview();
+    const WeighingCalc::Result r = WeighingCalc::RecalcAmounts(t, plan, calcOptions());
+    if (r.ok) {
+        show(t);
+        keepPlanPreview(plan);
+    }
+    showCalcResult(r);
+}
+
+void TicketPanel::weightsTyped()
+{
+    TicketFields t = ticket();
+    WeighingCalc::PlanPreview plan = planPreview();
+    if (WeighingCalc::RecalcAmounts(t, plan, calcOptions()).ok) {
+        show(t);
+        keepPlanPreview(plan);
+    }
+}
+
+void TicketPanel::wireEditing()
+{
+    const Controls& c = m_ui;
+    for (QLineEdit* f : {c.gross, c.tare, c.packaging, c.deduction, c.goodsQty, c.planNo})
+        QObject::connect(f, &QLineEdit::textEdited, &m_form, [this] { weightsTyped(); });
+    // a typed price is also the price of what follows
+    QObject::connect(c.price, &QLineEdit::textEdited, &m_form, [this, price = c.price] {
+        const QString p = price->text().trimmed();
+        m_state.PricePerUnit = p.isEmpty() ? QStringLiteral("0") : p;
+        weightsTyped();
+    });
+    // pieces: the sample gives the piece weight, the piece weight and the goods weight the quantity
+    const struct {
+        QLineEdit* field;
+        void (*rule)(TicketFields&, const WeighingCalc::Options&);
+        bool recalc;
+    } pieceFields[] = {{c.sampleWeight, WeighingCalc::PiecesFromSample, true},
+                       {c.sampleCount, WeighingCalc::PiecesFromSample, false},
+                       {c.pieceWeight, WeighingCalc::PiecesFromPieceWeight, false},
+                       {c.goodsWeight, WeighingCalc::PiecesFromGoodsWeight, true}};
+    for (const auto& p : pieceFields)
+        QObject::connect(p.field, &QLineEdit::textEdited, &m_form, [this, rule = p.rule, recalc = p.recalc] {
+            TicketFields t = ticket();
+            rule(t, calcOptions());
+            show(t);
+            if (recalc)
+                weightsTyped();
+        });
+    // the piece weight is written in the weight format once typed (not while it is being typed)
+    QObject::connect(c.pieceWeight, &QLineEdit::editingFinished, &m_form, [this, field = c.pieceWeight] {
+        bool ok = false;
+        const double v = NumText::toFloat(field->text().trimmed(), &ok);
+        if (ok && v > 0)
+            field->setText(WeighingCalc::weightText(v, calcOptions().weightDecimals));
+    });
+    // CheckBox1 and chk_print share the mode switch
+    for (QCheckBox* box : {c.tareEveryVehicle, c.printAfterSave})
+        QObject::connect(box, &QCheckBox::clicked, &m_form, [this, every = c.tareEveryVehicle] {
+            m_state.WeighingMode = every->isChecked() ? WeighMode::TwoWeighings : WeighMode::OneWeighing;
+        });
+}
+
+// ---------------------------------------------------------------- plan and goods commands
+
+void TicketPanel::fillFromPlan(const QString& task)
+{
+    showPlanTask(task);
+    Dataset& d = DM->adqRead;
+    if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 任务号=?"), {task}))
+        return;
+    TicketFields t = ticket();
+    if (!d.isEmpty()) {
+        auto v = [&](const char* column) { return d.fieldByName(QString::fromUtf8(column)).asString().trimmed(); };
+        t.planNo = v("计划单号");
+        t.supplier = v("供货单位");
+        t.receiver = v("收货单位");
+        t.goodsName = v("货物名称");
+        t.spec = v("规格");
+        t.businessType = v("业务类别");
+        m_state.PlanQty = v("计划数量").isEmpty() ? QStringLiteral("0") : NumText::shortest(d.fieldByName(QStringLiteral("计划数量")).asFloat());
+        m_state.PlanDone = v("完成数量").isEmpty() ? QStringLiteral("0") : NumText::shortest(d.fieldByName(QStringLiteral("完成数量")).asFloat());
+        t.planQty = m_state.PlanQty;
+        t.planDone = m_state.PlanDone;
+        showPlanNo(t.planNo);
+    }
+    d.close();
+    // the preview of what this ticket adds to the plan
+    if (t.net.trimmed().isEmpty())
+        t.net = QStringLiteral("0");
+    show(t);
+    RecalcAmounts();
+}
+
+void TicketPanel::showPlanNotes()
+{
+    const QString planNo = m_ui.planNo->text().trimmed();
+    Dataset& d = DM->adqRead;
+    if (!QueryOpened(d, QStringLiteral("select * from dict_jhgl where 计划单号=?"), {planNo}))
+        return;
+    if (!d.isEmpty()) {
+        const double qty = d.fieldByName(QStringLiteral("计划数量")).asFloat();
+        const double done = d.fieldByName(QStringLiteral("完成数量")).asFloat();
+        QTextEdit* text = m_ui.planNotes;
+        text->append(QStringLiteral("计划单信息:"));
+        text->append(QStringLiteral("计划单号:") + planNo);
+        text->append(QStringLiteral("计划数量:") + NumText::shortest(qty));
+        text->append(QStringLiteral("完成数量:") + NumText::shortest(done));
+        text->append(QStringLiteral("剩余：:") + NumText::shortest(qty - done));
+        m_state.PlanQty = NumText::shortest(qty);
+    }
+    d.close();
+}
+
+void TicketPanel::storePieceWeight(DbConnection& c)
+{
+    const PieceWeight::Result r = PieceWeight::store(c, m_ui.goodsName->currentText(), m_ui.pieceWeight->text());
+    if (r.stored) {
+        if (m_ui.pieceWeight->text().trimmed().isEmpty())
+            m_ui.pieceWeight->setText(QStringLiteral("0")); // what was stored
+        return;
+    }
+    Msg::box(QStringLiteral("提示"), r.message, Msg::Ok, Msg::Icon::Warning);
+    if (r.focus == QLatin1String("单件重量"))
+        m_ui.pieceWeight->setFocus();
+    else
+        m_ui.goodsName->setFocus();
 }

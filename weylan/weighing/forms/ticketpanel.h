@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "weylan/weighing/ticketfieldtable.h"
+#include "weylan/weighing/weighingcalc.h"
 
+class DbConnection;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -15,13 +17,16 @@ class QEvent;
 class QObject;
 class QTextEdit;
 class QWidget;
+struct WeighingState;
 
 // The weighing screen's ticket panel (信息处理) with the plan panel (计划单信息): the fields of
 // the ticket on the screen read and written as one TicketFields, the open ticket's key and
-// number, the weight fields' rights and units. It binds the controls the screen built, once.
+// number, the weight fields' rights and units, and what follows from typing into them: the
+// weights, amounts, pieces and the plan preview recomputed by the options in the screen's
+// state, a picked plan filled in. It binds the controls the screen built, once.
 class TicketPanel {
 public:
-    explicit TicketPanel(QWidget& form);
+    TicketPanel(QWidget& form, WeighingState& state);
 
     // The controls the screen's commands work on.
     struct Controls {
@@ -53,10 +58,10 @@ public:
     void setField(const TicketFieldTable::Field& f, const QString& text);
 
     // Every ticket field, the plan panel and the spare fields emptied, the goods and piece
-    // weights "0", no open ticket (取消).
+    // weights "0", no open ticket and no plan preview (取消).
     void clear();
     // The reset for a new ticket by the keep option (the fields it names emptied or "0"), no
-    // open ticket and no plan.
+    // open ticket, no plan and no plan preview.
     void resetForNewTicket(const QString& keepOption);
     // The plan panel's fields emptied (the plan belongs to the ticket).
     void clearPlanPanel();
@@ -77,6 +82,34 @@ public:
     bool refusesKey(const QObject* watched, const QEvent* event) const;
     bool isPlate(const QObject* w) const;
 
+    // ---- weights, amounts and the plan preview
+    // The options of the rules, as the screen read them (a typed price is the price from then on).
+    WeighingCalc::Options calcOptions() const;
+    WeighingCalc::PlanPreview planPreview() const;
+    void keepPlanPreview(const WeighingCalc::PlanPreview& p);
+    // The plan panel emptied and no plan preview (the plan belongs to the ticket).
+    void resetPlan();
+    // A rule's message in a box: information when it went through, a warning when it did not.
+    static void showCalcResult(const WeighingCalc::Result& r);
+    // Net, settlement, plan preview and amount from the fields as they are; the rule's message
+    // is shown.
+    void RecalcAmounts();
+    // The same after a typed weight: a partly typed number recomputes nothing until it is one,
+    // and nothing is said.
+    void weightsTyped();
+    // Typed weights, deductions, plan number, price and pieces recompute the ticket; the two
+    // check boxes switch the weighing mode. Wired once, in working mode only.
+    void wireEditing();
+
+    // ---- plan and goods commands
+    // The plan of task `task` (a picked 任务号) into the ticket and the plan panel, with the
+    // preview of what this ticket adds to it.
+    void fillFromPlan(const QString& task);
+    // Enter in 计划单号: the plan's numbers written into the plan notes.
+    void showPlanNotes();
+    // 保存单件重量: the piece weight typed kept for the goods name (or why not, in a box).
+    void storePieceWeight(DbConnection& c);
+
     // Text of a field (edit, combo box or memo) by its name, "" when there is none: for tests
     // and the field lists the rules give by name.
     QString fieldText(const QString& name) const;
@@ -90,6 +123,7 @@ private:
 
     Controls m_ui;
     QWidget& m_form;
+    WeighingState& m_state;
     // the ticket fields, and the plan panel's fields TicketFields mirrors
     std::vector<std::pair<QWidget*, const TicketFieldTable::Field*>> m_fields;
     std::vector<std::pair<QWidget*, QString TicketFields::*>> m_planFields;

@@ -181,8 +181,8 @@ TicketDelete::Outcome TicketPrintCommands::DeleteTickets(const QStringList& sele
                  Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
         return {};
     const TicketDelete::Outcome o = TicketDelete(DM->mainConnect).remove(selectedKeys, rights);
-    if (o.failed()) {
-        Msg::box(QString(), QStringLiteral("删除称重数据失败，未删除任何记录：") + o.error, Msg::Ok, Msg::Icon::Error);
+    if (!o.ok) {
+        Msg::box(QString(), QStringLiteral("删除称重数据失败，未删除任何记录：") + o.message, Msg::Ok, Msg::Icon::Error);
     } else if (!o.deleted.isEmpty()) {
         QString text = QStringLiteral("数据删除成功！");
         if (!o.refused.isEmpty())

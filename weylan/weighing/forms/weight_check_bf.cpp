@@ -16,6 +16,7 @@
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
 #include "weylan/weighing/forms/ticketpanel.h"
+#include "weylan/weighing/forms/weighingflow.h"
 #include "weylan/weighing/weighingoptions.h"
 
 #include <QApplication>
@@ -63,6 +64,13 @@ private:
 
 }
 
+DbConnection& Tfmweight_check_bf::mainConnection() const
+{
+    if (!DM)
+        throw DatasetError(QStringLiteral("数据库连接未打开"));
+    return DM->mainConnect;
+}
+
 Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent)
     : Tfmweight_check_bf(devices, parent, Mode::Working)
 {
@@ -103,8 +111,8 @@ Tfmweight_check_bf::Tfmweight_check_bf(WeighingDevices& devices, QWidget* parent
     QTableView* grid = m_list->grid();
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint& pos) { m_popupMenu1->popup(grid->viewport()->mapToGlobal(pos)); });
-    connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
     wireTicketCommands();
+    wirePhotoCommands();
     wirePrintCommands();
     wireLookups();
     setupAnnouncements();
@@ -119,6 +127,8 @@ Tfmweight_check_bf::~Tfmweight_check_bf()
         stopPorts();
     if (m_lanePanel)
         m_lanePanel->closed();
+    // the flow watches the ticket's controls through the ticket panel, which goes before them
+    delete m_flow;
 }
 
 // ---------------------------------------------------------------- creation

@@ -11,6 +11,7 @@
 #include "platform/db/dataset.h"
 #include "weylan/lane/autoweigh.h"
 #include "weylan/lane/controlbox.h"
+#include "weylan/weighing/forms/announcementbar.h"
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/ticketsave.h"
 #include "weylan/weighing/weighingcalc.h"
@@ -20,6 +21,8 @@
 class DatasetModel;
 class Lane;
 class LanePanel;
+class PanelDrag;
+class QStatusBar;
 class QLabel;
 class DbConnection;
 class LookupFields;
@@ -37,6 +40,7 @@ class QToolButton;
 class ScaleDisplays;
 class TicketListPanel;
 class TicketPanel;
+class WeighingFlow;
 
 // The weighing screen: the station's working screen (form fmweight_check_bf, caption
 // "称重管理系统"). Creating it loads options, rights, lists and the default layout and opens the
@@ -46,8 +50,9 @@ class TicketPanel;
 // names the rest of the system uses (db_maozhong, Edit14, suiDBGrid2 ...): tests and the layout
 // store find them by name. The screen is a façade over its parts, each holding typed pointers to
 // its controls, bound once when the form is built: the scale displays (ScaleDisplays), the
-// ticket panel (TicketPanel), the photo panels (PhotoPanel) and the ticket list
-// (TicketListPanel); the screen wires the commands to them.
+// ticket panel (TicketPanel) with the recalculation of what is typed, the photo panels
+// (PhotoPanel), the ticket list (TicketListPanel), the take and save (WeighingFlow) and the
+// unattended lane (LanePanel); the screen wires the commands to them.
 class Tfmweight_check_bf : public QDialog {
     Q_OBJECT
 public:
@@ -130,7 +135,7 @@ public:
     // Announcements to the video companion: delivers what waits (every AnnounceInterval ms, longer
     // while a delivery keeps failing) and shows in the status bar while any wait; the same bar
     // shows the weighings waiting for their photos because of the disk and disks nearly full.
-    static constexpr int AnnounceInterval = 10000;
+    static constexpr int AnnounceInterval = AnnouncementBar::kInterval;
     void DeliverAnnouncements();
     void showAnnouncements(int waiting, const QString& problem);
 
@@ -155,25 +160,25 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // weight_check_bf_form.cpp: the controls and their default places.
+    // ---- weight_check_bf_form.cpp: the controls and their default places, the parts bound
     void buildForm();
-    // Binds the screen's parts and its own controls to the built form.
-    void bindControls();
-    // Runs `handler` under the handler guard when the button `name` is clicked.
-    void onClick(const char* name, std::function<void()> handler);
     void buildToolBar();
-    void buildScalePanel(int scale, int x);
+    void buildScalePanel(ScaleNo scale, int x);
     void buildTicketPanel();
     void buildPlanPanel();
     void buildPhotoPanels();
     void buildButtons();
     void buildGridArea();
     void buildMenus();
+    // Binds the screen's parts and its own controls to the built form.
+    void bindControls();
+    // Runs `handler` under the handler guard when the button `name` is clicked (after a box
+    // sequence that runs).
+    void onClick(const char* name, std::function<void()> handler);
 
-    // weight_check_bf.cpp: the sequences.
+    // ---- weight_check_bf.cpp: the sequences of creating, showing and closing
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -183,48 +188,48 @@ private:
     void applyCreationRights();
     void loadDeviceSwitches();
     void loadVoiceTexts();
-    void FillLookupCombos();
     void ApplyLayout();
     void Timer2Timer();
     void stopPorts();
-    void wireTicketCommands();
-    void wirePrintCommands();
     DbConnection& mainConnection() const;
-    bool ticketEvent(QObject* watched, QEvent* event);
-    enum class TakeKind { Gross, Tare, Weight };
-    bool take(TakeKind kind, ScaleNo scale);
-    WeighingCalc::Options calcOptions() const;
-    WeighingCalc::PlanPreview planPreview() const;
-    void keepPlanPreview(const WeighingCalc::PlanPreview& p);
-    void showCalcResult(const WeighingCalc::Result& r);
-    void resetPlanPanel();
+
+    // ---- the wiring of the commands, by file
+    void wireTicketCommands();   // _ticket: the take, the save, 存皮 and the plan commands
+    void wirePhotoCommands();    // _photos
+    void wirePrintCommands();    // _print
+    void wireLookups();          // _lookups: the drop-down lists, pickers and the plate keypad
+    void setupAnnouncements();   // _announce
+    void setupLane();            // _lane
+    void FillLookupCombos();
     void openPicker();
-    void weightsTyped();
+    void bt_chClick();           // the plate keypad shown below 车号 or hidden
 
     WeighingDevices& m_devices;
     bool m_design = false;
-    // The screen's parts (made by bindControls).
+    WeighingState m_state;
+
+    // ---- the screen's parts
+    // bound to the controls by bindControls, in both modes
     std::unique_ptr<ScaleDisplays> m_scales;
     std::unique_ptr<TicketPanel> m_ticket;
     std::unique_ptr<PhotoPanel> m_photos;
     std::unique_ptr<TicketListPanel> m_list;
-    // The screen's own controls the code works on.
+    PanelDrag* m_panelDrag = nullptr;  // the weight and photo panels, moved with the mouse
+    // children of the screen in working mode only
+    WeighingFlow* m_flow = nullptr;         // the take, the identification and the save
+    LanePanel* m_lanePanel = nullptr;       // the unattended lane
+    AnnouncementBar* m_announce = nullptr;  // the status bar and the announcements' delivery
+    QStatusBar* m_announceBar = nullptr;    // its bar, where the lane and the photos write too
+    LookupFields* m_lookups = nullptr;
+    PlateKeypad* m_keypad = nullptr;
+
+    // ---- the screen's own controls
     struct Controls {
         QPushButton* rb_qzl = nullptr;  // 取重量
         QToolButton *ToolButton1 = nullptr, *ToolButton6 = nullptr, *ToolButton12 = nullptr; // 退出, 删除, 筛选
     } m_ui;
-    WeighingState m_state;
-    QString m_identifiedPlate; // the plate of the last identification (leaving 车号 does not repeat it)
-    // The ticket as the program last left it (a save, a new ticket, a card's fill): what differs
-    // from it was typed or picked at the screen and is lost by closing it.
-    TicketFields m_leftByProgram;
-    void ticketLeftByProgram();
-    bool unsavedWork() const;
     QWidget* m_canvas = nullptr;  // the form's controls, scrolled on a small screen
     QScrollArea* m_scroll = nullptr;
-    bool m_shownOnce = false;
-    bool m_closing = false;
-
     QWidget* m_panel4 = nullptr;  // suiPanel4
     QMenu* m_pmMz = nullptr;
     QMenu* m_pmPz = nullptr;
@@ -235,30 +240,8 @@ private:
     QTimer* m_timer2 = nullptr;
     QTimer* m_timer3 = nullptr;
     QTimer* m_timer4 = nullptr;
-    // weight_check_bf_announce.cpp
-    void setupAnnouncements();
-    // Weighings waiting for their photos because of the disk, and disks nearly full (lb_diskstatus).
-    void showDiskStatus();
-    QTimer* m_announceTimer = nullptr;
-    class QStatusBar* m_announceBar = nullptr;
-    std::shared_ptr<class StationDisks> m_disks;
-    QLabel* m_diskStatus = nullptr;
     QDateEdit* m_datePicker = nullptr;
     QTimeEdit* m_timePicker = nullptr;
-
-    // dragging of the weight and photo panels
-    QWidget* m_dragged = nullptr;
-    QPoint m_dragStart;
-
-    // ---- look-ups and the plate keypad (weight_check_bf_lookups.cpp): the drop-down lists,
-    // the "---" pickers, Enter by code or mnemonic, the jump to the next field, the keypad
-    void wireLookups();
-    void bt_chClick();            // the plate keypad shown below 车号 or hidden
-    LookupFields* m_lookups = nullptr;  // children of the screen
-    PlateKeypad* m_keypad = nullptr;
-
-    // ---- the unattended lane (weight_check_bf_lane.cpp): the part that holds it, and the
-    // screen's commands it calls
-    void setupLane();
-    LanePanel* m_lanePanel = nullptr;  // a child of the screen; none in design mode
+    bool m_shownOnce = false;
+    bool m_closing = false;
 };

@@ -1,4 +1,4 @@
-// The weighing screen's commands, the dragging of its panels and its closing.
+// The weighing screen's commands and its closing.
 #include "weylan/weighing/forms/weight_check_bf.h"
 #include "weylan/weighing/forms/lanepanel.h"
 
@@ -11,6 +11,7 @@
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
 #include "weylan/weighing/forms/ticketpanel.h"
+#include "weylan/weighing/forms/weighingflow.h"
 #include "platform/ui/modal.h"
 #include "weylan/core/forms/unitbrush.h"
 #include "weylan/core/forms/zhacx.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -47,7 +47,6 @@ void Tfmweight_check_bf::ToolButton5Click()
     // 1. clear by the keep option; 2. no open ticket, and no plan: the plan panel belongs to the
     //    ticket
     m_ticket->resetForNewTicket(m_state.KeepFields);
-    keepPlanPreview({});
     // 3. rights: 101 first, the delete button by 107, then 105 decides the weight fields
     Dataset& d = readQuery();
     m_ticket->setWeightsWritable(HasFunctionRight(d, QStringLiteral("101"), CurOpNo));
@@ -56,7 +55,7 @@ void Tfmweight_check_bf::ToolButton5Click()
     m_ticket->setWeightsWritable(HasFunctionRight(d, QStringLiteral("105"), CurOpNo));
     // 4. the plate first
     m_ticket->ui().plate->setFocus();
-    ticketLeftByProgram();
+    m_flow->ticketLeftByProgram();
 }
 
 void Tfmweight_check_bf::ToolButton11Click()
@@ -90,63 +89,12 @@ void Tfmweight_check_bf::ToolButton14Click()
     m_scales->toggle(scaleSetupOf(ScaleMode) == ScaleSetup::TwoScales);
 }
 
-// ---------------------------------------------------------------- dragging
-
-bool Tfmweight_check_bf::eventFilter(QObject* watched, QEvent* event)
-{
-    if (ticketEvent(watched, event))
-        return true;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || !(m_scales->isPanel(w) || m_photos->isPanel(w)))
-        return QDialog::eventFilter(watched, event); // only the panels are dragged
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton) {
-            m_dragged = w;
-            m_dragStart = me->globalPosition().toPoint();
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (m_dragged == w) {
-            const QPoint now = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            w->move(w->pos() + (now - m_dragStart));
-            m_dragStart = now;
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_dragged == w)
-            m_dragged = nullptr;
-        break;
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- closing
-
-void Tfmweight_check_bf::ticketLeftByProgram()
-{
-    m_leftByProgram = m_ticket->ticket();
-}
-
-bool Tfmweight_check_bf::unsavedWork() const
-{
-    // A ticket with a plate is unsaved when a weight was taken for it and not saved, or when
-    // something was typed or picked since the program last filled it: what a card filled comes
-    // back with the card, what a save left was saved.
-    if (m_ticket->ui().plate->currentText().isEmpty())
-        return false;
-    return m_state.TakeState == TakeStep::Taken || m_ticket->ticket() != m_leftByProgram;
-}
 
 bool Tfmweight_check_bf::FormCloseQuery()
 {
     // Asked before the ports stop, so that answering No leaves the scales reading.
-    if (unsavedWork()
+    if (m_flow->unsavedWork()
         && Msg::box(QStringLiteral("提示"), QStringLiteral("当前有未保存记录，你确定退出吗？"), Msg::Yes | Msg::No, Msg::Icon::Question) != Msg::Yes)
         return false;
     stopPorts();

@@ -9,6 +9,7 @@
 #include "weylan/core/unitdm.h"
 #include "weylan/weighing/forms/speechnoticebar.h"
 #include "weylan/weighing/forms/boundcontrol.h"
+#include "weylan/weighing/forms/paneldrag.h"
 #include "weylan/weighing/forms/photopanel.h"
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
@@ -99,7 +100,7 @@ void Tfmweight_check_bf::onClick(const char* name, std::function<void()> handler
 void Tfmweight_check_bf::bindControls()
 {
     m_scales = std::make_unique<ScaleDisplays>(*this, m_devices);
-    m_ticket = std::make_unique<TicketPanel>(*this);
+    m_ticket = std::make_unique<TicketPanel>(*this, m_state);
     m_photos = std::make_unique<PhotoPanel>(*this);
     m_list = std::make_unique<TicketListPanel>(*this, DM ? &DM->qryOpenDs : nullptr);
     m_ui.rb_qzl = boundControl<QPushButton>(*this, "rb_qzl");
@@ -125,9 +126,10 @@ void Tfmweight_check_bf::buildForm()
     m_scroll->setWidget(m_canvas);
     outer->addWidget(m_scroll);
     outer->addWidget(new SpeechNoticeBar(m_devices, this));
+    m_panelDrag = new PanelDrag(this);
     buildToolBar();
-    buildScalePanel(1, 4);
-    buildScalePanel(2, 328);
+    buildScalePanel(ScaleNo::One, 4);
+    buildScalePanel(ScaleNo::Two, 328);
     buildButtons();
     buildTicketPanel();
     buildPlanPanel();
@@ -189,9 +191,9 @@ void Tfmweight_check_bf::buildToolBar()
     boundControl<QToolButton>(*bar, "ToolButton7")->hide();
 }
 
-void Tfmweight_check_bf::buildScalePanel(int scale, int x)
+void Tfmweight_check_bf::buildScalePanel(ScaleNo scale, int x)
 {
-    const bool one = scale == 1;
+    const bool one = scale == ScaleNo::One;
     auto* p = panel(m_canvas, one ? QStringLiteral("suiPanel7") : QStringLiteral("suiPanel13"),
                     one ? QStringLiteral("重量信息") : QString(), QRect(x, 48, 320, 150));
     label(p, one ? QStringLiteral("lb_scale1") : QStringLiteral("lb_scale2"), one ? QStringLiteral("1#") : QStringLiteral("2#"),
@@ -216,7 +218,7 @@ void Tfmweight_check_bf::buildScalePanel(int scale, int x)
     // lane lamps
     label(p, one ? QStringLiteral("Image") : QStringLiteral("Image2"), QString(), QRect(40, 110, 31, 31));
     label(p, one ? QStringLiteral("Image1") : QStringLiteral("Image3"), QString(), QRect(80, 110, 31, 31));
-    p->installEventFilter(this);
+    m_panelDrag->add(p);
 }
 
 void Tfmweight_check_bf::buildButtons()
@@ -318,7 +320,7 @@ void Tfmweight_check_bf::buildPhotoPanels()
             img->setFrameShape(QFrame::Box);
             img->setScaledContents(true);
         }
-        p->installEventFilter(this);
+        m_panelDrag->add(p);
     }
     // the page buttons stand above both panels, so either page can turn to the other
     button(m_canvas, QStringLiteral("Button111"), QStringLiteral("<"), QRect(1208, 382, 30, 18))->raise();

@@ -2,12 +2,10 @@
 // on the screen, the barrier buttons and the card fill.
 #include "weylan/weighing/forms/weight_check_bf.h"
 
-#include "platform/base/clock.h"
-#include "weylan/core/mdpublic.h"
-#include "weylan/lane/cardfill.h"
 #include "weylan/lane/lane.h"
 #include "weylan/weighing/forms/lanepanel.h"
 #include "weylan/weighing/forms/ticketpanel.h"
+#include "weylan/weighing/forms/weighingflow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,13 +20,14 @@ void Tfmweight_check_bf::setupLane()
     screen.plate = [this] { return m_ticket->ui().plate->currentText(); };
     screen.showCard = [this](const QString& card) {
         setFieldText(QStringLiteral("db_by9"), card);
-        ticketLeftByProgram();
+        m_flow->ticketLeftByProgram();
     };
     screen.showPlate = [this](const QString& plate) {
         m_ticket->ui().plate->setEditText(plate);
-        ticketLeftByProgram();
+        m_flow->ticketLeftByProgram();
     };
     m_lanePanel = new LanePanel(*this, m_devices, m_state, *m_scales, *m_timer4, *m_announceBar, std::move(screen));
+    m_flow->setLane(m_lanePanel);
     onClick("sb_tqg", [this] { sb_tqgClick(); });
     onClick("sb_thg", [this] { sb_thgClick(); });
     onClick("sb_lqg", [this] { sb_lqgClick(); });
@@ -52,52 +51,25 @@ QString Tfmweight_check_bf::laneStatus() const
 
 void Tfmweight_check_bf::sb_tqgClick()
 {
-    m_lanePanel->raiseBarrier(1);
+    m_lanePanel->raiseBarrier(LaneSide::One);
 }
 
 void Tfmweight_check_bf::sb_thgClick()
 {
-    m_lanePanel->raiseBarrier(2);
+    m_lanePanel->raiseBarrier(LaneSide::Two);
 }
 
 void Tfmweight_check_bf::sb_lqgClick()
 {
-    m_lanePanel->lowerBarrier(1);
+    m_lanePanel->lowerBarrier(LaneSide::One);
 }
 
 void Tfmweight_check_bf::sb_lhgClick()
 {
-    m_lanePanel->lowerBarrier(2);
+    m_lanePanel->lowerBarrier(LaneSide::Two);
 }
-
-// ---------------------------------------------------------------- cards
 
 void Tfmweight_check_bf::FillTicketFromCard()
 {
-    const TicketPanel::Controls& ui = m_ticket->ui();
-    CardFill::Input in;
-    in.mode = m_state.WeighingMode;
-    in.plate = lane().state().CardPlate;
-    in.card = lane().state().CurrentCardNo;
-    in.tareEveryWeighing = ui.tareEveryVehicle->isChecked();
-    if (!CurTable.trimmed().isEmpty())
-        in.table = CurTable;
-    in.ticketNoEdit = m_ticket->openNumber();
-    in.plateEdit = ui.plate->currentText();
-    in.ticketNo = m_state.TicketNo;
-    const CardFill::Result r = CardFill::FillTicketFromCard(mainConnection(), in, Clock::today());
-    // a key of an earlier open ticket must not make this vehicle's save finish that ticket
-    if (!r.openTicket)
-        m_ticket->setOpenTicket({}, m_ticket->openNumber());
-    m_state.WeighingPhase = r.phase;
-    m_ticket->setOpenTicket(r.openKey.value_or(m_ticket->openKey()), r.openNumber.value_or(m_ticket->openNumber()));
-    for (const CardFill::FieldText& e : r.fields)
-        m_ticket->setField(*e.field, e.text);
-    resetPlanPanel();
-    m_state.TicketNo = r.ticketNo;
-    m_state.LastTicketNo = r.ticketNo;
-    m_ticket->showTicketNo(r.ticketNo);
-    m_identifiedPlate = ui.plate->currentText().trimmed();
-    weightsTyped();
-    ticketLeftByProgram();
+    m_flow->FillTicketFromCard(lane().state().CardPlate, lane().state().CurrentCardNo);
 }

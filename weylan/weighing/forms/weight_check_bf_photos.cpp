@@ -10,8 +10,22 @@
 #include "weylan/weighing/forms/photopanel.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
 
+#include <QPushButton>
+#include <QTableView>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
+
+void Tfmweight_check_bf::wirePhotoCommands()
+{
+    onClick("ToolButton20", [this] { ToolButton20Click(); });
+    onClick("ToolButton22", [this] { ToolButton22Click(); });
+    connect(m_photos->pageButton(1), &QAbstractButton::clicked, this, [this] { showPhotoPage(1); });
+    connect(m_photos->pageButton(2), &QAbstractButton::clicked, this, [this] { showPhotoPage(2); });
+    connect(m_list->grid(), &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { Msg::guard([&] { gridCellClicked(i.row()); }); });
+    connect(m_timer3, &QTimer::timeout, this, [this] { Msg::guard([this] { ImportPhotos(); }); });
+}
 
 void Tfmweight_check_bf::ImportPhotos()
 {

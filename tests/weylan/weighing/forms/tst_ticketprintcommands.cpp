@@ -327,7 +327,7 @@ void TstTicketPrintCommands::deleteTickets()
         boxes.expect(QStringLiteral("确定要删除选中的 %1 条称重记录吗？").arg(chosen.size()), confirm);
     if (!message.isEmpty())
         boxes.expect(message);
-    TicketPrintCommands::DeleteTickets(keys);
+    (void)TicketPrintCommands::DeleteTickets(keys); // the boxes and the table say what it did
     VERIFY_BOXES(boxes);
     QCOMPARE(m_f->db.count(QStringLiteral("DICT_CZJL_first")), left);
 }

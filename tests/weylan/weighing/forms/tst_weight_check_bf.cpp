@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +105,8 @@ private slots:
     void waitingAnnouncementsAreShownUntilDelivered();
     void weighingsWaitingForThePhotoDiskAreShown();
     void takeMarkIsACircleBesideTheScaleTaken();
+    void panelsFollowTheMouse_data();
+    void panelsFollowTheMouse();
 };
 
 void TstWeightCheckBf::controlsCarryTheirNames()
@@ -780,6 +783,46 @@ void TstWeightCheckBf::takeMarkIsACircleBesideTheScaleTaken()
         for (const QPoint corner : {QPoint(1, 1), QPoint(14, 1), QPoint(1, 14), QPoint(14, 14)})
             QCOMPARE(at(mark, corner.x(), corner.y()).alpha(), 0);
     ScaleMode = QStringLiteral("1");
+}
+
+void TstWeightCheckBf::panelsFollowTheMouse_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("weight display of scale 1") << "suiPanel7" << true;
+    QTest::newRow("photos of the second weighing") << "suiPanel6" << true;
+    QTest::newRow("the ticket stays") << "suiPanel2" << false;
+}
+
+// A panel pressed with the left button follows the mouse until it is released.
+void TstWeightCheckBf::panelsFollowTheMouse()
+{
+    QFETCH(QString, panel);
+    QFETCH(bool, moves);
+    Station st;
+    QVERIFY2(st.db.ok(), qPrintable(st.db.error()));
+    ScriptedBoxes boxes;
+    Tfmweight_check_bf s(st.devices());
+    s.show();
+    QWidget* w = s.control(panel);
+    const QPoint was = w->pos();
+    const QPoint at(20, 10);
+    auto moveTo = [&](const QPoint& local) {
+        // the panel moves under the mouse: the event says where the mouse is on the screen
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(w->mapToGlobal(local)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    };
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    moveTo(at + QPoint(30, 12));
+    QCOMPARE(w->pos(), moves ? was + QPoint(30, 12) : was);
+    moveTo(at + QPoint(5, 5));
+    const QPoint dropped = w->pos();
+    QCOMPARE(dropped, moves ? was + QPoint(35, 17) : was);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at + QPoint(5, 5));
+    moveTo(at + QPoint(40, 40));  // released: the mouse goes on alone
+    QCOMPARE(w->pos(), dropped);
+    VERIFY_BOXES(boxes);
 }
 
 QTEST_MAIN(TstWeightCheckBf)

@@ -851,7 +851,7 @@ void TstWeightCheckBfLane::truckKeepsTheSideItCameIn()
     s.show();
     lane.stands(0, 4);
     if (side != 0)
-        s.lane().cardEntry(side, {});
+        s.lane().cardEntry(LaneSide(side), {});
     lane.clock.runAll(60000);
     QCOMPARE(s.state().CurrentScaleNo, side == 2 ? ScaleNo::Two : side == 1 ? ScaleNo::One : ScaleNo::None);
     const qsizetype before1 = lane.st.fake[5]->written().size(), before2 = lane.st.fake[6]->written().size();
