@@ -142,6 +142,134 @@ void forget(const QString& key, const QList<qlonglong>& ids)
     for (qlonglong id : ids)
         l.remove(id);
 }
+
+using Delivery = AnnouncementOutbox::Delivery;
+using Recorded = AnnouncementOutbox::Recorded;
+
+// A hand-off file deleted or replaced while open is left once a file stands at its path again.
+// The file at the path is written from now on. Like a new start it knows nothing delivered: what
+// is still recorded is written to it again (the rows that went into the old file may never have
+// been photographed).
+void followReplacedFile(DbConnection& handoff, const QString& key)
+{
+    if (!fileReplaced(handoff))
+        return;
+    handoff.close();
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    ledgers().remove(key);
+}
+
+// What is still recorded and not yet delivered by this run, and whether settling is due (always
+// in a full pass). The ledger forgets what is no longer recorded.
+struct Pending {
+    Recorded undelivered;
+    bool settleDue = false;
+};
+Pending pending(const QString& key, const Recorded& recorded, bool full)
+{
+    Pending p;
+    p.settleDue = full;
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    Ledger& l = ledgers()[key];
+    Ledger kept;
+    for (const auto& [id, sn] : recorded) {
+        const auto it = l.constFind(id);
+        if (it != l.cend() && it->sn == sn)
+            kept.insert(id, *it);
+        else
+            p.undelivered.append({id, sn});
+    }
+    l = kept;
+    int unsettled = 0;
+    for (const Delivered& x : std::as_const(l)) {
+        if (x.settled)
+            continue;
+        ++unsettled;
+        p.settleDue = p.settleDue || SteadyClock::now() - x.at >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs);
+    }
+    p.settleDue = p.settleDue || unsettled + p.undelivered.size() >= AnnouncementOutbox::kSettleAfterRows;
+    return p;
+}
+
+// Writes the hand-off rows of `undelivered` in their order, each remembered as delivered once
+// written; false at the first that cannot be written (or without a hand-off database), with the
+// problem in `d`.
+bool writeHandoffRows(DbConnection* handoff, const QString& key, const Recorded& undelivered, Delivery& d)
+{
+    d.waiting = int(undelivered.size());
+    if (!undelivered.isEmpty() && !handoff) {
+        d.problem = QStringLiteral("没有视频抓拍数据库，称重无法通知视频抓拍");
+        logOnce(std::nullopt, d.problem);
+        return false;
+    }
+    for (const auto& [id, sn] : undelivered) {
+        try {
+            handoff->open();
+            Dataset h(handoff, QStringLiteral("AnnouncementHandoff"));
+            h.setKeepPrepared(true);
+            exec(h, QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)"), {sn});
+        } catch (const DbError& e) {
+            d.problem = QStringLiteral("视频抓拍通知写入失败（") + sn + QStringLiteral("）：") + e.userMessage();
+            logOnce(e.message(), d.problem);
+            return false;
+        }
+        ++d.delivered;
+        --d.waiting;
+        std::lock_guard<std::mutex> lock(ledgerMutex());
+        ledgers()[key].insert(id, Delivered{sn, false, SteadyClock::now()});
+    }
+    return true;
+}
+
+// Marks settled what was delivered before the hand-off file is found on the disk; a file that
+// cannot be checked settles nothing (the next pass checks again, the announcements stay
+// recorded).
+void settleDelivered(DbConnection& handoff, const QString& key)
+{
+    QList<qlonglong> checked;
+    {
+        std::lock_guard<std::mutex> lock(ledgerMutex());
+        const Ledger& l = ledgers()[key];
+        for (auto it = l.cbegin(); it != l.cend(); ++it)
+            if (!it->settled)
+                checked << it.key();
+    }
+    if (checked.isEmpty())
+        return;
+    bool onDisk = false;
+    try {
+        handoff.open();
+        onDisk = handoffOnDisk(handoff);
+    } catch (const DbError&) {
+    }
+    if (!onDisk)
+        return;
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    Ledger& l = ledgers()[key];
+    for (qlonglong id : std::as_const(checked))
+        if (auto it = l.find(id); it != l.end())
+            it->settled = true;
+}
+
+// Deletes the settled announcements from the main database; false when that fails, with the
+// problem in `d` (they stay announced and remembered as such: a later pass or save removes
+// them).
+bool removeSettledRecords(DbConnection& main, const QString& key, Delivery& d)
+{
+    const QList<qlonglong> ids = settledIds(key);
+    if (ids.isEmpty())
+        return true;
+    try {
+        Dataset q(&main, QStringLiteral("AnnouncementOutbox"));
+        deleteIds(q, ids);
+        forget(key, ids);
+    } catch (const DbError& e) {
+        d.problem = QStringLiteral("已通知视频抓拍的称重未能从待通知记录中删除：") + e.userMessage();
+        logOnce(e.message(), d.problem);
+        return false;
+    }
+    return true;
+}
 }
 
 QString AnnouncementOutbox::thisStation()
@@ -208,110 +336,19 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass)
     return deliver(pass, rows);
 }
 
-AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass, const Recorded& rows)
+AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass, const Recorded& recorded)
 {
     Delivery d;
     const QString key = ledgerKey(m_main, m_station);
-    if (m_handoff && fileReplaced(*m_handoff)) {
-        // The file at the path is written from now on. Like a new start it knows nothing
-        // delivered: what is still recorded is written to it again (the rows that went into the
-        // old file may never have been photographed).
-        m_handoff->close();
-        std::lock_guard<std::mutex> lock(ledgerMutex());
-        ledgers().remove(key);
-    }
-
-    // what is still recorded and not yet delivered by this run; the ledger forgets what is no
-    // longer recorded
-    QList<QPair<qlonglong, QString>> undelivered;
-    bool settleDue = pass == Pass::Full;
-    {
-        std::lock_guard<std::mutex> lock(ledgerMutex());
-        Ledger& l = ledgers()[key];
-        Ledger kept;
-        for (const auto& [id, sn] : std::as_const(rows)) {
-            const auto it = l.constFind(id);
-            if (it != l.cend() && it->sn == sn)
-                kept.insert(id, *it);
-            else
-                undelivered.append({id, sn});
-        }
-        l = kept;
-        int unsettled = 0;
-        for (const Delivered& x : std::as_const(l)) {
-            if (x.settled)
-                continue;
-            ++unsettled;
-            settleDue = settleDue || SteadyClock::now() - x.at >= std::chrono::milliseconds(kSettleAfterMs);
-        }
-        settleDue = settleDue || unsettled + undelivered.size() >= kSettleAfterRows;
-    }
-    d.waiting = int(undelivered.size());
-    if (!undelivered.isEmpty() && !m_handoff) {
-        d.problem = QStringLiteral("没有视频抓拍数据库，称重无法通知视频抓拍");
-        logOnce(std::nullopt, d.problem);
+    if (m_handoff)
+        followReplacedFile(*m_handoff, key);
+    const Pending p = pending(key, recorded, pass == Pass::Full);
+    if (!writeHandoffRows(m_handoff, key, p.undelivered, d))
         return d;
-    }
-    for (const auto& [id, sn] : std::as_const(undelivered)) {
-        try {
-            m_handoff->open();
-            Dataset h(m_handoff, QStringLiteral("AnnouncementHandoff"));
-            h.setKeepPrepared(true);
-            exec(h, QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)"), {sn});
-        } catch (const DbError& e) {
-            d.problem = QStringLiteral("视频抓拍通知写入失败（") + sn + QStringLiteral("）：") + e.userMessage();
-            logOnce(e.message(), d.problem);
-            return d;
-        }
-        ++d.delivered;
-        --d.waiting;
-        std::lock_guard<std::mutex> lock(ledgerMutex());
-        ledgers()[key].insert(id, Delivered{sn, false, SteadyClock::now()});
-    }
-
-    if (settleDue && m_handoff) {
-        // what was delivered before the check is settled by it
-        QList<qlonglong> checked;
-        {
-            std::lock_guard<std::mutex> lock(ledgerMutex());
-            const Ledger& l = ledgers()[key];
-            for (auto it = l.cbegin(); it != l.cend(); ++it)
-                if (!it->settled)
-                    checked << it.key();
-        }
-        bool onDisk = checked.isEmpty();
-        if (!onDisk) {
-            try {
-                m_handoff->open();
-                onDisk = handoffOnDisk(*m_handoff);
-            } catch (const DbError&) {
-                onDisk = false; // tried again by the next pass; the announcements stay recorded
-            }
-        }
-        if (onDisk) {
-            std::lock_guard<std::mutex> lock(ledgerMutex());
-            Ledger& l = ledgers()[key];
-            for (qlonglong id : std::as_const(checked))
-                if (auto it = l.find(id); it != l.end())
-                    it->settled = true;
-        }
-    }
-
-    if (pass == Pass::Full) {
-        const QList<qlonglong> ids = settledIds(key);
-        if (!ids.isEmpty()) {
-            try {
-                Dataset q(&m_main, QStringLiteral("AnnouncementOutbox"));
-                deleteIds(q, ids);
-                forget(key, ids);
-            } catch (const DbError& e) {
-                // announced and remembered as such: removed by a later pass or save
-                d.problem = QStringLiteral("已通知视频抓拍的称重未能从待通知记录中删除：") + e.userMessage();
-                logOnce(e.message(), d.problem);
-                return d;
-            }
-        }
-    }
+    if (p.settleDue && m_handoff)
+        settleDelivered(*m_handoff, key);
+    if (pass == Pass::Full && !removeSettledRecords(m_main, key, d))
+        return d;
     lastLogged().clear();
     return d;
 }

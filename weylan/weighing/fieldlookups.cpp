@@ -4,24 +4,68 @@
 #include "platform/db/sqltext.h"
 #include "platform/base/numtext.h"
 #include "weylan/core/mdpublic.h"
+#include "weylan/weighing/ticketfieldtable.h"
 
 namespace FieldLookups {
+
+namespace {
+using T = TicketFields;
+using TicketFieldTable::byMember;
+
+QString control(QString T::*member)
+{
+    return byMember(member).control();
+}
+
+QString column(const TicketFieldTable::Field& f)
+{
+    return QString::fromUtf8(f.column);
+}
+
+// The picker of the field's "---" button; the jump follows the field's own column.
+PickerButton picker(QString T::*member, const char* code, const char* name, const char* mnemonic, const char* table,
+                    PickFill fill)
+{
+    const TicketFieldTable::Field& f = byMember(member);
+    return {QString::fromLatin1(f.button), code, name, mnemonic, table, f.control(), column(f), fill};
+}
+
+// Enter in the field looks up `table`; the jump follows `next` (by default the field's own column).
+EnterLookup lookup(const TicketFieldTable::Field& f, const char* table, const char* code, const char* name,
+                   const char* mnemonic, const QString& next = {})
+{
+    return {f.control(), table, code, name, mnemonic, next.isEmpty() ? column(f) : next,
+            f.button ? QString::fromLatin1(f.button) : QString()};
+}
+EnterLookup lookup(QString T::*member, const char* table, const char* code, const char* name, const char* mnemonic)
+{
+    return lookup(byMember(member), table, code, name, mnemonic);
+}
+
+// The fields a jump may name, by their columns.
+QString T::* const kTargets[] = {
+    &T::goodsName,   &T::plate,       &T::spec,     &T::gross,     &T::tare,         &T::packaging,
+    &T::deduction,   &T::pieces,      &T::unitPrice, &T::amount,   &T::sampleWeight, &T::sampleCount,
+    &T::pieceWeight, &T::goodsWeight, &T::goodsQty, &T::batch,     &T::supplier,     &T::steelNo,
+    &T::location,    &T::receiver,    &T::standard, &T::remark,
+};
+}
 
 const std::vector<ComboList>& comboLists()
 {
     static const std::vector<ComboList> lists = {
-        {"db_fahoyuan", "select 车号,发货人 from Dict_FHRY where  车号 <>'' and 发货人<>'' order by 车号,发货人 ", "发货人", true},
-        {"db_jiashiyuan", "select 车号,执行标准 from Dict_Car where  车号 <>'' and 执行标准<>'' order by 车号,执行标准 ", "执行标准", true},
-        {"db_guige", "select 品名,规格 from Dict_gg where  品名 <>'' and 规格<>'' order by 品名,规格 ", "规格", true},
-        {"db_ganghao", "select 单位编码,单位名称 from Dict_DLSName where  单位编码 <>'' and 单位名称<>'' order by 单位编码 ", "单位名称", true},
-        {"db_pihao", "select 编码,运货单位 from Dict_WHName where  编码 <>'' and 运货单位<>'' order by 编码 ", "运货单位", true},
-        {"db_thdw", "select 单位编码,提货单位 from Dict_THName where  单位编码 <>'' and 提货单位<>'' order by 单位编码 ", "提货单位", false},
-        {"db_yiewulaibi", "select 编码,业务类别 from DICT_YWLX where 编码<>'' and  业务类别<>''  order by 编码", "业务类别", false},
-        {"db_ghdw", "select 编码,供货单位 from Dict_DWName where 编码<>'' and 供货单位 <>''  order by 编码", "供货单位", false},
-        {"db_pinming", "select 编码,品名 from Dict_HWName where 编码<>'' and 品名<>''  order by 编码", "品名", false},
-        {"db_banchi", "select cBanCi from Dict_BanCi order by cID", "cBanCi", false},
-        {"db_howei", "select 编码,货位 from Dict_CWName order by 编码", "货位", false},
-        {"db_zxbz", "select 车号,执行标准 from Dict_Car order by 车号", "执行标准", false},
+        {control(&T::shippingClerk), "select 车号,发货人 from Dict_FHRY where  车号 <>'' and 发货人<>'' order by 车号,发货人 ", "发货人", true},
+        {control(&T::driver), "select 车号,执行标准 from Dict_Car where  车号 <>'' and 执行标准<>'' order by 车号,执行标准 ", "执行标准", true},
+        {control(&T::spec), "select 品名,规格 from Dict_gg where  品名 <>'' and 规格<>'' order by 品名,规格 ", "规格", true},
+        {control(&T::steelNo), "select 单位编码,单位名称 from Dict_DLSName where  单位编码 <>'' and 单位名称<>'' order by 单位编码 ", "单位名称", true},
+        {control(&T::batch), "select 编码,运货单位 from Dict_WHName where  编码 <>'' and 运货单位<>'' order by 编码 ", "运货单位", true},
+        {control(&T::receiver), "select 单位编码,提货单位 from Dict_THName where  单位编码 <>'' and 提货单位<>'' order by 单位编码 ", "提货单位", false},
+        {control(&T::businessType), "select 编码,业务类别 from DICT_YWLX where 编码<>'' and  业务类别<>''  order by 编码", "业务类别", false},
+        {control(&T::supplier), "select 编码,供货单位 from Dict_DWName where 编码<>'' and 供货单位 <>''  order by 编码", "供货单位", false},
+        {control(&T::goodsName), "select 编码,品名 from Dict_HWName where 编码<>'' and 品名<>''  order by 编码", "品名", false},
+        {control(&T::shift), "select cBanCi from Dict_BanCi order by cID", "cBanCi", false},
+        {control(&T::location), "select 编码,货位 from Dict_CWName order by 编码", "货位", false},
+        {control(&T::standard), "select 车号,执行标准 from Dict_Car order by 车号", "执行标准", false},
     };
     return lists;
 }
@@ -29,20 +73,20 @@ const std::vector<ComboList>& comboLists()
 const std::vector<PickerButton>& pickerButtons()
 {
     static const std::vector<PickerButton> buttons = {
-        {"bt_yiewulaibi", "编码", "业务类别", "助记符", "DICT_YWLX", "db_yiewulaibi", "业务类别", PickFill::Whole},
-        {"bt_howei", "编码", "货位", "助记符", "Dict_CWName", "db_howei", "货位", PickFill::Whole},
-        {"bt_zxbz", "车号", "执行标准", "助记符", "Dict_Car", "db_zxbz", "执行标准", PickFill::Whole},
-        {"bt_pinming", "编码", "品名", "助记符", "Dict_HWName", "db_pinming", "品名", PickFill::BeforeSlash},
-        {"bt_djzl", "编码", "品名", "助记符", "Dict_HWName", "db_djzl", "单件重量", PickFill::PieceWeight},
-        {"bt_guige", "品名", "规格", "", "Dict_gg", "db_guige", "规格", PickFill::Whole},
-        {"bt_ghdw", "编码", "供货单位", "助记符", "Dict_DWName", "db_ghdw", "供货单位", PickFill::Whole},
-        {"bt_ganghao", "单位编码", "单位名称", "助记符", "Dict_DLSName", "db_ganghao", "钢号", PickFill::Whole},
-        {"bt_thdw", "单位编码", "提货单位", "助记符", "Dict_THName", "db_thdw", "提货单位", PickFill::Whole},
-        {"bt_pihao", "编码", "运货单位", "助记符", "Dict_WHName", "db_pihao", "批号", PickFill::Whole},
-        {"bt_pizhong", "编号", "皮重", "记录时间", "Dict_pz", "db_pizhong", "皮重", PickFill::Trimmed},
-        {"bt_fahoyuan", "车号", "发货人", "助记符", "Dict_FHRY", "db_fahoyuan", "发货员", PickFill::Whole},
-        {"bt_jiashiyuan", "车号", "执行标准", "助记符", "Dict_Car", "db_jiashiyuan", "驾驶员", PickFill::Whole},
-        {"bt_sohuyuan", "编码", "执行标准", "助记符", "Dict_shry", "db_sohuyuan", "收货员", PickFill::Whole},
+        picker(&T::businessType, "编码", "业务类别", "助记符", "DICT_YWLX", PickFill::Whole),
+        picker(&T::location, "编码", "货位", "助记符", "Dict_CWName", PickFill::Whole),
+        picker(&T::standard, "车号", "执行标准", "助记符", "Dict_Car", PickFill::Whole),
+        picker(&T::goodsName, "编码", "品名", "助记符", "Dict_HWName", PickFill::BeforeSlash),
+        picker(&T::pieceWeight, "编码", "品名", "助记符", "Dict_HWName", PickFill::PieceWeight),
+        picker(&T::spec, "品名", "规格", "", "Dict_gg", PickFill::Whole),
+        picker(&T::supplier, "编码", "供货单位", "助记符", "Dict_DWName", PickFill::Whole),
+        picker(&T::steelNo, "单位编码", "单位名称", "助记符", "Dict_DLSName", PickFill::Whole),
+        picker(&T::receiver, "单位编码", "提货单位", "助记符", "Dict_THName", PickFill::Whole),
+        picker(&T::batch, "编码", "运货单位", "助记符", "Dict_WHName", PickFill::Whole),
+        picker(&T::tare, "编号", "皮重", "记录时间", "Dict_pz", PickFill::Trimmed),
+        picker(&T::shippingClerk, "车号", "发货人", "助记符", "Dict_FHRY", PickFill::Whole),
+        picker(&T::driver, "车号", "执行标准", "助记符", "Dict_Car", PickFill::Whole),
+        picker(&T::receivingClerk, "编码", "执行标准", "助记符", "Dict_shry", PickFill::Whole),
     };
     return buttons;
 }
@@ -51,26 +95,26 @@ const std::vector<EnterLookup>& enterLookups()
 {
     static const std::vector<EnterLookup> fields = [] {
         std::vector<EnterLookup> f = {
-            {"db_yiewulaibi", "DICT_YWLX", "编码", "业务类别", "助记符", "业务类别", "bt_yiewulaibi"},
-            {"db_guige", "Dict_gg", "品名", "品名", "规格", "规格", "bt_guige"},
-            {"db_pinming", "Dict_HWName", "编码", "品名", "助记符", "品名", "bt_pinming"},
-            {"db_pihao", "Dict_WHName", "编码", "运货单位", "助记符", "批号", "bt_pihao"},
-            {"db_ghdw", "Dict_DWName", "编码", "供货单位", "助记符", "供货单位", "bt_ghdw"},
-            {"db_ganghao", "Dict_DLSName", "单位编码", "单位名称", "助记符", "钢号", "bt_ganghao"},
-            {"db_howei", "Dict_CWName", "编码", "货位", "助记符", "货位", "bt_howei"},
-            {"db_thdw", "Dict_THName", "单位编码", "提货单位", "助记符", "提货单位", "bt_thdw"},
-            {"db_zxbz", "Dict_Car", "车号", "执行标准", "助记符", "执行标准", "bt_zxbz"},
-            {"db_sohuyuan", "Dict_shry", "编码", "执行标准", "助记符", "收货员", "bt_sohuyuan"},
-            {"db_fahoyuan", "Dict_FHRY", "车号", "发货人", "助记符", "发货员", "bt_fahoyuan"},
-            {"db_jiashiyuan", "Dict_Car", "车号", "执行标准", "助记符", "驾驶员", "bt_jiashiyuan"},
-            {"db_pizhong", "Dict_pz", "编号", "皮重", "编号", "皮重", "bt_pizhong"},
-            {"db_djzl", "Dict_HWName", "编码", "品名", "助记符", "单件重量", "bt_djzl"},
+            lookup(&T::businessType, "DICT_YWLX", "编码", "业务类别", "助记符"),
+            lookup(&T::spec, "Dict_gg", "品名", "品名", "规格"),
+            lookup(&T::goodsName, "Dict_HWName", "编码", "品名", "助记符"),
+            lookup(&T::batch, "Dict_WHName", "编码", "运货单位", "助记符"),
+            lookup(&T::supplier, "Dict_DWName", "编码", "供货单位", "助记符"),
+            lookup(&T::steelNo, "Dict_DLSName", "单位编码", "单位名称", "助记符"),
+            lookup(&T::location, "Dict_CWName", "编码", "货位", "助记符"),
+            lookup(&T::receiver, "Dict_THName", "单位编码", "提货单位", "助记符"),
+            lookup(&T::standard, "Dict_Car", "车号", "执行标准", "助记符"),
+            lookup(&T::receivingClerk, "Dict_shry", "编码", "执行标准", "助记符"),
+            lookup(&T::shippingClerk, "Dict_FHRY", "车号", "发货人", "助记符"),
+            lookup(&T::driver, "Dict_Car", "车号", "执行标准", "助记符"),
+            lookup(&T::tare, "Dict_pz", "编号", "皮重", "编号"),
+            lookup(&T::pieceWeight, "Dict_HWName", "编码", "品名", "助记符"),
         };
-        // the spare fields look up the receivers like 收货员, without a button of their own
-        static const char* const spare[] = {"db_by1", "db_by2", "db_by3", "db_by4", "db_by5",
-                                            "db_by6", "db_by7", "db_by8", "db_by9", "db_by10"};
-        for (const char* by : spare)
-            f.push_back({by, "Dict_shry", "编码", "执行标准", "助记符", "收货员", ""});
+        // the spare fields look up the receivers like 收货员 and jump as it does, without a
+        // button of their own
+        const QString afterReceivingClerk = column(byMember(&T::receivingClerk));
+        for (int i = 0; i < 10; ++i)
+            f.push_back(lookup(TicketFieldTable::spare(i), "Dict_shry", "编码", "执行标准", "助记符", afterReceivingClerk));
         return f;
     }();
     return fields;
@@ -78,42 +122,34 @@ const std::vector<EnterLookup>& enterLookups()
 
 const std::vector<EnterMove>& enterMoves()
 {
-    static const std::vector<EnterMove> fields = {
-        {"db_maozhong", "毛重"},  {"db_baozhuang", "包装物重量"}, {"db_lingkou", "另扣量"}, {"db_jieshu", "件数"},
-        {"db_danjia", "单价"},    {"db_jine", "金额"},            {"db_yangben", "样本重量"}, {"db_ybsl", "样本数量"},
-        {"db_hwzl", "货物重量"},  {"db_hwsl", "货物数量"},
-    };
+    static const std::vector<EnterMove> fields = [] {
+        std::vector<EnterMove> f;
+        for (QString T::*m : {&T::gross, &T::packaging, &T::deduction, &T::pieces, &T::unitPrice, &T::amount,
+                              &T::sampleWeight, &T::sampleCount, &T::goodsWeight, &T::goodsQty}) {
+            const TicketFieldTable::Field& field = byMember(m);
+            f.push_back({field.control(), column(field)});
+        }
+        return f;
+    }();
     return fields;
-}
-
-namespace {
-const struct {
-    const char* column;
-    const char* field;
-} kTargets[] = {
-    {"品名", "db_pinming"},   {"车号", "db_biahao"},     {"规格", "db_guige"},       {"毛重", "db_maozhong"},
-    {"皮重", "db_pizhong"},   {"包装物重量", "db_baozhuang"}, {"另扣量", "db_lingkou"}, {"件数", "db_jieshu"},
-    {"单价", "db_danjia"},    {"金额", "db_jine"},       {"样本重量", "db_yangben"}, {"样本数量", "db_ybsl"},
-    {"单件重量", "db_djzl"},  {"货物重量", "db_hwzl"},   {"货物数量", "db_hwsl"},    {"批号", "db_pihao"},
-    {"供货单位", "db_ghdw"},  {"钢号", "db_ganghao"},    {"货位", "db_howei"},       {"提货单位", "db_thdw"},
-    {"执行标准", "db_zxbz"},  {"备注", "db_beizu"},
-};
 }
 
 QString fieldOfColumn(const QString& column)
 {
     const QString c = column.trimmed();
-    for (const auto& t : kTargets)
-        if (c == QString::fromUtf8(t.column))
-            return QString::fromLatin1(t.field);
+    for (QString T::*m : kTargets) {
+        const TicketFieldTable::Field& f = byMember(m);
+        if (c == QString::fromUtf8(f.column))
+            return f.control();
+    }
     return {};
 }
 
 QStringList targetColumns()
 {
     QStringList out;
-    for (const auto& t : kTargets)
-        out << QString::fromUtf8(t.column);
+    for (QString T::*m : kTargets)
+        out << column(byMember(m));
     return out;
 }
 

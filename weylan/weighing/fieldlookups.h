@@ -7,13 +7,13 @@ class Dataset;
 
 // How the weighing screen's ticket fields take their values from the master data: the
 // drop-down lists, the "---" picker buttons, Enter by code or mnemonic, and the jump to the next
-// field that the field dictionary names. The tables name the controls (db_…, bt_…) and the
-// columns; the screen binds them.
+// field that the field dictionary names. The controls (db_…, bt_…) and the ticket columns come
+// from the ticket-field table; the screen binds them.
 namespace FieldLookups {
 
 // A drop-down list: the value column of every row of the statement, in its order.
 struct ComboList {
-    const char* field;   // db_…
+    QString field;       // db_…
     const char* sql;
     const char* column;
     bool trimmed;
@@ -31,13 +31,13 @@ enum class PickFill {
 // A "---" button beside a field: the picker over `table` with its code, name and mnemonic
 // columns (mnemonic "" for none), the field it fills and the column whose jump follows.
 struct PickerButton {
-    const char* button;  // bt_…
+    QString button;      // bt_…
     const char* code;
     const char* name;
     const char* mnemonic;
     const char* table;
-    const char* field;   // db_…
-    const char* next;
+    QString field;       // db_…
+    QString next;
     PickFill fill;
 };
 const std::vector<PickerButton>& pickerButtons();
@@ -45,20 +45,20 @@ const std::vector<PickerButton>& pickerButtons();
 // Enter in a look-up field: the rows of `table` whose code or mnemonic holds the typed text.
 // `button` is the field's "---" button ("" when it has none).
 struct EnterLookup {
-    const char* field;   // db_…
+    QString field;       // db_…
     const char* table;
     const char* code;
     const char* name;
     const char* mnemonic;
-    const char* next;
-    const char* button;
+    QString next;
+    QString button;
 };
 const std::vector<EnterLookup>& enterLookups();
 
 // Enter in a number field only moves on to the field after `column`.
 struct EnterMove {
-    const char* field;   // db_…
-    const char* column;
+    QString field;       // db_…
+    QString column;
 };
 const std::vector<EnterMove>& enterMoves();
 

@@ -1,33 +1,51 @@
 #include "weylan/weighing/ticketreset.h"
 
+#include "weylan/weighing/ticketfieldtable.h"
+
+namespace {
+using T = TicketFields;
+
+// Cleared under both keep options: the plate, the weights, amounts and samples of the last
+// weighing.
+QString T::* const kWeighing[] = {
+    &T::plate,       &T::gross,    &T::tare,     &T::net,          &T::packaging,   &T::deduction,
+    &T::settlement,  &T::pieces,   &T::unitPrice, &T::amount,      &T::sampleWeight, &T::sampleCount,
+    &T::pieceWeight, &T::goodsQty, &T::moisture, &T::oil,          &T::impurity,
+};
+// Cleared only when the ticket information is not kept: the goods, firms and people, and the
+// spare fields but the last (it holds the ticket number).
+QString T::* const kInformation[] = {
+    &T::shift,    &T::businessType,   &T::goodsName, &T::spec,          &T::batch,    &T::supplier,
+    &T::steelNo,  &T::location,       &T::receiver,  &T::standard,      &T::remark,   &T::supervisor,
+    &T::receivingClerk, &T::driver,   &T::shippingClerk, &T::addition,  &T::planNo,   &T::taskNo,
+};
+constexpr int kSparesCleared = 9;
+
+bool resets(const QString& keepOption)
+{
+    return keepOption == QLatin1String("1") || keepOption == QLatin1String("2");
+}
+}
+
 QStringList TicketReset::clearedFields(const QString& keepOption)
 {
-    if (keepOption != QLatin1String("1") && keepOption != QLatin1String("2"))
+    if (!resets(keepOption))
         return {};
-    QStringList f{
-        QStringLiteral("db_biahao"), QStringLiteral("db_maozhong"), QStringLiteral("db_pizhong"),
-        QStringLiteral("db_jinzhong"), QStringLiteral("db_baozhuang"), QStringLiteral("db_lingkou"),
-        QStringLiteral("db_jgzl"), QStringLiteral("db_jieshu"), QStringLiteral("db_danjia"),
-        QStringLiteral("db_jine"), QStringLiteral("db_yangben"), QStringLiteral("db_ybsl"),
-        QStringLiteral("db_djzl"), QStringLiteral("db_hwsl"), QStringLiteral("db_suifen"),
-        QStringLiteral("db_hanyu"), QStringLiteral("db_zaze"),
-    };
+    QStringList f;
+    for (QString T::*m : kWeighing)
+        f << TicketFieldTable::byMember(m).control();
     if (keepOption == QLatin1String("2")) {
-        f << QStringLiteral("db_banchi") << QStringLiteral("db_yiewulaibi") << QStringLiteral("db_pinming")
-          << QStringLiteral("db_guige") << QStringLiteral("db_pihao") << QStringLiteral("db_ghdw")
-          << QStringLiteral("db_ganghao") << QStringLiteral("db_howei") << QStringLiteral("db_thdw")
-          << QStringLiteral("db_zxbz") << QStringLiteral("db_beizu") << QStringLiteral("db_jiandu")
-          << QStringLiteral("db_sohuyuan") << QStringLiteral("db_jiashiyuan") << QStringLiteral("db_fahoyuan")
-          << QStringLiteral("db_ninzen") << QStringLiteral("db_jhdh") << QStringLiteral("db_ranwuhao");
-        for (int i = 1; i <= 9; ++i)
-            f << QStringLiteral("db_by%1").arg(i);
+        for (QString T::*m : kInformation)
+            f << TicketFieldTable::byMember(m).control();
+        for (int i = 0; i < kSparesCleared; ++i)
+            f << TicketFieldTable::spare(i).control();
     }
     return f;
 }
 
 QStringList TicketReset::zeroedFields(const QString& keepOption)
 {
-    if (keepOption != QLatin1String("1") && keepOption != QLatin1String("2"))
+    if (!resets(keepOption))
         return {};
-    return {QStringLiteral("db_hwzl"), QStringLiteral("db_djzl")};
+    return {TicketFieldTable::byMember(&T::goodsWeight).control(), TicketFieldTable::byMember(&T::pieceWeight).control()};
 }

@@ -6,6 +6,7 @@
 #include "weylan/packaging/deliverynote.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,140 +123,160 @@ bool PackRecords::keyTaken(const QStringList& key) const
     return !q.isEmpty() && q.field(0).asInteger() > 0;
 }
 
-PackRecords::Outcome PackRecords::save(const Texts& typed, const QStringList& loadedKey, const QString& opNo,
-                                       const QDate& today) const
+void PackRecords::Written::add(const QString& column, const QVariant& value, bool inUpdate)
 {
-    Outcome out;
-    auto refuse = [&out](const QString& message, const QString& focus) {
-        out.message = message;
-        out.focus = focus;
-        return out;
-    };
-    bool isNew = true;
-    for (const QString& k : loadedKey)
-        if (!k.trimmed().isEmpty())
-            isNew = false;
-    Texts values;
-    for (auto it = typed.begin(); it != typed.end(); ++it)
-        values.insert(it.key(), it.value().trimmed());
+    values << qMakePair(column, value);
+    if (inUpdate)
+        updated << column;
+}
 
-    // every value checked and converted before anything is written
-    QList<QPair<QString, QVariant>> written; // column, value
-    QStringList updated;                     // the columns an update writes
+QStringList PackRecords::Written::valuesOf(const QStringList& columns) const
+{
+    QStringList out;
+    for (const QString& c : columns)
+        for (const auto& [column, value] : values)
+            if (column == c)
+                out << value.toString();
+    return out;
+}
+
+std::optional<PackRecords::Refusal> PackRecords::checkTyped(const Texts& values, Written& w) const
+{
     for (const PackDescription::Field& f : m_d.fields) {
         if (f.kind == K::Shown)
             continue;
         const QString text = values.value(f.name);
         if (!f.emptyMessage.isEmpty() && text.isEmpty())
-            return refuse(f.emptyMessage, f.name);
+            return Refusal{f.emptyMessage, f.name};
         QVariant v = text.isNull() ? QStringLiteral("") : text; // an empty text is stored empty, not null
         QString why;
         if (f.kind == K::Number) {
             const std::optional<double> n = readNumber(text, f.name, &why);
             if (!n)
-                return refuse(why, f.name);
+                return Refusal{why, f.name};
             if (!f.zeroMessage.isEmpty() && *n == 0)
-                return refuse(f.zeroMessage, f.name);
+                return Refusal{f.zeroMessage, f.name};
             v = *n;
         } else if (f.kind == K::Whole) {
             const std::optional<qlonglong> n = readWhole(text, f.name, &why);
             if (!n)
-                return refuse(why, f.name);
+                return Refusal{why, f.name};
             v = *n;
         } else if (f.kind == K::Choice) {
             v = text == QLatin1String("W") ? QStringLiteral("W") : QStringLiteral("P");
         }
-        written << qMakePair(f.column, v);
-        if (f.inUpdate)
-            updated << f.column;
+        w.add(f.column, v, f.inUpdate);
     }
+    return std::nullopt;
+}
 
-    // scanned labels: what was scanned, in its short form, or nothing
-    auto rewrite = [&](const QString& field) -> bool {
-        const std::optional<QString> kept = BoxLabel::stored(values.value(field));
-        if (!kept)
-            return false;
-        values[field] = *kept;
-        for (auto& [column, value] : written)
-            if (m_d.field(field) && column == m_d.field(field)->column)
-                value = *kept;
-        return true;
-    };
-    if (m_d.hook == PackDescription::Hook::BoxNumber && !rewrite(QStringLiteral("周转箱编号")))
-        return refuse(misread(QStringLiteral("周转箱编号")), QStringLiteral("周转箱编号"));
-    if (m_d.hook == PackDescription::Hook::Sweep && !rewrite(QStringLiteral("标准箱箱号")))
-        return refuse(misread(QStringLiteral("标准箱箱号")), QStringLiteral("标准箱箱号"));
-    if (m_d.hook == PackDescription::Hook::Recheck && !rewrite(QStringLiteral("箱号")))
-        return refuse(misread(QStringLiteral("箱号")), QStringLiteral("箱号"));
+std::optional<PackRecords::Refusal> PackRecords::keepScannedLabel(Texts& values, Written& w) const
+{
+    QString field;
+    switch (m_d.hook) {
+    case PackDescription::Hook::BoxNumber: field = QStringLiteral("周转箱编号"); break;
+    case PackDescription::Hook::Sweep: field = QStringLiteral("标准箱箱号"); break;
+    case PackDescription::Hook::Recheck: field = QStringLiteral("箱号"); break;
+    default: return std::nullopt;
+    }
+    const std::optional<QString> kept = BoxLabel::stored(values.value(field));
+    if (!kept)
+        return Refusal{misread(field), field};
+    values[field] = *kept;
+    for (auto& [column, value] : w.values)
+        if (m_d.field(field) && column == m_d.field(field)->column)
+            value = *kept;
+    return std::nullopt;
+}
 
-    try {
-        if (m_d.hook == PackDescription::Hook::DeliveryNote) {
-            // the note number of a loaded line is the one it was loaded under
-            const QString noteNo = isNew ? values.value(QStringLiteral("发货单号")) : loadedKey.value(0).trimmed();
-            const auto [orderNo, boxNo] = DeliveryNote::splitNoteNumber(noteNo);
-            const QString boxType = values.value(QStringLiteral("箱子型号"));
-            Dataset box(&m_conn, QStringLiteral("packbox"));
-            box.setSql(QStringLiteral("select 重量 from t_standard_set_t  where 空箱型号=?"));
-            box.addParam(boxType);
-            box.open();
-            if (box.isEmpty())
-                return refuse(QStringLiteral("没有这种") + boxType + QStringLiteral("箱子型号,请查核!"), QStringLiteral("箱子型号"));
-            const QVariant boxWeight = box.field(0).isNull() ? QVariant(QMetaType(QMetaType::Double))
-                                                             : QVariant(box.field(0).asFloat());
-            const double total = values.value(QStringLiteral("合计重量")).toDouble();
-            const qlonglong quantity = values.value(QStringLiteral("产品数量")).toLongLong(); // checked: at least 1
-            const QList<QPair<QString, QVariant>> derived{{QStringLiteral("单件重量"), total / double(quantity)},
-                                                          {QStringLiteral("订单号"), orderNo.isNull() ? QStringLiteral("") : orderNo},
-                                                          {QStringLiteral("箱号"), boxNo},
-                                                          {QStringLiteral("整箱重量"), boxWeight}};
-            for (const auto& d : derived) {
-                written << d;
-                updated << d.first;
-            }
-        }
-        if (!m_d.opColumn.isEmpty()) {
-            written << qMakePair(m_d.opColumn, QVariant(opNo)) << qMakePair(m_d.dateColumn, QVariant(today.toString(QStringLiteral("yyyy-MM-dd"))));
-            updated << m_d.opColumn << m_d.dateColumn;
-        }
-        if (isNew && !m_d.duplicateMessage.isEmpty()) {
-            QStringList key;
-            for (const QString& k : m_d.key)
-                for (const auto& [column, value] : written)
-                    if (column == k)
-                        key << value.toString();
-            if (keyTaken(key))
-                return refuse(m_d.duplicateMessage, m_d.keyField);
-        }
-        if (isNew && m_d.hook == PackDescription::Hook::Sweep)
-            return sweep(values, opNo, today.toString(QStringLiteral("yyyy-MM-dd")));
+std::optional<PackRecords::Refusal> PackRecords::addDeliveryNote(const Texts& values, const QStringList& loadedKey,
+                                                                 bool isNew, Written& w) const
+{
+    // the note number of a loaded line is the one it was loaded under
+    const QString noteNo = isNew ? values.value(QStringLiteral("发货单号")) : loadedKey.value(0).trimmed();
+    const auto [orderNo, boxNo] = DeliveryNote::splitNoteNumber(noteNo);
+    const QString boxType = values.value(QStringLiteral("箱子型号"));
+    Dataset box(&m_conn, QStringLiteral("packbox"));
+    box.setSql(QStringLiteral("select 重量 from t_standard_set_t  where 空箱型号=?"));
+    box.addParam(boxType);
+    box.open();
+    if (box.isEmpty())
+        return Refusal{QStringLiteral("没有这种") + boxType + QStringLiteral("箱子型号,请查核!"), QStringLiteral("箱子型号")};
+    const QVariant boxWeight = box.field(0).isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(box.field(0).asFloat());
+    const double total = values.value(QStringLiteral("合计重量")).toDouble();
+    const qlonglong quantity = values.value(QStringLiteral("产品数量")).toLongLong(); // checked: at least 1
+    w.add(QStringLiteral("单件重量"), total / double(quantity));
+    w.add(QStringLiteral("订单号"), orderNo.isNull() ? QStringLiteral("") : orderNo);
+    w.add(QStringLiteral("箱号"), boxNo);
+    w.add(QStringLiteral("整箱重量"), boxWeight);
+    return std::nullopt;
+}
 
-        Dataset q(&m_conn, QStringLiteral("packsave"));
-        QVariantList params;
-        if (isNew) {
-            QStringList columns, marks;
-            for (const auto& [column, value] : written) {
-                columns << column;
-                marks << QStringLiteral("?");
+int PackRecords::write(const Written& w, bool isNew, const QStringList& loadedKey) const
+{
+    Dataset q(&m_conn, QStringLiteral("packsave"));
+    QVariantList params;
+    if (isNew) {
+        QStringList columns, marks;
+        for (const auto& [column, value] : w.values) {
+            columns << column;
+            marks << QStringLiteral("?");
+            params << value;
+        }
+        q.setSql(QStringLiteral("insert into ") + m_d.table + QStringLiteral("(") + columns.join(',') + QStringLiteral(") values(")
+                 + marks.join(',') + QStringLiteral(")"));
+    } else {
+        QStringList sets;
+        for (const auto& [column, value] : w.values)
+            if (w.updated.contains(column)) {
+                sets << column + QStringLiteral("=?");
                 params << value;
             }
-            q.setSql(QStringLiteral("insert into ") + m_d.table + QStringLiteral("(") + columns.join(',')
-                     + QStringLiteral(") values(") + marks.join(',') + QStringLiteral(")"));
-        } else {
-            QStringList sets;
-            for (const auto& [column, value] : written)
-                if (updated.contains(column)) {
-                    sets << column + QStringLiteral("=?");
-                    params << value;
-                }
-            for (int i = 0; i < m_d.key.size(); ++i)
-                params << keyValue(i, loadedKey.value(i));
-            q.setSql(QStringLiteral("update ") + m_d.table + QStringLiteral(" set ") + sets.join(',') + keyCondition());
+        for (int i = 0; i < m_d.key.size(); ++i)
+            params << keyValue(i, loadedKey.value(i));
+        q.setSql(QStringLiteral("update ") + m_d.table + QStringLiteral(" set ") + sets.join(',') + keyCondition());
+    }
+    q.setParams(params);
+    return q.execSql();
+}
+
+PackRecords::Outcome PackRecords::save(const Texts& typed, const QStringList& loadedKey, const QString& opNo,
+                                       const QDate& today) const
+{
+    Outcome out;
+    auto refuse = [&out](const Refusal& r) {
+        out.message = r.message;
+        out.focus = r.focus;
+        return out;
+    };
+    const bool isNew = std::all_of(loadedKey.begin(), loadedKey.end(), [](const QString& k) { return k.trimmed().isEmpty(); });
+    Texts values;
+    for (auto it = typed.begin(); it != typed.end(); ++it)
+        values.insert(it.key(), it.value().trimmed());
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+
+    // every value checked and converted before anything is written
+    Written w;
+    if (const std::optional<Refusal> r = checkTyped(values, w))
+        return refuse(*r);
+    if (const std::optional<Refusal> r = keepScannedLabel(values, w))
+        return refuse(*r);
+    try {
+        if (m_d.hook == PackDescription::Hook::DeliveryNote)
+            if (const std::optional<Refusal> r = addDeliveryNote(values, loadedKey, isNew, w))
+                return refuse(*r);
+        if (!m_d.opColumn.isEmpty()) {
+            w.add(m_d.opColumn, opNo);
+            w.add(m_d.dateColumn, day);
         }
-        q.setParams(params);
-        if (q.execSql() == 0)
-            return refuse(QStringLiteral("保存失败：") + gone(), QString());
+        if (isNew && !m_d.duplicateMessage.isEmpty() && keyTaken(w.valuesOf(m_d.key)))
+            return refuse({m_d.duplicateMessage, m_d.keyField});
+        if (isNew && m_d.hook == PackDescription::Hook::Sweep)
+            return sweep(values, opNo, day);
+        if (write(w, isNew, loadedKey) == 0)
+            return refuse({QStringLiteral("保存失败：") + gone(), QString()});
     } catch (const std::exception& e) {
-        return refuse(QStringLiteral("保存失败：") + failureText(e), QString());
+        return refuse({QStringLiteral("保存失败：") + failureText(e), QString()});
     }
     out.ok = true;
     out.inserted = isNew;

@@ -1,5 +1,8 @@
 #pragma once
 #include <QDate>
+#include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -60,6 +63,29 @@ public:
     static std::optional<qlonglong> readWhole(const QString& text, const QString& label, QString* message);
 
 private:
+    // The columns a save writes with their values, in the order written, and those an update
+    // writes.
+    struct Written {
+        QList<QPair<QString, QVariant>> values;
+        QStringList updated;
+        void add(const QString& column, const QVariant& value, bool inUpdate = true);
+        QStringList valuesOf(const QStringList& columns) const;
+    };
+    // A value the save refuses: the warning and the field to correct.
+    struct Refusal {
+        QString message;
+        QString focus;
+    };
+    // The steps of a save; each refusal stops it before anything is written.
+    // Every typed value checked and converted into `w`.
+    std::optional<Refusal> checkTyped(const Texts& values, Written& w) const;
+    // The scanned label of the screen's hook in its short form.
+    std::optional<Refusal> keepScannedLabel(Texts& values, Written& w) const;
+    // A delivery-note line's order and box number, piece weight and box weight (reads the box type).
+    std::optional<Refusal> addDeliveryNote(const Texts& values, const QStringList& loadedKey, bool isNew, Written& w) const;
+    // The insert, or the update of the row loaded under `loadedKey`: the rows written.
+    int write(const Written& w, bool isNew, const QStringList& loadedKey) const;
+
     QVariant keyValue(int i, const QString& text) const;
     QString keyCondition() const;
     Outcome sweep(const Texts& values, const QString& opNo, const QString& day) const;

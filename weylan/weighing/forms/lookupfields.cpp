@@ -41,18 +41,18 @@ LookupFields::LookupFields(Tfmweight_check_bf& screen)
             m_controls.insert(name, boundControl<QWidget>(m_screen, name));
     };
     for (const ComboList& l : comboLists())
-        bind(QString::fromLatin1(l.field));
+        bind(l.field);
     for (const PickerButton& b : pickerButtons()) {
-        bind(QString::fromLatin1(b.button));
-        bind(QString::fromLatin1(b.field));
-        bind(fieldOfColumn(QString::fromUtf8(b.next)));
+        bind(b.button);
+        bind(b.field);
+        bind(fieldOfColumn(b.next));
     }
     for (const EnterLookup& f : enterLookups()) {
-        bind(QString::fromLatin1(f.field));
-        bind(QString::fromLatin1(f.button));
+        bind(f.field);
+        bind(f.button);
     }
     for (const EnterMove& f : enterMoves())
-        bind(QString::fromLatin1(f.field));
+        bind(f.field);
     for (const QString& column : targetColumns())
         bind(fieldOfColumn(column));
     for (const PickerButton& b : pickerButtons())
@@ -71,9 +71,9 @@ LookupFields::LookupFields(Tfmweight_check_bf& screen)
         watch(control(f.field));
 }
 
-QWidget* LookupFields::control(const char* name) const
+QWidget* LookupFields::control(const QString& name) const
 {
-    return m_controls.value(QString::fromLatin1(name));
+    return m_controls.value(name);
 }
 
 void LookupFields::fillList(QComboBox* box, const QString& sql, const QString& column, bool trimmed)
@@ -123,7 +123,7 @@ void LookupFields::pick(const PickerButton& b)
         case PickFill::BeforeSlash: value = goodsNameOfPick(picked); break;
         case PickFill::PieceWeight: value = pieceWeightOfPick(picked, pickedPieceWeight(picker)); break;
         }
-        const QString field = QString::fromLatin1(b.field);
+        const QString& field = b.field;
         if (!value.isEmpty() || b.fill != PickFill::PieceWeight) {
             m_screen.setFieldText(field, value);
             // a picked value counts as typed: the weights and pieces follow it
@@ -131,14 +131,14 @@ void LookupFields::pick(const PickerButton& b)
                 emit edit->textEdited(value);
         }
     }
-    FocusNextField(QString::fromUtf8(b.next));
+    FocusNextField(b.next);
 }
 
 bool LookupFields::enterInLookup(const EnterLookup& f)
 {
     if (m_screen.state().MnemonicInput.trimmed() != QLatin1String("1"))
         return false;
-    const QString field = QString::fromLatin1(f.field);
+    const QString& field = f.field;
     const QString typed = m_screen.fieldText(field);
     const Match m = LookupByMnemonic(m_query, QString::fromUtf8(f.table), QString::fromUtf8(f.code),
                                      QString::fromUtf8(f.name), typed, QString::fromUtf8(f.mnemonic), typed);
@@ -149,7 +149,7 @@ bool LookupFields::enterInLookup(const EnterLookup& f)
         auto* button = control(f.button);
         const PickerButton* picker = nullptr;
         for (const PickerButton& b : pickerButtons())
-            if (qstrcmp(b.button, f.button) == 0)
+            if (b.button == f.button)
                 picker = &b;
         if (picker && button && button->isVisibleTo(&m_screen)) {
             m_screen.setFieldText(field, QString());
@@ -157,7 +157,7 @@ bool LookupFields::enterInLookup(const EnterLookup& f)
             return true;
         }
     }
-    FocusNextField(QString::fromUtf8(f.next));
+    FocusNextField(f.next);
     return true;
 }
 
@@ -184,14 +184,14 @@ bool LookupFields::eventFilter(QObject* watched, QEvent* event)
         field = edit->parent();
     const QString name = field->objectName();
     for (const EnterLookup& f : enterLookups())
-        if (name == QLatin1String(f.field)) {
+        if (name == f.field) {
             bool acted = false;
             Msg::guard([&] { acted = enterInLookup(f); });
             return acted;
         }
     for (const EnterMove& f : enterMoves())
-        if (name == QLatin1String(f.field)) {
-            Msg::guard([&] { FocusNextField(QString::fromUtf8(f.column)); });
+        if (name == f.field) {
+            Msg::guard([&] { FocusNextField(f.column); });
             return true;
         }
     return false;

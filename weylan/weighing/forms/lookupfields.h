@@ -38,7 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* control(const char* name) const;
+    QWidget* control(const QString& name) const;
 
     Tfmweight_check_bf& m_screen;
     Dataset m_query;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "weylan/weighing/forms/layoutdefaults.h"
+#include "weylan/weighing/ticketfieldtable.h"
 
 class QGroupBox;
 class QLabel;
@@ -77,7 +78,7 @@ private:
     QGroupBox* m_addPanel = nullptr; // 新增控件
     QTreeWidget* m_list = nullptr;   // lstdevno
     QStatusBar* m_status = nullptr;
-    QString m_selected = QStringLiteral("lb_biahao");
+    QString m_selected = TicketFieldTable::byMember(&TicketFields::plate).label();
     bool m_dragging = false;
     QWidget* m_dragged = nullptr;
     QPoint m_pressPos;

@@ -2,6 +2,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/dberror.h"
+#include "weylan/weighing/ticketfieldtable.h"
 
 #include <QHash>
 #include <QMap>
@@ -17,33 +18,48 @@ QStringList FieldGroup::controls() const
     return l;
 }
 
+namespace {
+using T = TicketFields;
+using TicketFieldTable::byMember;
+
+// The third control of a field's group: none, the weight unit beside it, or its "---" button.
+enum class Third { None, Unit, Button };
+
+// The group of the field `f` with its boxes chk_<box> and chk_<box>zd.
+FieldGroup group(const QString& box, const QString& caption, const TicketFieldTable::Field& f, Third third)
+{
+    const QString b = QStringLiteral("chk_") + box;
+    const QString t = third == Third::Unit ? f.unitLabel() : third == Third::Button ? QString::fromLatin1(f.button) : QString();
+    return {b, b + QStringLiteral("zd"), caption, f.label(), f.control(), t};
+}
+FieldGroup group(const char* box, const char* caption, const TicketFieldTable::Field& f, Third third)
+{
+    return group(QString::fromLatin1(box), QString::fromUtf8(caption), f, third);
+}
+}
+
 const QList<FieldGroup>& fieldGroups()
 {
     static const QList<FieldGroup> groups = [] {
-        QList<FieldGroup> g;
-        const struct {
-            const char *box, *caption, *label, *field, *third;
-        } table[] = {
-            {"mz", "毛重", "lb_maozhong", "db_maozhong", "lbdw_maozhong"},
-            {"pz", "皮重", "lb_pizhong", "db_pizhong", "bt_pizhong"},
-            {"jz", "净重", "lb_jinzhong", "db_jinzhong", "lbdw_jinzhong"},
-            {"sz", "实重", "lb_jgzl", "db_jgzl", "lbdw_jgzl"},
-            {"je", "金额", "lb_jine", "db_jine", ""},
-            {"xh", "序号", "lb_xh", "Edit42", ""},
-            {"ch", "车号", "lb_biahao", "db_biahao", ""},
-            {"wz", "物资", "lb_pinming", "db_pinming", "bt_pinming"},
-            {"kh", "客户", "lb_thdw", "db_thdw", "bt_thdw"},
-            {"kz", "扣重", "lb_lingkou", "db_lingkou", "lbdw_lingkou"},
-            {"dj", "单价", "lb_danjia", "db_danjia", ""},
+        QList<FieldGroup> g{
+            group("mz", "毛重", byMember(&T::gross), Third::Unit),
+            group("pz", "皮重", byMember(&T::tare), Third::Button),
+            group("jz", "净重", byMember(&T::net), Third::Unit),
+            group("sz", "实重", byMember(&T::settlement), Third::Unit),
+            group("je", "金额", byMember(&T::amount), Third::None),
+            // the ticket number of the open ticket: no ticket field
+            {QStringLiteral("chk_xh"), QStringLiteral("chk_xhzd"), QStringLiteral("序号"), QStringLiteral("lb_xh"),
+             QStringLiteral("Edit42"), QString()},
+            group("ch", "车号", byMember(&T::plate), Third::None),
+            group("wz", "物资", byMember(&T::goodsName), Third::Button),
+            group("kh", "客户", byMember(&T::receiver), Third::Button),
+            group("kz", "扣重", byMember(&T::deduction), Third::Unit),
+            group("dj", "单价", byMember(&T::unitPrice), Third::None),
         };
-        for (const auto& t : table)
-            g.append({QStringLiteral("chk_") + QString::fromLatin1(t.box), QStringLiteral("chk_") + QString::fromLatin1(t.box) + QStringLiteral("zd"),
-                      QString::fromUtf8(t.caption), QString::fromLatin1(t.label), QString::fromLatin1(t.field), QString::fromLatin1(t.third)});
-        for (int k = 1; k <= 6; ++k)
-            g.append({QStringLiteral("chk_by%1").arg(k), QStringLiteral("chk_by%1zd").arg(k), QStringLiteral("备用%1").arg(k),
-                      QStringLiteral("lb_by%1").arg(k), QStringLiteral("db_by%1").arg(k), QString()});
-        g.append({QStringLiteral("chk_bz"), QStringLiteral("chk_bzzd"), QStringLiteral("备注"), QStringLiteral("lb_beizu"),
-                  QStringLiteral("db_beizu"), QString()});
+        for (int k = 0; k < kSpareFields; ++k)
+            g.append(group(QStringLiteral("by%1").arg(k + 1), QStringLiteral("备用%1").arg(k + 1), TicketFieldTable::spare(k),
+                           Third::None));
+        g.append(group("bz", "备注", byMember(&T::remark), Third::None));
         return g;
     }();
     return groups;
@@ -52,12 +68,17 @@ const QList<FieldGroup>& fieldGroups()
 QStringList spareFieldLabels()
 {
     QStringList l;
-    for (int k = 1; k <= 6; ++k)
-        l << QStringLiteral("lb_by%1").arg(k);
+    for (int k = 0; k < kSpareFields; ++k)
+        l << TicketFieldTable::spare(k).label();
     return l;
 }
 
 namespace {
+QString spareColumn(int k)
+{
+    return QString::fromUtf8(TicketFieldTable::spare(k).column);
+}
+
 QList<QString> captions(DbConnection& c, const QString& column)
 {
     Dataset q(&c, QStringLiteral("dict_sz"));
@@ -76,14 +97,14 @@ PageSetupState loadPageSetup(DbConnection& c)
     PageSetupState s;
     for (const FieldGroup& g : fieldGroups())
         s.shown << (tableValue(c, g.field, Key::Visible) == QStringLiteral("true"));
-    for (int k = 0; k < 6; ++k) {
-        const QList<QString> names = captions(c, QStringLiteral("备用字段%1").arg(k + 1));
+    for (int k = 0; k < kSpareFields; ++k) {
+        const QList<QString> names = captions(c, spareColumn(k));
         if (names.size() == 1)
             s.spareNames[size_t(k)] = names.first();
     }
-    if (const QList<QString> n = captions(c, QStringLiteral("品名")); !n.isEmpty())
+    if (const QList<QString> n = captions(c, QString::fromUtf8(byMember(&T::goodsName).column)); !n.isEmpty())
         s.goodsCaption = n.first();
-    if (const QList<QString> n = captions(c, QStringLiteral("提货单位")); !n.isEmpty())
+    if (const QList<QString> n = captions(c, QString::fromUtf8(byMember(&T::receiver).column)); !n.isEmpty())
         s.customerCaption = n.first();
     // the sizes in use, the commonest first (in group order among equals)
     QStringList sizes;
@@ -106,10 +127,6 @@ PageSetupState loadPageSetup(DbConnection& c)
 namespace {
 const QString kTicketTable = QStringLiteral("DICT_CZJL");
 
-QString spareColumn(int k)
-{
-    return QStringLiteral("备用字段%1").arg(k + 1);
-}
 
 bool nameChanged(const PageSetupChoice& choice, const PageSetupChoice& before, int k)
 {
@@ -137,7 +154,7 @@ QString spareNameProblem(DbConnection& c, const PageSetupChoice& choice, const P
 {
     // table -> the spare columns renamed there, with their new names
     QMap<QString, QMap<QString, QString>> renamed;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kSpareFields; ++k) {
         if (!nameChanged(choice, before, k))
             continue;
         const QString name = choice.spareNames[size_t(k)].trimmed();
@@ -186,7 +203,7 @@ QStringList savePageSetup(DbConnection& c, const QString& iniFile, const PageSet
         }
     }
     QStringList failures = w.failures();
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kSpareFields; ++k) {
         if (!nameChanged(choice, before, k))
             continue;
         const QString column = spareColumn(k);
@@ -207,7 +224,7 @@ QStringList savePageSetup(DbConnection& c, const QString& iniFile, const PageSet
     }
     w.clearFailures();
     const QStringList labels = spareFieldLabels();
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; k < kSpareFields; ++k)
         if (nameChanged(choice, before, k))
             w.set(labels[k], Key::Caption, choice.spareNames[size_t(k)], false);
     return failures + w.failures();

@@ -14,6 +14,9 @@ class DbConnection;
 
 namespace Layout {
 
+// The spare ticket fields the page setup shows and names: 备用字段1 to 备用字段6.
+inline constexpr int kSpareFields = 6;
+
 struct FieldGroup {
     QString showBox;   // chk_mz ...
     QString keyBox;    // chk_mzzd ... (caption "重点")
@@ -24,12 +27,12 @@ struct FieldGroup {
 // The groups in the order they are processed.
 const QList<FieldGroup>& fieldGroups();
 
-// The labels of the six spare fields, lb_by1 to lb_by6: the page setup writes their 标题.
+// The labels of the six spare fields (lb_by1 to lb_by6): the page setup writes their 标题.
 QStringList spareFieldLabels();
 
 struct PageSetupState {
     QList<bool> shown;                  // per group: its field's 可视 row is "true"
-    std::array<std::optional<QString>, 6> spareNames; // 备用字段1..6 of DICT_CZJL when exactly one row
+    std::array<std::optional<QString>, kSpareFields> spareNames; // 备用字段1..6 of DICT_CZJL when exactly one row
     std::optional<QString> goodsCaption, customerCaption; // 品名, 提货单位 of DICT_CZJL
     // The 字体大小 values of the shown groups' controls in dict_sx, the commonest first.
     QStringList fontSizes;
@@ -40,7 +43,7 @@ PageSetupState loadPageSetup(DbConnection& c);
 struct PageSetupChoice {
     QList<bool> show, key;  // per group
     QString fontSize;       // text of the font size field
-    std::array<QString, 6> spareNames;
+    std::array<QString, kSpareFields> spareNames;
 };
 // Why the spare names of `choice` cannot be saved (empty: they can). Only the names that differ
 // from `before` are checked: each must not be blank, nor the caption of another column in a
