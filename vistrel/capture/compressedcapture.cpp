@@ -182,6 +182,23 @@ void CompressedCapture::keepAudioUp(Clock::time_point now)
         m_error = m_file.errorString();
 }
 
+int CompressedCapture::audioTrack() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_running || !m_toFile || !m_track.isOpen() || !m_file.isOpen())
+        return 0;
+    return m_track.kind() == AudioEncoder::Mp2 ? 2 : 1;
+}
+
+void CompressedCapture::offerAudioFrames(const std::vector<AudioPacket>& frames, Clock::time_point zero)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_running || !m_toFile || !m_track.isOpen() || !m_file.isOpen())
+        return;
+    if (!m_track.offerFrames(frames, zero, m_started ? &m_start : nullptr, m_file) && m_error.isEmpty())
+        m_error = m_file.errorString();
+}
+
 void CompressedCapture::offerAudio(const AudioBlock& block)
 {
     std::lock_guard<std::mutex> g(m_lock);

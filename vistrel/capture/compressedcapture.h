@@ -35,9 +35,13 @@ public:
     // when the file could not be finished properly.
     bool stop(Clock::time_point now);
     bool running() const;
-    // A block of the channel's sound for the recording file's sound track (nothing when the
+    // The sound track the file being recorded takes now: 0 none (or no file), 1 PCM, 2 MP2.
+    int audioTrack() const;
+    // A block of the channel's sound for the recording file's PCM track (nothing when the
     // file has none).
     void offerAudio(const AudioBlock& block);
+    // MP2 frames of the channel's sound for the file's MP2 track (AudioTrack::offerFrames).
+    void offerAudioFrames(const std::vector<AudioPacket>& frames, Clock::time_point zero);
     QString errorString() const;
     RecordingStatus status() const;
     // How far ahead of when they were taken the capture's pictures are stamped, on average
