@@ -43,6 +43,8 @@ bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
         return false;
     }
     m_running = true;
+    if (m_toFile && m_track.isOpen())
+        m_audioTrack = m_track.kind() == AudioEncoder::Mp2 ? 2 : 1;
     return true;
 }
 
@@ -52,6 +54,7 @@ bool CompressedCapture::stop(Clock::time_point now)
     if (!m_running)
         return true;
     m_running = false;
+    m_audioTrack = 0;
     bool ok = true;
     if (m_file.isOpen()) {
         std::vector<EncodedFrame> rest;
@@ -184,10 +187,7 @@ void CompressedCapture::keepAudioUp(Clock::time_point now)
 
 int CompressedCapture::audioTrack() const
 {
-    std::lock_guard<std::mutex> g(m_lock);
-    if (!m_running || !m_toFile || !m_track.isOpen() || !m_file.isOpen())
-        return 0;
-    return m_track.kind() == AudioEncoder::Mp2 ? 2 : 1;
+    return m_audioTrack.load(std::memory_order_relaxed);
 }
 
 void CompressedCapture::offerAudioFrames(const std::vector<AudioPacket>& frames, Clock::time_point zero)

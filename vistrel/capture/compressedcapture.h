@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -85,6 +86,7 @@ private:
     VideoEncoder m_encoder;
     AviWriter m_file;
     AudioTrack m_track;
+    std::atomic<int> m_audioTrack{0}; // audioTrack(), asked by the sound thread without the lock
     qint64 m_leadSumUs = 0; // how far ahead of their capture the pictures are shown, summed
     qint64 m_leadCount = 0;
     Clock::time_point m_start{};
