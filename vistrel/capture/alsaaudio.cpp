@@ -208,7 +208,7 @@ bool AlsaAudioSource::nextBlock(AudioBlock& block, int timeoutMs)
 
 long AlsaAudioSource::read(AudioBlock& block)
 {
-    const int frames = int(m_rate) / 25; // 40 ms
+    const int frames = int(m_rate) * 2 / 25; // 80 ms, as Audio::BlockSamples
     m_buffer.resize(size_t(frames) * m_channels);
     long waiting = 0;
     snd_pcm_sframes_t got = 0;

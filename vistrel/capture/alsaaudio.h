@@ -55,7 +55,7 @@ private:
     bool openDevice();
     void closeDevice();
     void lost(const QString& why);
-    // Reads up to 40 ms of what the device holds into `block`; the result of the read.
+    // Reads up to 80 ms of what the device holds into `block`; the result of the read.
     long read(AudioBlock& block);
 
     QString m_device;

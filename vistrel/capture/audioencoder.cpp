@@ -12,7 +12,7 @@ extern "C" {
 
 namespace {
 constexpr int Mp2BitRate = 64000;
-constexpr int PcmBlock = Audio::BlockSamples;
+constexpr int PcmBlock = Audio::SampleRate / 25; // 40 ms pieces
 }
 
 const QByteArray& AudioEncoder::silentMp2Frame()

@@ -490,8 +490,8 @@ void TstSound::deviceAtAnotherRateIsConvertedAndSaidOnce()
         for (int i = 0; i < 5; ++i) {
             AudioBlock block;
             QVERIFY(source.nextBlock(block, 1000));
-            // 40 ms at 48000 a second comes out as 40 ms at 32000.
-            QVERIFY2(qAbs(int(block.samples.size()) - 1280) <= 1, qPrintable(QString::number(block.samples.size())));
+            // A block's time at 48000 a second comes out as the same time at 32000.
+            QVERIFY2(qAbs(int(block.samples.size()) - Audio::BlockSamples) <= 1, qPrintable(QString::number(block.samples.size())));
         }
         source.close();
     }
