@@ -31,6 +31,17 @@ double CpuTime::threads(const QString& name, bool prefix)
         const QString n = QString::fromLatin1(comm.readAll()).trimmed();
         if (prefix ? !n.startsWith(name) : n != name)
             continue;
+        // The time on a processor in nanoseconds where the kernel keeps it (schedstat); else
+        // user and system time in clock ticks (stat), too coarse for a thread that works little.
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+        if (schedstat.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const qint64 ns = schedstat.readAll().split(' ').value(0).trimmed().toLongLong(&ok);
+            if (ok) {
+                total += double(ns) / 1e9;
+                continue;
+            }
+        }
         QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
         if (!stat.open(QIODevice::ReadOnly))
             continue;

@@ -34,7 +34,7 @@ constexpr int Channels = 4;
 // One round: the four channels record and are watched for `seconds`; the processor seconds the
 // station used (the viewers, read on this thread, stand for other computers: their reading is
 // left out).
-double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes, double* soundThreads)
+double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes, double* soundThreads, double* forwarding)
 {
     MediaTransmit tx(0);
     if (!tx.loadLibrary())
@@ -72,6 +72,7 @@ double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes
         viewers.push_back(std::move(v));
     }
     const double before = CpuTime::process(), viewersBefore = CpuTime::thisThread();
+    const double forwardingBefore = CpuTime::threads(QStringLiteral("forwarding"));
     for (int c = 0; c < Channels; ++c) {
         if (sound)
             card.startAudioCapture(c, 2, 2); // MP2 into the file and to the viewers
@@ -85,7 +86,11 @@ double recordRound(bool sound, int seconds, const QString& folder, qint64* bytes
             *bytes += v->readAll().size();
         }
     }
+    // Where the sound's work runs: the channels' sound threads read, compress (once, for the
+    // file and the network) and write the file's track; the forwarding thread sends it with
+    // the pictures (its share of the sound cannot be told from theirs: compare the rounds).
     *soundThreads = CpuTime::threads(QStringLiteral("sound"), true);
+    *forwarding = CpuTime::threads(QStringLiteral("forwarding")) - forwardingBefore;
     for (int c = 0; c < Channels; ++c) {
         card.stopVideoCapture(c);
         card.stopAudioCapture(c);
@@ -109,10 +114,10 @@ int main(int argc, char** argv)
     int turn = 0;
     auto side = [&](bool sound) {
         qint64 bytes = 0;
-        double threads = 0;
-        const double cpu = recordRound(sound, seconds, dir.path(), &bytes, &threads);
-        printf("round %d %s sound: %.3f s cpu (%lld bytes sent; the sound threads %.3f s)\n", turn / 2 + 1,
-               sound ? "with" : "without", cpu, (long long)bytes, threads);
+        double threads = 0, forwarding = 0;
+        const double cpu = recordRound(sound, seconds, dir.path(), &bytes, &threads, &forwarding);
+        printf("round %d %s sound: %.3f s cpu (%lld bytes sent; the sound threads %.3f s, the forwarding thread %.3f s)\n",
+               turn / 2 + 1, sound ? "with" : "without", cpu, (long long)bytes, threads, forwarding);
         fflush(stdout);
         ++turn;
         return cpu;

@@ -208,9 +208,17 @@ bool AlsaAudioSource::nextBlock(AudioBlock& block, int timeoutMs)
 
 long AlsaAudioSource::read(AudioBlock& block)
 {
-    const int frames = int(m_rate) / 25; // 40 ms
+    const int frames = int(m_rate) * 2 / 25; // 80 ms, as Audio::BlockSamples
     m_buffer.resize(size_t(frames) * m_channels);
-    const snd_pcm_sframes_t got = snd_pcm_readi(m_pcm, m_buffer.data(), snd_pcm_uframes_t(frames));
+    long waiting = 0;
+    snd_pcm_sframes_t got = 0;
+    if (m_reader) {
+        got = m_reader(m_pcm, m_buffer.data(), frames, &waiting);
+    } else {
+        got = snd_pcm_readi(m_pcm, m_buffer.data(), snd_pcm_uframes_t(frames));
+        if (got > 0)
+            waiting = long(snd_pcm_avail(m_pcm));
+    }
     const auto at = Clock::now();
     block.samples.clear();
     if (got <= 0)
@@ -224,7 +232,6 @@ long AlsaAudioSource::read(AudioBlock& block)
         mono[size_t(i)] = int16_t(sum / int(m_channels));
     }
     // The first sample was taken as long ago as what was read and what still waits last.
-    snd_pcm_sframes_t waiting = snd_pcm_avail(m_pcm);
     if (waiting < 0)
         waiting = 0;
     block.start = at - std::chrono::microseconds((qint64(got) + waiting) * 1000000 / m_rate);

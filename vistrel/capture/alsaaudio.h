@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -43,11 +44,18 @@ public:
     bool lastBlock(AudioBlock& block) override;
     QString describe() const override { return m_device; }
 
+    // How the device is read: up to `frames` frames into `buffer`; what was read or a negative
+    // ALSA error (-EPIPE: an overrun), and in *waiting what the device still holds. By default
+    // snd_pcm_readi() and snd_pcm_avail(); a test puts its own in place to make the device
+    // behave as a real one can (run over while the reader was held up).
+    using ReadFn = std::function<long(snd_pcm_t* pcm, int16_t* buffer, long frames, long* waiting)>;
+    void setReader(ReadFn fn) { m_reader = std::move(fn); }
+
 private:
     bool openDevice();
     void closeDevice();
     void lost(const QString& why);
-    // Reads up to 40 ms of what the device holds into `block`; the result of the read.
+    // Reads up to 80 ms of what the device holds into `block`; the result of the read.
     long read(AudioBlock& block);
 
     QString m_device;
@@ -56,6 +64,7 @@ private:
     unsigned m_channels = 1;
     Resampler m_resampler;
     std::vector<int16_t> m_buffer;
+    ReadFn m_reader;
     std::atomic<bool> m_interrupted{false};
     Clock::time_point m_retryAt{};
     bool m_failSaid = false;

@@ -10,11 +10,10 @@ constexpr qint64 JumpUs = 20000;
 constexpr size_t BundleFrames = 3;
 }
 
-AudioChannel::AudioChannel(int ch, std::unique_ptr<AudioSource> source, FileFn toFile, LeadFn pictureLead)
+AudioChannel::AudioChannel(int ch, std::unique_ptr<AudioSource> source, AudioFileFunctions file)
     : m_index(ch)
     , m_source(std::move(source))
-    , m_toFile(std::move(toFile))
-    , m_pictureLead(std::move(pictureLead))
+    , m_file(std::move(file))
 {
 }
 
@@ -81,7 +80,14 @@ void AudioChannel::run()
     AudioBlock last;
     if (m_source->lastBlock(last) && !last.samples.empty())
         handle(last);
-    finishCompressed();
+    std::shared_ptr<const AudioFunctions> fns;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        fns = m_functions;
+    }
+    const bool toFile = m_file.track && m_file.frames && m_file.track() == 2;
+    const bool network = m_audioMode != 1 && (m_mpegMode == 1 || m_mpegMode == 2) && fns->mpeg;
+    finishCompressed(toFile, network ? fns.get() : nullptr);
 }
 
 void AudioChannel::handle(const AudioBlock& block)
@@ -96,30 +102,46 @@ void AudioChannel::handle(const AudioBlock& block)
     const int audioMode = m_audioMode, mpegMode = m_mpegMode;
     if (audioMode == 1 && fns->raw)
         fns->raw(m_index, reinterpret_cast<const char*>(block.samples.data()), int(block.samples.size() * 2));
-    if (audioMode != 1 && (mpegMode == 1 || mpegMode == 2) && fns->mpeg)
-        compress(block, *fns);
-    else if (m_encoder.isOpen()) {
+    // The file's track is what the file took when it started, whatever the modes are now.
+    const int track = m_file.track ? m_file.track() : 0;
+    if (track == 1 && m_file.block)
+        m_file.block(block);
+    const bool toFile = track == 2 && m_file.frames;
+    // The network's frames only while somebody wants them and they may be made; a pause
+    // starts them afresh.
+    const bool network = audioMode != 1 && (mpegMode == 1 || mpegMode == 2) && fns->mpeg &&
+                         !(fns->demand && fns->demand(m_index) <= 0) && !(fns->allow && fns->allow(m_index) == 0);
+    if (toFile || network) {
+        compress(block, toFile, network ? fns.get() : nullptr);
+    } else if (m_encoder.isOpen()) {
         m_encoder.close();
         m_bundle.clear();
     }
-    if (m_toFile)
-        m_toFile(block);
 }
 
-void AudioChannel::finishCompressed()
+AudioSource::Clock::time_point AudioChannel::decodedZero() const
 {
-    // What the compressor still holds goes out (completed with silence): the stream's sound
-    // lasts up to the stop.
-    std::shared_ptr<const AudioFunctions> fns;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        fns = m_functions;
-    }
+    // A decoder gives the sound `delay` samples late.
+    return m_anchor - std::chrono::microseconds(qint64(m_encoder.delay()) * 1000000 / Audio::SampleRate);
+}
+
+void AudioChannel::finishCompressed(bool toFile, const AudioFunctions* fns)
+{
     std::vector<AudioPacket> packets;
-    if (m_encoder.isOpen() && fns->mpeg && m_encoder.flush(packets))
-        deliver(packets, *fns, true);
+    if (m_encoder.isOpen() && (toFile || fns) && m_encoder.flush(packets))
+        send(packets, toFile, fns, true);
     m_encoder.close();
     m_bundle.clear();
+}
+
+void AudioChannel::send(const std::vector<AudioPacket>& packets, bool toFile, const AudioFunctions* fns, bool all)
+{
+    if (toFile && !packets.empty())
+        m_file.frames(packets, decodedZero());
+    if (fns)
+        deliver(packets, *fns, all);
+    else
+        m_bundle.clear();
 }
 
 void AudioChannel::deliver(const std::vector<AudioPacket>& packets, const AudioFunctions& fns, bool all)
@@ -129,38 +151,32 @@ void AudioChannel::deliver(const std::vector<AudioPacket>& packets, const AudioF
     if (m_bundle.empty() || (!all && m_bundle.size() < BundleFrames))
         return;
     // Stamped as the pictures are (their lead), and as early as a decoder gives the sound late.
-    const qint64 leadUs = m_pictureLead ? m_pictureLead() : 0;
-    const qint64 delayUs = qint64(m_encoder.delay()) * 1000000 / Audio::SampleRate;
-    const qint64 anchorTicks = (duration_cast<microseconds>(m_anchor.time_since_epoch()).count() - leadUs - delayUs) * 9 / 100;
+    const qint64 leadUs = m_file.pictureLead ? m_file.pictureLead() : 0;
+    const qint64 zeroTicks = (duration_cast<microseconds>(decodedZero().time_since_epoch()).count() - leadUs) * 9 / 100;
     QByteArray data;
     for (const AudioPacket& p : m_bundle)
         data += p.data;
     fns.mpeg(m_index, CompressedAudio{data.constData(), int(data.size()),
-                                      anchorTicks + m_bundle.front().pts * 90000 / Audio::SampleRate});
+                                      zeroTicks + m_bundle.front().pts * 90000 / Audio::SampleRate});
     m_bundle.clear();
 }
 
-void AudioChannel::compress(const AudioBlock& block, const AudioFunctions& fns)
+void AudioChannel::compress(const AudioBlock& block, bool toFile, const AudioFunctions* fns)
 {
     using namespace std::chrono;
-    // Compressed only while somebody wants it; a pause starts the stream afresh.
-    if ((fns.demand && fns.demand(m_index) <= 0) || (fns.allow && fns.allow(m_index) == 0)) {
-        m_encoder.close();
-        m_bundle.clear();
-        return;
-    }
     if (m_encoder.isOpen()) {
         const auto expected = m_anchor + microseconds(m_encoder.samplesIn() * 1000000 / Audio::SampleRate);
-        if (qAbs(duration_cast<microseconds>(block.start - expected).count()) > JumpUs) {
-            deliver({}, fns, true); // what came before the jump keeps its own time
-            m_encoder.close();
-        }
+        // A jump (sound lost): what came before it goes out with its own time, the rest
+        // starts afresh.
+        if (qAbs(duration_cast<microseconds>(block.start - expected).count()) > JumpUs)
+            finishCompressed(toFile, fns);
     }
     if (!m_encoder.isOpen()) {
         QString error;
         if (!m_encoder.open(AudioEncoder::Mp2, &error))
             return;
         m_anchor = block.start;
+        m_bundle.clear();
     }
     std::vector<AudioPacket> packets;
     if (!m_encoder.encode(block.samples.data(), int(block.samples.size()), packets)) {
@@ -168,5 +184,5 @@ void AudioChannel::compress(const AudioBlock& block, const AudioFunctions& fns)
         m_bundle.clear();
         return;
     }
-    deliver(packets, fns);
+    send(packets, toFile, fns);
 }

@@ -12,7 +12,31 @@ extern "C" {
 
 namespace {
 constexpr int Mp2BitRate = 64000;
-constexpr int PcmBlock = Audio::BlockSamples;
+constexpr int PcmBlock = Audio::SampleRate / 25; // 40 ms pieces
+}
+
+const QByteArray& AudioEncoder::silentMp2Frame()
+{
+    static const QByteArray frame = [] {
+        // The third frame of silence: the first ones still carry the encoder's start.
+        AudioEncoder e;
+        QString error;
+        std::vector<AudioPacket> out;
+        const std::vector<int16_t> zeros(size_t(Mp2FrameSamples) * 4, 0);
+        if (!e.open(Mp2, &error) || !e.encode(zeros.data(), int(zeros.size()), out) || out.size() < 3)
+            return QByteArray();
+        return out[2].data;
+    }();
+    return frame;
+}
+
+bool AudioEncoder::fillMp2(AVCodecParameters* parameters, QString* error)
+{
+    AudioEncoder e;
+    if (!e.open(Mp2, error))
+        return false;
+    e.fill(parameters);
+    return true;
 }
 
 AudioEncoder::~AudioEncoder()
@@ -63,7 +87,7 @@ bool AudioEncoder::open(Kind kind, QString* error)
         close();
         return false;
     }
-    m_frameSamples = m_ctx->frame_size > 0 ? m_ctx->frame_size : 1152;
+    m_frameSamples = m_ctx->frame_size > 0 ? m_ctx->frame_size : Mp2FrameSamples;
     m_frame->format = AV_SAMPLE_FMT_S16;
     m_frame->sample_rate = Audio::SampleRate;
     m_frame->nb_samples = m_frameSamples;

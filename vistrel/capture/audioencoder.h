@@ -44,6 +44,14 @@ public:
     int delay() const;
     // Samples taken in so far.
     qint64 samplesIn() const { return m_in; }
+    // Samples in an MP2 frame.
+    static constexpr int Mp2FrameSamples = 1152;
+    // One MP2 frame of silence as this encoder makes it, made once: a track's gaps take it as
+    // it is instead of compressing silence. Empty when no MP2 encoder is at hand.
+    static const QByteArray& silentMp2Frame();
+    // The form of an MP2 track, for a file's stream header (false when no MP2 encoder is at
+    // hand, with the reason).
+    static bool fillMp2(AVCodecParameters* parameters, QString* error);
 
 private:
     bool encodeFrame(const int16_t* samples, std::vector<AudioPacket>& out);

@@ -11,8 +11,9 @@
 // Sound of the capture channels: mono, 16-bit, at the rate the card is set to (32000 a second).
 namespace Audio {
 constexpr int SampleRate = 32000;
-// A block read from a device: 40 ms.
-constexpr int BlockSamples = SampleRate / 25;
+// A block read from a device: 80 ms (two pictures at 25 a second; fewer wake-ups of the sound
+// threads, and the station's output holds more than that anyway).
+constexpr int BlockSamples = SampleRate * 2 / 25;
 }
 
 // A stretch of sound as a source gives it: the samples (mono, Audio::SampleRate a second) and

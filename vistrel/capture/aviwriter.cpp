@@ -162,7 +162,7 @@ bool AviWriter::holdRoom(qint64 bytes)
     return false;
 }
 
-bool AviWriter::writePacket()
+bool AviWriter::writePacket(bool whole)
 {
     if (!holdRoom(m_packet->size)) {
         m_cut = true;
@@ -170,6 +170,8 @@ bool AviWriter::writePacket()
     }
     const int r = av_write_frame(m_ctx, m_packet);
     ++m_packets;
+    if (!whole && r >= 0)
+        return true; // on the disk with the next whole frame
     // The frame goes to the disk whole before the next one, so that a write that fails anyway
     // (the file system held no room) can be cut back to the frame before it. A short write
     // counts as failed.
@@ -259,6 +261,7 @@ bool AviWriter::writeAudio(const AudioPacket& packet)
     m_packet->pts = m_packet->dts = av_rescale_q(packet.pts, samples, m_audio->time_base);
     m_packet->duration = av_rescale_q(packet.samples, samples, m_audio->time_base);
     m_packet->flags |= AV_PKT_FLAG_KEY;
-    // as a picture: room held for it and its index, on the disk whole or the file cut before it
-    return writePacket();
+    // Room is held for it and its index; it goes to the disk with the next picture (or the
+    // close), whose check covers it: a write a frame of sound takes is saved.
+    return writePacket(false);
 }

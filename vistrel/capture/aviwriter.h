@@ -37,7 +37,8 @@ public:
     // Writes the trailer and closes the file, giving back the room held and not used. False (with
     // the reason) when that failed; the file then ends with its last whole frame.
     bool close();
-    // Appends a piece of the sound track (its pts and length in samples). False on a write error.
+    // Appends a piece of the sound track (its pts and length in samples); it is on the disk
+    // with the next frame written (or the close). False on a write error.
     bool writeAudio(const AudioPacket& packet);
     bool hasAudio() const { return m_audio != nullptr; }
     bool isOpen() const { return m_ctx != nullptr; }
@@ -54,7 +55,8 @@ private:
     // disk has none.
     bool holdRoom(qint64 bytes);
     // Hands m_packet to the muxer and puts it on the disk whole; false (with the reason) if not.
-    bool writePacket();
+    // Not `whole`: it goes to the disk with the next packet that is.
+    bool writePacket(bool whole = true);
     // Closes the second handle, first cutting the file to `size` (-1: to what it holds).
     void releaseFile(qint64 size);
 

@@ -102,8 +102,14 @@ bool CaptureCard::openDevice(int ch)
                     m_audioEvents(c, text);
             }, ch);
             CaptureChannel* video = m_channels[ch].get();
-            m_audio[ch] = std::make_unique<AudioChannel>(ch, std::move(sound), [video](const AudioBlock& b) { video->offerAudio(b); },
-                                                   [video] { return video->pictureLeadUs(); });
+            AudioFileFunctions file;
+            file.track = [video] { return video->audioTrack(); };
+            file.block = [video](const AudioBlock& b) { video->offerAudio(b); };
+            file.frames = [video](const std::vector<AudioPacket>& frames, AudioSource::Clock::time_point zero) {
+                video->offerAudioFrames(frames, zero);
+            };
+            file.pictureLead = [video] { return video->pictureLeadUs(); };
+            m_audio[ch] = std::make_unique<AudioChannel>(ch, std::move(sound), std::move(file));
         } else {
             m_noAudio[ch] = why;
         }

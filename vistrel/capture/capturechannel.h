@@ -95,8 +95,14 @@ public:
     // False, with the reason in captureError(), when the compressor or the file cannot be opened.
     // `audioTrack`: the recording file's sound track (CaptureParams::audioTrack).
     bool startCapture(int captureMode, int mpegMode, const QString& path, int audioTrack = 0);
-    // A block of the channel's sound for the recording file (from the channel's sound thread).
+    // The channel's sound for the recording file (from the channel's sound thread): the file's
+    // track (0 none, 1 PCM, 2 MP2), a block for a PCM track, MP2 frames for an MP2 track.
+    int audioTrack() const { return m_compressed.audioTrack(); }
     void offerAudio(const AudioBlock& block) { m_compressed.offerAudio(block); }
+    void offerAudioFrames(const std::vector<AudioPacket>& frames, std::chrono::steady_clock::time_point zero)
+    {
+        m_compressed.offerAudioFrames(frames, zero);
+    }
     qint64 pictureLeadUs() const { return m_compressed.pictureLeadUs(); }
     // False when the capture's file could not be finished (the capture has stopped anyway).
     bool stopCapture();

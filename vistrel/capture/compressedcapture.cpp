@@ -43,6 +43,8 @@ bool CompressedCapture::start(const CaptureParams& p, int sourceFps)
         return false;
     }
     m_running = true;
+    if (m_toFile && m_track.isOpen())
+        m_audioTrack = m_track.kind() == AudioEncoder::Mp2 ? 2 : 1;
     return true;
 }
 
@@ -52,6 +54,7 @@ bool CompressedCapture::stop(Clock::time_point now)
     if (!m_running)
         return true;
     m_running = false;
+    m_audioTrack = 0;
     bool ok = true;
     if (m_file.isOpen()) {
         std::vector<EncodedFrame> rest;
@@ -179,6 +182,20 @@ void CompressedCapture::finishAudioTrack(Clock::time_point now)
 void CompressedCapture::keepAudioUp(Clock::time_point now)
 {
     if (m_track.isOpen() && m_started && !m_track.keepUp(&m_start, now, m_file) && m_error.isEmpty())
+        m_error = m_file.errorString();
+}
+
+int CompressedCapture::audioTrack() const
+{
+    return m_audioTrack.load(std::memory_order_relaxed);
+}
+
+void CompressedCapture::offerAudioFrames(const std::vector<AudioPacket>& frames, Clock::time_point zero)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_running || !m_toFile || !m_track.isOpen() || !m_file.isOpen())
+        return;
+    if (!m_track.offerFrames(frames, zero, m_started ? &m_start : nullptr, m_file) && m_error.isEmpty())
         m_error = m_file.errorString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -35,9 +36,13 @@ public:
     // when the file could not be finished properly.
     bool stop(Clock::time_point now);
     bool running() const;
-    // A block of the channel's sound for the recording file's sound track (nothing when the
+    // The sound track the file being recorded takes now: 0 none (or no file), 1 PCM, 2 MP2.
+    int audioTrack() const;
+    // A block of the channel's sound for the recording file's PCM track (nothing when the
     // file has none).
     void offerAudio(const AudioBlock& block);
+    // MP2 frames of the channel's sound for the file's MP2 track (AudioTrack::offerFrames).
+    void offerAudioFrames(const std::vector<AudioPacket>& frames, Clock::time_point zero);
     QString errorString() const;
     RecordingStatus status() const;
     // How far ahead of when they were taken the capture's pictures are stamped, on average
@@ -81,6 +86,7 @@ private:
     VideoEncoder m_encoder;
     AviWriter m_file;
     AudioTrack m_track;
+    std::atomic<int> m_audioTrack{0}; // audioTrack(), asked by the sound thread without the lock
     qint64 m_leadSumUs = 0; // how far ahead of their capture the pictures are shown, summed
     qint64 m_leadCount = 0;
     Clock::time_point m_start{};

@@ -1,22 +1,39 @@
 #include "vistrel/capture/syntheticaudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 namespace {
-// One second of a channel's tone (a whole number of periods: it repeats seamlessly), made once
-// per program.
-const std::vector<float>& toneOf(int ch)
+// One second of a channel's tone (a whole number of periods: it repeats seamlessly) at the
+// tone's and at the mark's loudness, made once per program: a block is copied out of it.
+struct Tone {
+    std::vector<int16_t> quiet, loud;
+};
+
+const Tone& toneOf(int ch)
 {
     static std::mutex lock;
-    static std::map<int, std::vector<float>> tones;
+    static std::map<int, Tone> tones;
     std::lock_guard<std::mutex> g(lock);
-    std::vector<float>& tone = tones[ch];
-    if (tone.empty()) {
-        tone.resize(size_t(Audio::SampleRate));
-        const double step = 2.0 * M_PI * SyntheticSound::toneHz(ch) / Audio::SampleRate;
-        for (int n = 0; n < Audio::SampleRate; ++n)
-            tone[size_t(n)] = float(std::sin(step * n));
+    Tone& tone = tones[ch];
+    if (tone.quiet.empty()) {
+        tone.quiet.resize(size_t(Audio::SampleRate));
+        tone.loud.resize(size_t(Audio::SampleRate));
+        // One period is worked out, the rest of the second repeats it.
+        const int hz = SyntheticSound::toneHz(ch);
+        const int period = Audio::SampleRate / std::gcd(hz, Audio::SampleRate);
+        for (int n = 0; n < Audio::SampleRate; ++n) {
+            if (n >= period) {
+                tone.quiet[size_t(n)] = tone.quiet[size_t(n - period)];
+                tone.loud[size_t(n)] = tone.loud[size_t(n - period)];
+                continue;
+            }
+            const float v = float(std::sin(2.0 * M_PI * hz * n / Audio::SampleRate));
+            tone.quiet[size_t(n)] = int16_t(std::lround(SyntheticSound::ToneAmplitude * v));
+            tone.loud[size_t(n)] = int16_t(std::lround(SyntheticSound::MarkAmplitude * v));
+        }
     }
     return tone;
 }
@@ -102,14 +119,20 @@ void SyntheticAudioSource::make(AudioBlock& block, int count)
     };
     block.samples.resize(size_t(count));
     block.start = sampleTime(m_next);
-    const std::vector<float>& tone = toneOf(m_channel);
+    const Tone& tone = toneOf(m_channel);
+    for (int i = 0; i < count;) {
+        const int at = int((m_next + i) % Audio::SampleRate);
+        const int run = qMin(count - i, Audio::SampleRate - at);
+        std::copy_n(tone.quiet.begin() + at, run, block.samples.begin() + i);
+        i += run;
+    }
     const auto blockTime = milliseconds(qint64(count) * 1000 / Audio::SampleRate);
-    const bool markNear = m_sound->marked(block.start, blockTime) || m_sound->marked(block.start + blockTime);
-    for (int i = 0; i < count; ++i) {
-        const qint64 n = m_next + i;
-        const int amplitude = markNear && m_sound->marked(sampleTime(n)) ? SyntheticSound::MarkAmplitude
-                                                                          : SyntheticSound::ToneAmplitude;
-        block.samples[size_t(i)] = int16_t(std::lround(amplitude * tone[size_t(n % Audio::SampleRate)]));
+    if (m_sound->marked(block.start, blockTime) || m_sound->marked(block.start + blockTime)) {
+        for (int i = 0; i < count; ++i) {
+            const qint64 n = m_next + i;
+            if (m_sound->marked(sampleTime(n)))
+                block.samples[size_t(i)] = tone.loud[size_t(n % Audio::SampleRate)];
+        }
     }
     m_next += count;
 }

@@ -115,9 +115,8 @@ void MediaTransmit::writeAudio(int ch, const char* data, int length)
 
 void MediaTransmit::writeAudio(int ch, const char* data, int length, qint64 ticks90k)
 {
-    if (!m_hub.publishAudio(ch, data, length, ticks90k))
-        return;
-    std::lock_guard<std::mutex> g(m_serverLock);
-    if (m_server && !m_server->drainPosted.exchange(true))
-        QMetaObject::invokeMethod(m_server, [s = m_server] { s->drain(); }, Qt::QueuedConnection);
+    // The sound wakes nobody: it goes out with the next picture's hand-over, or at the latest
+    // with the forwarding thread's round of its viewers (every 100 ms), well within what a
+    // player holds.
+    m_hub.publishAudio(ch, data, length, ticks90k);
 }

@@ -76,7 +76,7 @@ public:
     bool watched(int ch) const { return m_hub.watched(ch); }
     // A compressed sound frame (MP2) of channel `ch`, handed over unchanged; `ticks90k` as for
     // the pictures (without it, the time of the hand-over). Its viewers' streams carry it from
-    // their first key frame on.
+    // their first key frame on; it is sent with the next picture (at the latest 100 ms later).
     void writeAudio(int ch, const char* data, int length, qint64 ticks90k);
     void writeAudio(int ch, const char* data, int length);
 

@@ -3,6 +3,7 @@
 #include "avprobe.h"
 #include "tests/testkit/filesizelimit.h"
 #include "tests/testkit/smalldisk.h"
+#include "vistrel/capture/audioencoder.h"
 #include "vistrel/capture/aviwriter.h"
 #include "vistrel/capture/capturecard.h"
 #include "vistrel/capture/recordclock.h"
@@ -12,6 +13,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <sys/stat.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -256,16 +261,20 @@ void TstRecording::fileThatCannotBeCreatedIsReported()
 void TstRecording::fileCutByAFullDiskPlaysToItsEnd_data()
 {
     QTest::addColumn<bool>("smallDisk");
+    QTest::addColumn<bool>("sound"); // a sound track between the pictures
     // A real full file system: the writer holds room ahead, so the file gets its index.
-    QTest::newRow("small file system") << true;
+    QTest::newRow("small file system") << true << false;
     // A write that fails in the middle of a frame all the same (a file-size limit, where no room
     // held helps): the file is cut back to its last whole frame.
-    QTest::newRow("write fails") << false;
+    QTest::newRow("write fails") << false << false;
+    QTest::newRow("small file system, with sound") << true << true;
+    QTest::newRow("write fails, with sound") << false << true;
 }
 
 void TstRecording::fileCutByAFullDiskPlaysToItsEnd()
 {
     QFETCH(bool, smallDisk);
+    QFETCH(bool, sound);
     QTemporaryDir dir;
     std::unique_ptr<SmallDisk> disk;
     QString path = dir.filePath(QStringLiteral("0_20260101120000.avi"));
@@ -295,8 +304,13 @@ void TstRecording::fileCutByAFullDiskPlaysToItsEnd()
                 img.setPixel(x, y, QRandomGenerator::global()->generate());
         noise << img;
     }
+    AVCodecParameters* mp2 = avcodec_parameters_alloc();
+    QString mp2Error;
+    QVERIFY2(AudioEncoder::fillMp2(mp2, &mp2Error), qPrintable(mp2Error));
     AviWriter avi;
-    QVERIFY2(avi.open(path, enc.context()), qPrintable(avi.errorString()));
+    const bool opened = avi.open(path, enc.context(), sound ? mp2 : nullptr);
+    avcodec_parameters_free(&mp2);
+    QVERIFY2(opened, qPrintable(avi.errorString()));
     bool refused = false;
     {
         std::unique_ptr<FileSizeLimit> limit;
@@ -311,6 +325,8 @@ void TstRecording::fileCutByAFullDiskPlaysToItsEnd()
             for (const EncodedFrame& f : out)
                 if (!avi.write(f))
                     refused = true;
+            if (sound && !refused && !avi.writeAudio(AudioPacket{AudioEncoder::silentMp2Frame(), i * 1152LL, 1152}))
+                refused = true;
         }
         QVERIFY(refused);
         QVERIFY2(avi.errorString().contains(path), qPrintable(avi.errorString()));

@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -69,6 +71,103 @@ private:
     SyntheticAudioBackend m_all;
 };
 
+// A sound device that runs on the clock as a real one does (a 500 Hz tone), read through ALSA's
+// null device: held up past its buffer at the instants asked for, it runs over (-EPIPE) and what
+// came meanwhile is lost; after the overrun it goes on from the present.
+class OverrunningDevice {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int Hz = 500;
+    // Held up `ms` once the sample `at` (counted from the first read) is due.
+    explicit OverrunningDevice(std::vector<std::pair<qint64, int>> stalls) : m_stalls(std::move(stalls)) {}
+
+    long read(int16_t* buffer, long frames, long* waiting)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_start == Clock::time_point{})
+            m_start = Clock::now();
+        if (!m_stalls.empty() && m_next >= m_stalls.front().first) {
+            const auto from = timeOf(m_next);
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_stalls.front().second));
+            m_stalls.erase(m_stalls.begin());
+            m_next = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_start).count() * 32000 / 1000000;
+            m_lost.push_back(std::chrono::duration<double>(timeOf(m_next) - from).count());
+            m_lostAt.push_back(std::chrono::duration<double>(from - m_start).count());
+            return -EPIPE;
+        }
+        std::this_thread::sleep_until(timeOf(m_next + frames));
+        for (long i = 0; i < frames; ++i)
+            buffer[i] = int16_t(std::lround(6000 * std::sin(2 * M_PI * Hz * double((m_next + i) % 32000) / 32000)));
+        m_next += frames;
+        *waiting = 0;
+        return frames;
+    }
+    // The stretches lost (seconds), and when each began (seconds from the first read).
+    std::vector<double> lost()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_lost;
+    }
+    std::vector<double> lostAt()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_lostAt;
+    }
+
+private:
+    Clock::time_point timeOf(qint64 n) const { return m_start + std::chrono::microseconds(n * 1000000 / 32000); }
+    std::mutex m_lock;
+    std::vector<std::pair<qint64, int>> m_stalls;
+    Clock::time_point m_start{};
+    qint64 m_next = 0;
+    std::vector<double> m_lost, m_lostAt;
+};
+
+// Channel 0's sound is the overrunning device, read by the ALSA source.
+class OverrunningBackend : public AudioBackend {
+public:
+    explicit OverrunningBackend(OverrunningDevice* device) : m_device(device) {}
+    QString name() const override { return QStringLiteral("overrunning"); }
+    std::unique_ptr<AudioSource> open(int ch, QString* why) override
+    {
+        if (ch != 0) {
+            *why = QStringLiteral("no sound device");
+            return nullptr;
+        }
+        auto source = std::make_unique<AlsaAudioSource>(QStringLiteral("null"));
+        source->setReader([d = m_device](snd_pcm_t*, int16_t* buffer, long frames, long* waiting) {
+            return d->read(buffer, frames, waiting);
+        });
+        return source;
+    }
+
+private:
+    OverrunningDevice* m_device;
+};
+
+// The silent stretches of at least `minMs` in decoded sound: (first sample, length in samples).
+QList<std::pair<int, int>> silences(const QVector<qint16>& samples, int minMs)
+{
+    constexpr int Window = 160; // 5 ms: a 500 Hz tone peaks in each
+    QList<std::pair<int, int>> found;
+    int runStart = -1;
+    const int windows = int(samples.size()) / Window;
+    for (int w = 0; w <= windows; ++w) {
+        int loudest = 0;
+        for (int i = w * Window; w < windows && i < (w + 1) * Window; ++i)
+            loudest = qMax(loudest, qAbs(int(samples[i])));
+        const bool quiet = w < windows && loudest < 300;
+        if (quiet && runStart < 0)
+            runStart = w * Window;
+        if (!quiet && runStart >= 0) {
+            if (w * Window - runStart >= minMs * 32)
+                found.append({runStart, w * Window - runStart});
+            runStart = -1;
+        }
+    }
+    return found;
+}
+
 bool within(double value, double expected, double share)
 {
     return std::abs(value - expected) <= share * expected;
@@ -120,6 +219,8 @@ private slots:
     void soundCardOfTheVideoDevice();
     void deviceAtAnotherRateIsConvertedAndSaidOnce();
     void deviceThatCannotBeOpenedIsSaidOnce();
+    void overrunLeavesASilentGapOfItsLength_data();
+    void overrunLeavesASilentGapOfItsLength();
 
 private:
     // ALSA's configuration with a capture device that only takes 48000 samples a second.
@@ -389,8 +490,8 @@ void TstSound::deviceAtAnotherRateIsConvertedAndSaidOnce()
         for (int i = 0; i < 5; ++i) {
             AudioBlock block;
             QVERIFY(source.nextBlock(block, 1000));
-            // 40 ms at 48000 a second comes out as 40 ms at 32000.
-            QVERIFY2(qAbs(int(block.samples.size()) - 1280) <= 1, qPrintable(QString::number(block.samples.size())));
+            // A block's time at 48000 a second comes out as the same time at 32000.
+            QVERIFY2(qAbs(int(block.samples.size()) - Audio::BlockSamples) <= 1, qPrintable(QString::number(block.samples.size())));
         }
         source.close();
     }
@@ -413,6 +514,62 @@ void TstSound::deviceThatCannotBeOpenedIsSaidOnce()
     QCOMPARE(blocks, 0);
     QCOMPARE(events.size(), 1);
     QVERIFY2(events[0].startsWith(QStringLiteral("sound device no_such_capture_device: cannot be opened")), qPrintable(events[0]));
+}
+
+void TstSound::overrunLeavesASilentGapOfItsLength_data()
+{
+    QTest::addColumn<int>("audioMode");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("compressed") << 2 << "mp2";
+    QTest::newRow("raw") << 1 << "pcm_s16le";
+}
+
+void TstSound::overrunLeavesASilentGapOfItsLength()
+{
+    QFETCH(int, audioMode);
+    QFETCH(QString, codec);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("overrun.avi"));
+    // Held up 0.6 s after 1 s of sound, and 0.3 s once 2.5 s of it are due.
+    OverrunningDevice device({{32000, 600}, {80000, 300}});
+    SoundCard sc(QString(), std::make_unique<OverrunningBackend>(&device));
+    QVERIFY(sc.card.startAudioCapture(0, audioMode, 0));
+    QElapsedTimer wall;
+    wall.start();
+    QVERIFY(sc.card.startVideoCapture(0, 2, 0, file));
+    QThread::msleep(4000);
+    QVERIFY(sc.card.stopVideoCapture(0) & 1);
+    const double seconds = wall.elapsed() / 1000.0;
+    QVERIFY(sc.card.stopAudioCapture(0));
+
+    // One line for each overrun, and the capture went on after each.
+    QCOMPARE(sc.eventsMatching(QStringLiteral("0: sound device null: overrun")), 2);
+    QCOMPARE(sc.eventsMatching(QStringLiteral("0: ")), 2);
+    const std::vector<double> lost = device.lost(), lostAt = device.lostAt();
+    QCOMPARE(int(lost.size()), 2);
+
+    QCOMPARE(AvProbe::decodeErrors(file), QString());
+    const AvProbe::Media m = AvProbe::media(file, 25);
+    QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
+    QCOMPARE(m.audio.size(), 1);
+    QCOMPARE(m.audio[0].codec, codec);
+    QVERIFY2(within(m.audioSeconds(), m.videoSeconds(), 0.01), qPrintable(describe(m)));
+    QVERIFY2(within(m.videoSeconds(), seconds, 0.01), qPrintable(describe(m) + QStringLiteral(", wall %1 s").arg(seconds)));
+    // Each overrun is a silent stretch as long as the sound lost, as far apart as they were;
+    // the tone plays on either side.
+    const QList<std::pair<int, int>> gaps = silences(m.samples, 150);
+    QString found;
+    for (const auto& g : gaps)
+        found += QStringLiteral(" %1 s for %2 s;").arg(g.first / 32000.0).arg(g.second / 32000.0);
+    const QString expected = QStringLiteral("lost %1 s and %2 s, %3 s apart; found%4")
+                                 .arg(lost[0]).arg(lost[1]).arg(lostAt[1] - lostAt[0]).arg(found);
+    QCOMPARE(gaps.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(std::abs(gaps[i].second / 32000.0 - lost[size_t(i)]) <= 0.06, qPrintable(expected));
+    QVERIFY2(std::abs((gaps[1].first - gaps[0].first) / 32000.0 - (lostAt[1] - lostAt[0])) <= 0.06, qPrintable(expected));
+    QVERIFY2(within(m.toneHz(3200, gaps[0].first - 1600), OverrunningDevice::Hz, 0.03), "the tone before");
+    QVERIFY2(within(m.toneHz(gaps[1].first + gaps[1].second + 1600, int(m.samples.size()) - 3200), OverrunningDevice::Hz, 0.03),
+             "the tone after");
 }
 
 QTEST_MAIN(TstSound)
