@@ -120,6 +120,13 @@ void Dataset::adopt(Dataset& from)
     from.close();
 }
 
+QVector<QVector<QVariant>> Dataset::takeRows()
+{
+    QVector<QVector<QVariant>> rows = std::move(m_rows);
+    close();
+    return rows;
+}
+
 void Dataset::runStatement(bool select)
 {
     close();

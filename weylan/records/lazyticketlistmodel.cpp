@@ -4,6 +4,8 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 
+#include <algorithm>
+
 namespace {
 bool wordChar(QChar c)
 {
@@ -161,19 +163,11 @@ void LazyTicketListModel::takeColumns(const Dataset& page)
     m_first = false;
 }
 
-QVector<QVector<QVariant>> LazyTicketListModel::rowsOf(const Dataset& page, bool reversed)
+QVector<QVector<QVariant>> LazyTicketListModel::rowsOf(Dataset& page, bool reversed)
 {
-    const int n = page.recordCount();
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const int r = reversed ? n - 1 - i : i;
-        QVector<QVariant> row;
-        row.reserve(page.fieldCount());
-        for (int c = 0; c < page.fieldCount(); ++c)
-            row.append(page.value(r, c));
-        rows.append(std::move(row));
-    }
+    QVector<QVector<QVariant>> rows = page.takeRows();
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

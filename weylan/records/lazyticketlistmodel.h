@@ -86,7 +86,8 @@ private:
     QString pageSql(bool backwards, bool bounded, const QVariant& time, const QVariant& key, QVariantList* params) const;
     // Takes the columns of the list from its first page read.
     void takeColumns(const Dataset& page);
-    static QVector<QVector<QVariant>> rowsOf(const Dataset& page, bool reversed);
+    // The rows of a page read (taken out of it), in the list's order.
+    static QVector<QVector<QVariant>> rowsOf(Dataset& page, bool reversed);
     QString orderBy(bool descending) const;
 
     DbConnection* m_connection;
