@@ -147,8 +147,9 @@ QString LazyTicketListModel::pageSql(bool backwards, bool bounded, const QVarian
         }
         *params << lastKey;
     }
-    *params << m_pageSize;
-    return sql + orderBy(descending) + QStringLiteral(" limit ?");
+    // the page size is the model's own whole number: written into the text, so that a first or
+    // last page has no value to bind and is run in one step
+    return sql + orderBy(descending) + QStringLiteral(" limit ") + QString::number(m_pageSize);
 }
 
 void LazyTicketListModel::takeColumns(const Dataset& page)
