@@ -272,9 +272,11 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
     if (op == DbOperation::Save && !positional.isEmpty()) {
         QString table;
         const QStringList columns = SqlText::writtenColumns(sql, &table);
+        // only a text can be too long for its column
         QList<QPair<QString, QVariant>> written;
+        written.reserve(qMin(columns.size(), positional.size()));
         for (int i = 0; i < columns.size() && i < positional.size(); ++i)
-            if (!columns[i].isEmpty())
+            if (!columns[i].isEmpty() && positional[i].typeId() == QMetaType::QString && !positional[i].isNull())
                 written.append({columns[i], positional[i]});
         if (!table.isEmpty() && !written.isEmpty())
             c.checkWidths(table, written);
