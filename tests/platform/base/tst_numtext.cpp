@@ -84,6 +84,8 @@ void TstNumText::shortestValue_data()
         {"a weight and a box", 12390.23 + 0.35},
         {"a third", 1.0 / 3},
         {"negative", -2.0 / 3},
+        {"sixteen digits", 0.1234567890123456},
+        {"fifteen digits", 0.123456789012345},
         {"sixteenth digit rounds up", 1.0000000000000049},
         {"sixteenth digit rounds down", 0.12345678901234549},
         {"carries to a new digit", 9.9999999999999995},
