@@ -115,10 +115,29 @@ void run(DbKind kind, int n, int repeats)
                 (void)bareQuery.value(i);
         bareQuery.finish();
     };
+    // the steps of the report alone, each against the same baseline: where the time goes
+    Report::PreparedReport prepared;
+    const auto fill = [&] { FillReportScratch(c, fields, PeriodReportStatement(sql, after)); };
+    const auto readBack = [&] {
+        Dataset rows(&c, QStringLiteral("rows"));
+        rows.setSql(ReportScratchSelect(fields));
+        rows.open();
+        Report::DatasetCursor cursor(rows);
+        prepared = ReportEngine::prepare(t, cursor);
+    };
+    const auto pdf = [&] {
+        if (!ReportEngine::writePdf(prepared, tmp.filePath(QStringLiteral("steps.pdf")), &error))
+            throw std::runtime_error(error.toStdString());
+    };
+    fill();
+    readBack();
     Rounds::compare(out, QStringLiteral("month report (fill, read, prepare, PDF)"), repeats, 1,
                     {QStringLiteral("bare aggregate over the month's date range"), bare},
                     {{QStringLiteral("after, month as a date range"), report(after)},
-                     {QStringLiteral("before, month test substr(称重日期,1,7)"), report(before)}});
+                     {QStringLiteral("before, month test substr(称重日期,1,7)"), report(before)},
+                     {QStringLiteral("of which the scratch table filled"), fill},
+                     {QStringLiteral("of which read back and prepared into pages"), readBack},
+                     {QStringLiteral("of which the pages written as PDF"), pdf}});
     out << "    report rows: " << reportRows << "\n";
     c.close();
 }

@@ -102,6 +102,30 @@ QString NumText::shortest(double value)
     return s;
 }
 
+double NumText::shortestValue(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return 0; // "nan", "inf" are no number; "-0" is written "0"
+    char buf[64];
+    // a value whose shortest text has at most 15 digits is its own 15-digit rounding
+    // (subnormal values, with fewer digits to them, take the long way)
+    if (std::isnormal(value)) {
+        const auto shortestText = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+        int digits = 0;
+        for (const char* p = buf; p < shortestText.ptr && *p != 'e'; ++p)
+            digits += *p >= '0' && *p <= '9';
+        if (digits <= 15)
+            return value;
+    }
+    // else the value rounded to 15 significant digits, as the text holds it
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    double v = 0;
+    const auto res = std::from_chars(buf, written.ptr, v);
+    if (res.ec != std::errc() || !std::isfinite(v))
+        return 0;
+    return v;
+}
+
 double NumText::toFloat(const QString& text, bool* ok)
 {
     if (ok)
@@ -175,7 +199,7 @@ float NumText::toSingle(const QString& text, bool* ok)
 
 double NumText::decimalValue(float value)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || value == 0)
         return double(value);
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);

@@ -10,6 +10,9 @@ QString fixed(double value, int decimals);
 QString fixed(double value, int width, int decimals);
 // The shortest text of up to 15 significant digits ("12.5", "100", "0.1").
 QString shortest(double value);
+// The number shortest() writes, read back as toFloat() reads it (0.1 + 0.2 -> 0.3; 0 for what
+// is no number), without making the text.
+double shortestValue(double value);
 
 // A number typed or received as text: optional blanks, an optional sign, digits with at most
 // one decimal point "." (at least one digit), an optional exponent ("1.5E3"), optional blanks.

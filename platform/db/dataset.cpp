@@ -120,6 +120,35 @@ void Dataset::adopt(Dataset& from)
     from.close();
 }
 
+QVector<QVector<QVariant>> Dataset::takeRows()
+{
+    QVector<QVector<QVariant>> rows = std::move(m_rows);
+    close();
+    return rows;
+}
+
+namespace {
+// Whether `sql` may hold a placeholder ("?", or ":" before a name) outside its quoted texts.
+bool hasPlaceholder(const QString& sql)
+{
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // to the closing quote (a doubled quote closes and opens again)
+            for (++i; i < sql.size() && sql[i] != c; ++i) {
+            }
+            continue;
+        }
+        if (c == QLatin1Char('?'))
+            return true;
+        if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_')
+                                                            || sql[i + 1] == QLatin1Char(':')))
+            return true;
+    }
+    return false;
+}
+}
+
 void Dataset::runStatement(bool select)
 {
     close();
@@ -132,13 +161,16 @@ void Dataset::runStatement(bool select)
     m_connection->ready(op);
     checkValues(*m_connection, op, m_sql, m_positional, m_named);
     m_connection->lockWaitFor(op);
+    // A statement run once with no values and no placeholder is sent as it is: on a server one
+    // round trip instead of three (prepare, run, drop).
+    const bool direct = !m_keepPrepared && m_positional.isEmpty() && m_named.isEmpty() && !hasPlaceholder(m_sql);
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
     std::optional<QSqlQuery> own;
     if (!m_keepPrepared) {
         own.emplace(m_connection->db());
         own->setForwardOnly(true);
-        if (!own->prepare(m_sql))
+        if (!direct && !own->prepare(m_sql))
             m_connection->fail(own->lastError(), op, m_sql);
     }
     QSqlQuery& q = own ? *own : m_connection->keptStatement(m_sql, op);
@@ -148,7 +180,7 @@ void Dataset::runStatement(bool select)
         q.bindValue(i, m_positional[i]);
     for (const auto& p : m_named)
         q.bindValue(p.first, p.second);
-    if (!q.exec())
+    if (!(direct ? q.exec(m_sql) : q.exec()))
         m_connection->fail(q.lastError(), op, m_sql);
     if (select) {
         if (!q.isSelect())
@@ -240,9 +272,11 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
     if (op == DbOperation::Save && !positional.isEmpty()) {
         QString table;
         const QStringList columns = SqlText::writtenColumns(sql, &table);
+        // only a text can be too long for its column
         QList<QPair<QString, QVariant>> written;
+        written.reserve(qMin(columns.size(), positional.size()));
         for (int i = 0; i < columns.size() && i < positional.size(); ++i)
-            if (!columns[i].isEmpty())
+            if (!columns[i].isEmpty() && positional[i].typeId() == QMetaType::QString && !positional[i].isNull())
                 written.append({columns[i], positional[i]});
         if (!table.isEmpty() && !written.isEmpty())
             c.checkWidths(table, written);

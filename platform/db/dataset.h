@@ -66,6 +66,8 @@ public:
     // Takes the statement and the rows `from` holds (read on another connection: long work),
     // as if this dataset had opened them; `from` is left closed.
     void adopt(Dataset& from);
+    // The rows read, taken out for a caller that keeps them; the dataset is closed then.
+    QVector<QVector<QVariant>> takeRows();
 
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }

@@ -141,6 +141,12 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
         p.setFont(font);
         p.drawText(r, flags, text);
     }
+    // on whole device units (a PDF's at 1200 dots an inch): the outline loses nothing to be seen
+    // and its page takes half the digits to write and to pack
+    for (int i = 0; i < outlines.path.elementCount(); ++i) {
+        const QPainterPath::Element e = outlines.path.elementAt(i);
+        outlines.path.setElementPositionAt(i, std::round(e.x), std::round(e.y));
+    }
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(painter.pen().color(), qMax(0.5, font.pixelSize() / 24.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

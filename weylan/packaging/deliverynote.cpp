@@ -16,7 +16,7 @@ std::optional<double> number(const QVariant& v)
 // Weights go through their 15-digit text, as they are shown and stored.
 double rounded(double v)
 {
-    return NumText::toFloat(NumText::shortest(v));
+    return NumText::shortestValue(v);
 }
 
 QString negated(double v)

@@ -22,14 +22,14 @@ namespace {
 constexpr int kListedFindings = 200;
 const QChar kKeySeparator(0x1f);
 
-QString trimBlanks(const QString& s)
+QString trimBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b] == QLatin1Char(' '))
         ++b;
     while (e > b && s[e - 1] == QLatin1Char(' '))
         --e;
-    return s.mid(b, e - b);
+    return s.mid(b, e - b).toString();
 }
 
 bool hasControl(const QString& s)
@@ -61,7 +61,9 @@ bool isDate(const QString& s)
 constexpr int kShownReadings = 5;
 
 // How the lines of a file (without a byte-order mark) read: whether every line is valid UTF-8,
-// whether every line is valid GB18030, and the first lines that read differently.
+// whether every line is valid GB18030, and the first lines that read differently. The GB18030
+// reading is looked at only when `asGb18030Too`: a file valid as UTF-8 that the station or the
+// operator has said is UTF-8 is read as UTF-8 whichever way it would read besides.
 struct Readings {
     bool utf8 = true;
     bool gb18030 = true;
@@ -69,7 +71,7 @@ struct Readings {
     bool ambiguous() const { return utf8 && gb18030 && !utf8Lines.isEmpty(); }
 };
 
-Readings readingsOf(const QList<QByteArray>& lines)
+Readings readingsOf(const QList<QByteArray>& lines, bool asGb18030Too)
 {
     Readings r;
     for (const QByteArray& l : lines)
@@ -77,6 +79,8 @@ Readings readingsOf(const QList<QByteArray>& lines)
             r.utf8 = false;
             return r; // not UTF-8: GB18030 is the only reading left
         }
+    if (!asGb18030Too)
+        return r;
     int number = 0;
     for (const QByteArray& l : lines) {
         ++number;
@@ -96,12 +100,17 @@ Readings readingsOf(const QList<QByteArray>& lines)
     return r;
 }
 
+// One to nine ASCII digits, at least 1.
 std::optional<qlonglong> wholeAtLeastOne(const QString& s)
 {
-    static const QRegularExpression re(QStringLiteral("^\\d{1,9}$"));
-    if (!re.match(s).hasMatch())
+    if (s.isEmpty() || s.size() > 9)
         return std::nullopt;
-    const qlonglong v = s.toLongLong();
+    qlonglong v = 0;
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - '0');
+    }
     return v >= 1 ? std::optional<qlonglong>(v) : std::nullopt;
 }
 }
@@ -140,7 +149,8 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
 QStringList splitFields(const QString& line)
 {
     QStringList out;
-    for (const QString& f : line.split(QLatin1Char(',')))
+    out.reserve(line.count(QLatin1Char(',')) + 1);
+    for (const QStringView f : QStringView(line).split(QLatin1Char(',')))
         out << trimBlanks(f);
     return out;
 }
@@ -199,11 +209,11 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
     const QList<QByteArray> raw = splitLines(content);
     const QString file = QFileInfo(path.trimmed()).fileName();
     bool utf8 = bom;
+    const std::optional<TextCodec::Encoding> said = m_answer ? m_answer : m_context.fileEncoding;
     if (!bom) {
-        const Readings r = readingsOf(raw);
+        const Readings r = readingsOf(raw, said != TextCodec::Encoding::Utf8);
         utf8 = r.utf8;
         if (r.ambiguous()) {
-            const std::optional<TextCodec::Encoding> said = m_answer ? m_answer : m_context.fileEncoding;
             if (!said) {
                 out.ambiguous = true;
                 out.gb18030Reading = r.gb18030Lines;
@@ -215,6 +225,8 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
         }
     }
     out.encoding = TextCodec::nameOf(utf8 ? TextCodec::Encoding::Utf8 : TextCodec::Encoding::Gb18030);
+    // without a byte-order mark, every line of a file read as UTF-8 has been found valid above
+    const bool checkedUtf8 = utf8 && !bom;
     int number = 0;
     for (const QByteArray& l : raw) {
         ++number;
@@ -223,8 +235,22 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
         ++out.lines;
         Line line;
         line.number = number;
-        // "," is never part of a multi-byte character in either encoding: fields are cut as bytes,
-        // so an undecodable byte is named with its field
+        // "," is never part of a multi-byte character in either encoding: a line decodes as its
+        // fields do, one by one, joined by ","; a line that does not decode is cut into its
+        // fields as bytes, so that the undecodable byte is named with its field
+        std::optional<QString> whole;
+        if (!utf8)
+            whole = TextCodec::fromGb18030Strict(l);
+        else if (checkedUtf8 || TextCodec::isValidUtf8(l))
+            whole = QString::fromUtf8(l);
+        if (whole) {
+            if (m_desc.dropsQuotes)
+                whole->remove(QLatin1Char('"'));
+            out.shown << *whole;
+            line.fields = splitFields(*whole);
+            lines->append(line);
+            continue;
+        }
         const QList<QByteArray> parts = l.split(',');
         QStringList decoded;
         QString badField;
@@ -260,6 +286,13 @@ void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& 
 {
     const qsizetype count = m_desc.fields.size();
     QHash<QString, int> seen;
+    // the key's fields, in the key's order
+    QList<qsizetype> keyFields;
+    for (const QString& k : m_desc.key)
+        for (qsizetype i = 0; i < count; ++i)
+            if (m_desc.fields[i].name == k)
+                keyFields << i;
+    const QString keyName = m_desc.key.join(QLatin1Char('+'));
     auto finding = [&](const Line& l, const QString& field, const QString& what) {
         out.findings << (field.isEmpty() ? QStringLiteral("%1 第%2行：%3").arg(fileName).arg(l.number).arg(what)
                                          : QStringLiteral("%1 第%2行 %3：%4").arg(fileName).arg(l.number).arg(field, what));
@@ -310,12 +343,9 @@ void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& 
             continue;
         if (!m_desc.key.isEmpty()) {
             QStringList parts;
-            for (const QString& k : m_desc.key)
-                for (qsizetype i = 0; i < count; ++i)
-                    if (m_desc.fields[i].name == k)
-                        parts << l.values[i].toString();
+            for (const qsizetype i : keyFields)
+                parts << l.values[i].toString();
             const QString key = parts.join(kKeySeparator);
-            const QString keyName = m_desc.key.join(QLatin1Char('+'));
             if (const auto it = seen.constFind(key); it != seen.constEnd()) {
                 finding(l, keyName, QStringLiteral("与第%1行重复").arg(*it));
                 continue;
@@ -423,13 +453,15 @@ void Importer::write(const QList<Line>& lines, Outcome& out)
     Dataset q(&m_conn, QStringLiteral("import"));
     // the same two or three statements for every line: prepared once per connection
     q.setKeepPrepared(true);
+    const QString today = m_context.today.toString(QStringLiteral("yyyy-MM-dd"));
     int done = 0;
     for (const Line& l : lines) {
-        QVariantList values = l.values;
+        QVariantList values;
+        values.reserve(columns.size());
+        values << l.values;
         if (notes) {
             values[4] = l.note.total;
-            values << l.note.unitWeight << l.note.orderNo << l.note.boxNo << m_context.today.toString(QStringLiteral("yyyy-MM-dd"))
-                   << l.note.upper << l.note.lower;
+            values << l.note.unitWeight << l.note.orderNo << l.note.boxNo << today << l.note.upper << l.note.lower;
         }
         bool updated = false;
         if (m_desc.updateExisting) {

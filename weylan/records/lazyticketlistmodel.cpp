@@ -4,6 +4,8 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqltext.h"
 
+#include <algorithm>
+
 namespace {
 bool wordChar(QChar c)
 {
@@ -145,8 +147,9 @@ QString LazyTicketListModel::pageSql(bool backwards, bool bounded, const QVarian
         }
         *params << lastKey;
     }
-    *params << m_pageSize;
-    return sql + orderBy(descending) + QStringLiteral(" limit ?");
+    // the page size is the model's own whole number: written into the text, so that a first or
+    // last page has no value to bind and is run in one step
+    return sql + orderBy(descending) + QStringLiteral(" limit ") + QString::number(m_pageSize);
 }
 
 void LazyTicketListModel::takeColumns(const Dataset& page)
@@ -161,19 +164,11 @@ void LazyTicketListModel::takeColumns(const Dataset& page)
     m_first = false;
 }
 
-QVector<QVector<QVariant>> LazyTicketListModel::rowsOf(const Dataset& page, bool reversed)
+QVector<QVector<QVariant>> LazyTicketListModel::rowsOf(Dataset& page, bool reversed)
 {
-    const int n = page.recordCount();
-    QVector<QVector<QVariant>> rows;
-    rows.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const int r = reversed ? n - 1 - i : i;
-        QVector<QVariant> row;
-        row.reserve(page.fieldCount());
-        for (int c = 0; c < page.fieldCount(); ++c)
-            row.append(page.value(r, c));
-        rows.append(std::move(row));
-    }
+    QVector<QVector<QVariant>> rows = page.takeRows();
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

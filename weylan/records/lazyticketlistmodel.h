@@ -8,12 +8,12 @@ class DbConnection;
 // The list is a statement kept as text (a select without ORDER BY or LIMIT, as the query dialog
 // builds it) whose select list carries the ticket key 流水号 under some caption. Each page is
 // one short statement over it, ordered by the key and continuing after the last key read:
-//   select * from (<statement>) q where <key> > ? order by <key> limit ?
+//   select * from (<statement>) q where <key> > ? order by <key> limit <page size>
 // A list filtered by a time range is ordered by that time and then the key, continuing after
 // the last pair read, so the index on (time, key) serves every page and the first page of a
 // month is as quick as that of a day:
 //   select * from (select ... where <time> >= ? and (<time> > ? or <key> > ?) and (<condition>)) q
-//     order by <time>, <key> limit ?
+//     order by <time>, <key> limit <page size>
 // (the page's bound comes before the list's own condition: an embedded database bounds its
 // index scan by the first bound it meets).
 // The time must never be null in such a list (the time range itself excludes null).
@@ -86,7 +86,8 @@ private:
     QString pageSql(bool backwards, bool bounded, const QVariant& time, const QVariant& key, QVariantList* params) const;
     // Takes the columns of the list from its first page read.
     void takeColumns(const Dataset& page);
-    static QVector<QVector<QVariant>> rowsOf(const Dataset& page, bool reversed);
+    // The rows of a page read (taken out of it), in the list's order.
+    static QVector<QVector<QVariant>> rowsOf(Dataset& page, bool reversed);
     QString orderBy(bool descending) const;
 
     DbConnection* m_connection;

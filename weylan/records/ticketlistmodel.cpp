@@ -52,8 +52,11 @@ void TicketListModel::appendRows(QVector<QVector<QVariant>> rows)
         return;
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-    for (QVector<QVariant>& row : rows)
-        m_rows.append(std::move(row));
+    if (m_rows.isEmpty())
+        m_rows = std::move(rows);
+    else
+        for (QVector<QVariant>& row : rows)
+            m_rows.append(std::move(row));
     m_pending.resize(m_rows.size());
     endInsertRows();
 }

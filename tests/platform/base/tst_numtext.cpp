@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 
 class TstNumText : public QObject {
@@ -13,6 +14,8 @@ private slots:
     void fixed();
     void shortest_data();
     void shortest();
+    void shortestValue_data();
+    void shortestValue();
     void toFloat_data();
     void toFloat();
     void toSingleRange_data();
@@ -66,6 +69,47 @@ void TstNumText::shortest()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(NumText::shortest(value), text);
+}
+
+// The number of the shortest text, made without the text: the same as writing it and reading it
+// back, at 15 digits' rounding, the ends of the range, and what is no number.
+void TstNumText::shortestValue_data()
+{
+    QTest::addColumn<double>("value");
+    const struct {
+        const char* name;
+        double value;
+    } rows[] = {
+        {"sum of tenths", 0.1 + 0.2},
+        {"a weight and a box", 12390.23 + 0.35},
+        {"a third", 1.0 / 3},
+        {"negative", -2.0 / 3},
+        {"sixteen digits", 0.1234567890123456},
+        {"fifteen digits", 0.123456789012345},
+        {"sixteenth digit rounds up", 1.0000000000000049},
+        {"sixteenth digit rounds down", 0.12345678901234549},
+        {"carries to a new digit", 9.9999999999999995},
+        {"large", 123456789012345678.0},
+        {"tiny", 1.23456789012345678e-300},
+        {"subnormal", 4.9e-324},
+        {"negative subnormal", -2.5e-320},
+        {"largest", std::numeric_limits<double>::max()},
+        {"rounds past the largest", 1.7976931348623157e308},
+        {"negative zero", -0.0},
+        {"infinity", std::numeric_limits<double>::infinity()},
+        {"not a number", std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << r.value;
+}
+
+void TstNumText::shortestValue()
+{
+    QFETCH(double, value);
+    const double viaText = NumText::toFloat(NumText::shortest(value));
+    const double direct = NumText::shortestValue(value);
+    QCOMPARE(std::signbit(direct), std::signbit(viaText));
+    QCOMPARE(QByteArray::number(direct, 'g', 17), QByteArray::number(viaText, 'g', 17));
 }
 
 void TstNumText::toFloat_data()
