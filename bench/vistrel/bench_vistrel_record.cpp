@@ -264,13 +264,14 @@ int main(int argc, char** argv)
     size_t plainNext[4] = {0, 7, 14, 21};
 
     qint64 lastFrames = 0, totalFrames = 0;
-    double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0;
+    double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0, channelCpu = 0;
     auto program = [&] {
         replay.open = true;
         run(0.5); // the channels pick up again (and fill the slots they missed)
         const qint64 frames0 = framesEncoded();
         const double cpu0 = CpuTime::process(), viewers0 = CpuTime::thisThread();
         const double forward0 = CpuTime::threads(QStringLiteral("forwarding"));
+        const double channels0 = CpuTime::threads(QStringLiteral("video"), true);
         QElapsedTimer wall;
         wall.start();
         run(seconds);
@@ -280,6 +281,7 @@ int main(int argc, char** argv)
         viewersCpu += viewers;
         totalWall += wall.elapsed() / 1000.0;
         forwardCpu += CpuTime::threads(QStringLiteral("forwarding")) - forward0;
+        channelCpu += CpuTime::threads(QStringLiteral("video"), true) - channels0;
         lastFrames = framesEncoded() - frames0;
         replay.open = false;
         run(0.2); // the last pictures through
@@ -309,6 +311,12 @@ int main(int argc, char** argv)
     out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2); the 4 viewers reading, not counted: %2\n")
                .arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3)
                .arg(viewersCpu / qMax(0.001, totalWall), 0, 'f', 3);
+    const double perFrame = 1000.0 / double(qMax<qint64>(1, totalFrames));
+    out << QStringLiteral("  of it, ms of processor a frame: channel threads (convert, compress, file, hand-over) %1, forwarding thread %2, "
+                          "the rest %3\n")
+               .arg(channelCpu * perFrame, 0, 'f', 3)
+               .arg(forwardCpu * perFrame, 0, 'f', 3)
+               .arg((totalCpu - channelCpu - forwardCpu) * perFrame, 0, 'f', 3);
 
     // Where the rest goes: muxing the compressed frames into an AVI file and a transport stream.
     VideoEncoder enc;
