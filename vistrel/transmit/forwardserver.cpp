@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cstring>
+#include <sys/socket.h>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -170,8 +171,27 @@ void ForwardServer::pump(Viewer* v)
     while (v->socket->bytesToWrite() < kSocketHighWater && v->queue->pop(&frame)) {
         const QByteArray bytes = v->muxer->write(*frame);
         if (!bytes.isEmpty())
-            v->socket->write(bytes);
+            send(v, bytes);
     }
+}
+
+void ForwardServer::send(Viewer* v, const QByteArray& bytes)
+{
+    // With nothing waiting in the socket's own buffer, the bytes go to the connection at once,
+    // in one call, without a round through the event loop; what the connection does not take
+    // now (or all of it, after an error the socket then reports) waits in the socket's buffer,
+    // behind which everything later queues in order.
+    qsizetype sent = 0;
+    if (v->socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(v->socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent = qsizetype(n);
+            v->since.restart();
+        }
+    }
+    if (sent < bytes.size())
+        v->socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 void ForwardServer::watchTimeOuts()

@@ -40,6 +40,8 @@ private:
     void startStream(Viewer* v, int channel, int requestType, const QByteArray& data);
     void refuse(Viewer* v, int status, const QByteArray& reason);
     void pump(Viewer* v);
+    // Sends a viewer's stream bytes in order.
+    void send(Viewer* v, const QByteArray& bytes);
     void watchTimeOuts();
     void drop(Viewer* v);
 
