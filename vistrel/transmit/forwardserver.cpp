@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -17,6 +18,11 @@ namespace {
 constexpr qint64 kSocketHighWater = 256 * 1024; // unsent bytes held by a socket before the queue waits
 constexpr int kQueueFrames = 100;
 constexpr qint64 kQueueBytes = 4 * 1024 * 1024;
+// The watch over request time-outs, and while somebody is sent a stream the beat on which the
+// pictures waiting in the queues go out (one wake-up for the frames of every channel that came
+// in one frame time, not one for each).
+constexpr int kWatchMs = 100;
+constexpr int kSendBeatMs = 40;
 
 // Stream format codes of the request handler: 1 MPEG4, 4 XVID (both MPEG-4 Part 2).
 int codecOf(int formatCode)
@@ -58,7 +64,7 @@ bool ForwardServer::listen(quint16 port, QString* error)
     }
     m_port = m_server->serverPort();
     connect(m_server, &QTcpServer::newConnection, this, &ForwardServer::accept);
-    m_watch.start(100);
+    m_watch.start(kWatchMs);
     return true;
 }
 
@@ -145,6 +151,7 @@ void ForwardServer::startStream(Viewer* v, int channel, int requestType, const Q
                      + "X-Stream-Format: " + QByteArray::number(values[0]) + "x" + QByteArray::number(values[1])
                      + "; codec=" + QByteArray::number(values[2]) + "\r\nConnection: close\r\n\r\n");
     m_hub->subscribe(channel, v->socket->peerPort(), v->queue);
+    m_watch.setInterval(kSendBeatMs);
 }
 
 void ForwardServer::refuse(Viewer* v, int status, const QByteArray& reason)
@@ -224,6 +231,8 @@ void ForwardServer::drop(Viewer* v)
         v->socket->abort();
         v->socket->deleteLater();
         m_viewers.erase(it);
+        if (std::none_of(m_viewers.begin(), m_viewers.end(), [](const auto& w) { return w->streaming; }))
+            m_watch.setInterval(kWatchMs);
         return;
     }
 }

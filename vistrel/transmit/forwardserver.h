@@ -29,7 +29,8 @@ public:
     bool listen(quint16 port, QString* error);
     quint16 port() const { return m_port; }
     void shutdown();
-    // Sends what waits in the viewers' queues (posted by the capture side).
+    // Sends what waits in the viewers' queues at once (posted for the sound frames; the pictures
+    // go out on the beat of the watch).
     void drain();
     std::atomic<bool> drainPosted{false};
 
