@@ -1,6 +1,6 @@
 // Recording and forwarding cost: four channels at 25 pictures a second, each recorded to an AVI
 // file and forwarded to one network viewer, against libavcodec alone (converting and compressing
-// with the same settings, nothing else) on the same pictures. Both sides are fed from one set of
+// with the same settings, nothing else) on the same pictures at the same pace. Both sides are fed from one set of
 // pictures taken from the synthetic source beforehand (YUYV, as a camera gives them), so neither
 // pays for making pictures. The two sides alternate in rounds; printed: processor milliseconds a
 // frame of each, the median of the per-round ratios and their spread. The viewers read on the
@@ -30,6 +30,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <atomic>
+#include <thread>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -264,13 +265,14 @@ int main(int argc, char** argv)
     size_t plainNext[4] = {0, 7, 14, 21};
 
     qint64 lastFrames = 0, totalFrames = 0;
-    double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0;
+    double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0, channelCpu = 0;
     auto program = [&] {
         replay.open = true;
         run(0.5); // the channels pick up again (and fill the slots they missed)
         const qint64 frames0 = framesEncoded();
         const double cpu0 = CpuTime::process(), viewers0 = CpuTime::thisThread();
         const double forward0 = CpuTime::threads(QStringLiteral("forwarding"));
+        const double channels0 = CpuTime::threads(QStringLiteral("video"), true);
         QElapsedTimer wall;
         wall.start();
         run(seconds);
@@ -280,6 +282,7 @@ int main(int argc, char** argv)
         viewersCpu += viewers;
         totalWall += wall.elapsed() / 1000.0;
         forwardCpu += CpuTime::threads(QStringLiteral("forwarding")) - forward0;
+        channelCpu += CpuTime::threads(QStringLiteral("video"), true) - channels0;
         lastFrames = framesEncoded() - frames0;
         replay.open = false;
         run(0.2); // the last pictures through
@@ -287,14 +290,51 @@ int main(int argc, char** argv)
         totalCpu += cpu;
         return cpu * 1000.0 / double(qMax<qint64>(1, lastFrames));
     };
-    auto baseline = [&] {
-        const qint64 n = lastFrames > 0 ? lastFrames : qint64(seconds * 100);
+    // The baseline: the plain encoders as a live picture stream allows, each picture compressed
+    // when it comes (25 a second a channel), in the cheaper of two plain forms that round: a
+    // thread a channel, or one thread compressing the four pictures of each instant in a row.
+    // Each form's threads are charged in full (waking up included), as the channels are.
+    auto paced = [&](int threads) {
+        const int perThread = 4 / threads;
+        const qint64 instants = qint64(seconds * 25);
+        std::vector<std::thread> workers;
+        std::vector<double> cpu(size_t(threads), 0.0);
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                const double t0 = CpuTime::thisThread();
+                auto due = std::chrono::steady_clock::now();
+                for (qint64 i = 0; i < instants; ++i) {
+                    std::this_thread::sleep_until(due);
+                    due += std::chrono::microseconds(40000);
+                    for (int k = 0; k < perThread; ++k) {
+                        const int c = t * perThread + k;
+                        plain[size_t(c)]->encode(replay.pictures[plainNext[c]++ % replay.pictures.size()]);
+                    }
+                }
+                cpu[size_t(t)] = CpuTime::thisThread() - t0;
+            });
+        for (std::thread& w : workers)
+            w.join();
+        double total = 0;
+        for (double c : cpu)
+            total += c;
+        return total * 1000.0 / double(instants * 4);
+    };
+    // For reference: the same calls back to back in one thread, as fast as they go (no live
+    // stream can be compressed so: its pictures do not exist yet).
+    QVector<double> tightLoop;
+    auto tight = [&] {
+        const qint64 n = 100;
         const double t0 = CpuTime::thisThread();
         for (qint64 i = 0; i < n; ++i) {
             const int c = int(i % 4);
             plain[size_t(c)]->encode(replay.pictures[plainNext[c]++ % replay.pictures.size()]);
         }
         return (CpuTime::thisThread() - t0) * 1000.0 / double(n);
+    };
+    auto baseline = [&] {
+        tightLoop << tight();
+        return qMin(paced(4), paced(1));
     };
     program(); // warm up both sides once, untimed
     baseline();
@@ -305,10 +345,19 @@ int main(int argc, char** argv)
                .arg(size.width()).arg(size.height()).arg(rounds).arg(seconds, 0, 'f', 1);
     out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
                .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(station.received() / 1024);
-    Rounds::print(out, QStringLiteral("processor a frame, libavcodec alone / whole path"), r, QStringLiteral("ms"));
+    Rounds::print(out, QStringLiteral("processor a frame, libavcodec alone at 25/s a channel / whole path"), r, QStringLiteral("ms"));
+    out << QStringLiteral("  for reference, libavcodec alone in a tight loop: %1 ms a frame (ratio of the whole path to it %2 x)\n")
+               .arg(Rounds::median(tightLoop), 0, 'f', 3)
+               .arg(Rounds::median(r.program) / qMax(1e-9, Rounds::median(tightLoop)), 0, 'f', 2);
     out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2); the 4 viewers reading, not counted: %2\n")
                .arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3)
                .arg(viewersCpu / qMax(0.001, totalWall), 0, 'f', 3);
+    const double perFrame = 1000.0 / double(qMax<qint64>(1, totalFrames));
+    out << QStringLiteral("  of it, ms of processor a frame: channel threads (convert, compress, file, hand-over) %1, forwarding thread %2, "
+                          "the rest %3\n")
+               .arg(channelCpu * perFrame, 0, 'f', 3)
+               .arg(forwardCpu * perFrame, 0, 'f', 3)
+               .arg((totalCpu - channelCpu - forwardCpu) * perFrame, 0, 'f', 3);
 
     // Where the rest goes: muxing the compressed frames into an AVI file and a transport stream.
     VideoEncoder enc;

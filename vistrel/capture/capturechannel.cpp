@@ -3,6 +3,8 @@
 
 #include "vistrel/capture/osdpainter.h"
 
+#include <pthread.h>
+
 namespace {
 constexpr int kWaitMs = 100;       // longest wait for a picture before looking at settings again
 constexpr int kNoSignalMs = 1000;  // no picture for this long: no signal
@@ -182,6 +184,7 @@ void CaptureChannel::applyPending()
 
 void CaptureChannel::run()
 {
+    pthread_setname_np(pthread_self(), QStringLiteral("video%1").arg(m_index).toLatin1().constData());
     Clock::time_point lastFrame = m_source->now();
     bool first = true;
     while (!m_stop) {

@@ -90,6 +90,37 @@ void SyntheticSource::rebuildBase()
     yuyv.planes(data, stride);
     m_baseYuyv = QByteArray(reinterpret_cast<const char*>(data[0]), qsizetype(stride[0]) * h);
     m_clockSecond = -1;
+    for (Buffer& b : m_buffers)
+        b = Buffer();
+}
+
+SyntheticSource::Buffer& SyntheticSource::blankPicture()
+{
+    // A buffer nobody else holds (the channel keeps the last picture, a preview may hold one).
+    Buffer* free = nullptr;
+    for (Buffer& b : m_buffers)
+        if (!b.bytes.isEmpty() && b.bytes.isDetached()) {
+            free = &b;
+            break;
+        }
+    if (!free) {
+        free = &m_buffers[m_nextBuffer++ % std::size(m_buffers)];
+        free->bytes = m_baseYuyv;
+        free->bytes.detach();
+    } else if (free->whole) {
+        memcpy(free->bytes.data(), m_baseYuyv.constData(), size_t(m_baseYuyv.size()));
+    } else {
+        const int stride = m_base.width() * 2;
+        for (const QRect& r : free->drawn) {
+            const QRect in = r.intersected(m_base.rect());
+            for (int row = in.top(); row <= in.bottom(); ++row) {
+                const qsizetype at = qsizetype(row) * stride + (in.left() & ~1) * 2;
+                memcpy(free->bytes.data() + at, m_baseYuyv.constData() + at, size_t(((in.right() | 1) - (in.left() & ~1) + 1) * 2));
+            }
+        }
+    }
+    free->whole = false;
+    return *free;
 }
 
 bool SyntheticSource::nextFrame(QImage& frame, int timeoutMs)
@@ -160,8 +191,8 @@ bool SyntheticSource::nextVideoFrame(VideoFrame& frame, int timeoutMs)
         p.end();
         m_clock = VideoFrame(clock).converted(VideoFrame::Yuyv);
     }
-    QByteArray bytes = m_baseYuyv;
-    bytes.detach();
+    Buffer& picture = blankPicture();
+    QByteArray& bytes = picture.bytes;
     // A bar that sweeps across and a box that bounces up and down, so a still picture shows.
     const int x = int((m_frameNo * 6) % w);
     fill(bytes, x, 0, 12, h * 2 / 3, adjust(qRgb(16, 16, 16)));
@@ -170,6 +201,8 @@ bool SyntheticSource::nextVideoFrame(VideoFrame& frame, int timeoutMs)
     const int phase = int((m_frameNo * 4) % (2 * span));
     const int y = phase < span ? phase : 2 * span - phase;
     fill(bytes, 24, h / 8 + y, 40, 40, adjust(qRgb(235, 16, 16)));
+    picture.drawn[0] = QRect(x, 0, 12, h * 2 / 3);
+    picture.drawn[1] = QRect(24, h / 8 + y, 40, 40);
     // The clock, row by row.
     const uint8_t* clockRows[4];
     int clockStride[4];
@@ -179,8 +212,10 @@ bool SyntheticSource::nextVideoFrame(VideoFrame& frame, int timeoutMs)
         memcpy(bytes.data() + qsizetype(cy + row) * w * 2 + cx * 2, clockRows[0] + qsizetype(row) * clockStride[0],
                size_t(m_clock.size().width()) * 2);
     // A mark: the picture nearest to the marked instant and those after it are white.
-    if (m_sound && m_sound->marked(now, period / 2))
+    if (m_sound && m_sound->marked(now, period / 2)) {
         fill(bytes, 0, 0, w, h, qRgb(235, 235, 235));
+        picture.whole = true;
+    }
     ++m_frameNo;
     frame = VideoFrame::packed(VideoFrame::Yuyv, w, h, w * 2, bytes);
     return true;

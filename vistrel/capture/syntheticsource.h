@@ -31,6 +31,10 @@ private:
     QRgb adjust(QRgb c) const;
     // Fills pixels [x, x + w) of rows [y, y + h) of a YUYV picture (x and w even).
     void fill(QByteArray& yuyv, int x, int y, int w, int h, QRgb colour) const;
+    // A picture's bytes to draw into: the base picture, in a buffer given out before when nobody
+    // holds it any more (only what was drawn on it is put back), else in a fresh copy.
+    struct Buffer;
+    Buffer& blankPicture();
 
     const int m_channel;
     std::shared_ptr<const SyntheticSound> m_sound;
@@ -38,6 +42,15 @@ private:
     int m_colors[5];
     QImage m_base;
     QByteArray m_baseYuyv;
+    // The buffers given out, with what was drawn on the base in each (the whole picture: `whole`;
+    // the clock is drawn over at the same place in every picture).
+    struct Buffer {
+        QByteArray bytes;
+        QRect drawn[2];
+        bool whole = true;
+    };
+    Buffer m_buffers[4];
+    size_t m_nextBuffer = 0;
     VideoFrame m_clock;
     qint64 m_clockSecond = -1;
     qint64 m_frameNo = 0;

@@ -134,11 +134,14 @@ QImage VideoFrame::toImage(QSize size) const
         size = m_size;
     if (m_format == Rgb32 && size == m_size)
         return m_image;
-    // One conversion context per thread that converts (the capture workers, the window).
+    // One conversion context per thread that converts (the capture workers, the window). A
+    // smaller picture (a preview) averages the pixels it covers, which is also the cheapest
+    // proper way down; a larger one is interpolated.
+    const bool shrinks = size.width() <= m_size.width() && size.height() <= m_size.height();
     thread_local std::unique_ptr<SwsContext, FreeSws> sws;
     sws.reset(sws_getCachedContext(sws.release(), m_size.width(), m_size.height(), AVPixelFormat(avFormat()),
                                    size.width(), size.height(), AV_PIX_FMT_BGRA,
-                                   size == m_size ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                   size == m_size ? SWS_POINT : shrinks ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws)
         return {};
     // libswscale writes whole vector blocks: rows padded, and room behind the last one.

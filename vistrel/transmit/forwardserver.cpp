@@ -6,7 +6,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstring>
+#include <sys/socket.h>
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -16,6 +18,11 @@ namespace {
 constexpr qint64 kSocketHighWater = 256 * 1024; // unsent bytes held by a socket before the queue waits
 constexpr int kQueueFrames = 100;
 constexpr qint64 kQueueBytes = 4 * 1024 * 1024;
+// The watch over request time-outs, and while somebody is sent a stream the beat on which the
+// pictures waiting in the queues go out (one wake-up for the frames of every channel that came
+// in one frame time, not one for each).
+constexpr int kWatchMs = 100;
+constexpr int kSendBeatMs = 40;
 
 // Stream format codes of the request handler: 1 MPEG4, 4 XVID (both MPEG-4 Part 2).
 int codecOf(int formatCode)
@@ -57,7 +64,7 @@ bool ForwardServer::listen(quint16 port, QString* error)
     }
     m_port = m_server->serverPort();
     connect(m_server, &QTcpServer::newConnection, this, &ForwardServer::accept);
-    m_watch.start(100);
+    m_watch.start(kWatchMs);
     return true;
 }
 
@@ -144,6 +151,7 @@ void ForwardServer::startStream(Viewer* v, int channel, int requestType, const Q
                      + "X-Stream-Format: " + QByteArray::number(values[0]) + "x" + QByteArray::number(values[1])
                      + "; codec=" + QByteArray::number(values[2]) + "\r\nConnection: close\r\n\r\n");
     m_hub->subscribe(channel, v->socket->peerPort(), v->queue);
+    m_watch.setInterval(kSendBeatMs);
 }
 
 void ForwardServer::refuse(Viewer* v, int status, const QByteArray& reason)
@@ -170,8 +178,27 @@ void ForwardServer::pump(Viewer* v)
     while (v->socket->bytesToWrite() < kSocketHighWater && v->queue->pop(&frame)) {
         const QByteArray bytes = v->muxer->write(*frame);
         if (!bytes.isEmpty())
-            v->socket->write(bytes);
+            send(v, bytes);
     }
+}
+
+void ForwardServer::send(Viewer* v, const QByteArray& bytes)
+{
+    // With nothing waiting in the socket's own buffer, the bytes go to the connection at once,
+    // in one call, without a round through the event loop; what the connection does not take
+    // now (or all of it, after an error the socket then reports) waits in the socket's buffer,
+    // behind which everything later queues in order.
+    qsizetype sent = 0;
+    if (v->socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(v->socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent = qsizetype(n);
+            v->since.restart();
+        }
+    }
+    if (sent < bytes.size())
+        v->socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 void ForwardServer::watchTimeOuts()
@@ -204,6 +231,8 @@ void ForwardServer::drop(Viewer* v)
         v->socket->abort();
         v->socket->deleteLater();
         m_viewers.erase(it);
+        if (std::none_of(m_viewers.begin(), m_viewers.end(), [](const auto& w) { return w->streaming; }))
+            m_watch.setInterval(kWatchMs);
         return;
     }
 }

@@ -29,7 +29,8 @@ public:
     bool listen(quint16 port, QString* error);
     quint16 port() const { return m_port; }
     void shutdown();
-    // Sends what waits in the viewers' queues (posted by the capture side).
+    // Sends what waits in the viewers' queues at once (posted for the sound frames; the pictures
+    // go out on the beat of the watch).
     void drain();
     std::atomic<bool> drainPosted{false};
 
@@ -40,6 +41,8 @@ private:
     void startStream(Viewer* v, int channel, int requestType, const QByteArray& data);
     void refuse(Viewer* v, int status, const QByteArray& reason);
     void pump(Viewer* v);
+    // Sends a viewer's stream bytes in order.
+    void send(Viewer* v, const QByteArray& bytes);
     void watchTimeOuts();
     void drop(Viewer* v);
 

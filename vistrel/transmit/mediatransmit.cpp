@@ -100,11 +100,8 @@ void MediaTransmit::writeVideo(int ch, const char* data, int length, int keyFram
 void MediaTransmit::writeVideo(int ch, const char* data, int length, int keyFrame, qint64 ticks90k)
 {
     m_videoFrames.fetch_add(1, std::memory_order_relaxed);
-    if (!m_hub.publish(ch, data, length, keyFrame != 0, ticks90k))
-        return;
-    std::lock_guard<std::mutex> g(m_serverLock);
-    if (m_server && !m_server->drainPosted.exchange(true))
-        QMetaObject::invokeMethod(m_server, [s = m_server] { s->drain(); }, Qt::QueuedConnection);
+    // Into the viewers' queues; the forwarding thread sends them on its beat.
+    m_hub.publish(ch, data, length, keyFrame != 0, ticks90k);
 }
 
 void MediaTransmit::writeAudio(int ch, const char* data, int length)

@@ -61,94 +61,137 @@ PreviewWindow* CCaptureMainDlg::previewWindow(int c) const
     return c >= 0 && c < Channels ? m_previews[c] : nullptr;
 }
 
+namespace {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QCheckBox(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+}
+
 void CCaptureMainDlg::buildForm()
 {
     const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                          : QRect(0, 0, 1024, 768);
     const int cellH = qBound(90, (avail.height() - kTop - 40) / 4, 288);
     const int cellW = cellH * 704 / 576;
+    buildPreviewFrame(cellW, cellH);
+    buildTitleStrip();
+    // The panel, in the column right of the previews.
+    const int x0 = 2 + cellW + 2 + kToggle + 4;
+    int y = kTop;
+    y = buildSnapshotControls(x0, y);
+    y = buildRecordControls(x0, y);
+    y = buildPictureControls(x0, y);
+    buildCardTypeGroup(x0, y + 4);
+    m_panel = {m_btnManual, m_chkAuto, m_chkChannel[0], m_chkChannel[1], m_chkChannel[2], m_chkChannel[3],
+               m_btnRecord, m_btnStopRecord, m_lblClock, m_lblFrames, m_btnCaptureParams, m_btnDefaultColours,
+               m_grpCardType};
+    for (int k = 0; k < 5; ++k)
+        m_panel << m_sliderCaptions[k] << m_sliders[k] << m_sliderValues[k];
+    buildHiddenCommands();
+    wirePanel();
+    m_expanded = true;
+    ApplyPanelLayout(false);
+}
 
+void CCaptureMainDlg::buildPreviewFrame(int cellW, int cellH)
+{
     m_frame = new QGroupBox(this);
     m_frame->setObjectName(QStringLiteral("grpPreview"));
     m_frame->setFlat(true);
     m_frame->setGeometry(2, kTop, cellW, 4 * cellH);
     m_frame->setStyleSheet(QStringLiteral("QGroupBox#grpPreview { border: none; background: black; }"));
+}
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto check = [this](const char* name, const QString& caption) {
-        auto* b = new QCheckBox(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    auto label = [this](const char* name, const QString& caption) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-
-    m_lblWaiting = label("lblSnapshotWaiting", QString());
+void CCaptureMainDlg::buildTitleStrip()
+{
+    m_lblWaiting = makeLabel(this, "lblSnapshotWaiting", QString());
     m_lblWaiting->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
     m_lblWaiting->setAttribute(Qt::WA_TransparentForMouseEvents); // the strip still moves the dialog
-    m_btnLayout = button("btnLayout", QStringLiteral(">"));
-    m_btnMinimize = button("btnMinimize", QStringLiteral("-"));
-    m_btnClose = button("btnClose", QStringLiteral("x"));
+    m_btnLayout = makeButton(this, "btnLayout", QStringLiteral(">"));
+    m_btnMinimize = makeButton(this, "btnMinimize", QStringLiteral("-"));
+    m_btnClose = makeButton(this, "btnClose", QStringLiteral("x"));
     connect(m_btnLayout, &QPushButton::clicked, this, [this] {
         ApplyPanelLayout(m_btnLayout->text() == QLatin1String(">"));
         setFocus();
     });
     connect(m_btnMinimize, &QPushButton::clicked, this, &QWidget::showMinimized);
     connect(m_btnClose, &QPushButton::clicked, this, [this] { OnCancel(); });
+}
 
-    // The panel, in the column right of the previews.
-    const int x0 = 2 + cellW + 2 + kToggle + 4;
-    int y = kTop;
-    m_btnManual = button("btnManualSnapshot", QStringLiteral("手动拍照"));
+int CCaptureMainDlg::buildSnapshotControls(int x0, int y)
+{
+    m_btnManual = makeButton(this, "btnManualSnapshot", QStringLiteral("手动拍照"));
     m_btnManual->setGeometry(x0, y, 100, 26);
-    m_chkAuto = check("chkAutoSnapshot", QStringLiteral("自动拍照"));
+    m_chkAuto = makeCheck(this, "chkAutoSnapshot", QStringLiteral("自动拍照"));
     m_chkAuto->setGeometry(x0 + 112, y, 110, 26);
     y += 32;
     for (int c = 0; c < Channels; ++c) {
-        m_chkChannel[c] = check(QStringLiteral("chkChannel%1").arg(c + 1).toLatin1().constData(),
-                                QStringLiteral("通道%1").arg(c + 1));
+        m_chkChannel[c] = makeCheck(this, QStringLiteral("chkChannel%1").arg(c + 1).toLatin1().constData(),
+                                    QStringLiteral("通道%1").arg(c + 1));
         m_chkChannel[c]->setGeometry(x0 + 57 * c, y, 57, 24);
         connect(m_chkChannel[c], &QCheckBox::clicked, this, [this, c](bool on) {
             if (m_snapshots)
                 m_snapshots->setSelected(c, on);
         });
     }
-    y += 30;
-    m_btnRecord = button("btnStartRecord", QStringLiteral("录像"));
+    return y + 30;
+}
+
+int CCaptureMainDlg::buildRecordControls(int x0, int y)
+{
+    m_btnRecord = makeButton(this, "btnStartRecord", QStringLiteral("录像"));
     m_btnRecord->setGeometry(x0, y, 100, 26);
-    m_btnStopRecord = button("btnStopRecord", QStringLiteral("停止录像"));
+    m_btnStopRecord = makeButton(this, "btnStopRecord", QStringLiteral("停止录像"));
     m_btnStopRecord->setGeometry(x0 + 112, y, 100, 26);
     y += 32;
-    m_lblClock = label("lblClock", QStringLiteral("0: 0: 0"));
+    m_lblClock = makeLabel(this, "lblClock", QStringLiteral("0: 0: 0"));
     m_lblClock->setGeometry(x0, y, 100, 22);
-    m_lblFrames = label("lblFrames", QStringLiteral(" 0"));
+    m_lblFrames = makeLabel(this, "lblFrames", QStringLiteral(" 0"));
     m_lblFrames->setGeometry(x0 + 112, y, 100, 22);
-    y += 28;
-    m_btnCaptureParams = button("btnCaptureParams", QStringLiteral("设置捕获参数"));
+    return y + 28;
+}
+
+int CCaptureMainDlg::buildPictureControls(int x0, int y)
+{
+    m_btnCaptureParams = makeButton(this, "btnCaptureParams", QStringLiteral("设置捕获参数"));
     m_btnCaptureParams->setGeometry(x0, y, 100, 26);
-    m_btnDefaultColours = button("btnDefaultColours", QStringLiteral("默认颜色"));
+    m_btnDefaultColours = makeButton(this, "btnDefaultColours", QStringLiteral("默认颜色"));
     m_btnDefaultColours->setGeometry(x0 + 112, y, 100, 26);
     y += 34;
     for (int k = 0; k < 5; ++k) {
-        m_sliderCaptions[k] = label(kCaptionNames[k], QString::fromUtf8(kCaptions[k]));
+        m_sliderCaptions[k] = makeLabel(this, kCaptionNames[k], QString::fromUtf8(kCaptions[k]));
         m_sliderCaptions[k]->setGeometry(x0, y, 56, 24);
         m_sliders[k] = new QSlider(Qt::Horizontal, this);
         m_sliders[k]->setObjectName(QString::fromLatin1(kSliderNames[k]));
         m_sliders[k]->setGeometry(x0 + 56, y, 120, 24);
-        m_sliderValues[k] = label((QString::fromLatin1(kCaptionNames[k]) + QStringLiteral("Value")).toLatin1().constData(),
-                                  QString());
+        m_sliderValues[k] = makeLabel(this, (QString::fromLatin1(kCaptionNames[k]) + QStringLiteral("Value")).toLatin1().constData(),
+                                      QString());
         m_sliderValues[k]->setGeometry(x0 + 182, y, 40, 24);
         y += 28;
     }
-    y += 4;
+    return y;
+}
+
+void CCaptureMainDlg::buildCardTypeGroup(int x0, int y)
+{
     m_grpCardType = new QGroupBox(QStringLiteral("显卡类型"), this);
     m_grpCardType->setObjectName(QStringLiteral("grpCardType"));
     m_grpCardType->setGeometry(x0, y, 222, 52);
@@ -158,22 +201,18 @@ void CCaptureMainDlg::buildForm()
     m_rbPciE = new QRadioButton(QStringLiteral("PCI_E"), m_grpCardType);
     m_rbPciE->setObjectName(QStringLiteral("rbPciE"));
     m_rbPciE->setGeometry(110, 22, 90, 24);
+}
 
-    m_panel = {m_btnManual, m_chkAuto, m_chkChannel[0], m_chkChannel[1], m_chkChannel[2], m_chkChannel[3],
-               m_btnRecord, m_btnStopRecord, m_lblClock, m_lblFrames, m_btnCaptureParams, m_btnDefaultColours,
-               m_grpCardType};
-    for (int k = 0; k < 5; ++k)
-        m_panel << m_sliderCaptions[k] << m_sliders[k] << m_sliderValues[k];
-
-    // Never shown.
+void CCaptureMainDlg::buildHiddenCommands()
+{
     m_lstChannels = new QListWidget(this);
     m_lstChannels->setObjectName(QStringLiteral("lstChannels"));
     m_lstChannels->hide();
-    auto* cancel = button("btnCancel", QStringLiteral("取消"));
+    auto* cancel = makeButton(this, "btnCancel", QStringLiteral("取消"));
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     cancel->hide();
-    auto hidden = [&](const char* name, const char* caption, std::function<void()> command) {
-        QPushButton* b = button(name, QString::fromUtf8(caption));
+    auto hidden = [this](const char* name, const char* caption, std::function<void()> command) {
+        QPushButton* b = makeButton(this, name, QString::fromUtf8(caption));
         b->hide();
         connect(b, &QPushButton::clicked, this, [command] { Msg::guard(command); });
     };
@@ -185,7 +224,10 @@ void CCaptureMainDlg::buildForm()
         if (m_ioDlg)
             m_ioDlg->show();
     });
+}
 
+void CCaptureMainDlg::wirePanel()
+{
     // The settings of the current channel. A slider acts when it is let go (or moved by keys),
     // not while it is dragged.
     for (int k = 0; k < 5; ++k) {
@@ -208,12 +250,8 @@ void CCaptureMainDlg::buildForm()
         if (stopRecording)
             Msg::guard(stopRecording);
     });
-
     connect(m_chkAuto, &QCheckBox::clicked, this, [this] { Msg::guard([this] { OnAutoSnapshot(); }); });
     connect(m_btnManual, &QPushButton::clicked, this, [this] { Msg::guard([this] { OnManualSnapshot(); }); });
-
-    m_expanded = true;
-    ApplyPanelLayout(false);
 }
 
 void CCaptureMainDlg::OnAutoSnapshot()

@@ -148,7 +148,16 @@ private:
     static constexpr int kToggle = 20; // width of the ">" column
     static constexpr int kPanel = 236; // width of the control panel
 
+    // The dialog's controls, group by group (each panel step returns the row below its group).
     void buildForm();
+    void buildPreviewFrame(int cellW, int cellH);
+    void buildTitleStrip();
+    int buildSnapshotControls(int x0, int y);
+    int buildRecordControls(int x0, int y);
+    int buildPictureControls(int x0, int y);
+    void buildCardTypeGroup(int x0, int y);
+    void buildHiddenCommands();
+    void wirePanel();
     QWidget* panelWidget(int i) const;
     void layoutPreviews();
     void showChannelValues(int c);

@@ -12,11 +12,16 @@ PreviewWindow::PreviewWindow(CaptureCard* card, int channel, QWidget* parent)
 {
     setObjectName(QStringLiteral("preview%1").arg(channel));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The signal may come and go without a picture arriving: look again every second.
+    // The signal may come and go without a picture arriving: look again every second (and draw
+    // again only when it did).
     m_signalCheck.setInterval(1000);
-    connect(&m_signalCheck, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_signalCheck, &QTimer::timeout, this, [this] {
+        if (noSignal() != m_drawnNoSignal)
+            update();
+    });
     m_signalCheck.start();
     m_nextTake.setSingleShot(true);
+    m_nextTake.setTimerType(Qt::PreciseTimer);
     connect(&m_nextTake, &QTimer::timeout, this, &PreviewWindow::takeFrame);
 }
 
@@ -44,6 +49,23 @@ bool PreviewWindow::event(QEvent* e)
     return QWidget::event(e);
 }
 
+qint64 PreviewWindow::restOfInterval(qint64 lastTakeMs)
+{
+    // Every preview takes its pictures on one common beat of FrameIntervalMs (the monotonic
+    // clock cut into intervals), so the pictures of all channels are drawn in one pass of the
+    // window (one wake-up, one repaint): one take in an interval, the next at the start of the
+    // interval after it.
+    QElapsedTimer now;
+    now.start();
+    const qint64 next = (lastTakeMs / FrameIntervalMs + 1) * FrameIntervalMs;
+    return next - now.msecsSinceReference();
+}
+
+bool PreviewWindow::noSignal() const
+{
+    return !m_card || m_card->getVidFieldFrq(m_channel) == 2;
+}
+
 bool PreviewWindow::seen() const
 {
     return isVisible() && !window()->isMinimized();
@@ -59,7 +81,7 @@ void PreviewWindow::takeFrame()
         m_frameWaiting = true;
         return;
     }
-    const qint64 rest = m_lastTake.isValid() ? FrameIntervalMs - m_lastTake.elapsed() : 0;
+    const qint64 rest = m_lastTake.isValid() ? restOfInterval(m_lastTake.msecsSinceReference()) : 0;
     if (rest > 0) {
         if (!m_nextTake.isActive())
             m_nextTake.start(int(rest));
@@ -81,8 +103,8 @@ void PreviewWindow::paintEvent(QPaintEvent*)
         m_nextTake.start(0);
     QPainter p(this);
     const QRect r = rect();
-    const bool noSignal = !m_card || m_card->getVidFieldFrq(m_channel) == 2;
-    if (noSignal || m_frame.isNull()) {
+    m_drawnNoSignal = noSignal();
+    if (m_drawnNoSignal || m_frame.isNull()) {
         p.fillRect(r, QColor(109, 109, 109));
         QFont f = font();
         // Height a sixth of the window, average character width a twentieth of it.

@@ -10,9 +10,10 @@ class FrameMailbox;
 
 // The live picture of one channel. Pictures arrive through the channel's mailbox (the newest
 // one only); a channel without signal shows a grey "No Video" panel. A preview draws at most
-// one picture every FrameIntervalMs (a picture arriving sooner is taken, the newest then, when
-// the interval is over) and none while it is hidden or its window minimised (the newest is
-// taken when it shows again); each picture is converted once, straight to the preview's size.
+// one picture in each FrameIntervalMs of a beat all previews share (a picture arriving sooner is
+// taken, the newest then, when the next interval starts, so the previews draw together) and
+// none while it is hidden or its window minimised (the newest is taken when it shows again);
+// each picture is converted once, straight to the preview's size.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +24,7 @@ public:
     void attach();
     // Pictures shown so far.
     int framesShown() const { return m_shown; }
-    // The shortest time between two pictures drawn (12.5 a second).
+    // The beat of the pictures drawn (12.5 a second).
     static constexpr int FrameIntervalMs = 80;
 
 signals:
@@ -40,6 +41,9 @@ private:
     // Takes the waiting picture now, later (interval not over) or when shown again.
     void takeFrame();
     bool seen() const;
+    bool noSignal() const;
+    // Milliseconds until the next take is due after one at `lastTakeMs` (monotonic clock).
+    static qint64 restOfInterval(qint64 lastTakeMs);
 
     CaptureCard* m_card;
     int m_channel;
@@ -50,4 +54,5 @@ private:
     QElapsedTimer m_lastTake;
     bool m_frameWaiting = false; // a picture came while the preview was not seen
     int m_shown = 0;
+    bool m_drawnNoSignal = true; // what the last paint showed
 };

@@ -1,8 +1,9 @@
 // The small pieces under the capture card: the overlay style block, the frame mailbox, JPEG
-// files that only ever appear complete.
+// files that only ever appear complete, the synthetic camera's pictures.
 #include "vistrel/capture/framemailbox.h"
 #include "vistrel/capture/jpegcodec.h"
 #include "vistrel/capture/osdstyle.h"
+#include "vistrel/capture/syntheticsource.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -49,6 +50,7 @@ private slots:
     void jpegStraightFromCameraYuv_data();
     void jpegStraightFromCameraYuv();
     void jpegNeverSeenHalfWritten();
+    void syntheticPicturesCarryNothingOfTheirPredecessors();
 };
 
 void TstCapturePieces::styleBlockLayout_data()
@@ -227,6 +229,29 @@ void TstCapturePieces::jpegNeverSeenHalfWritten()
     QString error;
     QVERIFY(!JpegCodec::writeFileAtomically(dir.path() + QStringLiteral("/none/x.jpg"), jpeg, &error));
     QVERIFY(error.contains(QStringLiteral("none/x.jpg")));
+}
+
+void TstCapturePieces::syntheticPicturesCarryNothingOfTheirPredecessors()
+{
+    // One source whose pictures are let go at once (its buffers are drawn on again) and one
+    // whose pictures are all kept (each a fresh copy of its base): picture for picture the same,
+    // above the clock (which may turn a second between the two).
+    SyntheticSource reused(1), fresh(1);
+    std::vector<VideoFrame> kept;
+    for (int i = 0; i < 12; ++i) {
+        VideoFrame a, b;
+        QVERIFY(reused.nextVideoFrame(a, 1000));
+        QVERIFY(fresh.nextVideoFrame(b, 1000));
+        kept.push_back(b);
+        const uint8_t* pa[4];
+        const uint8_t* pb[4];
+        int sa[4], sb[4];
+        a.planes(pa, sa);
+        b.planes(pb, sb);
+        const int rows = a.size().height() - 60;
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(pa[0]), qsizetype(sa[0]) * rows),
+                 QByteArray(reinterpret_cast<const char*>(pb[0]), qsizetype(sb[0]) * rows));
+    }
 }
 
 QTEST_MAIN(TstCapturePieces)

@@ -155,6 +155,7 @@ private slots:
     void streamTimeFollowsTheCaptureClock();
     void silentViewerIsDropped();
     void stalledViewerHoldsNobodyBack();
+    void viewerThatFellBehindGetsAnUnbrokenStream();
 };
 
 void TstMediaTransmit::loadBindsAndFreeReleases()
@@ -567,6 +568,60 @@ void TstMediaTransmit::stalledViewerHoldsNobodyBack()
     QCOMPARE(viewerOf(1).channel, 1);
     ::close(stalled);
     fc.card.uninitSdk();
+}
+
+void TstMediaTransmit::viewerThatFellBehindGetsAnUnbrokenStream()
+{
+    // A viewer that stops reading until its stream backs up (frames skipped), then reads on:
+    // what it gets is one transport stream in order, every 188-byte packet in place and each
+    // stream's packets counted without a gap (frames are left out whole, before muxing).
+    Asked asked;
+    MediaTransmit tx(0);
+    QVERIFY(tx.loadLibrary());
+    tx.setRequestTimeOut(600000);
+    tx.regNotifier(handler(&asked));
+    ForwardedCard fc;
+    for (int c = 0; c < 4; ++c)
+        fc.sc->setPicture(c, noise(QSize(704, 576)));
+    fc.start(tx, QSize(704, 576), 1, 2);
+    const int fd = stalledViewer(tx.port(), "GET /channel/1 HTTP/1.1\r\n\r\n");
+    QVERIFY(fd >= 0);
+    auto skipped = [&] {
+        for (const MediaTransmit::Viewer& v : tx.viewers())
+            if (v.channel == 0)
+                return v.framesSkipped;
+        return qint64(0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(skipped() > 0, 60000);
+    QByteArray got;
+    char buf[65536];
+    QElapsedTimer reading;
+    reading.start();
+    while (got.size() < 4 * 1024 * 1024 && reading.elapsed() < 20000) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            got.append(buf, n);
+        else
+            QTest::qWait(1);
+    }
+    ::close(fd);
+    fc.card.uninitSdk();
+    const qsizetype start = got.indexOf("\r\n\r\n") + 4;
+    QVERIFY(start >= 4);
+    QVERIFY2(got.size() - start > 1024 * 1024, qPrintable(QString::number(got.size())));
+    QHash<int, int> counter;
+    for (qsizetype at = start; at + 188 <= got.size(); at += 188) {
+        const auto* p = reinterpret_cast<const uchar*>(got.constData() + at);
+        QVERIFY2(p[0] == 0x47, qPrintable(QStringLiteral("no packet start at byte %1").arg(at - start)));
+        const int pid = ((p[1] & 0x1F) << 8) | p[2];
+        if (!(p[3] & 0x10))
+            continue; // no payload: not counted
+        const int cc = p[3] & 0x0F;
+        if (counter.contains(pid))
+            QVERIFY2(cc == (counter[pid] + 1) % 16,
+                     qPrintable(QStringLiteral("stream %1 jumps from %2 to %3 at byte %4").arg(pid).arg(counter[pid]).arg(cc).arg(at - start)));
+        counter[pid] = cc;
+    }
 }
 
 QTEST_MAIN(TstMediaTransmit)
