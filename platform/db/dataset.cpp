@@ -134,9 +134,9 @@ void Dataset::runStatement(bool select)
     m_connection->lockWaitFor(op);
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
-    if (m_keepPrepared && m_named.isEmpty() && m_connection->kind() == DbKind::Postgres) {
-        DbConnection::ServerRows r;
-        if (m_connection->runServerKept(m_sql, m_positional, op, &r)) {
+    if (m_keepPrepared && m_named.isEmpty()) {
+        DbConnection::KeptRows r;
+        if (m_connection->runKeptByLibrary(m_sql, m_positional, op, &r)) {
             if (!select) {
                 m_lastAffected = r.affected;
                 return;
@@ -198,6 +198,13 @@ namespace {
 // position (from 1, in characters) and what it is; 0 when there is none.
 std::pair<qsizetype, QString> refusedCharacter(const QString& text)
 {
+    // nearly every text has neither: looked for in one quick pass first
+    const char16_t* const units = reinterpret_cast<const char16_t*>(text.constData());
+    bool suspect = false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        suspect |= units[i] == 0 || (units[i] & 0xF800) == 0xD800;
+    if (!suspect)
+        return {0, QString()};
     qsizetype position = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         ++position;

@@ -302,7 +302,144 @@ QSqlError serverError(PGconn* pg, const PGresult* r)
 }
 }
 
-bool DbConnection::runServerKept(const QString& sql, const QVariantList& values, DbOperation op, ServerRows* out)
+bool DbConnection::runKeptByLibrary(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
+{
+    if (m_kind == DbKind::Postgres)
+        return runServerKept(sql, values, op, out);
+    if (m_kind == DbKind::Sqlite)
+        return runFileKept(sql, values, op, out);
+    return false;
+}
+
+void DbConnection::finalizeFileKept()
+{
+    for (sqlite3_stmt* st : std::as_const(m_fileKept))
+        if (st)
+            sqlite3_finalize(st);
+    m_fileKept.clear();
+}
+
+namespace {
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// A value the driver binds as null: no value, or a null text or byte array.
+bool boundAsNull(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().isNull();
+    return v.isNull();
+}
+
+// The driver's refusal of an embedded statement, as the driver words it.
+QSqlError fileError(sqlite3* h, const QString& what, int code)
+{
+    return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError, QString::number(code));
+}
+}
+
+bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
+{
+    sqlite3* h = sqliteHandle(db());
+    if (!h)
+        return false;
+    auto it = m_fileKept.find(sql);
+    if (it == m_fileKept.end()) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(fileError(h, QStringLiteral("Unable to execute statement"), sqlite3_extended_errcode(h)), op, sql);
+        }
+        // one statement of placeholders only (the driver takes nothing else either)
+        if (st && sqlite3_bind_parameter_count(st) != values.size()) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+        it = m_fileKept.insert(sql, st);
+    }
+    sqlite3_stmt* st = *it;
+    if (!st)
+        return false;
+    for (const QVariant& v : values) {
+        if (boundAsNull(v))
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::Double:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::QString:
+            break;
+        default:
+            return false;
+        }
+    }
+    // left as the driver leaves its statements: reset, holding no lock, whatever happens
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
+    sqlite3_clear_bindings(st);
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant& v = values[i];
+        if (boundAsNull(v)) {
+            rc = sqlite3_bind_null(st, i + 1);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(st, i + 1, v.toInt()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
+        default: {
+            const QString* t = static_cast<const QString*>(v.constData());
+            rc = sqlite3_bind_text16(st, i + 1, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(fileError(h, QStringLiteral("Unable to bind parameters"), sqlite3_extended_errcode(h)), op, sql);
+    const int columns = sqlite3_column_count(st);
+    out->hasRows = columns > 0;
+    out->fields.clear();
+    out->rows.clear();
+    for (int c = 0; c < columns; ++c)
+        out->fields << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, c))).remove(QLatin1Char('"'));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[c] = qlonglong(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row[c] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: row[c] = QVariant(QMetaType::fromType<QString>()); break;
+            case SQLITE_BLOB:
+                row[c] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default:
+                row[c] = QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, c)),
+                                 sqlite3_column_bytes16(st, c) / int(sizeof(QChar)));
+            }
+        }
+        out->rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail(fileError(h, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(h)), op, sql);
+    out->affected = sqlite3_changes(h);
+    return true;
+}
+
+bool DbConnection::runServerKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
 {
     PGconn* pg = m_kind == DbKind::Postgres ? pgHandle(db()) : nullptr;
     // another statement still being answered on the connection is the driver's to finish
@@ -385,6 +522,7 @@ void DbConnection::closeHandle()
     // kept statements belong to the handle that goes away
     m_kept.clear();
     m_serverKept.clear();
+    finalizeFileKept(); // before the file closes
     m_probeParams.reset();
     if (m_watchdog)
         m_watchdog->disarm();
