@@ -56,9 +56,8 @@ QString infraredProblem(const TicketSave::Request& r)
 
 // A ticket with neither a plate nor a weight (what would be written: no weight, or none above
 // zero) is nothing to save, whoever asks: no number is drawn for it.
-QString emptyTicketProblem(const TicketSave::Request& r)
+QString emptyTicketProblem(const TicketSave::Request& r, const TicketRow::Weights& w)
 {
-    const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     return r.ticket.plate.trimmed().isEmpty() && w.gross <= 0 && w.tare <= 0 ? WeighingCalc::kEmptyTicket : QString();
 }
 
@@ -199,7 +198,8 @@ struct TicketSave::Work {
 
 QString TicketSave::problem(const Request& r, Work& k) const
 {
-    if (const QString p = emptyTicketProblem(r); !p.isEmpty())
+    k.w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
+    if (const QString p = emptyTicketProblem(r, k.w); !p.isEmpty())
         return p;
     if (const QString p = infraredProblem(r); !p.isEmpty())
         return p;
@@ -218,7 +218,6 @@ QString TicketSave::problem(const Request& r, Work& k) const
     k.ctx.weightUnitText = r.weightUnitText;
     k.ctx.taskNo = r.ticket.taskNo.trimmed();
     k.ctx.planNo = r.ticket.planNo;
-    k.w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     QString error;
     k.values = k.first ? TicketRow::insertValues(r.ticket, k.w, k.ctx, QString(), &error)
                        : TicketRow::updateValues(r.ticket, k.w, k.ctx, &error);
