@@ -356,13 +356,15 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
     if (it == m_fileKept.end()) {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
             fail(fileError(h, QStringLiteral("Unable to execute statement"), sqlite3_extended_errcode(h)), op, sql);
         }
-        // one statement of placeholders only (the driver takes nothing else either)
-        if (st && sqlite3_bind_parameter_count(st) != values.size()) {
+        // one statement, its values all bound: anything else is the driver's to refuse
+        const bool more = tail && !QByteArray(tail).trimmed().isEmpty();
+        if (st && (more || sqlite3_bind_parameter_count(st) != values.size())) {
             sqlite3_finalize(st);
             st = nullptr;
         }

@@ -19,6 +19,7 @@ private slots:
     void keptStatementsArePreparedOnce();
     void keptStatementsBindAndReadAsOthers_data();
     void keptStatementsBindAndReadAsOthers();
+    void keptTextOfTwoStatementsIsRefused();
     void connectionStringParsing();
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
@@ -259,6 +260,22 @@ void TstDataset::keptStatementsBindAndReadAsOthers()
         QCOMPARE(kept.field(0).value(), plain.field(0).value());
         QCOMPARE(kept.field(1).asString(), QStringLiteral("a$?"));
     }
+}
+
+// A kept text holding two statements is refused whole: neither of them runs.
+void TstDataset::keptTextOfTwoStatementsIsRefused()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("c7"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    Dataset kept(&c, QStringLiteral("kept"));
+    kept.setKeepPrepared(true);
+    kept.setSql(QStringLiteral("insert into Units(UnitNo, UnitName) values (?, 'a'); insert into Units(UnitNo, UnitName) values (9702, 'b')"));
+    kept.addParam(9701);
+    QVERIFY_THROWS_EXCEPTION(ProviderError, kept.execSql());
+    QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitName in ('a', 'b')")), 0);
 }
 
 void TstDataset::connectionStringParsing()
