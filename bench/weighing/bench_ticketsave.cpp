@@ -1,6 +1,10 @@
 // Cost of the whole ticket save (number, insert, cycle, plan progress, announcement, audit row,
 // hand-off row) against the insert of the same ticket row by a statement prepared once and kept,
 // as a careful program would write it, into a ticket table that already holds `stored` tickets.
+// The insert is written two ways, each with the same durability as the save (one commit that
+// waits for the disk as the save's does): through the Qt driver, and through the client library
+// itself (SQLite's compiled statement, values bound; PostgreSQL's statement prepared on the server
+// once, values sent beside it); in each round the faster of the two is the baseline.
 // Baseline and save are timed in alternating rounds (Rounds::compare) on the embedded database
 // and, when WEYLAN_TEST_PG names a reachable server ("host=...;port=...;user=..."), on
 // PostgreSQL.
@@ -18,12 +22,15 @@
 #include "weylan/weighing/ticketsave.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUuid>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -47,6 +54,79 @@ TicketSave::Request request(int i)
     return r;
 }
 
+// The ticket insert `sql` ("?" placeholders) through the client library of `c`: compiled or
+// prepared once, then run with the values of each call.
+class LibraryInsert {
+public:
+    LibraryInsert(DbConnection& c, const QString& sql)
+    {
+        const QVariant h = c.db().driver()->handle();
+        if (c.kind() == DbKind::Sqlite) {
+            m_lite = *static_cast<sqlite3* const*>(h.constData());
+            if (sqlite3_prepare_v3(m_lite, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(m_lite));
+            return;
+        }
+        m_pg = *static_cast<PGconn* const*>(h.constData());
+        QString numbered;
+        int n = 0;
+        for (const QChar ch : sql)
+            numbered += ch == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(ch);
+        check(PQprepare(m_pg, "bench_insert", numbered.toUtf8().constData(), 0, nullptr), PGRES_COMMAND_OK);
+    }
+    ~LibraryInsert()
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        if (m_pg)
+            PQclear(PQexec(m_pg, "DEALLOCATE bench_insert"));
+    }
+    void run(const QVariantList& values)
+    {
+        if (m_lite) {
+            sqlite3_reset(m_stmt);
+            for (int i = 0; i < values.size(); ++i) {
+                const QVariant& v = values[i];
+                if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+                    sqlite3_bind_null(m_stmt, i + 1);
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                else {
+                    const QByteArray t = v.toString().toUtf8();
+                    sqlite3_bind_text(m_stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                }
+            }
+            if (sqlite3_step(m_stmt) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(m_lite));
+            return;
+        }
+        QVector<QByteArray> texts(values.size());
+        QVector<const char*> pointers(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values[i];
+            const bool null = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+            texts[i] = v.toString().toUtf8();
+            pointers[i] = null ? nullptr : texts[i].constData();
+        }
+        check(PQexecPrepared(m_pg, "bench_insert", int(values.size()), pointers.constData(), nullptr, nullptr, 0), PGRES_COMMAND_OK);
+    }
+
+private:
+    void check(PGresult* r, ExecStatusType wanted)
+    {
+        const bool ok = r && PQresultStatus(r) == wanted;
+        const std::string why = ok ? std::string() : PQerrorMessage(m_pg);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(why);
+    }
+    sqlite3* m_lite = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    PGconn* m_pg = nullptr;
+};
+
 void run(const QString& label, DbConnection& main, DbConnection& handoff, int n, int stored, int rounds)
 {
     QElapsedTimer fill;
@@ -68,9 +148,11 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, int n,
     QString error;
     const TicketSave::Request r0 = request(0);
     const TicketRow::Weights w = TicketRow::weights(r0.gross, r0.tare, r0.weightDecimals);
+    const QString insertSql = TicketRow::insertSql(TicketSave::kTable, TicketRow::insertValues(r0.ticket, w, ctx, QStringLiteral("B"), &error));
     QSqlQuery bare(main.db());
-    if (!bare.prepare(TicketRow::insertSql(TicketSave::kTable, TicketRow::insertValues(r0.ticket, w, ctx, QStringLiteral("B"), &error))))
+    if (!bare.prepare(insertSql))
         throw std::runtime_error(bare.lastError().text().toStdString());
+    LibraryInsert library(main, insertSql);
 
     const int perRound = std::max(1, n / rounds);
     int next = 0, failed = 0;
@@ -88,7 +170,15 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, int n,
                 throw std::runtime_error(bare.lastError().text().toStdString());
         }
     };
-    Rounds::compare(out, label + QStringLiteral(" whole save"), rounds, perRound, {QStringLiteral("kept-prepared insert"), inserts},
+    auto libraryInserts = [&] {
+        for (int i = 0; i < perRound; ++i) {
+            const TicketSave::Request r = request(next++);
+            library.run(TicketRow::params(TicketRow::insertValues(r.ticket, w, ctx, QStringLiteral("B%1").arg(next), &error)));
+        }
+    };
+    Rounds::compare(out, label + QStringLiteral(" whole save"), rounds, perRound,
+                    QList<Rounds::Side>{{QStringLiteral("kept-prepared insert (Qt driver)"), inserts},
+                                        {QStringLiteral("kept-prepared insert (client library)"), libraryInserts}},
                     {{QStringLiteral("whole save"), saves}});
     if (failed)
         throw std::runtime_error(QStringLiteral("%1 saves failed").arg(failed).toStdString());

@@ -31,6 +31,10 @@ void AnswerWatchdog::arm(int socket, std::chrono::milliseconds silence, Probe pr
         m_probeUnwanted = true; // a probe of an earlier watch ends
         if (!m_thread.joinable() && m_armed)
             m_thread = std::thread([this] { run(); });
+        // A thread asleep until an earlier deadline finds the new one when it wakes: statements
+        // that follow each other closely do not wake it each time.
+        if (m_sleepingUntil <= m_deadline)
+            return;
     }
     m_wake.notify_all();
 }
@@ -50,12 +54,16 @@ void AnswerWatchdog::run()
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
         if (!m_armed) {
+            m_sleepingUntil = std::chrono::steady_clock::time_point::max();
             m_wake.wait(lock);
+            m_sleepingUntil = std::chrono::steady_clock::time_point::min();
             continue;
         }
         const auto deadline = m_deadline;
-        if (m_wake.wait_until(lock, deadline) != std::cv_status::timeout || !m_armed || m_stop
-            || std::chrono::steady_clock::now() < m_deadline)
+        m_sleepingUntil = deadline;
+        const bool timedOut = m_wake.wait_until(lock, deadline) == std::cv_status::timeout;
+        m_sleepingUntil = std::chrono::steady_clock::time_point::min();
+        if (!timedOut || !m_armed || m_stop || std::chrono::steady_clock::now() < m_deadline)
             continue;
         const unsigned generation = m_generation;
         bool answered = false;

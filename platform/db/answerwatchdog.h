@@ -51,6 +51,8 @@ private:
     std::chrono::milliseconds m_silence{0};
     std::chrono::milliseconds m_probeBudget{0};
     std::chrono::steady_clock::time_point m_deadline;
+    // when the thread wakes by itself: max() while it waits for an arm(), min() while it works
+    std::chrono::steady_clock::time_point m_sleepingUntil = std::chrono::steady_clock::time_point::min();
     std::atomic<bool> m_probeUnwanted{false};
     std::atomic<int> m_answered{0};
 };

@@ -166,6 +166,22 @@ void Dataset::runStatement(bool select)
     const bool direct = !m_keepPrepared && m_positional.isEmpty() && m_named.isEmpty() && !hasPlaceholder(m_sql);
     // The watch outlives the query: ending a query talks to the server too.
     DbConnection::Watch watch(*m_connection);
+    if (m_keepPrepared && m_named.isEmpty()) {
+        DbConnection::KeptRows r;
+        if (m_connection->runKeptByLibrary(m_sql, m_positional, op, &r)) {
+            if (!select) {
+                m_lastAffected = r.affected;
+                return;
+            }
+            if (!r.hasRows)
+                throw DatasetError(m_name + QStringLiteral(": 语句没有返回结果集"), op);
+            m_fields = std::move(r.fields);
+            m_rows = std::move(r.rows);
+            m_active = true;
+            m_cur = 0;
+            return;
+        }
+    }
     std::optional<QSqlQuery> own;
     if (!m_keepPrepared) {
         own.emplace(m_connection->db());
@@ -214,6 +230,13 @@ namespace {
 // position (from 1, in characters) and what it is; 0 when there is none.
 std::pair<qsizetype, QString> refusedCharacter(const QString& text)
 {
+    // nearly every text has neither: looked for in one quick pass first
+    const char16_t* const units = reinterpret_cast<const char16_t*>(text.constData());
+    bool suspect = false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        suspect |= units[i] == 0 || (units[i] & 0xF800) == 0xD800;
+    if (!suspect)
+        return {0, QString()};
     qsizetype position = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         ++position;
@@ -244,29 +267,39 @@ QString notDone(DbOperation op)
 void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, const QVariantList& positional,
                           const QVector<QPair<QString, QVariant>>& named)
 {
-    auto refuse = [op](const QVariant& v, const QString& field, const QString& label) {
-        if (v.isNull() || v.typeId() != QMetaType::QString)
-            return;
-        const auto [position, what] = refusedCharacter(v.toString());
+    // `label` names the value in the refusal: asked for only then
+    auto refuse = [op](const QString& text, const QString& field, const auto& label) {
+        const auto [position, what] = refusedCharacter(text);
         if (position > 0)
             throw DatasetError(QStringLiteral("%1中有数据库不能接受的字符：%2，在第 %3 个字符处，")
-                                   .arg(label, what)
+                                   .arg(label(), what)
                                    .arg(position)
                                    + notDone(op),
                                op, DbFailure::Refused, QString(), field);
     };
-    refuse(QVariant(sql), QString(), QStringLiteral("语句"));
+    auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
+    refuse(sql, QString(), [] { return QStringLiteral("语句"); });
     if (!positional.isEmpty()) {
-        const QStringList columns = SqlText::boundColumns(sql);
+        QStringList columns;
+        bool columnsKnown = false;
         for (int i = 0; i < positional.size(); ++i) {
+            if (!isText(positional[i]))
+                continue;
+            if (!columnsKnown) {
+                columns = SqlText::boundColumns(sql);
+                columnsKnown = true;
+            }
             const QString column = columns.value(i);
-            refuse(positional[i], column,
-                   column.isEmpty() ? QStringLiteral("第 %1 个值").arg(i + 1) : QStringLiteral("“%1”").arg(column));
+            refuse(positional[i].toString(), column, [&] {
+                return column.isEmpty() ? QStringLiteral("第 %1 个值").arg(i + 1) : QStringLiteral("“%1”").arg(column);
+            });
         }
     }
     for (const auto& p : named) {
+        if (!isText(p.second))
+            continue;
         const QString name = p.first.startsWith(QLatin1Char(':')) ? p.first.mid(1) : p.first;
-        refuse(p.second, name, QStringLiteral("“%1”").arg(name));
+        refuse(p.second.toString(), name, [&] { return QStringLiteral("“%1”").arg(name); });
     }
     // A text longer than its column is refused before the statement, naming the column.
     if (op == DbOperation::Save && !positional.isEmpty()) {

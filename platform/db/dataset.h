@@ -53,7 +53,8 @@ public:
     static void checkValues(DbConnection& c, DbOperation op, const QString& sql, const QVariantList& positional,
                             const QVector<QPair<QString, QVariant>>& named = {});
     // The statements of this dataset are prepared once per connection and kept (see
-    // DbConnection::keptStatement): for the fixed statements run on every weighing.
+    // DbConnection::runKeptByLibrary and keptStatement): for the fixed statements run on every
+    // weighing.
     void setKeepPrepared(bool on) { m_keepPrepared = on; }
 
     // Runs the statement and keeps its rows; the current row is the first.

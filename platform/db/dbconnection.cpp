@@ -14,6 +14,8 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <QtNumeric>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <sqlite3.h>
@@ -148,6 +150,370 @@ QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
     return *m_kept.insert(sql, std::move(q)).value();
 }
 
+namespace {
+// The server's type numbers of the types the kept statements of the server carry themselves.
+enum PgType : unsigned {
+    Bool = 16, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, Oid = 26, Float4 = 700, Float8 = 701,
+    Bpchar = 1042, Varchar = 1043, Numeric = 1700
+};
+
+bool textType(unsigned t)
+{
+    return t == Text || t == Bpchar || t == Varchar;
+}
+
+bool numberType(unsigned t)
+{
+    return t == Int8 || t == Int2 || t == Int4 || t == Oid || t == Float4 || t == Float8 || t == Numeric;
+}
+
+// How the driver reads a result column of type `t` (QMetaType id), 0 for a type it reads into
+// something else than these (a date, bytes, ...).
+int columnMetaType(unsigned t)
+{
+    switch (t) {
+    case Bool: return QMetaType::Bool;
+    case Int8: return QMetaType::LongLong;
+    case Int2:
+    case Int4: return QMetaType::Int;
+    case Oid: return QMetaType::UInt;
+    case Float4:
+    case Float8:
+    case Numeric: return QMetaType::Double;
+    case Text:
+    case Bpchar:
+    case Varchar: return QMetaType::QString;
+    default: return 0;
+    }
+}
+
+// `sql` with its `?` placeholders (outside quotes) numbered $1, $2, ... as the server takes them;
+// the count in *count. Empty for a text that uses `$` itself outside quotes.
+QByteArray numberedPlaceholders(const QString& sql, int* count)
+{
+    *count = 0;
+    QString out;
+    out.reserve(sql.size() + 64);
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('$')) {
+            return {};
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++*count);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
+
+// The text the server is sent for `v` bound to a parameter of type `param`: what the driver
+// would have written into the statement means the same there. False when it would not (the
+// statement is then run through the driver); *null for an SQL null.
+bool parameterText(const QVariant& v, unsigned param, QByteArray* text, bool* null)
+{
+    *null = false;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        *null = s.isNull(); // the driver binds a null text as null
+        *text = s.toUtf8();
+        return true;
+    }
+    case QMetaType::Bool:
+        *null = v.isNull();
+        *text = v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
+        return param == Bool;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        *null = v.isNull();
+        *text = v.toString().toLatin1();
+        return numberType(param) || textType(param);
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        *null = v.isNull();
+        const double d = v.toDouble();
+        if (!qIsFinite(d))
+            return false;
+        *text = v.toString().toLatin1(); // the shortest text that reads back as the same number
+        if (param == Float4 || param == Float8 || param == Numeric)
+            return true;
+        // written into a text: the server writes a number back as plain digits
+        return textType(param) && !text->contains('e') && !text->contains('E');
+    }
+    default:
+        if (v.isNull() && !v.metaType().isValid()) {
+            *null = true;
+            return true;
+        }
+        return false;
+    }
+}
+
+QVariant columnValue(const PGresult* r, int row, int column, int type)
+{
+    if (PQgetisnull(r, row, column))
+        return QVariant(QMetaType(type));
+    const char* v = PQgetvalue(r, row, column);
+    switch (type) {
+    case QMetaType::Bool: return QVariant(v[0] == 't');
+    case QMetaType::LongLong: // as the driver reads it: unsigned unless negative
+        if (v[0] == '-')
+            return QVariant(qlonglong(std::strtoll(v, nullptr, 10)));
+        return QVariant(qulonglong(std::strtoull(v, nullptr, 10)));
+    case QMetaType::Int: return QVariant(int(std::strtol(v, nullptr, 10)));
+    case QMetaType::UInt: return QVariant(uint(std::strtoul(v, nullptr, 10)));
+    case QMetaType::Double: {
+        bool ok = false;
+        const double d = QByteArray::fromRawData(v, qsizetype(std::strlen(v))).toDouble(&ok);
+        if (ok)
+            return d;
+        if (qstricmp(v, "NaN") == 0)
+            return qQNaN();
+        if (qstricmp(v, "Infinity") == 0)
+            return qInf();
+        if (qstricmp(v, "-Infinity") == 0)
+            return -qInf();
+        return QVariant();
+    }
+    default: return QString::fromUtf8(v, PQgetlength(r, row, column));
+    }
+}
+
+// The server's refusal as the driver reports it.
+QSqlError serverError(PGconn* pg, const PGresult* r)
+{
+    QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg));
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(pg));
+    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    if (!code.isEmpty())
+        message += QLatin1Char('(') + code + QLatin1Char(')');
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), message, QSqlError::StatementError, code);
+}
+}
+
+bool DbConnection::runKeptByLibrary(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
+{
+    if (m_kind == DbKind::Postgres)
+        return runServerKept(sql, values, op, out);
+    if (m_kind == DbKind::Sqlite)
+        return runFileKept(sql, values, op, out);
+    return false;
+}
+
+void DbConnection::finalizeFileKept()
+{
+    for (sqlite3_stmt* st : std::as_const(m_fileKept))
+        if (st)
+            sqlite3_finalize(st);
+    m_fileKept.clear();
+}
+
+namespace {
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// A value the driver binds as null: no value, or a null text or byte array.
+bool boundAsNull(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isNull();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().isNull();
+    return v.isNull();
+}
+
+// The driver's refusal of an embedded statement, as the driver words it.
+QSqlError fileError(sqlite3* h, const QString& what, int code)
+{
+    return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError, QString::number(code));
+}
+}
+
+bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
+{
+    sqlite3* h = sqliteHandle(db());
+    if (!h)
+        return false;
+    auto it = m_fileKept.find(sql);
+    if (it == m_fileKept.end()) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(fileError(h, QStringLiteral("Unable to execute statement"), sqlite3_extended_errcode(h)), op, sql);
+        }
+        // one statement, its values all bound: anything else is the driver's to refuse
+        const bool more = tail && !QByteArray(tail).trimmed().isEmpty();
+        if (st && (more || sqlite3_bind_parameter_count(st) != values.size())) {
+            sqlite3_finalize(st);
+            st = nullptr;
+        }
+        it = m_fileKept.insert(sql, st);
+    }
+    sqlite3_stmt* st = *it;
+    if (!st)
+        return false;
+    for (const QVariant& v : values) {
+        if (boundAsNull(v))
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool:
+        case QMetaType::Double:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::QString:
+            break;
+        default:
+            return false;
+        }
+    }
+    // left as the driver leaves its statements: reset, holding no lock, whatever happens
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
+    sqlite3_clear_bindings(st);
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+        const QVariant& v = values[i];
+        if (boundAsNull(v)) {
+            rc = sqlite3_bind_null(st, i + 1);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(st, i + 1, v.toInt()); break;
+        case QMetaType::Double: rc = sqlite3_bind_double(st, i + 1, v.toDouble()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
+        default: {
+            const QString* t = static_cast<const QString*>(v.constData());
+            rc = sqlite3_bind_text16(st, i + 1, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(fileError(h, QStringLiteral("Unable to bind parameters"), sqlite3_extended_errcode(h)), op, sql);
+    const int columns = sqlite3_column_count(st);
+    out->hasRows = columns > 0;
+    out->fields.clear();
+    out->rows.clear();
+    for (int c = 0; c < columns; ++c)
+        out->fields << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, c))).remove(QLatin1Char('"'));
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVector<QVariant> row(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: row[c] = qlonglong(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: row[c] = sqlite3_column_double(st, c); break;
+            case SQLITE_NULL: row[c] = QVariant(QMetaType::fromType<QString>()); break;
+            case SQLITE_BLOB:
+                row[c] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default:
+                row[c] = QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, c)),
+                                 sqlite3_column_bytes16(st, c) / int(sizeof(QChar)));
+            }
+        }
+        out->rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE)
+        fail(fileError(h, QStringLiteral("Unable to fetch row"), sqlite3_extended_errcode(h)), op, sql);
+    out->affected = sqlite3_changes(h);
+    return true;
+}
+
+bool DbConnection::runServerKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
+{
+    PGconn* pg = m_kind == DbKind::Postgres ? pgHandle(db()) : nullptr;
+    // another statement still being answered on the connection is the driver's to finish
+    if (!pg || PQstatus(pg) != CONNECTION_OK || PQtransactionStatus(pg) == PQTRANS_ACTIVE || PQisBusy(pg))
+        return false;
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    auto it = m_serverKept.find(sql);
+    if (it == m_serverKept.end()) {
+        ServerKept k;
+        int count = 0;
+        const QByteArray text = numberedPlaceholders(sql, &count);
+        if (!text.isEmpty() && count == values.size()) {
+            const QByteArray name = "weylan_kept_" + QByteArray::number(m_serverKept.size() + 1);
+            const Result prepared(PQprepare(pg, name.constData(), text.constData(), 0, nullptr), PQclear);
+            if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                fail(serverError(pg, prepared.get()), op, sql);
+            const Result described(PQdescribePrepared(pg, name.constData()), PQclear);
+            if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+                fail(serverError(pg, described.get()), op, sql);
+            bool carried = true;
+            for (int i = 0; i < PQnfields(described.get()); ++i) {
+                const int type = columnMetaType(PQftype(described.get(), i));
+                carried = carried && type != 0;
+                k.columns << type;
+            }
+            for (int i = 0; i < PQnparams(described.get()); ++i)
+                k.params << PQparamtype(described.get(), i);
+            if (carried) {
+                k.name = name;
+            } else { // read as the driver reads it: the driver keeps its own statement
+                const Result dropped(PQexec(pg, ("DEALLOCATE " + name).constData()), PQclear);
+                if (!dropped || PQresultStatus(dropped.get()) != PGRES_COMMAND_OK)
+                    fail(serverError(pg, dropped.get()), op, sql);
+            }
+        }
+        it = m_serverKept.insert(sql, k);
+    }
+    const ServerKept& k = *it;
+    if (k.name.isEmpty() || k.params.size() != values.size())
+        return false;
+    QVector<QByteArray> texts(values.size());
+    QVector<const char*> pointers(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        bool null = false;
+        if (!parameterText(values[i], k.params[i], &texts[i], &null))
+            return false;
+        pointers[i] = null ? nullptr : texts[i].constData();
+    }
+    const Result r(PQexecPrepared(pg, k.name.constData(), int(values.size()), pointers.constData(), nullptr, nullptr, 0), PQclear);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        fail(serverError(pg, r.get()), op, sql);
+    out->hasRows = status == PGRES_TUPLES_OK;
+    out->affected = std::atoi(PQcmdTuples(r.get()));
+    out->fields.clear();
+    out->rows.clear();
+    if (out->hasRows) {
+        const int columns = PQnfields(r.get());
+        for (int c = 0; c < columns; ++c)
+            out->fields << QString::fromUtf8(PQfname(r.get(), c));
+        const int rows = PQntuples(r.get());
+        out->rows.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            QVector<QVariant> values(columns);
+            for (int c = 0; c < columns; ++c)
+                values[c] = columnValue(r.get(), row, c, k.columns.value(c, QMetaType::QString));
+            out->rows << std::move(values);
+        }
+    }
+    return true;
+}
+
 void DbConnection::closeHandle()
 {
     m_widths.clear();
@@ -157,6 +523,9 @@ void DbConnection::closeHandle()
     m_severalServers = false;
     // kept statements belong to the handle that goes away
     m_kept.clear();
+    m_serverKept.clear();
+    finalizeFileKept(); // before the file closes
+    m_probeParams.reset();
     if (m_watchdog)
         m_watchdog->disarm();
     m_broken = false;
@@ -486,8 +855,11 @@ void DbConnection::checkWidths(const QString& table, const QList<QPair<QString, 
         if (widths.isEmpty())
             widths = columnWidths(table);
         const int width = widths.value(v.first.toLower(), 0);
-        const int length = int(v.second.toString().toUcs4().size());
-        if (width > 0 && length > width)
+        const QString text = v.second.toString();
+        if (width <= 0 || text.size() <= width) // never more characters than UTF-16 units
+            continue;
+        const int length = int(text.toUcs4().size());
+        if (length > width)
             throw DatasetError(QStringLiteral("“%1”的内容太长：最多 %2 个字符，现有 %3 个字符，未保存。")
                                    .arg(v.first)
                                    .arg(width)
@@ -628,23 +1000,27 @@ DbConnection::Watch::Watch(DbConnection& c)
         return;
     if (!c.m_watchdog)
         c.m_watchdog = std::make_unique<AnswerWatchdog>();
-    // the probe reaches the same server as the same user, on a connection of its own
-    std::vector<std::pair<std::string, std::string>> params;
-    auto add = [&params](const char* key, const char* value) {
-        if (value && *value)
-            params.emplace_back(key, value);
-    };
-    add("host", PQhost(pg));
-    add("port", PQport(pg));
-    add("dbname", PQdb(pg));
-    add("user", PQuser(pg));
-    add("password", PQpass(pg));
-    params.emplace_back("connect_timeout", std::to_string(ProbeAnswerMs / 1000));
-    params.emplace_back("application_name", "weylan-probe");
+    if (!c.m_probeParams) {
+        // the probe reaches the same server as the same user, on a connection of its own
+        auto params = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+        auto add = [&params](const char* key, const char* value) {
+            if (value && *value)
+                params->emplace_back(key, value);
+        };
+        add("host", PQhost(pg));
+        add("port", PQport(pg));
+        add("dbname", PQdb(pg));
+        add("user", PQuser(pg));
+        add("password", PQpass(pg));
+        params->emplace_back("connect_timeout", std::to_string(ProbeAnswerMs / 1000));
+        params->emplace_back("application_name", "weylan-probe");
+        c.m_probeParams = std::move(params);
+    }
+    std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> params = c.m_probeParams;
     c.m_watchdog->arm(
         PQsocket(pg), std::chrono::milliseconds(SilenceBeforeProbeMs),
         [params](std::chrono::milliseconds budget, const std::atomic<bool>& stop) {
-            return serverAnswers(params, budget, stop);
+            return serverAnswers(*params, budget, stop);
         },
         std::chrono::milliseconds(ProbeAnswerMs));
 }

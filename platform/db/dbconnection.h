@@ -4,17 +4,23 @@
 #include <QHash>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
+#include <QVector>
 #include <QVariant>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/db/dberror.h"
 
 class AnswerWatchdog;
 class QSqlError;
 class QSqlQuery;
+struct sqlite3_stmt;
 
 // The databases the programs reach.
 enum class DbKind { None, Sqlite, Postgres };
@@ -126,6 +132,23 @@ public:
     // when the connection closes or is opened again. Only for statements of fixed text (values
     // bound), so the kept set stays small. Raises like fail() when the statement is refused.
     QSqlQuery& keptStatement(const QString& sql, DbOperation op);
+    // What a statement run by runKeptByLibrary() gave: its columns and rows (a select), or the
+    // number of rows it changed.
+    struct KeptRows {
+        bool hasRows = false; // the statement returned a result set
+        QStringList fields;
+        QVector<QVector<QVariant>> rows;
+        int affected = 0;
+    };
+    // Runs `sql` (values bound to `?` in order) as a statement kept for this connection by the
+    // database's client library itself, its values bound as they are: on a server the statement
+    // is prepared there once and its values are sent beside it (one round trip, no statement text
+    // to parse again); an embedded file keeps the compiled statement. Values and rows come and go
+    // as through the driver. False (nothing run) when the statement or a value is of a kind this
+    // way does not carry exactly as the driver would (a value of another type than its parameter,
+    // a column the driver reads into a date, ...): then run it through keptStatement(). Raises
+    // like fail() when the statement is refused. Call under a Watch.
+    bool runKeptByLibrary(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
 
     // Watches one statement on a server database while it lives (hold it across prepare,
     // execution, fetching and the end of the query).
@@ -158,10 +181,23 @@ private:
     bool m_broken = false;
     bool m_inTransaction = false;
     std::unique_ptr<AnswerWatchdog> m_watchdog;
+    // how the watch's probe reaches the server of the open handle
+    std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> m_probeParams;
     QHash<QString, QHash<QString, int>> m_widths; // by lower-case table name
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
+    struct ServerKept {
+        QByteArray name;         // "" when the statement is run through the driver instead
+        QVector<unsigned> params;  // the parameter types the server gave
+        QVector<int> columns;      // the result column types, as the driver reads them
+    };
+    QHash<QString, ServerKept> m_serverKept;
+    // compiled statements of an embedded file (null: run through the driver instead)
+    QHash<QString, sqlite3_stmt*> m_fileKept;
+    bool runServerKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
+    bool runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
+    void finalizeFileKept();
     QSet<QString> m_secretTables; // lower-case names of tables and views with a password column
     bool m_secretsKnown = false;
     int m_lockWaitMs = LockWaitMs;

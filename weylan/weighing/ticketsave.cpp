@@ -56,9 +56,8 @@ QString infraredProblem(const TicketSave::Request& r)
 
 // A ticket with neither a plate nor a weight (what would be written: no weight, or none above
 // zero) is nothing to save, whoever asks: no number is drawn for it.
-QString emptyTicketProblem(const TicketSave::Request& r)
+QString emptyTicketProblem(const TicketSave::Request& r, const TicketRow::Weights& w)
 {
-    const TicketRow::Weights w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     return r.ticket.plate.trimmed().isEmpty() && w.gross <= 0 && w.tare <= 0 ? WeighingCalc::kEmptyTicket : QString();
 }
 
@@ -100,6 +99,57 @@ TicketSave::Outcome failed(TicketSave::Outcome out, const DbError& e, const Tick
 }
 }
 
+namespace {
+// The first weighing's statement on a server (TicketSave::insertInOneStatement) for the ticket
+// columns `columns`, and the single writes its values are checked against: built once for the
+// columns a station writes (they stay the same from save to save).
+struct OneStatement {
+    QStringList columns;
+    QString sql;
+    QString ticketInsert;
+    QString announcementInsert;
+};
+
+const OneStatement& oneStatement(const QStringList& columns)
+{
+    thread_local OneStatement s;
+    if (!s.sql.isEmpty() && s.columns == columns)
+        return s;
+    QStringList values;
+    TicketRow::Values v;
+    for (const QString& column : columns) {
+        values << (column == QStringLiteral("磅单号") ? QStringLiteral("num.n") : QStringLiteral("?"));
+        v.append({column, QVariant()});
+    }
+    const NumberingParts numbering = DateNumberingParts(QDate());
+    QString sql = QStringLiteral("with ") + numbering.with;
+    sql += QStringLiteral(", ticket as (insert into ") + TicketSave::kTable + QLatin1Char('(') + columns.join(QLatin1Char(','))
+        + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from num returning 流水号)");
+    // the plan after the cycle row (a second weighing locks the cycle, then the plan)
+    sql += QStringLiteral(", plan as (update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
+                          "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
+                          "where 任务号=? and ? and exists (select 1 from num) and (select count(*) from cyc) >= 0 returning 1)");
+    sql += QStringLiteral(", announcement as (insert into ") + AnnouncementOutbox::kTable
+        + QStringLiteral("(SN, Station, CreateTime) select num.n || ?, ?, ? from num returning id, SN)");
+    sql += QStringLiteral(", settled as (delete from ") + AnnouncementOutbox::kTable
+        + QStringLiteral(" where id = any (cast(string_to_array(?, ',') AS bigint[])) and exists (select 1 from num) returning 1)");
+    sql += QStringLiteral(", audit as (insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) "
+                          "select ?, ?, ?, ? || num.n || ? || ?, ?, ? from num returning 1)");
+    // the first row: the number, the key and whether the plan advanced; then the station's
+    // announcements still recorded after this statement (for the delivery after it)
+    sql += QStringLiteral(" select 0, (select n from num), (select 流水号 from ticket), (select count(*) from plan), cast(null as text) "
+                          "union all select 1, null, id, null, SN from ") + AnnouncementOutbox::kTable
+        + QStringLiteral(" where Station = ? and not (id = any (cast(string_to_array(?, ',') AS bigint[]))) "
+                         "and exists (select 1 from num) "
+                         "union all select 1, null, id, null, SN from announcement");
+    s.columns = columns;
+    s.sql = sql;
+    s.ticketInsert = TicketRow::insertSql(TicketSave::kTable, v);
+    s.announcementInsert = QStringLiteral("insert into ") + AnnouncementOutbox::kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)");
+    return s;
+}
+}
+
 QString TicketSave::Request::setWeights(const QString& grossText, const QString& tareText)
 {
     bool grossOk = false, tareOk = false;
@@ -136,6 +186,7 @@ struct TicketSave::Work {
     TicketRow::Weights w;
     QString phaseText;           // the phase as the SN carries it
     QVariant softNo;             // the audit row's station number (null when it is none)
+    TicketRow::Values values;    // the ticket's columns as written (a first weighing: without its number yet)
     QList<qlonglong> removed;    // settled announcements this save removes
     int planWrite = -1;          // the plan's write in the batch (-1: none)
     // the station's recorded announcements, when the save's own statement read them
@@ -147,7 +198,8 @@ struct TicketSave::Work {
 
 QString TicketSave::problem(const Request& r, Work& k) const
 {
-    if (const QString p = emptyTicketProblem(r); !p.isEmpty())
+    k.w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
+    if (const QString p = emptyTicketProblem(r, k.w); !p.isEmpty())
         return p;
     if (const QString p = infraredProblem(r); !p.isEmpty())
         return p;
@@ -166,9 +218,10 @@ QString TicketSave::problem(const Request& r, Work& k) const
     k.ctx.weightUnitText = r.weightUnitText;
     k.ctx.taskNo = r.ticket.taskNo.trimmed();
     k.ctx.planNo = r.ticket.planNo;
-    k.w = TicketRow::weights(r.gross, r.tare, r.weightDecimals);
     QString error;
-    if (TicketRow::updateValues(r.ticket, k.w, k.ctx, &error).isEmpty())
+    k.values = k.first ? TicketRow::insertValues(r.ticket, k.w, k.ctx, QString(), &error)
+                       : TicketRow::updateValues(r.ticket, k.w, k.ctx, &error);
+    if (k.values.isEmpty())
         return error;
     k.phaseText = stateText(r.phase);
     bool numeric = false;
@@ -208,63 +261,38 @@ void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) 
 // number, so that a statement that declines to number writes nothing. False when it declined.
 bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
 {
-    QString error;
     // the number stands in for the values checked here (the same length: "yyyyMMdd" + 6 digits)
     const QString sample = TicketNumbering::datePrefix(Clock::today()) + QStringLiteral("000000");
-    const TicketRow::Values v = TicketRow::insertValues(k.r.ticket, k.w, k.ctx, sample, &error);
-    QStringList columns, values;
+    TicketRow::Values v = k.values;
+    QStringList columns;
     QVariantList params;
-    for (const auto& [column, value] : v) {
+    for (auto& [column, value] : v) {
         columns << column;
-        if (column == QStringLiteral("磅单号")) {
-            values << QStringLiteral("num.n");
-        } else {
-            values << QStringLiteral("?");
+        if (column == QStringLiteral("磅单号"))
+            value = sample;
+        else
             params << value;
-        }
     }
-    const QString insert = TicketRow::insertSql(kTable, v);
-    Dataset::checkValues(m_main, DbOperation::Save, insert, TicketRow::params(v));
+    const OneStatement& s = oneStatement(columns);
+    Dataset::checkValues(m_main, DbOperation::Save, s.ticketInsert, TicketRow::params(v));
     const QVariantList audit = auditParams(k.r, k.first, k.ctx.today, sample, k.softNo);
     Dataset::checkValues(m_main, DbOperation::Save, auditSql(), audit);
     const QString now = Clock::dateTimeText();
-    Dataset::checkValues(m_main, DbOperation::Save,
-                         QStringLiteral("insert into ") + AnnouncementOutbox::kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
-                         {Handoff::sn(sample, k.phaseText), m_station, now});
+    Dataset::checkValues(m_main, DbOperation::Save, s.announcementInsert, {Handoff::sn(sample, k.phaseText), m_station, now});
 
-    const NumberingParts numbering = DateNumberingParts(Clock::today());
-    QString sql = QStringLiteral("with ") + numbering.with;
-    QVariantList all = numbering.params;
-    sql += QStringLiteral(", ticket as (insert into ") + kTable + QLatin1Char('(') + columns.join(QLatin1Char(','))
-        + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from num returning 流水号)");
+    QVariantList all = DateNumberingParts(Clock::today()).params;
     all << params;
-    // the plan after the cycle row (a second weighing locks the cycle, then the plan)
-    sql += QStringLiteral(", plan as (update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
-                          "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
-                          "where 任务号=? and ? and exists (select 1 from num) and (select count(*) from cyc) >= 0 returning 1)");
     all << k.w.net << k.w.net << k.ctx.taskNo << k.advancesPlan();
-    sql += QStringLiteral(", announcement as (insert into ") + AnnouncementOutbox::kTable
-        + QStringLiteral("(SN, Station, CreateTime) select num.n || ?, ?, ? from num returning id, SN)");
     all << k.phaseText << m_station << now;
     const QList<qlonglong> settled = AnnouncementOutbox::settled(m_main, m_station);
     QString ids = QStringLiteral(""); // bound as a text, never as null
     for (const qlonglong id : settled)
         ids += (ids.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
-    sql += QStringLiteral(", settled as (delete from ") + AnnouncementOutbox::kTable
-        + QStringLiteral(" where id = any (cast(string_to_array(?, ',') AS bigint[])) and exists (select 1 from num) returning 1)");
     all << ids;
-    sql += QStringLiteral(", audit as (insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) "
-                          "select ?, ?, ?, ? || num.n || ? || ?, ?, ? from num returning 1)");
     all << audit[0] << audit[1] << audit[2] << QStringLiteral("磅单号：") << QStringLiteral("；车号：") << k.r.ticket.plate.trimmed()
         << audit[4] << audit[5];
-    // the first row: the number, the key and whether the plan advanced; then the station's
-    // announcements still recorded after this statement (for the delivery after it)
-    sql += QStringLiteral(" select 0, (select n from num), (select 流水号 from ticket), (select count(*) from plan), cast(null as text) "
-                          "union all select 1, null, id, null, SN from ") + AnnouncementOutbox::kTable
-        + QStringLiteral(" where Station = ? and not (id = any (cast(string_to_array(?, ',') AS bigint[]))) "
-                         "and exists (select 1 from num) "
-                         "union all select 1, null, id, null, SN from announcement");
     all << m_station << ids;
+    const QString& sql = s.sql;
 
     Dataset q(&m_main, QStringLiteral("TicketSave"));
     q.setKeepPrepared(true);
@@ -302,9 +330,11 @@ void TicketSave::insertFirstWeighing(Work& k, Outcome& out) const
     // the same few statements run on every weighing: prepared once per connection
     Dataset q(&m_main, QStringLiteral("TicketSave"));
     q.setKeepPrepared(true);
-    QString error;
     out.ticketNo = AllocateTicketNumberLocked(m_main, Clock::today(), [&](const NumberingLock& lock) {
-        const TicketRow::Values v = TicketRow::insertValues(k.r.ticket, k.w, k.ctx, lock.number, &error);
+        TicketRow::Values v = k.values;
+        for (auto& [column, value] : v)
+            if (column == QStringLiteral("磅单号"))
+                value = lock.number;
         WriteBatch b;
         b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
         b.add(lock.sequence.sql, lock.sequence.params);

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 class TstDataset : public QObject {
     Q_OBJECT
@@ -16,6 +17,9 @@ private slots:
     void missingFileIsRefusedNotCreated();
     void transactionRollsBack();
     void keptStatementsArePreparedOnce();
+    void keptStatementsBindAndReadAsOthers_data();
+    void keptStatementsBindAndReadAsOthers();
+    void keptTextOfTwoStatementsIsRefused();
     void connectionStringParsing();
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
@@ -183,6 +187,95 @@ void TstDataset::keptStatementsArePreparedOnce()
             QCOMPARE(preparedOnServer().size(), 0);
     }
     QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitName like '单位%'")), 6);
+}
+
+void TstDataset::keptStatementsBindAndReadAsOthers_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    const QVariant nullNumber{QMetaType(QMetaType::LongLong)};
+    QTest::newRow("null text") << "t" << QVariant(QString());
+    QTest::newRow("empty text") << "t" << QVariant(QStringLiteral(""));
+    QTest::newRow("quotes") << "t" << QVariant(QStringLiteral("它's \"q\" ?"));
+    QTest::newRow("whole number into text") << "t" << QVariant(32000.0);
+    QTest::newRow("fraction into text") << "t" << QVariant(0.1);
+    QTest::newRow("large number into text") << "t" << QVariant(1e20);
+    QTest::newRow("integer into text") << "t" << QVariant(7);
+    QTest::newRow("long into text") << "t" << QVariant(qlonglong(1234567890123));
+    QTest::newRow("double") << "d" << QVariant(32000.5);
+    QTest::newRow("text into double") << "d" << QVariant(QStringLiteral("12.5"));
+    QTest::newRow("numeric") << "n" << QVariant(0.1);
+    QTest::newRow("text into numeric") << "n" << QVariant(QStringLiteral("123.4567"));
+    QTest::newRow("true") << "b" << QVariant(true);
+    QTest::newRow("false") << "b" << QVariant(false);
+    QTest::newRow("integer") << "i" << QVariant(42);
+    QTest::newRow("null number") << "i" << nullNumber;
+    QTest::newRow("fraction into integer") << "i" << QVariant(3.6);
+    QTest::newRow("bigint") << "g" << QVariant(std::numeric_limits<qlonglong>::max());
+}
+
+// A statement kept prepared (on a server: the server's own statement, its values sent apart from
+// the text) writes and reads what the same statement does when prepared afresh.
+void TstDataset::keptStatementsBindAndReadAsOthers()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(db.exec(QStringLiteral("create table kept_values (k integer, t varchar(40), d double precision, "
+                                   "n numeric(18,4), b boolean, i integer, g bigint)")));
+    DbConnection c(QStringLiteral("c6"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    Dataset kept(&c, QStringLiteral("kept")), plain(&c, QStringLiteral("plain"));
+    kept.setKeepPrepared(true);
+    const QString insert = QStringLiteral("insert into kept_values(k, %1) values (?, ?)").arg(column);
+    // twice each: a kept statement's second run is the one that reuses it
+    for (int k : {1, 3}) {
+        kept.setSql(insert);
+        kept.setParams({k, value});
+        QCOMPARE(kept.execSql(), 1);
+        plain.setSql(insert);
+        plain.setParams({k + 1, value});
+        QCOMPARE(plain.execSql(), 1);
+    }
+    const QString asText = db.scalar(QStringLiteral("select cast(%1 as text) from kept_values where k = 2").arg(column));
+    const QString nulls = db.scalar(QStringLiteral("select count(*) from kept_values where %1 is null").arg(column));
+    QCOMPARE(nulls, QString::number(value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()) ? 4 : 0));
+    for (int k = 1; k <= 4; ++k)
+        QCOMPARE(db.scalar(QStringLiteral("select cast(%1 as text) from kept_values where k = %2").arg(column).arg(k)), asText);
+
+    const QString select = QStringLiteral("select %1, 'a$?' from kept_values where k = ?").arg(column);
+    plain.setSql(select);
+    plain.addParam(2);
+    plain.open();
+    for (int k = 1; k <= 4; ++k) {
+        kept.setSql(select);
+        kept.addParam(k);
+        kept.open();
+        QCOMPARE(kept.recordCount(), 1);
+        QCOMPARE(kept.fieldNames(), plain.fieldNames());
+        QCOMPARE(kept.field(0).isNull(), plain.field(0).isNull());
+        QCOMPARE(kept.field(0).value().typeId(), plain.field(0).value().typeId());
+        QCOMPARE(kept.field(0).value(), plain.field(0).value());
+        QCOMPARE(kept.field(1).asString(), QStringLiteral("a$?"));
+    }
+}
+
+// A kept text holding two statements is refused whole: neither of them runs.
+void TstDataset::keptTextOfTwoStatementsIsRefused()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("c7"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    Dataset kept(&c, QStringLiteral("kept"));
+    kept.setKeepPrepared(true);
+    kept.setSql(QStringLiteral("insert into Units(UnitNo, UnitName) values (?, 'a'); insert into Units(UnitNo, UnitName) values (9702, 'b')"));
+    kept.addParam(9701);
+    QVERIFY_THROWS_EXCEPTION(ProviderError, kept.execSql());
+    QCOMPARE(db.count(QStringLiteral("Units"), QStringLiteral("UnitName in ('a', 'b')")), 0);
 }
 
 void TstDataset::connectionStringParsing()
