@@ -11,6 +11,7 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
@@ -19,6 +20,7 @@
 #include <QSysInfo>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -156,6 +158,10 @@ public:
         if (!m_started) {
             std::thread([this] { run(); }).detach();
             m_started = true;
+            // a check still running when the program ends finishes first (its connection must
+            // not outlive the program's database layer)
+            qAddPostRoutine(&Settler::waitAtEnd);
+            std::atexit(&Settler::waitAtEnd);
         }
         m_keys.insert(job.key);
         m_jobs.push_back(std::move(job));
@@ -170,6 +176,8 @@ public:
     }
 
 private:
+    static void waitAtEnd() { instance().waitIdle(); }
+
     void run()
     {
         for (;;) {
