@@ -17,6 +17,7 @@
 #include "platform/db/dbconnection.h"
 #include "schema/schema.h"
 #include "tests/testkit/testdb.h"
+#include "weylan/core/startup.h"
 #include "weylan/weighing/ticketsave.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ int saver(const QString& mode, const QString& connection, const QString& handoff
     main.setConnectionString(connection);
     main.open();
     DbConnection handoff(QStringLiteral("handoff"));
-    handoff.setConnectionString(ConnectionString::sqlite(handoffFile, false));
+    handoff.setConnectionString(HandoffConnectionString(handoffFile)); // as the station opens it
     handoff.open();
     TicketSave save(main, &handoff, nullptr, QStringLiteral("bench station ") + station);
     QSqlQuery take(main.db()), insert(main.db());
@@ -163,8 +164,12 @@ RunResult runSavers(const QString& mode, int savers, int count, const TestDataba
             lines[i] << line;
         }
     }
+    // a QProcess sends what it was given only while it is waited on: every saver gets its "go"
+    // now, not once the savers before it have finished
     for (auto& p : procs)
         p->write("go\n");
+    for (auto& p : procs)
+        p->waitForBytesWritten(-1);
     for (auto& p : procs)
         p->waitForFinished(-1);
     QVector<double> lat;

@@ -11,13 +11,21 @@
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QSysInfo>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kRoutine = QStringLiteral("AnnouncementOutbox=>deliver");
@@ -54,6 +62,7 @@ struct Delivered {
     QString sn;
     bool settled = false;
     SteadyClock::time_point at;
+    quint64 serial = 0; // which delivery wrote it (an id delivered again is another delivery)
 };
 using Ledger = QMap<qlonglong, Delivered>;
 
@@ -74,6 +83,23 @@ QString ledgerKey(const DbConnection& main, const QString& station)
     return main.target() + QLatin1Char('\n') + station;
 }
 
+// Numbers the deliveries of this run (under the ledger's mutex).
+quint64 nextSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
+}
+
+// Marks settled the deliveries `checked` (id -> serial) of the ledger `key` that are still there.
+void markSettled(const QString& key, const QMap<qlonglong, quint64>& checked)
+{
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    Ledger& l = ledgers()[key];
+    for (auto c = checked.cbegin(); c != checked.cend(); ++c)
+        if (auto it = l.find(c.key()); it != l.end() && it->serial == c.value())
+            it->settled = true;
+}
+
 // True when every row written to the hand-off file so far is on the disk: its commits wait for
 // the disk (synchronous FULL or EXTRA), or a checkpoint has copied its whole log into the file
 // proper (the log is synced before, the file after). A log that cannot be copied whole now (a
@@ -92,6 +118,102 @@ bool handoffOnDisk(DbConnection& h)
     // busy, frames in the log, frames copied into the file (-1, -1: the file keeps no log)
     return !s.isEmpty() && s.field(0).asInteger() == 0 && s.field(1).asInteger() == s.field(2).asInteger();
 }
+
+// The file standing at `path` (device and inode); nothing when there is none.
+std::optional<QPair<quint64, quint64>> fileIdentity(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return QPair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+// Settles the deliveries made right after saves on a thread of its own, so that no save waits
+// for the hand-off file's disk: on a connection of its own to the same file it checks that the
+// rows are on the disk (handoffOnDisk), and marks them settled only when the file it checked is
+// still the one they were written to. One check per ledger waits or runs at a time; deliveries
+// it does not cover are covered by a later check.
+class Settler {
+public:
+    struct Job {
+        QString key;                      // the ledger
+        QString connectionString;         // the station's hand-off connection
+        QString file;                     // the file the rows went into
+        QPair<quint64, quint64> identity; // and which file stood there then
+        QMap<qlonglong, quint64> checked; // the deliveries to settle: id -> serial
+    };
+
+    // Never destroyed: its thread may still wait when the program ends.
+    static Settler& instance()
+    {
+        static Settler* s = new Settler;
+        return *s;
+    }
+
+    void post(Job job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_keys.contains(job.key))
+            return; // a check of the ledger is waiting or running
+        if (!m_started) {
+            std::thread([this] { run(); }).detach();
+            m_started = true;
+            // a check still running when the program ends finishes first (its connection must
+            // not outlive the program's database layer)
+            qAddPostRoutine(&Settler::waitAtEnd);
+            std::atexit(&Settler::waitAtEnd);
+        }
+        m_keys.insert(job.key);
+        m_jobs.push_back(std::move(job));
+        m_changed.notify_all();
+    }
+
+    // Returns once no check waits or runs.
+    void waitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_keys.isEmpty(); });
+    }
+
+private:
+    static void waitAtEnd() { instance().waitIdle(); }
+
+    void run()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_jobs.empty(); });
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            bool onDisk = false;
+            try {
+                DbConnection h(QStringLiteral("AnnouncementSettle"));
+                h.setConnectionString(job.connectionString);
+                h.open();
+                onDisk = h.target() == job.file && handoffOnDisk(h) && !SqliteFile::hasMoved(h.db())
+                    && fileIdentity(job.file) == job.identity;
+            } catch (...) {
+                onDisk = false; // the deliveries stay unsettled: a later check or pass tries again
+            }
+            if (onDisk)
+                markSettled(job.key, job.checked);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_keys.remove(job.key);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    QSet<QString> m_keys; // ledgers with a check waiting or running
+    bool m_started = false;
+};
 
 QString deleteSql(qsizetype ids)
 {
@@ -216,39 +338,35 @@ bool writeHandoffRows(DbConnection* handoff, const QString& key, const Recorded&
         ++d.delivered;
         --d.waiting;
         std::lock_guard<std::mutex> lock(ledgerMutex());
-        ledgers()[key].insert(id, Delivered{sn, false, SteadyClock::now()});
+        ledgers()[key].insert(id, Delivered{sn, false, SteadyClock::now(), nextSerial()});
     }
     return true;
 }
 
-// Marks settled what was delivered before the hand-off file is found on the disk; a file that
-// cannot be checked settles nothing (the next pass checks again, the announcements stay
-// recorded).
-void settleDelivered(DbConnection& handoff, const QString& key)
+// The deliveries not settled yet (id -> serial): what a check of the hand-off file settles.
+QMap<qlonglong, quint64> unsettled(const QString& key)
 {
-    QList<qlonglong> checked;
-    {
-        std::lock_guard<std::mutex> lock(ledgerMutex());
-        const Ledger& l = ledgers()[key];
-        for (auto it = l.cbegin(); it != l.cend(); ++it)
-            if (!it->settled)
-                checked << it.key();
-    }
-    if (checked.isEmpty())
-        return;
+    QMap<qlonglong, quint64> checked;
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    const Ledger& l = ledgers()[key];
+    for (auto it = l.cbegin(); it != l.cend(); ++it)
+        if (!it->settled)
+            checked.insert(it.key(), it->serial);
+    return checked;
+}
+
+// Marks `checked` settled once the hand-off file is found on the disk; a file that cannot be
+// checked settles nothing (the next pass checks again, the announcements stay recorded).
+void settleNow(DbConnection& handoff, const QString& key, const QMap<qlonglong, quint64>& checked)
+{
     bool onDisk = false;
     try {
         handoff.open();
         onDisk = handoffOnDisk(handoff);
     } catch (const DbError&) {
     }
-    if (!onDisk)
-        return;
-    std::lock_guard<std::mutex> lock(ledgerMutex());
-    Ledger& l = ledgers()[key];
-    for (qlonglong id : std::as_const(checked))
-        if (auto it = l.find(id); it != l.end())
-            it->settled = true;
+    if (onDisk)
+        markSettled(key, checked);
 }
 
 // Deletes the settled announcements from the main database; false when that fails, with the
@@ -302,6 +420,23 @@ void AnnouncementOutbox::removed(DbConnection& main, const QString& station, con
         forget(ledgerKey(main, station), ids);
 }
 
+void AnnouncementOutbox::waitForSettling()
+{
+    Settler::instance().waitIdle();
+}
+
+void AnnouncementOutbox::settleLater(const QString& key, const QMap<qlonglong, quint64>& checked) const
+{
+    // the rows went into the file open on the hand-off connection, which must still stand at its
+    // path (else they may never reach the companion: never settled)
+    if (!m_handoff->connected() || m_handoff->kind() != DbKind::Sqlite || SqliteFile::hasMoved(m_handoff->db()))
+        return;
+    const std::optional<QPair<quint64, quint64>> identity = fileIdentity(m_handoff->target());
+    if (!identity)
+        return;
+    Settler::instance().post({key, m_handoff->connectionString(), m_handoff->target(), *identity, checked});
+}
+
 void AnnouncementOutbox::forgetDeliveries()
 {
     std::lock_guard<std::mutex> lock(ledgerMutex());
@@ -340,13 +475,20 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass, const Record
 {
     Delivery d;
     const QString key = ledgerKey(m_main, m_station);
+    if (pass == Pass::Full)
+        waitForSettling(); // what the settler found is known before this pass settles and removes
     if (m_handoff)
         followReplacedFile(*m_handoff, key);
     const Pending p = pending(key, recorded, pass == Pass::Full);
     if (!writeHandoffRows(m_handoff, key, p.undelivered, d))
         return d;
-    if (p.settleDue && m_handoff)
-        settleDelivered(*m_handoff, key);
+    if (p.settleDue && m_handoff) {
+        const QMap<qlonglong, quint64> checked = unsettled(key);
+        if (!checked.isEmpty() && pass == Pass::AfterSave)
+            settleLater(key, checked); // no save waits for the hand-off file's disk
+        else if (!checked.isEmpty())
+            settleNow(*m_handoff, key, checked);
+    }
     if (pass == Pass::Full && !removeSettledRecords(m_main, key, d))
         return d;
     lastLogged().clear();

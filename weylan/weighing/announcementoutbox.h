@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -18,9 +19,11 @@ class WriteBatch;
 // file is written without waiting for the disk (a power cut may take back its last writes), so
 // what this program delivered is remembered here as "delivered" and becomes "settled" when the
 // hand-off file's log has been copied into the file proper (a checkpoint, which waits for the
-// disk once for many rows; a hand-off file written with synchronous FULL settles at once).
-// Settled announcements are removed by the next save inside its own transaction, or by the next
-// full pass. A delivered announcement is not written again while this program runs; a new start
+// disk once for many rows; a hand-off file written with synchronous FULL settles at once). After
+// a save that check runs on a thread of its own, on its own connection to the same file, so the
+// save never waits for the disk; it settles the rows only when the file it checked is still the
+// one they went into. Settled announcements are removed by the next save inside its own
+// transaction, or by the next full pass. A delivered announcement is not written again while this program runs; a new start
 // knows nothing delivered and writes again whatever is still recorded. A crash or power cut
 // therefore announces a weighing twice at worst (a second photo set), never not at all.
 // A hand-off file deleted or replaced while open is left as soon as a file stands at its path
@@ -48,6 +51,9 @@ public:
     static QList<qlonglong> settled(const DbConnection& main, const QString& station);
     // What a new start of the program knows: nothing delivered (tests stand for a restart).
     static void forgetDeliveries();
+    // Returns once no check started after a save is still waiting or running (a full pass
+    // waits so itself).
+    static void waitForSettling();
 
     struct Delivery {
         int delivered = 0;  // hand-off rows written by this pass
@@ -58,8 +64,9 @@ public:
 
     // Full: start-up, the weighing screen's timer, the program's end: delivers, settles what was
     // delivered and removes the settled announcements. AfterSave: right after a save: delivers;
-    // settles only once enough deliveries or time have gathered; removes nothing (the next save
-    // does, in its own transaction).
+    // once enough deliveries or time have gathered, starts their check on the settling thread
+    // and returns without waiting for it; removes nothing (the next save does, in its own
+    // transaction).
     enum class Pass { Full, AfterSave };
     // Settling is due after this many unsettled deliveries or once the oldest is this old.
     static constexpr int kSettleAfterRows = 64;
@@ -79,6 +86,10 @@ public:
     Delivery deliver(Pass pass, const Recorded& recorded);
 
 private:
+    // Hands the check of the deliveries `checked` (id -> which delivery) of the ledger `key` to
+    // the settling thread; nothing when the hand-off file open now no longer stands at its path.
+    void settleLater(const QString& key, const QMap<qlonglong, quint64>& checked) const;
+
     DbConnection& m_main;
     DbConnection* m_handoff;
     QString m_station;

@@ -1035,11 +1035,15 @@ void TstTicketSave::announcementStaysRecordedUntilItsHandoffRowIsOnDisk()
     QCOMPARE(recorded(), 0);
     QCOMPARE(onDisk(QStringLiteral("after.db")), (QStringList{snA, snB}));
 
-    // after enough deliveries a save's own pass settles them, and the next save removes them in
-    // its own transaction; whatever a save removed is on the disk
+    // after enough deliveries a save's own pass has them settled (off the save, on the settling
+    // thread), and the next save removes them in its own transaction; whatever a save removed is
+    // on the disk
     TicketSave save2(*m_main, handoff, nullptr);
-    for (int i = 0; i <= AnnouncementOutbox::kSettleAfterRows; ++i)
+    for (int i = 0; i <= AnnouncementOutbox::kSettleAfterRows; ++i) {
+        if (i == AnnouncementOutbox::kSettleAfterRows)
+            AnnouncementOutbox::waitForSettling();
         QVERIFY(save2.save(firstWeighing(QStringLiteral("京D%1").arg(i), QStringLiteral("30000"))).saved);
+    }
     QVERIFY(recorded() < AnnouncementOutbox::kSettleAfterRows);
     const QStringList kept = onDisk(QStringLiteral("later.db"));
     QSqlQuery r(m_main->db());
