@@ -81,7 +81,7 @@ int saver(const QString& mode, const QString& connection, const QString& handoff
         const TicketSave::Request r = request(station, next++);
         if (!floor) {
             const TicketSave::Outcome o = save.save(r);
-            if (!o.saved) {
+            if (!o.ok) {
                 failure = o.message;
                 return false;
             }

@@ -158,7 +158,7 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, int n,
     int next = 0, failed = 0;
     auto saves = [&] {
         for (int i = 0; i < perRound; ++i)
-            failed += save.save(request(next++)).saved ? 0 : 1;
+            failed += save.save(request(next++)).ok ? 0 : 1;
     };
     auto inserts = [&] {
         for (int i = 0; i < perRound; ++i) {

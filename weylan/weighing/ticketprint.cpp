@@ -203,7 +203,7 @@ TicketPrint::Result TicketPrint::prepare(const QString& ticketNo) const
 
 TicketPrint::Result TicketPrint::prepareSaved(const TicketSave::Outcome& saved) const
 {
-    if (!saved.saved || saved.ticketNo.trimmed().isEmpty()) {
+    if (!saved.ok || saved.ticketNo.trimmed().isEmpty()) {
         Result r;
         r.status = Status::NotSaved;
         return r;

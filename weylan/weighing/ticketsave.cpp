@@ -424,7 +424,7 @@ TicketSave::Outcome TicketSave::save(const Request& r)
     } catch (const DbError& e) {
         return failed(out, e, r);
     }
-    out.saved = true;
+    out.ok = true;
     announce(k, out);
     return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ruleoutcome.h"
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/weighingstate.h"
 
@@ -57,9 +58,8 @@ public:
         [[nodiscard]] QString setWeights(const QString& grossText, const QString& tareText);
     };
 
-    struct Outcome {
-        bool saved = false;
-        QString message;            // why it was not saved (empty when saved)
+    // `ok`: the ticket was saved; else `message` says why not.
+    struct [[nodiscard]] Outcome : RuleOutcome {
         QString ticketNo;           // the number written (LastTicketNo)
         qlonglong key = 0;          // 流水号 of the row written
         QString handoffSn;          // the hand-off row written ("" when it waits)

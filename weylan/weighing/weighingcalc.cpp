@@ -74,7 +74,7 @@ Result take(Take kind, TicketFields& t, PlanPreview& plan, ScaleNo scale, std::o
     if (g <= 0 || tare <= 0) {
         clearDeductions(t);
         t.net.clear();
-        return {};
+        return {true, {}};
     }
     const double n = rounded(g, o.weightDecimals) - rounded(tare, o.weightDecimals);
     const bool use = kind == Take::Gross ? n >= 0 : n > 0;
@@ -82,7 +82,7 @@ Result take(Take kind, TicketFields& t, PlanPreview& plan, ScaleNo scale, std::o
         clearDeductions(t);
         if (kind == Take::Weight)
             t.net.clear();
-        return {};
+        return {true, {}};
     }
     t.net = weightText(n, o.weightDecimals);
     writeSettlement(t, n);
@@ -111,16 +111,16 @@ Result recalcAmount(TicketFields& t, const Options& o)
     const QString method = o.settlementMethod.trimmed();
     if (method == QLatin1String("1")) {
         t.amount.clear();
-        return {};
+        return {true, {}};
     }
     const QString* base = amountBase(t, method);
     if (!base || base->trimmed().isEmpty())
-        return {};
+        return {true, {}};
     const std::optional<double> b = number(*base);
     if (!b)
         return notANumber(QStringLiteral("计价数量"), *base);
     if (method == QLatin1String("5") && *b <= 0)
-        return {};
+        return {true, {}};
     const std::optional<double> price = number(o.pricePerUnit);
     if (!price)
         return notANumber(QStringLiteral("单价"), o.pricePerUnit);
@@ -129,7 +129,7 @@ Result recalcAmount(TicketFields& t, const Options& o)
         return notANumber(QStringLiteral("最低金额"), o.minimumAmount);
     const double amount = NumText::fixed(*b * *price, o.amountDecimals).toDouble();
     t.amount = NumText::fixed(amount < *minimum ? *minimum : amount, 8, o.amountDecimals);
-    return {};
+    return {true, {}};
 }
 }
 
@@ -206,14 +206,14 @@ Result WeighingCalc::RecalcAmounts(TicketFields& t, PlanPreview& plan, const Opt
     const double n = g > 0 ? rounded(g, o.weightDecimals) - rounded(*number(t.tare), o.weightDecimals) : 0.0;
     if (n < 0) {
         clearDeductions(t);
-        return {};
+        return {true, {}};
     }
     t.net = weightText(n, o.weightDecimals);
     writeSettlement(t, n);
     const double settlement = *number(t.settlement);
     t.spare[6] = WeightToChineseCapitalsIn(settlement, o.weightUnitText);
 
-    Result result;
+    Result result{true, {}};
     plan.PlanQty = t.planQty.trimmed().isEmpty() ? QStringLiteral("0") : t.planQty.trimmed();
     if (plan.PlanDone.trimmed().isEmpty())
         plan.PlanDone = QStringLiteral("0");

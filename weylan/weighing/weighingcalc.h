@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/ruleoutcome.h"
 #include "weylan/weighing/ticketfields.h"
 #include "weylan/weighing/weighingstate.h"
 
@@ -26,10 +27,9 @@ struct PlanPreview {
     PlanStep PlanState = PlanStep::None;
 };
 
-struct Result {
-    bool ok = true;     // false: nothing (more) was changed because of `message`
-    QString message;    // a text to show; may come with ok (the plan-completion notice)
-};
+// `ok` false: nothing (more) was changed because of `message`; a message may also come with ok
+// (the plan-completion notice).
+using Result = RuleOutcome;
 
 inline const QString kPlanAlmostDone = QStringLiteral("注意：此单计划任务号即将完成或超额完成！");
 inline const QString kEmptyTicket = QStringLiteral("没有车号，也没有重量，磅单未保存!");

@@ -387,7 +387,7 @@ void TstSnapshotControls::problemLeftOnScreenDoesNotStopThePass()
     Msg::setHook([&](const Msg::Request& r) {
         modal << r.text;
         modalOpen = true;
-        QTest::qWaitFor([&] { return s.photos().size() >= 16; }, 20000);
+        (void)QTest::qWaitFor([&] { return s.photos().size() >= 16; }, 20000); // the test checks the photos after
         modalOpen = false;
         return Msg::Ok;
     });

@@ -75,11 +75,11 @@ int main(int argc, char** argv)
                 if (const QString bad = r.setWeights(r.ticket.gross, r.ticket.tare); !bad.isEmpty())
                     return 1;
                 const TicketSave::Outcome o = save.save(r);
-                if (o.saved) {
+                if (o.ok) {
                     std::printf("%s\n", qPrintable(o.ticketNo + stateText(r.phase)));
                     std::fflush(stdout);
                 }
-                if (!o.saved || o.handoffSn.isEmpty()) {
+                if (!o.ok || o.handoffSn.isEmpty()) {
                     std::fprintf(stderr, "station %s, %s: %s %s\n", qPrintable(station), qPrintable(plate), qPrintable(o.message),
                                  qPrintable(o.handoffError));
                     return 1;

@@ -47,11 +47,11 @@ void TstTicketDelete::init()
     m_plateOf.clear();
     for (const QString& plate : {QStringLiteral("京A1"), QStringLiteral("京A2"), QStringLiteral("京B1"), QStringLiteral("京B2")}) {
         const TicketSave::Outcome o = TicketMaker::firstWeighing(*m_main, plate, QStringLiteral("30000"));
-        QVERIFY2(o.saved, qPrintable(o.message));
+        QVERIFY2(o.ok, qPrintable(o.message));
         m_plateOf.insert(o.key, plate);
     }
     for (const QString& plate : {QStringLiteral("京A1"), QStringLiteral("京A2")})
-        QVERIFY(TicketMaker::secondWeighing(*m_main, plate, QStringLiteral("30000"), QStringLiteral("10000")).saved);
+        QVERIFY(TicketMaker::secondWeighing(*m_main, plate, QStringLiteral("30000"), QStringLiteral("10000")).ok);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("是否完成='否'")), 2);
 }
 

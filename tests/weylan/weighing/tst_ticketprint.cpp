@@ -95,12 +95,12 @@ void TstTicketPrint::setOption(const QString& code, const QString& value)
 QString TstTicketPrint::finishedTicket(const QString& plate)
 {
     const TicketSave::Outcome first = TicketMaker::firstWeighing(*m_main, plate, QStringLiteral("32000"));
-    if (!first.saved)
+    if (!first.ok)
         return {};
     m_clock->set(QDateTime(QDate(2024, 3, 15), QTime(9, 5, 0)));
     const TicketSave::Outcome second =
         TicketMaker::secondWeighing(*m_main, plate, QStringLiteral("32000"), QStringLiteral("12000"));
-    return second.saved && second.ticketNo == first.ticketNo ? second.ticketNo : QString();
+    return second.ok && second.ticketNo == first.ticketNo ? second.ticketNo : QString();
 }
 
 void TstTicketPrint::savedTicketPrintsWithItsPhotos()
@@ -109,11 +109,11 @@ void TstTicketPrint::savedTicketPrintsWithItsPhotos()
     setOption(QStringLiteral("0404"), QStringLiteral("2"));
     const QString plate = QStringLiteral("京A12345");
     const TicketSave::Outcome first = TicketMaker::firstWeighing(*m_main, plate, QStringLiteral("32000"));
-    QVERIFY2(first.saved, qPrintable(first.message));
+    QVERIFY2(first.ok, qPrintable(first.message));
     m_clock->set(QDateTime(QDate(2024, 3, 15), QTime(9, 5, 0)));
     const TicketSave::Outcome second =
         TicketMaker::secondWeighing(*m_main, plate, QStringLiteral("32000"), QStringLiteral("12000"));
-    QVERIFY2(second.saved, qPrintable(second.message));
+    QVERIFY2(second.ok, qPrintable(second.message));
     QVERIFY(TicketMaker::addPhotos(*m_main, second.ticketNo));
 
     const TicketPrint::Result r = TicketPrint(*m_main).prepareSaved(second);
@@ -167,7 +167,7 @@ void TstTicketPrint::refusedSaveGivesNothingToPrint()
     blocked.infraredOn = true;
     blocked.beamValid1 = false;
     const TicketSave::Outcome refused = TicketSave(*m_main, nullptr, nullptr).save(blocked);
-    QVERIFY(!refused.saved);
+    QVERIFY(!refused.ok);
     const TicketPrint::Result r = TicketPrint(*m_main).prepareSaved(refused);
     QCOMPARE(r.status, TicketPrint::Status::NotSaved);
     QVERIFY(r.report.pages.isEmpty());

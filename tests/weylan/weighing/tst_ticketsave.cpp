@@ -185,7 +185,7 @@ void TstTicketSave::firstThenSecondWeighing()
 {
     QVERIFY(m_db->exec(QStringLiteral("update ZY_SYSINFO set KEYVALUES='999' where VIEWKEY='5'")));
     const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral(" 京A12345 "), QStringLiteral("32000.00")));
-    QVERIFY2(first.saved, qPrintable(first.message));
+    QVERIFY2(first.ok, qPrintable(first.message));
     const QString no = kDay + QStringLiteral("000001");
     QCOMPARE(first.ticketNo, no);
     QCOMPARE(first.spoken, QStringLiteral("1号秤毛重32000.00，净重   32000，皮重0，称重完毕"));
@@ -203,7 +203,7 @@ void TstTicketSave::firstThenSecondWeighing()
 
     m_clock->set(QDateTime(QDate(2024, 3, 15), QTime(9, 5, 0)));
     const TicketSave::Outcome second = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"));
-    QVERIFY2(second.saved, qPrintable(second.message));
+    QVERIFY2(second.ok, qPrintable(second.message));
     QCOMPARE(second.ticketNo, no);
     QCOMPARE(second.key, first.key);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
@@ -224,7 +224,7 @@ void TstTicketSave::firstThenSecondWeighing()
 void TstTicketSave::storedTareFinishesTheTicketAtOnce()
 {
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("15000")));
-    QVERIFY2(o.saved, qPrintable(o.message));
+    QVERIFY2(o.ok, qPrintable(o.message));
     QCOMPARE(column(QStringLiteral("是否完成"), o.ticketNo), QStringLiteral("是"));
     QCOMPARE(column(QStringLiteral("净重"), o.ticketNo).toDouble(), 17000.0);
     // a finished ticket is not continued: the plate starts a new one
@@ -258,12 +258,12 @@ void TstTicketSave::planCountsTheNetOnceWhenTheTicketIsFinished()
     r.ticket.planNo = QStringLiteral("JH20240315001");
     r.ticket.taskNo = QStringLiteral("JH20240315001-01");
     const TicketSave::Outcome first = m_save->save(r);
-    QVERIFY2(first.saved, qPrintable(first.message));
+    QVERIFY2(first.ok, qPrintable(first.message));
     QVERIFY(!first.planAdvanced);
     QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl where 任务号='JH20240315001-01'")).toDouble(), doneBefore.toDouble());
 
     const TicketSave::Outcome second = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), tare);
-    QVERIFY2(second.saved, qPrintable(second.message));
+    QVERIFY2(second.ok, qPrintable(second.message));
     QFETCH(double, doneAfter);
     QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl where 任务号='JH20240315001-01'")).toDouble(), doneAfter);
     QTEST(m_db->scalar(QStringLiteral("select 是否完成 from dict_jhgl where 任务号='JH20240315001-01'")), "finished");
@@ -293,7 +293,7 @@ void TstTicketSave::refusedSaves()
     QFETCH(QString, key);
     if (key == QLatin1String("finished")) {
         const TicketSave::Outcome done = m_save->save(firstWeighing(QStringLiteral("京A1"), QStringLiteral("32000"), QStringLiteral("12000")));
-        QVERIFY(done.saved);
+        QVERIFY(done.ok);
         key = QString::number(done.key);
     }
     const int rowsBefore = m_db->count(QStringLiteral("DICT_CZJL_first"));
@@ -316,7 +316,7 @@ void TstTicketSave::refusedSaves()
         o = m_save->save(r);
     else
         o.message = unread;
-    QVERIFY(!o.saved);
+    QVERIFY(!o.ok);
     QTEST(o.message, "message");
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), rowsBefore);
     QCOMPARE(m_db->scalar(QStringLiteral("select 称重时间2 from DICT_CZJL_first")), finishedBefore);
@@ -358,7 +358,7 @@ void TstTicketSave::ticketWithoutPlateOrWeight()
     const QString before = counters();
     m_speaker->clear();
     const TicketSave::Outcome o = m_save->save(firstWeighing(plate, gross, tare));
-    QCOMPARE(o.saved, saved);
+    QCOMPARE(o.ok, saved);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), saved ? 1 : 0);
     if (saved) {
         QVERIFY(counters() != before);
@@ -439,7 +439,7 @@ void TstTicketSave::weightsAreRoundedWhereWrittenAndSpoken()
     TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), grossText, tareText);
     r.weightDecimals = decimals;
     const TicketSave::Outcome o = m_save->save(r);
-    QVERIFY2(o.saved, qPrintable(o.message));
+    QVERIFY2(o.ok, qPrintable(o.message));
     QTEST(column(QStringLiteral("毛重"), o.ticketNo).toDouble(), "gross");
     QTEST(column(QStringLiteral("皮重"), o.ticketNo).toDouble(), "tare");
     QTEST(column(QStringLiteral("净重"), o.ticketNo).toDouble(), "net");
@@ -469,7 +469,7 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     QFETCH(QString, message);
     const QString tooLong(101, QChar(0x7164)); // 品名 holds 100
     if (second)
-        QVERIFY(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).saved);
+        QVERIFY(m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"))).ok);
     const int audits = m_db->count(QStringLiteral("OperateLog"));
     const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
     const QString sequence = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'"));
@@ -486,7 +486,7 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     }
     m_speaker->clear();
     const TicketSave::Outcome o = m_save->save(r);
-    QVERIFY(!o.saved);
+    QVERIFY(!o.ok);
     QVERIFY2(o.message.contains(message), qPrintable(o.message));
     QVERIFY2(!o.message.contains(QStringLiteral("司磅员")), qPrintable(o.message));
     if (operatorName)
@@ -505,7 +505,7 @@ void TstTicketSave::failingInsert()
 {
     QVERIFY(makeStatementsFail(QStringLiteral("insert")));
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY(!o.saved);
+    QVERIFY(!o.ok);
     QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(o.message));
     QCOMPARE(o.handoffSn, QString());
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
@@ -519,11 +519,11 @@ void TstTicketSave::failingInsert()
 void TstTicketSave::failingUpdate()
 {
     const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY(first.saved);
+    QVERIFY(first.ok);
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(任务号,计划数量,完成数量) values('T1',50000,0)")));
     QVERIFY(makeStatementsFail(QStringLiteral("update")));
     const TicketSave::Outcome o = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"), QStringLiteral("T1"));
-    QVERIFY(!o.saved);
+    QVERIFY(!o.ok);
     QVERIFY2(o.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(o.message));
     QCOMPARE(handoffRows(), 1); // the first weighing's only
     QCOMPARE(handoffRows(first.ticketNo + QStringLiteral("2")), 0);
@@ -538,15 +538,15 @@ void TstTicketSave::refusedAuditRowUndoesTheSave()
 {
     QVERIFY(m_db->exec(QStringLiteral("insert into dict_jhgl(任务号,计划数量,完成数量) values('T1',50000,0)")));
     const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY(first.saved);
+    QVERIFY(first.ok);
     const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
     const int audits = m_db->count(QStringLiteral("OperateLog"));
     QVERIFY(makeStatementsFail(QStringLiteral("insert"), QStringLiteral("OperateLog")));
     const TicketSave::Outcome again = m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000")));
-    QVERIFY(!again.saved);
+    QVERIFY(!again.ok);
     QVERIFY2(again.message.contains(QStringLiteral("拒绝写入磅单")), qPrintable(again.message));
     const TicketSave::Outcome second = secondWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), QStringLiteral("12000"), QStringLiteral("T1"));
-    QVERIFY(!second.saved);
+    QVERIFY(!second.ok);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 1);
     QCOMPARE(column(QStringLiteral("是否完成"), first.ticketNo), QStringLiteral("否"));
     QCOMPARE(m_db->scalar(QStringLiteral("select 完成数量 from dict_jhgl")).toDouble(), 0.0);
@@ -564,7 +564,7 @@ void TstTicketSave::counterThatCannotCountStopsTheSave()
     QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='2' where Code='0415'")));
     QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='' where Code='0416'")));
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY(!o.saved);
+    QVERIFY(!o.ok);
     QVERIFY2(o.message.contains(QStringLiteral("0416")), qPrintable(o.message));
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), 0);
     QCOMPARE(handoffRows(), 0);
@@ -629,7 +629,7 @@ void TstTicketSave::firstWeighingIsNumberedByTheStoredRows()
     QVERIFY(m_db->exec(QStringLiteral("update InforCode set Infor='%1' where Code='0416'").arg(counter)));
 
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY2(o.saved, qPrintable(o.message));
+    QVERIFY2(o.ok, qPrintable(o.message));
     QTEST(o.ticketNo, "number");
     QCOMPARE(column(QStringLiteral("流水号"), o.ticketNo).toLongLong(), o.key);
     QTEST(m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'")), "dateAfter");
@@ -643,7 +643,7 @@ void TstTicketSave::firstWeighingIsNumberedByTheStoredRows()
 
     // the next save goes on from there
     const TicketSave::Outcome next = m_save->save(firstWeighing(QStringLiteral("京A12346"), QStringLiteral("32000")));
-    QVERIFY2(next.saved, qPrintable(next.message));
+    QVERIFY2(next.ok, qPrintable(next.message));
     QFETCH(QString, dateAfter);
     QFETCH(QString, counterAfter);
     QCOMPARE(next.ticketNo, rule.trimmed() == QStringLiteral("2") ? QString::number(counterAfter.toInt() + 1) : dateAfter);
@@ -660,7 +660,7 @@ void TstTicketSave::quotesChineseAndMoneyRoundTrip()
     r.ticket.pieces = QStringLiteral("12");
     r.ticket.spare[0] = QStringLiteral("  备注一  ");
     const TicketSave::Outcome o = m_save->save(r);
-    QVERIFY2(o.saved, qPrintable(o.message));
+    QVERIFY2(o.ok, qPrintable(o.message));
     QCOMPARE(column(QStringLiteral("车号"), o.ticketNo), QStringLiteral("O'Neil--1"));
     QCOMPARE(column(QStringLiteral("备注"), o.ticketNo), r.ticket.remark);
     QCOMPARE(column(QStringLiteral("供货单位"), o.ticketNo), r.ticket.supplier);
@@ -687,7 +687,7 @@ void TstTicketSave::unreachableHandoffDatabaseKeepsTheTicket()
     missing.setConnectionString(ConnectionString::sqlite(m_station->path(QStringLiteral("nowhere/bangdan.db"))));
     TicketSave save(*m_main, &missing, nullptr);
     const TicketSave::Outcome o = save.save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY(o.saved);
+    QVERIFY(o.ok);
     QVERIFY(!o.handoffError.isEmpty());
     QCOMPARE(o.handoffSn, QString());
     QCOMPARE(o.announcementsWaiting, 1);
@@ -714,7 +714,7 @@ void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten()
     QFETCH(QString, problem);
     QFETCH(QString, words);
     const TicketSave::Outcome before = m_save->save(firstWeighing(QStringLiteral("京B1"), QStringLiteral("30000")));
-    QVERIFY(before.saved); // the hand-off is open
+    QVERIFY(before.ok); // the hand-off is open
     const QString file = m_handoffDb->file();
     // the SNs in the file now at the path
     auto snsAtPath = [&] {
@@ -746,7 +746,7 @@ void TstTicketSave::announcementWaitsUntilTheHandoffCanBeWritten()
     }
 
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY2(o.saved, qPrintable(o.message));
+    QVERIFY2(o.ok, qPrintable(o.message));
     const QString sn = o.ticketNo + QStringLiteral("1");
     QCOMPARE(o.handoffSn, QString());
     QVERIFY2(o.handoffError.contains(sn) && o.handoffError.contains(words), qPrintable(o.handoffError));
@@ -793,7 +793,7 @@ void TstTicketSave::eachStationDeliversItsOwnAnnouncementsOldestFirst()
     QVERIFY(m_db->exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000071', '%1')").arg(here)));
     QVERIFY(m_db->exec(QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000082', 'other-host:/station/')")));
     const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000")));
-    QVERIFY2(o.saved, qPrintable(o.message));
+    QVERIFY2(o.ok, qPrintable(o.message));
     QCOMPARE(o.handoffSn, o.ticketNo + QStringLiteral("1"));
     QCOMPARE(o.announcementsWaiting, 0);
     QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
@@ -856,7 +856,7 @@ void TstTicketSave::busyOrSilentDatabaseIsExplainedAndNotWaitedForTwice()
     saveDone = true;
     holder.join();
     QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
-    QVERIFY2(!o.saved, "the numbering waited a second time and saved");
+    QVERIFY2(!o.ok, "the numbering waited a second time and saved");
     // either engine: another program or session holds what the save needs
     const QString words = QStringLiteral("数据库正忙");
     QVERIFY2(o.message.startsWith(QStringLiteral("磅单保存失败：")) && o.message.contains(words), qPrintable(o.message));
@@ -1010,11 +1010,11 @@ void TstTicketSave::announcementStaysRecordedUntilItsHandoffRowIsOnDisk()
     handoff->setConnectionString(HandoffConnectionString(file));
     TicketSave save(*m_main, handoff, nullptr);
     const TicketSave::Outcome a = save.save(firstWeighing(QStringLiteral("京A1"), QStringLiteral("32000")));
-    QVERIFY2(a.saved && a.handoffError.isEmpty(), qPrintable(a.message + a.handoffError));
+    QVERIFY2(a.ok && a.handoffError.isEmpty(), qPrintable(a.message + a.handoffError));
     const QString snA = a.ticketNo + QStringLiteral("1");
     QCOMPARE(onDisk(QStringLiteral("power-cut.db")), QStringList()); // written, not yet on the disk
     const TicketSave::Outcome b = save.save(firstWeighing(QStringLiteral("京B2"), QStringLiteral("31000")));
-    QVERIFY2(b.saved && b.handoffError.isEmpty(), qPrintable(b.message + b.handoffError));
+    QVERIFY2(b.ok && b.handoffError.isEmpty(), qPrintable(b.message + b.handoffError));
     const QString snB = b.ticketNo + QStringLiteral("1");
     QCOMPARE(b.announcementsWaiting, 0);
     QCOMPARE(recorded(), 2); // both delivered, neither on the disk: both stay recorded
@@ -1042,7 +1042,7 @@ void TstTicketSave::announcementStaysRecordedUntilItsHandoffRowIsOnDisk()
     for (int i = 0; i <= AnnouncementOutbox::kSettleAfterRows; ++i) {
         if (i == AnnouncementOutbox::kSettleAfterRows)
             AnnouncementOutbox::waitForSettling();
-        QVERIFY(save2.save(firstWeighing(QStringLiteral("京D%1").arg(i), QStringLiteral("30000"))).saved);
+        QVERIFY(save2.save(firstWeighing(QStringLiteral("京D%1").arg(i), QStringLiteral("30000"))).ok);
     }
     QVERIFY(recorded() < AnnouncementOutbox::kSettleAfterRows);
     const QStringList kept = onDisk(QStringLiteral("later.db"));

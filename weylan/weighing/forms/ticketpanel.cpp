@@ -416,7 +416,7 @@ void TicketPanel::showPlanNotes()
 void TicketPanel::storePieceWeight(DbConnection& c)
 {
     const PieceWeight::Result r = PieceWeight::store(c, m_ui.goodsName->currentText(), m_ui.pieceWeight->text());
-    if (r.stored) {
+    if (r.ok) {
         if (m_ui.pieceWeight->text().trimmed().isEmpty())
             m_ui.pieceWeight->setText(QStringLiteral("0")); // what was stored
         return;

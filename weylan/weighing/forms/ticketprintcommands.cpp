@@ -119,7 +119,7 @@ Result TicketPrintCommands::PrintSavedTicket(const TicketSave::Outcome& saved, c
 
 Result TicketPrintCommands::ConfirmSavedTicket(const TicketSave::Outcome& saved, bool printTicked, QWidget* parent)
 {
-    if (!saved.saved)
+    if (!saved.ok)
         return Result::NotSaved;
     if (!printTicked)
         return Result::Declined;

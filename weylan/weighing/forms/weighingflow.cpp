@@ -284,7 +284,7 @@ bool WeighingFlow::SaveTicket(TicketSave::Outcome* outcome)
     const TicketSave::Outcome o = TicketSave(c, &DM->LocConnect, m_devices.speaker()).save(req);
     if (outcome)
         *outcome = o;
-    if (!o.saved) {
+    if (!o.ok) {
         // the ticket stays as typed: the operator corrects it or saves again
         Msg::box(QStringLiteral("提示"), o.message, Msg::Ok, Msg::Icon::Warning);
         return false;

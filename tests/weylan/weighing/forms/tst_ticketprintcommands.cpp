@@ -90,7 +90,9 @@ void TstTicketPrintCommands::grant(const QString& code)
 
 TicketSave::Outcome TstTicketPrintCommands::finished(const QString& plate)
 {
-    TicketMaker::firstWeighing(DM->mainConnect, plate, QStringLiteral("32000"));
+    const TicketSave::Outcome first = TicketMaker::firstWeighing(DM->mainConnect, plate, QStringLiteral("32000"));
+    if (!first.ok)
+        return first;
     return TicketMaker::secondWeighing(DM->mainConnect, plate, QStringLiteral("32000"), QStringLiteral("12000"));
 }
 
@@ -114,7 +116,7 @@ void TstTicketPrintCommands::printAfterSave()
     QFETCH(QString, promptOn);
     QFETCH(int, answer);
     const TicketSave::Outcome saved = finished(QStringLiteral("京A12345"));
-    QVERIFY2(saved.saved, qPrintable(saved.message));
+    QVERIFY2(saved.ok, qPrintable(saved.message));
     ScriptedBoxes boxes;
     if (answer)
         boxes.expect(kPrompt, answer);
@@ -148,12 +150,12 @@ void TstTicketPrintCommands::confirmPrintsWhenTicked()
 
 void TstTicketPrintCommands::refusedSavePrintsNothing()
 {
-    QVERIFY(finished(QStringLiteral("京A11111")).saved); // the ticket printed last
+    QVERIFY(finished(QStringLiteral("京A11111")).ok); // the ticket printed last
     TicketSave::Request blocked = TicketMaker::request(QStringLiteral("京B22222"), QStringLiteral("30000"), QString());
     blocked.infraredOn = true;
     blocked.beamValid1 = false;
     const TicketSave::Outcome refused = TicketSave(DM->mainConnect, nullptr, nullptr).save(blocked);
-    QVERIFY(!refused.saved);
+    QVERIFY(!refused.ok);
     ScriptedBoxes boxes;
     QCOMPARE(TicketPrintCommands::PrintSavedTicket(refused, QStringLiteral("1"), nullptr), Result::NotSaved);
     QCOMPARE(TicketPrintCommands::ConfirmSavedTicket(refused, true, nullptr), Result::NotSaved);
