@@ -5,10 +5,20 @@
 #include "weylan/weighing/ticketfields.h"
 
 // The ticket fields of the weighing screen's ticket panel, once: what each is called on the
-// screen and in the ticket table, where TicketFields keeps its text and how the panel shows it.
-// The screen's builder, the layout's list of controls, the panel's binding and the card fill
-// all read this table.
+// screen and in the ticket table, where TicketFields keeps its text, how the panel shows it and
+// how the save writes it. The screen's builder, the layout's list of controls, the panel's
+// binding, the card fill and the ticket's row (its save and its opening) all read this table.
 namespace TicketFieldTable {
+
+// How the ticket's save writes a field's text to its column.
+enum class Save : unsigned char {
+    Apart,   // not by the field list: the weights as weighed, the plan's numbers, or not at all
+    Text,    // as typed
+    Trimmed, // without surrounding blanks
+    Weight,  // a number rounded to the weight decimals
+    Number,  // a number as read
+    Money,   // the decimal text itself, so that no decimal is lost on the way
+};
 
 struct Field {
     const char* abbr;       // the field is db_<abbr>, its caption lb_<abbr>, its unit label lbdw_<abbr>
@@ -22,6 +32,8 @@ struct Field {
     bool unit;              // the weight unit beside it
     bool numeric;           // takes only a number
     bool weight;            // a weight the operator may type only with the right to
+    Save save;              // how the save writes it to `column`
+    int saveAt;             // its place among the columns the save writes (1 first), 0 with Save::Apart
 
     QString control() const { return QStringLiteral("db_") + QLatin1String(abbr); }
     QString label() const { return QStringLiteral("lb_") + QLatin1String(abbr); }

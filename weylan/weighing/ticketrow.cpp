@@ -2,48 +2,61 @@
 
 #include "platform/base/numtext.h"
 #include "platform/db/dataset.h"
+#include "weylan/weighing/ticketfieldtable.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace TicketRow;
 
 namespace {
 using Member = QString TicketFields::*;
+using TicketFieldTable::Save;
 
-// Columns written from a text field.
-struct TextColumn {
+// Columns the save writes that are no field of the ticket-field table, at their place among the
+// fields' columns: the batch once more as typed, and the plan's numbers.
+struct OwnColumn {
+    int at;
     const char* column;
     Member field;
-    bool trimmed;
+    Save save;
 };
-const TextColumn kTexts[] = {
-    {"业务类别", &TicketFields::businessType, false}, {"品名", &TicketFields::goodsName, false},
-    {"规格", &TicketFields::spec, false},            {"供货单位", &TicketFields::supplier, false},
-    {"运货单位", &TicketFields::batch, false},        {"提货单位", &TicketFields::receiver, false},
-    {"备注", &TicketFields::remark, false},           {"执行标准", &TicketFields::standard, false},
-    {"批号", &TicketFields::batch, true},             {"货位", &TicketFields::location, true},
-    {"班次", &TicketFields::shift, true},             {"钢号", &TicketFields::steelNo, true},
-    {"监督人", &TicketFields::supervisor, true},      {"收货员", &TicketFields::receivingClerk, true},
-    {"驾驶员", &TicketFields::driver, true},          {"发货员", &TicketFields::shippingClerk, true},
+const OwnColumn kOwnColumns[] = {
+    {6, "运货单位", &TicketFields::batch, Save::Text},        {39, "计划数量", &TicketFields::planQty, Save::Number},
+    {40, "已完成", &TicketFields::planDone, Save::Number},    {41, "将完成", &TicketFields::planWillDone, Save::Number},
+    {42, "剩余", &TicketFields::planRemain, Save::Number},
 };
 
-enum class NumberKind { Weight, AsRead, Money };
-struct NumberColumn {
-    const char* column;
-    Member field;
-    NumberKind kind;
+// A column written from a ticket text: a field of the table or one of the columns above.
+struct Column {
+    int at;
+    QString name;
+    Save save;
+    const TicketFieldTable::Field* field; // nullptr: `own`
+    Member own;
+    QString text(const TicketFields& t) const { return field ? field->text(t) : t.*own; }
 };
-const NumberColumn kNumbers[] = {
-    {"包装物重量", &TicketFields::packaging, NumberKind::Weight}, {"另扣量", &TicketFields::deduction, NumberKind::Weight},
-    {"结算重量", &TicketFields::settlement, NumberKind::Weight},  {"单件重量", &TicketFields::pieceWeight, NumberKind::Weight},
-    {"货物重量", &TicketFields::goodsWeight, NumberKind::Weight}, {"货物数量", &TicketFields::goodsQty, NumberKind::Weight},
-    {"水份", &TicketFields::moisture, NumberKind::Weight},        {"含油", &TicketFields::oil, NumberKind::Weight},
-    {"杂质", &TicketFields::impurity, NumberKind::Weight},        {"另增", &TicketFields::addition, NumberKind::Weight},
-    {"件数", &TicketFields::pieces, NumberKind::AsRead},          {"计划数量", &TicketFields::planQty, NumberKind::AsRead},
-    {"已完成", &TicketFields::planDone, NumberKind::AsRead},      {"将完成", &TicketFields::planWillDone, NumberKind::AsRead},
-    {"剩余", &TicketFields::planRemain, NumberKind::AsRead},      {"单价", &TicketFields::unitPrice, NumberKind::Money},
-    {"金额", &TicketFields::amount, NumberKind::Money},
-};
+
+// The texts' columns in the order the save writes them.
+const QVector<Column>& columns()
+{
+    static const QVector<Column> list = [] {
+        QVector<Column> l;
+        for (const TicketFieldTable::Field& f : TicketFieldTable::fields())
+            if (f.save != Save::Apart)
+                l.append({f.saveAt, QString::fromUtf8(f.column), f.save, &f, nullptr});
+        for (const OwnColumn& c : kOwnColumns)
+            l.append({c.at, QString::fromUtf8(c.column), c.save, nullptr, c.field});
+        std::sort(l.begin(), l.end(), [](const Column& a, const Column& b) { return a.at < b.at; });
+        return l;
+    }();
+    return list;
+}
+
+QString columnOf(Member m)
+{
+    return QString::fromUtf8(TicketFieldTable::byMember(m).column);
+}
 
 // A text never binds as NULL.
 QVariant text(const QString& s)
@@ -70,32 +83,29 @@ double weight(double v, int decimals)
 Values common(const TicketFields& t, const Context& c, const Weights& w, QString* error)
 {
     Values v;
-    v.append({QStringLiteral("车号"), text(t.plate.trimmed())});
-    for (const TextColumn& col : kTexts) {
-        const QString& s = t.*col.field;
-        v.append({QString::fromUtf8(col.column), text(col.trimmed ? s.trimmed() : s)});
-    }
-    for (int i = 0; i < 10; ++i)
-        v.append({QStringLiteral("备用字段%1").arg(i + 1), text(t.spare[size_t(i)].trimmed())});
-    for (const NumberColumn& col : kNumbers) {
-        const QString& s = t.*col.field;
+    for (const Column& col : columns()) {
+        const QString s = col.text(t);
+        if (col.save == Save::Text || col.save == Save::Trimmed) {
+            v.append({col.name, text(col.save == Save::Trimmed ? s.trimmed() : s)});
+            continue;
+        }
         const std::optional<double> n = number(s);
         if (!n) {
-            *error = TicketRow::notANumber(QString::fromUtf8(col.column), s);
+            *error = TicketRow::notANumber(col.name, s);
             return {};
         }
         QVariant value;
-        if (col.kind == NumberKind::Weight)
+        if (col.save == Save::Weight)
             value = weight(*n, c.weightDecimals);
-        else if (col.kind == NumberKind::AsRead)
+        else if (col.save == Save::Number)
             value = *n;
         else // money: the decimal text itself, so that no decimal is lost on the way
             value = s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed();
-        v.append({QString::fromUtf8(col.column), value});
+        v.append({col.name, value});
     }
-    v.append({QStringLiteral("毛重"), w.gross});
-    v.append({QStringLiteral("皮重"), w.tare});
-    v.append({QStringLiteral("净重"), w.net});
+    v.append({columnOf(&TicketFields::gross), w.gross});
+    v.append({columnOf(&TicketFields::tare), w.tare});
+    v.append({columnOf(&TicketFields::net), w.net});
     v.append({QStringLiteral("是否完成"), w.finished ? QStringLiteral("是") : QStringLiteral("否")});
     v.append({QStringLiteral("计划单号"), text(c.planNo)});
     v.append({QStringLiteral("任务号"), text(c.taskNo)});
@@ -200,22 +210,9 @@ bool TicketRow::load(DbConnection& c, qlonglong key, TicketFields& t, QString* t
             return NumText::shortest(v.toDouble());
         return f.asString();
     };
-    t.plate = read("车号");
-    t.gross = read("毛重");
-    t.tare = read("皮重");
-    t.net = read("净重");
-    for (const TextColumn& col : kTexts)
-        if (col.field != &TicketFields::batch)
-            t.*col.field = read(col.column);
-    t.batch = read("批号");
-    for (const NumberColumn& col : kNumbers)
-        if (!(col.field == &TicketFields::planQty || col.field == &TicketFields::planDone
-              || col.field == &TicketFields::planWillDone || col.field == &TicketFields::planRemain))
-            t.*col.field = read(col.column);
-    t.sampleWeight = read("样本重量");
-    t.sampleCount = read("样本数量");
-    for (int i = 0; i < 10; ++i)
-        t.spare[size_t(i)] = read(QStringLiteral("备用字段%1").arg(i + 1).toUtf8().constData());
+    for (const TicketFieldTable::Field& f : TicketFieldTable::fields())
+        if (f.column)
+            f.text(t) = read(f.column);
     if (ticketNo)
         *ticketNo = read("磅单号");
     return true;

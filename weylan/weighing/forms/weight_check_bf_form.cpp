@@ -14,6 +14,7 @@
 #include "weylan/weighing/forms/scaledisplays.h"
 #include "weylan/weighing/forms/ticketlistpanel.h"
 #include "weylan/weighing/forms/ticketpanel.h"
+#include "weylan/weighing/layout/screencontrols.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,17 +171,7 @@ void Tfmweight_check_bf::buildToolBar()
     auto* lay = new QHBoxLayout(bar);
     lay->setContentsMargins(4, 2, 4, 2);
     lay->setSpacing(2);
-    const struct {
-        const char* name;
-        const char* caption;
-    } buttons[] = {
-        {"ToolButton1", "退出"},        {"ToolButton9", "打印"},       {"ToolButton19", "磅单设置"},
-        {"ToolButton15", "预览"},       {"ToolButton3", "存皮"},       {"ToolButton21", "皮重查询设置"},
-        {"ToolButton7", "保存单件重量"}, {"ToolButton11", "查找"},      {"ToolButton12", "筛选"},
-        {"ToolButton5", "新增(取消)"},  {"ToolButton6", "删除"},       {"ToolButton8", "保存"},
-        {"ToolButton14", "大屏"},       {"ToolButton20", "打开视频"},  {"ToolButton22", "图像浏览"},
-    };
-    for (const auto& b : buttons) {
+    for (const Layout::ToolButton& b : Layout::toolBar()) {
         auto* t = named(new QToolButton(bar), QString::fromLatin1(b.name));
         t->setText(QString::fromUtf8(b.caption));
         t->setMinimumSize(64, 38);

@@ -5,23 +5,25 @@
 #include <QHash>
 
 namespace Layout {
-namespace {
-QList<ScreenControl> build()
+std::span<const ToolButton> toolBar()
 {
-    QList<ScreenControl> l;
-    auto add = [&l](const QString& name, Kind kind, const QString& mc) { l.append({name, kind, mc}); };
-    auto u = [](const char* s) { return QString::fromUtf8(s); };
-    const struct {
-        const char* name;
-        const char* caption;
-    } tools[] = {
+    static const ToolButton buttons[] = {
         {"ToolButton1", "退出"},        {"ToolButton9", "打印"},       {"ToolButton19", "磅单设置"},
         {"ToolButton15", "预览"},       {"ToolButton3", "存皮"},       {"ToolButton21", "皮重查询设置"},
         {"ToolButton7", "保存单件重量"}, {"ToolButton11", "查找"},      {"ToolButton12", "筛选"},
         {"ToolButton5", "新增(取消)"},  {"ToolButton6", "删除"},       {"ToolButton8", "保存"},
         {"ToolButton14", "大屏"},       {"ToolButton20", "打开视频"},  {"ToolButton22", "图像浏览"},
     };
-    for (const auto& t : tools)
+    return buttons;
+}
+
+namespace {
+QList<ScreenControl> build()
+{
+    QList<ScreenControl> l;
+    auto add = [&l](const QString& name, Kind kind, const QString& mc) { l.append({name, kind, mc}); };
+    auto u = [](const char* s) { return QString::fromUtf8(s); };
+    for (const ToolButton& t : toolBar())
         add(u(t.name), Kind::ToolButton, u(t.caption));
     for (int scale = 1; scale <= 2; ++scale) {
         const bool one = scale == 1;

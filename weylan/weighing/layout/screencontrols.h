@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <span>
 
 namespace Layout {
 
@@ -44,6 +45,13 @@ bool seedsCaption(Kind k);
 // command and the ticket number with its label. Any other control hidden by design stays hidden
 // whatever a store says, since the screen shows it itself when it is needed.
 bool waitsForLayout(const QString& name);
+
+// The screen's tool bar, left to right: each button's component name and caption.
+struct ToolButton {
+    const char* name;
+    const char* caption;
+};
+std::span<const ToolButton> toolBar();
 
 struct ScreenControl {
     QString name;
