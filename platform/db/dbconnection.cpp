@@ -320,16 +320,6 @@ void DbConnection::finalizeFileKept()
 }
 
 namespace {
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
-}
-
 // A value the driver binds as null: no value, or a null text or byte array.
 bool boundAsNull(const QVariant& v)
 {
@@ -349,7 +339,7 @@ QSqlError fileError(sqlite3* h, const QString& what, int code)
 
 bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
 {
-    sqlite3* h = sqliteHandle(db());
+    sqlite3* h = SqliteFile::handleOf(db());
     if (!h)
         return false;
     auto it = m_fileKept.find(sql);

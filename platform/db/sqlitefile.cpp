@@ -8,8 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-namespace {
-sqlite3* handleOf(const QSqlDatabase& db)
+sqlite3* SqliteFile::handleOf(const QSqlDatabase& db)
 {
     if (!db.isOpen() || !db.driver())
         return nullptr;
@@ -18,6 +17,8 @@ sqlite3* handleOf(const QSqlDatabase& db)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
 }
+
+namespace {
 
 bool writable(const QString& path)
 {

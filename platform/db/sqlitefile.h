@@ -2,6 +2,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // Checks on the embedded database file of a station.
 namespace SqliteFile {
 // Raises ProviderError (DbFailure::ReadOnly, naming the file) when the file exists but cannot be
@@ -13,4 +15,6 @@ void checkWritable(const QString& file);
 bool hasMoved(const QSqlDatabase& db);
 // True when SQLite opened the file read-only.
 bool openedReadOnly(const QSqlDatabase& db);
+// The SQLite connection under `db`; null when `db` is not an open SQLite connection.
+sqlite3* handleOf(const QSqlDatabase& db);
 }
