@@ -123,13 +123,18 @@ QByteArray TsMuxer::write(const ForwardFrame& frame)
     if (pts <= m_lastPts)
         pts = m_lastPts + 1;
     m_lastPts = pts;
+    return writePacket(0, frame.data.constData(), frame.data.size(), pts, frame.key);
+}
+
+QByteArray TsMuxer::writePacket(int stream, const char* data, qsizetype size, qint64 pts90k, bool key)
+{
     av_packet_unref(m_packet);
-    if (av_new_packet(m_packet, int(frame.data.size())) < 0)
+    if (av_new_packet(m_packet, int(size)) < 0)
         return {};
-    memcpy(m_packet->data, frame.data.constData(), size_t(frame.data.size()));
-    m_packet->stream_index = 0;
-    m_packet->pts = m_packet->dts = av_rescale_q(pts, AVRational{1, 90000}, m_ctx->streams[0]->time_base);
-    if (frame.key)
+    memcpy(m_packet->data, data, size_t(size));
+    m_packet->stream_index = stream;
+    m_packet->pts = m_packet->dts = av_rescale_q(pts90k, AVRational{1, 90000}, m_ctx->streams[stream]->time_base);
+    if (key)
         m_packet->flags |= AV_PKT_FLAG_KEY;
     if (av_write_frame(m_ctx, m_packet) < 0)
         return {};
@@ -162,17 +167,5 @@ QByteArray TsMuxer::writeAudio(const ForwardFrame& frame)
     if (at >= size)
         return {};
     m_lastAudioPts = pts;
-    av_packet_unref(m_packet);
-    if (av_new_packet(m_packet, int(size - at)) < 0)
-        return {};
-    memcpy(m_packet->data, data + at, size_t(size - at));
-    m_packet->stream_index = m_audioStream;
-    m_packet->pts = m_packet->dts = av_rescale_q(pts, AVRational{1, 90000}, m_ctx->streams[m_audioStream]->time_base);
-    m_packet->flags |= AV_PKT_FLAG_KEY;
-    if (av_write_frame(m_ctx, m_packet) < 0)
-        return {};
-    avio_flush(m_ctx->pb);
-    QByteArray out;
-    out.swap(m_out);
-    return out;
+    return writePacket(m_audioStream, frame.data.constData() + at, size - at, pts, true);
 }

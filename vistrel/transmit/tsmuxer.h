@@ -26,6 +26,8 @@ public:
 
 private:
     QByteArray writeAudio(const ForwardFrame& frame);
+    // One packet of `stream` stamped `pts90k` (90 kHz, from the first picture); the bytes made.
+    QByteArray writePacket(int stream, const char* data, qsizetype size, qint64 pts90k, bool key);
     static int collect(void* opaque, uint8_t* buf, int size);
     void close();
 
