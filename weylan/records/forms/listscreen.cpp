@@ -5,6 +5,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/named.h"
+#include "platform/ui/toolrow.h"
 #include "weylan/core/forms/unitbrush.h"
 #include "weylan/core/forms/unitfind.h"
 #include "weylan/core/mdpublic.h"
@@ -22,18 +23,7 @@ TListScreen::TListScreen(const QString& formName, const QString& caption, const 
     setWindowTitle(caption);
     resize(1000, 600);
     auto* lay = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    for (const Tool& t : tools) {
-        if (!t.name) {
-            bar->addSpacing(12);
-            continue;
-        }
-        auto* b = Ui::named<QToolButton>(this, t.name);
-        b->setText(QString::fromUtf8(t.caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
+    auto* bar = Ui::toolRow(this, tools);
     lay->addLayout(bar);
     suiDBGrid1 = Ui::named<DataGrid>(this, "suiDBGrid1");
     suiDBGrid1->setModel(m_model);
@@ -55,13 +45,12 @@ TListScreen::TListScreen(const QString& formName, const QString& caption, const 
 
 QToolButton* TListScreen::button(const char* name) const
 {
-    return findChild<QToolButton*>(QString::fromLatin1(name));
+    return Ui::toolButton(this, name);
 }
 
 void TListScreen::onTool(const char* name, std::function<void()> f)
 {
-    if (QToolButton* b = button(name))
-        connect(b, &QToolButton::clicked, this, [f] { Msg::guard(f); });
+    Ui::onTool(this, name, std::move(f));
 }
 
 void TListScreen::reopenList()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include "platform/ui/toolrow.h"
 
 class DataGrid;
 class DatasetModel;
@@ -14,10 +15,7 @@ class QVBoxLayout;
 class TListScreen : public QDialog {
     Q_OBJECT
 public:
-    struct Tool {
-        const char* name;    // nullptr: a gap
-        const char* caption;
-    };
+    using Tool = Ui::Tool;
     TListScreen(const QString& formName, const QString& caption, const QString& table, const QString& keyColumn,
                 const QList<Tool>& tools, QWidget* parent = nullptr);
 

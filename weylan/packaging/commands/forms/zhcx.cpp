@@ -7,6 +7,7 @@
 #include "platform/ui/entertotab.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/named.h"
+#include "platform/ui/toolrow.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
@@ -96,17 +97,11 @@ private:
     QStringList m_captions;
 };
 
-struct ToolDef {
-    const char* name; // nullptr: a gap
-    const char* caption;
-    bool hidden;
-};
-const ToolDef kTools[] = {
-    {"tbRefresh", "刷新", false}, {nullptr, nullptr, false},  {"tbFirst", "首项", false},
-    {"tbPrior", "前项", false},   {"tbNext", "后项", false},    {"tbLast", "末项", false},
-    {nullptr, nullptr, false},    {"tbAdd", "添加条件", false}, {"tbDelete", "删除条件", false},
-    {"tbSave", "保存条件", true}, {"tbLoad", "调入条件", true}, {nullptr, nullptr, false},
-    {"tbRun", "开始查询", false}, {"tbExit", "退出", false},
+const QList<Ui::Tool> kTools = {
+    {"tbRefresh", "刷新"}, {nullptr, nullptr}, {"tbFirst", "首项"}, {"tbPrior", "前项"},
+    {"tbNext", "后项"}, {"tbLast", "末项"}, {nullptr, nullptr}, {"tbAdd", "添加条件"},
+    {"tbDelete", "删除条件"}, {"tbSave", "保存条件", true}, {"tbLoad", "调入条件", true},
+    {nullptr, nullptr}, {"tbRun", "开始查询"}, {"tbExit", "退出"},
 };
 }
 
@@ -129,19 +124,7 @@ Tfmzhcx::Tfmzhcx(DbConnection& c, QWidget* parent)
     m_columns = CombinedQuery::LoadColumns(m_conn);
 
     auto* lay = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    for (const ToolDef& t : kTools) {
-        if (!t.name) {
-            bar->addSpacing(12);
-            continue;
-        }
-        auto* b = Ui::named<QToolButton>(this, t.name);
-        b->setText(QString::fromUtf8(t.caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setVisible(!t.hidden);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
+    auto* bar = Ui::toolRow(this, kTools);
     lay->addLayout(bar);
 
     auto* panel = Ui::named<QGroupBox>(this, "Panel1", QStringLiteral("查询条件设置"));
@@ -163,9 +146,7 @@ Tfmzhcx::Tfmzhcx(DbConnection& c, QWidget* parent)
     DateTimePicker1->setDateTime(Clock::now());
     DateTimePicker1->hide();
 
-    auto on = [this](const char* name, std::function<void()> f) {
-        connect(button(name), &QToolButton::clicked, this, [f] { Msg::guard(f); });
-    };
+    auto on = [this](const char* name, std::function<void()> f) { Ui::onTool(this, name, std::move(f)); };
     on("tbRefresh", [this] { refresh(); });
     on("tbFirst", [this] { moveTo(0); });
     on("tbPrior", [this] { moveTo(1); });
@@ -194,7 +175,7 @@ Tfmzhcx::Tfmzhcx(DbConnection& c, QWidget* parent)
 
 QToolButton* Tfmzhcx::button(const char* name) const
 {
-    return findChild<QToolButton*>(QString::fromLatin1(name));
+    return Ui::toolButton(this, name);
 }
 
 QString Tfmzhcx::captionOfColumn(const QString& name, const QString& fallback) const

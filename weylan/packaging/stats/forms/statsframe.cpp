@@ -8,6 +8,7 @@
 #include "platform/report/reportengine.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/entertotab.h"
+#include "platform/ui/toolrow.h"
 #include "weylan/core/mdpublic.h"
 #include "weylan/core/unitdm.h"
 
@@ -58,16 +59,12 @@ TStatsFrame::TStatsFrame(const Description& d, QWidget* parent)
     setWindowTitle(QString::fromUtf8(d.caption));
     resize(960, 600);
     auto* lay = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    QList<const char*> tools{"退出", "打印", "刷新", "首项", "前项", "后项", "末项", "查找", "刷选"};
-    tools += d.buttons;
-    for (const char* caption : tools) {
-        auto* b = named<QToolButton>(this, caption);
-        b->setText(QString::fromUtf8(caption));
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
+    QList<Ui::Tool> tools;
+    for (const char* caption : {"退出", "打印", "刷新", "首项", "前项", "后项", "末项", "查找", "刷选"})
+        tools.append(Ui::Tool{caption, caption});
+    for (const char* caption : d.buttons)
+        tools.append(Ui::Tool{caption, caption});
+    auto* bar = Ui::toolRow(this, tools);
     lay->addLayout(bar);
 
     auto* choice = new QHBoxLayout;

@@ -133,7 +133,7 @@ void TstPackScreens::addChangeDelete()
     s.show();
     QCOMPARE(s.windowTitle(), d.caption);
     ScriptedBoxes boxes; // saves that work show no box
-    for (const QString tag : {QStringLiteral("A"), QStringLiteral("B")}) {
+    for (const QString& tag : {QStringLiteral("A"), QStringLiteral("B")}) {
         s.add();
         fill(s, tag);
         save(s);
