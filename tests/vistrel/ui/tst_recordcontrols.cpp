@@ -474,6 +474,15 @@ static void floorDiskRows()
     QTest::newRow("disk the program is told about") << false;
 }
 
+// The row's floor disk `disk` of `bytes` for station `s`; a row that needs a small file system
+// where none can be mounted is skipped with the reason.
+#define FLOOR_DISK_OR_SKIP(disk, s, bytes)                                                               \
+    QFETCH(bool, smallFileSystem);                                                                        \
+    FloorDisk disk(s, smallFileSystem, bytes);                                                            \
+    if (!disk.ok())                                                                                       \
+        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program " \
+                                        "about a small disk").arg(disk.reason())))
+
 void TstRecordControls::floorRemovesTheOldestRecordings_data()
 {
     floorDiskRows();
@@ -481,12 +490,8 @@ void TstRecordControls::floorRemovesTheOldestRecordings_data()
 
 void TstRecordControls::floorRemovesTheOldestRecordings()
 {
-    QFETCH(bool, smallFileSystem);
     Station s;
-    FloorDisk disk(s, smallFileSystem, 12 * MB);
-    if (!disk.ok())
-        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
-                                        "about a small disk").arg(disk.reason())));
+    FLOOR_DISK_OR_SKIP(disk, s, 12 * MB);
     s.st.writeText(QStringLiteral("Vistrel.ini"), QStringLiteral("[Recording]\r\nMinFreePercent=25\r\n")); // 3 MB
     // Old recordings of several channels (written newest first, so the folder's order is no
     // help), what is not a recording, and a photo on the same disk.
@@ -549,12 +554,8 @@ void TstRecordControls::floorStopsRecordingWhenRemovalIsOff_data()
 
 void TstRecordControls::floorStopsRecordingWhenRemovalIsOff()
 {
-    QFETCH(bool, smallFileSystem);
     Station s;
-    FloorDisk disk(s, smallFileSystem, 16 * MB);
-    if (!disk.ok())
-        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
-                                        "about a small disk").arg(disk.reason())));
+    FLOOR_DISK_OR_SKIP(disk, s, 16 * MB);
     s.st.writeText(QStringLiteral("Vistrel.ini"),
                    QStringLiteral("[Recording]\r\nMinFreePercent=25\r\nRemoveOldest=0\r\n")); // 4 MB
     const QString media = disk.folder + QStringLiteral("/Media/");
@@ -655,18 +656,13 @@ void TstRecordControls::floorWithNothingLeftToRemove_data()
 
 void TstRecordControls::floorWithNothingLeftToRemove()
 {
-    QFETCH(bool, smallFileSystem);
     Station s;
-    FloorDisk disk(s, smallFileSystem, 12 * MB);
-    if (!disk.ok())
-        QSKIP(qPrintable(QStringLiteral("no small file system here (%1); the other row tells the program "
-                                        "about a small disk").arg(disk.reason())));
+    FLOOR_DISK_OR_SKIP(disk, s, 12 * MB);
     s.st.writeText(QStringLiteral("Vistrel.ini"), QStringLiteral("[Recording]\r\nMinFreePercent=25\r\n")); // 3 MB
     // The photos leave little more than the floor: the file being written soon is all there is.
     const QString photo = disk.folder + QStringLiteral("/Photo/202601010001_20260101080000_1.jpg");
     QVERIFY(writeBytes(photo, 8 * MB));
     CCaptureMainDlg* dlg = s.start();
-    ChannelRecorder* rec = dlg->recorder();
     recordNoiseOnChannel0(s, dlg, 0, 1);
     ScriptedBoxes boxes; // no box
     click(dlg, "btnStartRecord");

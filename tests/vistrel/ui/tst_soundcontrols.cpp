@@ -25,6 +25,18 @@ void click(CCaptureMainDlg* dlg, const char* name)
     b->click();
 }
 
+// A station whose channels hear the synthetic tone, started at the time its files are named by.
+struct SoundStation {
+    Station s;
+    PinnedClock pinned{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))};
+    CCaptureMainDlg* dlg = nullptr;
+    SoundStation()
+    {
+        s.sound = std::make_shared<SyntheticSound>();
+        dlg = s.start();
+    }
+};
+
 QString mediaFile(Station& s, int c)
 {
     return s.st.path(QStringLiteral("Media/%1_20260304050607.avi").arg(c));
@@ -42,10 +54,9 @@ private slots:
 
 void TstSoundControls::recordingGivesEachFileItsSoundTrack()
 {
-    Station s;
-    s.sound = std::make_shared<SyntheticSound>();
-    PinnedClock pinned(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    CCaptureMainDlg* dlg = s.start();
+    SoundStation t;
+    Station& s = t.s;
+    CCaptureMainDlg* dlg = t.dlg;
     CaptureCard* card = s.app->card();
     // Audio mode and MPEG audio mode per channel: compressed into the file (the defaults), raw,
     // none, compressed to the viewers only.
@@ -111,10 +122,9 @@ void TstSoundControls::selectedChannelIsHeardAndAMissingOutputIsSaidOnce()
 
 void TstSoundControls::audioOutputRestartsTheSoundOfARecording()
 {
-    Station s;
-    s.sound = std::make_shared<SyntheticSound>();
-    PinnedClock pinned(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    CCaptureMainDlg* dlg = s.start();
+    SoundStation t;
+    Station& s = t.s;
+    CCaptureMainDlg* dlg = t.dlg;
     CaptureCard* card = s.app->card();
     click(dlg, "btnStartRecord");
     QTest::qWait(800);
@@ -148,10 +158,9 @@ void TstSoundControls::audioOutputRestartsTheSoundOfARecording()
 void TstSoundControls::closingWhileRecordingFinishesTheSoundTrack()
 {
     // The close a SIGTERM asks for (CCaptureApp::RequestQuit) while channel 0 records.
-    Station s;
-    s.sound = std::make_shared<SyntheticSound>();
-    PinnedClock pinned(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    CCaptureMainDlg* dlg = s.start();
+    SoundStation t;
+    Station& s = t.s;
+    CCaptureMainDlg* dlg = t.dlg;
     click(dlg, "btnStartRecord");
     QTest::qWait(1200);
     s.app->RequestQuit();
