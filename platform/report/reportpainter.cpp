@@ -144,13 +144,14 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(painter.pen().color(), qMax(0.5, font.pixelSize() / 24.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(deviceOutline(outlines.path));
+    painter.drawPath(deviceOutline(outlines.path, painter.device() ? painter.device()->logicalDpiY() : 0));
     painter.restore();
 }
 }
 
-QPainterPath deviceOutline(const QPainterPath& path)
+QPainterPath deviceOutline(const QPainterPath& path, int dotsPerInch)
 {
+    const bool straighten = dotsPerInch >= 600;
     const auto whole = [](const QPointF& p) { return QPointF(std::round(p.x()), std::round(p.y())); };
     // how far `p` lies from the line through `from` and `to` (from `from` when they meet)
     const auto offLine = [](const QPointF& p, const QPointF& from, const QPointF& to) {
@@ -171,7 +172,7 @@ QPainterPath deviceOutline(const QPainterPath& path)
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
             const QPointF c1 = p, c2 = whole(path.elementAt(i + 1)), end = whole(path.elementAt(i + 2));
             i += 2;
-            if (qMax(offLine(c1, at, end), offLine(c2, at, end)) <= 1)
+            if (straighten && qMax(offLine(c1, at, end), offLine(c2, at, end)) <= 1)
                 out.lineTo(end);
             else
                 out.cubicTo(c1, c2, end);

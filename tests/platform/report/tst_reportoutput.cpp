@@ -158,32 +158,34 @@ double farthest(const QPainterPath& a, const QPainterPath& b)
 }
 }
 
-// The outline around bold text is written on whole device dots; a curve that is straight at that
-// resolution becomes its line, any other stays a curve.
+// The outline around bold text is written on whole device dots; on a fine device a curve that is
+// straight at that resolution becomes its line, any other stays a curve.
 void TstReportOutput::boldOutlineOnWholeDots_data()
 {
     QTest::addColumn<QPainterPath>("path");
     QTest::addColumn<int>("curves");
     QTest::addColumn<QPointF>("last");
+    QTest::addColumn<int>("dotsPerInch");
     const auto curve = [](QPointF from, QPointF c1, QPointF c2, QPointF to) {
         QPainterPath p(from);
         p.cubicTo(c1, c2, to);
         return p;
     };
-    QTest::newRow("within one dot of its chord") << curve({10.2, 10}, {40, 10.9}, {70, 9.3}, {99.6, 10.4}) << 0 << QPointF(100, 10);
-    QTest::newRow("bowed by three dots") << curve({10, 10}, {40, 13}, {70, 13}, {100, 10}) << 1 << QPointF(100, 10);
-    QTest::newRow("one control point off the chord") << curve({10, 10}, {40, 10}, {70, 12.5}, {100, 10}) << 1 << QPointF(100, 10);
+    QTest::newRow("within one dot of its chord") << curve({10.2, 10}, {40, 10.9}, {70, 9.3}, {99.6, 10.4}) << 0 << QPointF(100, 10) << 1200;
+    QTest::newRow("bowed by three dots") << curve({10, 10}, {40, 13}, {70, 13}, {100, 10}) << 1 << QPointF(100, 10) << 1200;
+    QTest::newRow("one control point off the chord") << curve({10, 10}, {40, 10}, {70, 12.5}, {100, 10}) << 1 << QPointF(100, 10) << 1200;
+    QTest::newRow("on the screen, straight or not") << curve({10.2, 10}, {40, 10.9}, {70, 9.3}, {99.6, 10.4}) << 1 << QPointF(100, 10) << 96;
     QPainterPath twice(QPointF(0, 0));
     twice.cubicTo({20, -10}, {40, -40}, {50, -50});
     twice.cubicTo({100, 0}, {150, 0}, {200, 0}); // straight only as seen from the first curve's start
-    QTest::newRow("a curve after a curve") << twice << 2 << QPointF(200, 0);
-    QTest::newRow("a loop back to its start") << curve({10, 10}, {40, 40}, {-20, 40}, {10, 10}) << 1 << QPointF(10, 10);
+    QTest::newRow("a curve after a curve") << twice << 2 << QPointF(200, 0) << 1200;
+    QTest::newRow("a loop back to its start") << curve({10, 10}, {40, 40}, {-20, 40}, {10, 10}) << 1 << QPointF(10, 10) << 1200;
     QPainterPath glyphs;
     QFont f(QStringLiteral("WenQuanYi Micro Hei"));
     f.setPixelSize(267);
     glyphs.addText(QPointF(0.4, 300.3), f, QStringLiteral("称重"));
     const QPainterPath::Element end = glyphs.elementAt(glyphs.elementCount() - 1);
-    QTest::newRow("glyphs") << glyphs << -1 << QPointF(std::round(end.x), std::round(end.y));
+    QTest::newRow("glyphs") << glyphs << -1 << QPointF(std::round(end.x), std::round(end.y)) << 1200;
 }
 
 void TstReportOutput::boldOutlineOnWholeDots()
@@ -191,7 +193,8 @@ void TstReportOutput::boldOutlineOnWholeDots()
     QFETCH(QPainterPath, path);
     QFETCH(int, curves);
     QFETCH(QPointF, last);
-    const QPainterPath out = Painter::deviceOutline(path);
+    QFETCH(int, dotsPerInch);
+    const QPainterPath out = Painter::deviceOutline(path, dotsPerInch);
     for (int i = 0; i < out.elementCount(); ++i) {
         const QPainterPath::Element e = out.elementAt(i);
         QVERIFY2(e.x == std::round(e.x) && e.y == std::round(e.y), qPrintable(QStringLiteral("%1 %2").arg(e.x).arg(e.y)));
@@ -220,7 +223,7 @@ void TstReportOutput::boldOutlineFollowsTheGlyphs()
     f.setPixelSize(pixelSize);
     QPainterPath glyphs;
     glyphs.addText(QPointF(4293.125, 802.1875), f, text);
-    const QPainterPath out = Painter::deviceOutline(glyphs);
+    const QPainterPath out = Painter::deviceOutline(glyphs, 1200);
     QVERIFY2(farthest(glyphs, out) <= 1.5, qPrintable(QString::number(farthest(glyphs, out))));
     QVERIFY2(farthest(out, glyphs) <= 1.5, qPrintable(QString::number(farthest(out, glyphs))));
     QVERIFY2(curves(out) < curves(glyphs), qPrintable(QStringLiteral("%1 of %2").arg(curves(out)).arg(curves(glyphs))));
