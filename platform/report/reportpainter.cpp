@@ -141,18 +141,47 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
         p.setFont(font);
         p.drawText(r, flags, text);
     }
-    // on whole device units (a PDF's at 1200 dots an inch): the outline loses nothing to be seen
-    // and its page takes half the digits to write and to pack
-    for (int i = 0; i < outlines.path.elementCount(); ++i) {
-        const QPainterPath::Element e = outlines.path.elementAt(i);
-        outlines.path.setElementPositionAt(i, std::round(e.x), std::round(e.y));
-    }
     painter.save();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(painter.pen().color(), qMax(0.5, font.pixelSize() / 24.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(outlines.path);
+    painter.drawPath(deviceOutline(outlines.path, painter.device() ? painter.device()->logicalDpiY() : 0));
     painter.restore();
 }
+}
+
+QPainterPath deviceOutline(const QPainterPath& path, int dotsPerInch)
+{
+    const bool straighten = dotsPerInch >= 600;
+    const auto whole = [](const QPointF& p) { return QPointF(std::round(p.x()), std::round(p.y())); };
+    // how far `p` lies from the line through `from` and `to` (from `from` when they meet)
+    const auto offLine = [](const QPointF& p, const QPointF& from, const QPointF& to) {
+        const QPointF d = to - from;
+        const double length = std::hypot(d.x(), d.y());
+        return length == 0 ? std::hypot(p.x() - from.x(), p.y() - from.y())
+                           : std::abs((p.x() - from.x()) * d.y() - (p.y() - from.y()) * d.x()) / length;
+    };
+    QPainterPath out;
+    QPointF at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = whole(e);
+        if (e.isMoveTo()) {
+            out.moveTo(p);
+        } else if (e.isLineTo()) {
+            out.lineTo(p);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF c1 = p, c2 = whole(path.elementAt(i + 1)), end = whole(path.elementAt(i + 2));
+            i += 2;
+            if (straighten && qMax(offLine(c1, at, end), offLine(c2, at, end)) <= 1)
+                out.lineTo(end);
+            else
+                out.cubicTo(c1, c2, end);
+            at = end;
+            continue;
+        }
+        at = p;
+    }
+    return out;
 }
 
 QFont fontAt(const Font& font, double scale)

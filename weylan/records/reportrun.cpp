@@ -140,8 +140,7 @@ void FillReportScratch(DbConnection& c, const QString& fieldList, const QString&
     Dataset d(&c, QStringLiteral("reportScratch"));
     // made once per connection (asking first keeps the server's "already exists" notice away)
     d.setSql(c.kind() == DbKind::Postgres
-                 ? QStringLiteral("select count(*) from pg_tables where tablename='dict_czjl_cx' and schemaname="
-                                  "(select nspname from pg_namespace where oid=pg_my_temp_schema())")
+                 ? QStringLiteral("select count(*) from pg_class where relname='dict_czjl_cx' and relnamespace=pg_my_temp_schema()")
                  : QStringLiteral("select count(*) from sqlite_temp_master where name='dict_czjl_cx'"));
     d.open();
     const bool exists = d.field(0).asInteger() > 0;

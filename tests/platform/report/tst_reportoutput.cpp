@@ -7,8 +7,11 @@
 #include "platform/report/memorycursor.h"
 #include "platform/report/pageexporter.h"
 #include "platform/report/reportengine.h"
+#include "platform/report/reportpainter.h"
 #include "tests/testkit/filesizelimit.h"
 
+#include <QFont>
+#include <QPainterPath>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
@@ -22,6 +25,10 @@ private slots:
     void pdfText();
     void pdfUnwritable();
     void pdfTitleAndBoldOnce();
+    void boldOutlineOnWholeDots_data();
+    void boldOutlineOnWholeDots();
+    void boldOutlineFollowsTheGlyphs_data();
+    void boldOutlineFollowsTheGlyphs();
     void fullDiskKeepsTheEarlierFile_data();
     void fullDiskKeepsTheEarlierFile();
     void xlsx();
@@ -118,6 +125,108 @@ void TstReportOutput::pdfTitleAndBoldOnce()
     QCOMPARE(runs.count(QStringLiteral("粗体标题")), 1);
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+20261212000003"))), qPrintable(info));
+}
+
+namespace {
+int curves(const QPainterPath& path)
+{
+    int n = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        n += path.elementAt(i).isCurveTo();
+    return n;
+}
+
+// The farthest any point of `a`'s outline lies from `b`'s outline (both drawn as fine polygons).
+double farthest(const QPainterPath& a, const QPainterPath& b)
+{
+    const QList<QPolygonF> from = a.toSubpathPolygons(), to = b.toSubpathPolygons();
+    double worst = 0;
+    for (const QPolygonF& poly : from)
+        for (const QPointF& p : poly) {
+            double nearest = 1e9;
+            for (const QPolygonF& other : to)
+                for (int i = 1; i < other.size(); ++i) {
+                    const QPointF u = other[i - 1], d = other[i] - u;
+                    const double len2 = d.x() * d.x() + d.y() * d.y();
+                    const double t = len2 > 0 ? qBound(0.0, QPointF::dotProduct(p - u, d) / len2, 1.0) : 0;
+                    const QPointF q = u + t * d;
+                    nearest = qMin(nearest, std::hypot(p.x() - q.x(), p.y() - q.y()));
+                }
+            worst = qMax(worst, nearest);
+        }
+    return worst;
+}
+}
+
+// The outline around bold text is written on whole device dots; on a fine device a curve that is
+// straight at that resolution becomes its line, any other stays a curve.
+void TstReportOutput::boldOutlineOnWholeDots_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<int>("curves");
+    QTest::addColumn<QPointF>("last");
+    QTest::addColumn<int>("dotsPerInch");
+    const auto curve = [](QPointF from, QPointF c1, QPointF c2, QPointF to) {
+        QPainterPath p(from);
+        p.cubicTo(c1, c2, to);
+        return p;
+    };
+    QTest::newRow("within one dot of its chord") << curve({10.2, 10}, {40, 10.9}, {70, 9.3}, {99.6, 10.4}) << 0 << QPointF(100, 10) << 1200;
+    QTest::newRow("bowed by three dots") << curve({10, 10}, {40, 13}, {70, 13}, {100, 10}) << 1 << QPointF(100, 10) << 1200;
+    QTest::newRow("one control point off the chord") << curve({10, 10}, {40, 10}, {70, 12.5}, {100, 10}) << 1 << QPointF(100, 10) << 1200;
+    QTest::newRow("on the screen, straight or not") << curve({10.2, 10}, {40, 10.9}, {70, 9.3}, {99.6, 10.4}) << 1 << QPointF(100, 10) << 96;
+    QPainterPath twice(QPointF(0, 0));
+    twice.cubicTo({20, -10}, {40, -40}, {50, -50});
+    twice.cubicTo({100, 0}, {150, 0}, {200, 0}); // straight only as seen from the first curve's start
+    QTest::newRow("a curve after a curve") << twice << 2 << QPointF(200, 0) << 1200;
+    QTest::newRow("a loop back to its start") << curve({10, 10}, {40, 40}, {-20, 40}, {10, 10}) << 1 << QPointF(10, 10) << 1200;
+    QPainterPath glyphs;
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+    f.setPixelSize(267);
+    glyphs.addText(QPointF(0.4, 300.3), f, QStringLiteral("称重"));
+    const QPainterPath::Element end = glyphs.elementAt(glyphs.elementCount() - 1);
+    QTest::newRow("glyphs") << glyphs << -1 << QPointF(std::round(end.x), std::round(end.y)) << 1200;
+}
+
+void TstReportOutput::boldOutlineOnWholeDots()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(int, curves);
+    QFETCH(QPointF, last);
+    QFETCH(int, dotsPerInch);
+    const QPainterPath out = Painter::deviceOutline(path, dotsPerInch);
+    for (int i = 0; i < out.elementCount(); ++i) {
+        const QPainterPath::Element e = out.elementAt(i);
+        QVERIFY2(e.x == std::round(e.x) && e.y == std::round(e.y), qPrintable(QStringLiteral("%1 %2").arg(e.x).arg(e.y)));
+    }
+    QCOMPARE(QPointF(out.elementAt(out.elementCount() - 1)), last);
+    if (curves >= 0)
+        QCOMPARE(::curves(out), curves);
+}
+
+// The outline stays on the glyphs the reader fills (within a dot and a half: half a dot from
+// the rounding, three quarters from a straightened curve) and is written with fewer curves.
+void TstReportOutput::boldOutlineFollowsTheGlyphs_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("title") << QStringLiteral("称重月报表") << 267;
+    QTest::newRow("caption") << QStringLiteral("品名车数毛重皮重净重合计") << 167;
+    QTest::newRow("sum") << QStringLiteral("1234567890.58") << 167;
+}
+
+void TstReportOutput::boldOutlineFollowsTheGlyphs()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+    f.setPixelSize(pixelSize);
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(4293.125, 802.1875), f, text);
+    const QPainterPath out = Painter::deviceOutline(glyphs, 1200);
+    QVERIFY2(farthest(glyphs, out) <= 1.5, qPrintable(QString::number(farthest(glyphs, out))));
+    QVERIFY2(farthest(out, glyphs) <= 1.5, qPrintable(QString::number(farthest(out, glyphs))));
+    QVERIFY2(curves(out) < curves(glyphs), qPrintable(QStringLiteral("%1 of %2").arg(curves(out)).arg(curves(glyphs))));
 }
 
 void TstReportOutput::fullDiskKeepsTheEarlierFile_data()
