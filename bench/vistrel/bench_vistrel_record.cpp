@@ -178,6 +178,7 @@ public:
         f.planes(src, stride);
         sws_scale(m_sws, src, stride, 0, f.size().height(), m_frame->data, m_frame->linesize);
         m_frame->pts = m_pts++;
+        m_frame->quality = m_ctx->global_quality; // the fixed quantiser goes with each picture
         avcodec_send_frame(m_ctx, m_frame);
         while (avcodec_receive_packet(m_ctx, m_packet) == 0) {
             if (kept)
