@@ -2,8 +2,11 @@
 // file and forwarded to one network viewer, against libavcodec alone (converting and compressing
 // with the same settings, nothing else) on the same pictures at the same pace. Both sides are fed from one set of
 // pictures taken from the synthetic source beforehand (YUYV, as a camera gives them), so neither
-// pays for making pictures. The two sides alternate in rounds; printed: processor milliseconds a
-// frame of each, the median of the per-round ratios and their spread. The viewers read on the
+// pays for making pictures; the two make the same frames, byte for byte (checked, and said). The
+// two sides alternate in rounds; printed: processor milliseconds a frame of each, the median of the
+// per-round ratios and their spread; for reference, the same compressing in a tight loop, and how
+// much of the baseline's time its compressing calls take alone (compressing a picture when it
+// comes, on caches other work has used meanwhile, costs more than back to back). The viewers read on the
 // main thread, which is not counted to the program (a viewer is another program). Then, once,
 // where the whole path's time goes (AVI mux, transport-stream mux, sending) and the processor
 // load of four 704 x 576 channels that nobody watches or records, with and without the
@@ -164,7 +167,8 @@ public:
         av_frame_free(&m_frame);
         avcodec_free_context(&m_ctx);
     }
-    void encode(const VideoFrame& f)
+    // `kept`: where the compressed frames go (null: dropped).
+    void encode(const VideoFrame& f, std::vector<QByteArray>* kept = nullptr)
     {
         m_sws = sws_getCachedContext(m_sws, f.size().width(), f.size().height(), AVPixelFormat(f.avFormat()), m_ctx->width,
                                      m_ctx->height, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
@@ -174,9 +178,13 @@ public:
         f.planes(src, stride);
         sws_scale(m_sws, src, stride, 0, f.size().height(), m_frame->data, m_frame->linesize);
         m_frame->pts = m_pts++;
+        m_frame->quality = m_ctx->global_quality; // the fixed quantiser goes with each picture
         avcodec_send_frame(m_ctx, m_frame);
-        while (avcodec_receive_packet(m_ctx, m_packet) == 0)
+        while (avcodec_receive_packet(m_ctx, m_packet) == 0) {
+            if (kept)
+                kept->emplace_back(reinterpret_cast<const char*>(m_packet->data), m_packet->size);
             av_packet_unref(m_packet);
+        }
     }
     const AVCodecContext* context() const { return m_ctx; }
 
@@ -263,6 +271,23 @@ int main(int argc, char** argv)
     for (int c = 0; c < 4; ++c)
         plain.push_back(std::make_unique<PlainEncoder>(settings));
     size_t plainNext[4] = {0, 7, 14, 21};
+    // The baseline is the same work only while it makes the same stream as the capture's
+    // compressor: both compress the pictures once over, and their frames are compared.
+    bool sameStream = true;
+    {
+        PlainEncoder check(settings);
+        VideoEncoder ours;
+        ours.open(settings);
+        std::vector<QByteArray> plainFrames;
+        std::vector<EncodedFrame> ourFrames;
+        for (size_t i = 0; i < replay.pictures.size(); ++i) {
+            check.encode(replay.pictures[i], &plainFrames);
+            ours.encode(replay.pictures[i], qint64(i), ourFrames);
+        }
+        sameStream = plainFrames.size() == ourFrames.size();
+        for (size_t i = 0; sameStream && i < plainFrames.size(); ++i)
+            sameStream = plainFrames[i] == ourFrames[i].data;
+    }
 
     qint64 lastFrames = 0, totalFrames = 0;
     double totalCpu = 0, totalWall = 0, forwardCpu = 0, viewersCpu = 0, channelCpu = 0;
@@ -293,12 +318,16 @@ int main(int argc, char** argv)
     // The baseline: the plain encoders as a live picture stream allows, each picture compressed
     // when it comes (25 a second a channel), in the cheaper of two plain forms that round: a
     // thread a channel, or one thread compressing the four pictures of each instant in a row.
-    // Each form's threads are charged in full (waking up included), as the channels are.
+    // Each form's threads are charged in full (waking up included), as the channels are; beside
+    // it, the processor time of the compressing calls alone.
+    struct Paced {
+        double full = 0, calls = 0; // ms a frame
+    };
     auto paced = [&](int threads) {
         const int perThread = 4 / threads;
         const qint64 instants = qint64(seconds * 25);
         std::vector<std::thread> workers;
-        std::vector<double> cpu(size_t(threads), 0.0);
+        std::vector<double> cpu(size_t(threads), 0.0), calls(size_t(threads), 0.0);
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
                 const double t0 = CpuTime::thisThread();
@@ -306,19 +335,23 @@ int main(int argc, char** argv)
                 for (qint64 i = 0; i < instants; ++i) {
                     std::this_thread::sleep_until(due);
                     due += std::chrono::microseconds(40000);
+                    const double c0 = CpuTime::thisThread();
                     for (int k = 0; k < perThread; ++k) {
                         const int c = t * perThread + k;
                         plain[size_t(c)]->encode(replay.pictures[plainNext[c]++ % replay.pictures.size()]);
                     }
+                    calls[size_t(t)] += CpuTime::thisThread() - c0;
                 }
                 cpu[size_t(t)] = CpuTime::thisThread() - t0;
             });
         for (std::thread& w : workers)
             w.join();
-        double total = 0;
-        for (double c : cpu)
-            total += c;
-        return total * 1000.0 / double(instants * 4);
+        Paced p;
+        for (int t = 0; t < threads; ++t) {
+            p.full += cpu[size_t(t)] * 1000.0 / double(instants * 4);
+            p.calls += calls[size_t(t)] * 1000.0 / double(instants * 4);
+        }
+        return p;
     };
     // For reference: the same calls back to back in one thread, as fast as they go (no live
     // stream can be compressed so: its pictures do not exist yet).
@@ -332,9 +365,13 @@ int main(int argc, char** argv)
         }
         return (CpuTime::thisThread() - t0) * 1000.0 / double(n);
     };
+    QVector<double> pacedCalls; // of the form taken as the baseline that round
     auto baseline = [&] {
         tightLoop << tight();
-        return qMin(paced(4), paced(1));
+        const Paced a = paced(4), b = paced(1);
+        const Paced& cheaper = a.full <= b.full ? a : b;
+        pacedCalls << cheaper.calls;
+        return cheaper.full;
     };
     program(); // warm up both sides once, untimed
     baseline();
@@ -345,10 +382,15 @@ int main(int argc, char** argv)
                .arg(size.width()).arg(size.height()).arg(rounds).arg(seconds, 0, 'f', 1);
     out << QStringLiteral("  frames compressed: %1 (%2 per channel and second); bytes to the 4 viewers: %3 KiB\n")
                .arg(totalFrames).arg(totalFrames / qMax(0.001, totalWall) / 4, 0, 'f', 1).arg(station.received() / 1024);
+    out << (sameStream ? QStringLiteral("  the baseline's frames are those of the capture's compressor, byte for byte\n")
+                       : QStringLiteral("  NOT THE SAME WORK: the baseline's frames differ from those of the capture's compressor\n"));
     Rounds::print(out, QStringLiteral("processor a frame, libavcodec alone at 25/s a channel / whole path"), r, QStringLiteral("ms"));
     out << QStringLiteral("  for reference, libavcodec alone in a tight loop: %1 ms a frame (ratio of the whole path to it %2 x)\n")
                .arg(Rounds::median(tightLoop), 0, 'f', 3)
                .arg(Rounds::median(r.program) / qMax(1e-9, Rounds::median(tightLoop)), 0, 'f', 2);
+    out << QStringLiteral("  of the baseline at 25/s, the compressing calls alone (waking up left out): %1 ms a frame, %2 x the tight loop\n")
+               .arg(Rounds::median(pacedCalls), 0, 'f', 3)
+               .arg(Rounds::median(pacedCalls) / qMax(1e-9, Rounds::median(tightLoop)), 0, 'f', 2);
     out << QStringLiteral("  whole path: %1 of one core for the 4 channels (goal: ratio <= 1.2); the 4 viewers reading, not counted: %2\n")
                .arg(totalCpu / qMax(0.001, totalWall), 0, 'f', 3)
                .arg(viewersCpu / qMax(0.001, totalWall), 0, 'f', 3);

@@ -179,6 +179,9 @@ bool VideoEncoder::repeat(qint64 pts, std::vector<EncodedFrame>& out)
 bool VideoEncoder::send(qint64 pts, std::vector<EncodedFrame>& out)
 {
     m_frame->pts = pts;
+    // At a fixed quantiser libavcodec takes each picture's quantiser from the picture, not from
+    // the context: without it every picture is compressed at the best quality (2).
+    m_frame->quality = m_settings.constantRate ? 0 : m_ctx->global_quality;
     m_frame->pict_type = m_forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     m_forceKey = false;
     const int r = avcodec_send_frame(m_ctx, m_frame);

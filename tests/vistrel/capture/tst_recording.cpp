@@ -71,6 +71,7 @@ private slots:
     void fileCutByAFullDiskPlaysToItsEnd_data();
     void fileCutByAFullDiskPlaysToItsEnd();
     void mediaFileName();
+    void qualitySetsTheQuantiser();
 };
 
 // The frame slots of a capture at `fps` that have started by `us` microseconds after its first
@@ -360,6 +361,42 @@ void TstRecording::mediaFileName()
 {
     const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
     QCOMPARE(RecordClock::mediaFileName(QStringLiteral("/st"), 2, t), QStringLiteral("/st/Media/2_20260304050607.avi"));
+}
+
+// The quality of a capture in variable-rate mode (2 best .. 31 smallest) is the quantiser every
+// picture is compressed with: the same pictures make fewer bytes the higher it is.
+void TstRecording::qualitySetsTheQuantiser()
+{
+    QList<QImage> pictures;
+    QRandomGenerator random(7);
+    for (int k = 0; k < 5; ++k) {
+        QImage img(QSize(352, 288), QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb((x + 3 * k) & 255, (y * 2) & 255, int(random.bounded(256))));
+        pictures << img;
+    }
+    qint64 previous = 0;
+    for (const int quality : {31, 7, 2}) {
+        CaptureParams p;
+        p.captureMode = 2;
+        p.size = QSize(352, 288);
+        p.xvidMode = 1;
+        p.xvidQuality = quality;
+        VideoEncoder enc;
+        QVERIFY(enc.open(VideoEncoder::settingsFor(p, 25)));
+        std::vector<EncodedFrame> out;
+        for (int k = 0; k < pictures.size(); ++k)
+            QVERIFY(enc.encode(pictures[k], k, out));
+        // a repeated picture keeps the quantiser too
+        QVERIFY(enc.repeat(pictures.size(), out));
+        enc.flush(out);
+        qint64 bytes = 0;
+        for (const EncodedFrame& f : out)
+            bytes += f.data.size();
+        QVERIFY2(bytes > previous, qPrintable(QStringLiteral("quality %1: %2 bytes, the next lower quality %3").arg(quality).arg(bytes).arg(previous)));
+        previous = bytes;
+    }
 }
 
 QTEST_MAIN(TstRecording)
