@@ -71,6 +71,14 @@ std::optional<SqliteFile::CommitMark> SqliteFile::commitMark(const QSqlDatabase&
     return CommitMark{h, version, qint64(sqlite3_total_changes64(h))};
 }
 
+std::optional<qlonglong> SqliteFile::lastInsertRowid(const QSqlDatabase& db)
+{
+    sqlite3* h = handleOf(db);
+    if (!h)
+        return std::nullopt;
+    return qlonglong(sqlite3_last_insert_rowid(h));
+}
+
 bool SqliteFile::openedReadOnly(const QSqlDatabase& db)
 {
     sqlite3* h = handleOf(db);

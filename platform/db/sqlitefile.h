@@ -28,6 +28,9 @@ struct CommitMark {
     bool operator==(const CommitMark&) const = default;
 };
 std::optional<CommitMark> commitMark(const QSqlDatabase& db);
+// The number of the row the last successful insert on `db` made (SQLite's last insert rowid;
+// an integer key column is that number). Nothing when `db` is not an open SQLite connection.
+std::optional<qlonglong> lastInsertRowid(const QSqlDatabase& db);
 // The SQLite connection under `db`; null when `db` is not an open SQLite connection.
 sqlite3* handleOf(const QSqlDatabase& db);
 }

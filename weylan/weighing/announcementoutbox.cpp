@@ -324,21 +324,30 @@ Pending pending(const QString& key, const Recorded& recorded, bool full)
     p.settleDue = full;
     std::lock_guard<std::mutex> lock(ledgerMutex());
     Ledger& l = ledgers()[key];
-    Ledger kept;
+    qsizetype kept = 0;
     for (const auto& [id, sn] : recorded) {
         const auto it = l.constFind(id);
         if (it != l.cend() && it->sn == sn)
-            kept.insert(id, *it);
+            ++kept;
         else
             p.undelivered.append({id, sn});
     }
-    l = kept;
+    if (kept < l.size()) {
+        // what is no longer recorded, or is another announcement under the same id
+        QSet<qlonglong> still;
+        for (const auto& [id, sn] : recorded)
+            if (const auto it = l.constFind(id); it != l.cend() && it->sn == sn)
+                still.insert(id);
+        for (auto it = l.begin(); it != l.end();)
+            it = still.contains(it.key()) ? std::next(it) : l.erase(it);
+    }
     int unsettled = 0;
+    const SteadyClock::time_point now = SteadyClock::now();
     for (const Delivered& x : std::as_const(l)) {
         if (x.settled)
             continue;
         ++unsettled;
-        p.settleDue = p.settleDue || SteadyClock::now() - x.at >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs);
+        p.settleDue = p.settleDue || now - x.at >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs);
     }
     p.settleDue = p.settleDue || unsettled + p.undelivered.size() >= AnnouncementOutbox::kSettleAfterRows;
     return p;
@@ -429,8 +438,8 @@ QString AnnouncementOutbox::thisStation()
 
 int AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
 {
-    b.add(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?) returning id"),
-          {sn, station, Clock::dateTimeText()}, true);
+    b.addInsert(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
+                {sn, station, Clock::dateTimeText()}, QStringLiteral("id"));
     return int(b.size()) - 1;
 }
 

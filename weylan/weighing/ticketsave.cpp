@@ -341,7 +341,7 @@ void TicketSave::insertFirstWeighing(Work& k, Outcome& out) const
             if (column == QStringLiteral("磅单号"))
                 value = lock.number;
         WriteBatch b;
-        b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
+        b.addInsert(TicketRow::insertSql(kTable, v), TicketRow::params(v), QStringLiteral("流水号"));
         b.add(lock.sequence.sql, lock.sequence.params);
         b.add(lock.cycle.sql, lock.cycle.params);
         addSideWrites(b, k, lock.number);
