@@ -14,14 +14,61 @@ QDate Clock::today()
     return now().date();
 }
 
+namespace {
+// Writes `v` as `digits` decimal digits at `p` and moves `p` past them.
+void put(QChar*& p, int v, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, v /= 10)
+        p[i] = QChar(u'0' + v % 10);
+    p += digits;
+}
+
+// The texts are made on every save: written digit by digit where the year has four digits
+// (else as the date's own formatting writes it).
+bool fourDigitYear(const QDate& d)
+{
+    return d.isValid() && d.year() >= 1000 && d.year() <= 9999;
+}
+}
+
 QString Clock::dateText(const QDate& d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!fourDigitYear(d))
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    QString s(10, Qt::Uninitialized);
+    QChar* p = s.data();
+    put(p, year, 4);
+    *p++ = u'-';
+    put(p, month, 2);
+    *p++ = u'-';
+    put(p, day, 2);
+    return s;
 }
 
 QString Clock::dateTimeText(const QDateTime& t)
 {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate d = t.date();
+    const QTime time = t.time();
+    if (!fourDigitYear(d) || !time.isValid())
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    QString s(19, Qt::Uninitialized);
+    QChar* p = s.data();
+    put(p, year, 4);
+    *p++ = u'-';
+    put(p, month, 2);
+    *p++ = u'-';
+    put(p, day, 2);
+    *p++ = u' ';
+    put(p, time.hour(), 2);
+    *p++ = u':';
+    put(p, time.minute(), 2);
+    *p++ = u':';
+    put(p, time.second(), 2);
+    return s;
 }
 
 QString Clock::dateText()

@@ -84,6 +84,62 @@ QString NumText::fixed(double value, int decimals)
     return QString::fromStdString(out);
 }
 
+double NumText::fixedValue(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    if (value == 0.0)
+        return 0.0; // "-0.00" is written "0.00"
+    if (decimals < 0)
+        decimals = 0;
+    // the shortest digits d1d2d3... and the exponent of d1: |value| = d1.d2d3... * 10^exp
+    char buf[64];
+    const auto shortestText = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    char digits[32];
+    int count = 0;
+    const char* p = buf;
+    for (; p < shortestText.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), shortestText.ptr, exp);
+    // digits kept: those before the point and `decimals` after it
+    const int keep = exp + 1 + decimals;
+    if (keep >= count)
+        return value; // nothing to round: the text holds the shortest digits themselves
+    if (keep < 0)
+        return 0.0; // the first digit dropped is a zero before d1
+    // the kept digits as a whole number, rounded half away from zero on the first dropped digit
+    char whole[48];
+    int n = 0;
+    whole[n++] = '0'; // room for a carry
+    for (int i = 0; i < keep; ++i)
+        whole[n++] = digits[i];
+    if (digits[keep] >= '5') {
+        int i = n - 1;
+        while (whole[i] == '9')
+            whole[i--] = '0';
+        ++whole[i];
+    }
+    bool zero = true;
+    for (int i = 0; i < n; ++i)
+        zero = zero && whole[i] == '0';
+    if (zero)
+        return 0.0;
+    // whole * 10^-decimals, read as the text would be
+    char text[96];
+    char* t = text;
+    if (value < 0)
+        *t++ = '-';
+    for (int i = 0; i < n; ++i)
+        *t++ = whole[i];
+    *t++ = 'e';
+    t = std::to_chars(t, text + sizeof text, -decimals).ptr;
+    double v = 0;
+    std::from_chars(text, t, v);
+    return v;
+}
+
 QString NumText::fixed(double value, int width, int decimals)
 {
     QString s = fixed(value, decimals);

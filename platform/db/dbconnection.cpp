@@ -11,6 +11,8 @@
 #include <QSqlField>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -378,6 +380,15 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
             return false;
         }
     }
+    // texts are bound in UTF-8, the file's own encoding (so the engine need not convert them
+    // one by one), from one buffer that lives until the statement has been reset
+    qsizetype room = 1;
+    for (const QVariant& v : values)
+        if (v.typeId() == QMetaType::QString)
+            room += static_cast<const QString*>(v.constData())->size() * 3;
+    QVarLengthArray<char, 2048> texts(room);
+    char* nextText = texts.data();
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     // left as the driver leaves its statements: reset, holding no lock, whatever happens
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
     sqlite3_clear_bindings(st);
@@ -396,7 +407,9 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
         case QMetaType::LongLong: rc = sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
         default: {
             const QString* t = static_cast<const QString*>(v.constData());
-            rc = sqlite3_bind_text16(st, i + 1, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+            char* const begin = nextText;
+            nextText = utf8.appendToBuffer(begin, *t);
+            rc = sqlite3_bind_text(st, i + 1, begin, int(nextText - begin), SQLITE_STATIC);
         }
         }
     }
@@ -804,7 +817,12 @@ QSqlRecord DbConnection::record(const QString& table)
 QHash<QString, int> DbConnection::columnWidths(const QString& table)
 {
     const QString key = table.trimmed().toLower();
-    ready(DbOperation::Read); // a connection opened again forgets what it knew
+    // what this opening of the connection read (a connection opened again forgets it)
+    if (m_configured && !m_broken) {
+        if (const auto known = m_widths.constFind(key); known != m_widths.constEnd())
+            return *known;
+    }
+    ready(DbOperation::Read);
     const auto known = m_widths.constFind(key);
     if (known != m_widths.constEnd())
         return *known;
@@ -839,13 +857,22 @@ QHash<QString, int> DbConnection::columnWidths(const QString& table)
 void DbConnection::checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values)
 {
     QHash<QString, int> widths;
+    bool widthsRead = false;
     for (const auto& v : values) {
-        if (v.first.isEmpty() || v.second.isNull() || v.second.typeId() != QMetaType::QString)
+        if (v.first.isEmpty() || v.second.typeId() != QMetaType::QString)
             continue;
-        if (widths.isEmpty())
+        const QString& text = *static_cast<const QString*>(v.second.constData());
+        if (text.isNull())
+            continue;
+        if (!widthsRead) {
             widths = columnWidths(table);
-        const int width = widths.value(v.first.toLower(), 0);
-        const QString text = v.second.toString();
+            widthsRead = true;
+        }
+        // most statements name their columns as the widths do (lower case, or no case at all)
+        auto known = widths.constFind(v.first);
+        if (known == widths.cend())
+            known = widths.constFind(v.first.toLower());
+        const int width = known == widths.cend() ? 0 : *known;
         if (width <= 0 || text.size() <= width) // never more characters than UTF-16 units
             continue;
         const int length = int(text.toUcs4().size());

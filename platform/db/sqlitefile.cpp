@@ -60,6 +60,25 @@ bool SqliteFile::hasMoved(const QSqlDatabase& db)
     return moved != 0;
 }
 
+std::optional<SqliteFile::CommitMark> SqliteFile::commitMark(const QSqlDatabase& db)
+{
+    sqlite3* h = handleOf(db);
+    if (!h)
+        return std::nullopt;
+    unsigned version = 0;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return CommitMark{h, version, qint64(sqlite3_total_changes64(h))};
+}
+
+std::optional<qlonglong> SqliteFile::lastInsertRowid(const QSqlDatabase& db)
+{
+    sqlite3* h = handleOf(db);
+    if (!h)
+        return std::nullopt;
+    return qlonglong(sqlite3_last_insert_rowid(h));
+}
+
 bool SqliteFile::openedReadOnly(const QSqlDatabase& db)
 {
     sqlite3* h = handleOf(db);

@@ -30,6 +30,16 @@ Transaction::~Transaction()
 void Transaction::run(const QString& sql)
 {
     DbConnection::Watch watch(m_conn);
+    if (m_conn.kind() == DbKind::Sqlite) {
+        // the same few texts on every save: prepared once per connection, reset after each run
+        QSqlQuery& kept = m_conn.keptStatement(sql, DbOperation::Save);
+        const bool ok = kept.exec();
+        const QSqlError error = kept.lastError();
+        kept.finish();
+        if (!ok)
+            m_conn.fail(error, DbOperation::Save, sql);
+        return;
+    }
     QSqlQuery q(m_conn.db());
     if (!q.exec(sql))
         m_conn.fail(q.lastError(), DbOperation::Save, sql);

@@ -2,10 +2,16 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
+#include "platform/db/sqlitefile.h"
 
 void WriteBatch::add(const QString& sql, const QVariantList& params, bool returnsValue)
 {
-    m_writes.append({sql, params, returnsValue});
+    m_writes.append({sql, params, returnsValue, QString()});
+}
+
+void WriteBatch::addInsert(const QString& sql, const QVariantList& params, const QString& keyColumn)
+{
+    m_writes.append({sql, params, true, keyColumn});
 }
 
 QVariantList WriteBatch::run(Dataset& q) const
@@ -16,7 +22,12 @@ QVariantList WriteBatch::run(Dataset& q) const
             q.close();
             q.setSql(w.sql);
             q.setParams(w.params);
-            if (w.returnsValue) {
+            if (!w.keyColumn.isEmpty()) {
+                // the key column is the row's number there: the number of the row just inserted
+                const int inserted = q.execSql();
+                const std::optional<qlonglong> key = SqliteFile::lastInsertRowid(q.connection()->db());
+                results << (inserted == 1 && key ? QVariant(*key) : QVariant());
+            } else if (w.returnsValue) {
                 q.open();
                 results << (q.isEmpty() ? QVariant() : q.field(0).value());
                 q.close();
@@ -33,11 +44,12 @@ QVariantList WriteBatch::run(Dataset& q) const
     QVariantList params;
     for (int i = 0; i < m_writes.size(); ++i) {
         const Write& w = m_writes[i];
+        const QString sql = w.keyColumn.isEmpty() ? w.sql : w.sql + QStringLiteral(" returning ") + w.keyColumn;
         // the values are checked per write, as a statement of its own would be (naming its columns)
-        Dataset::checkValues(*q.connection(), DbOperation::Save, w.sql, w.params);
+        Dataset::checkValues(*q.connection(), DbOperation::Save, sql, w.params);
 
         const QString name = QStringLiteral("w%1").arg(i);
-        with += (i ? QStringLiteral(", ") : QStringLiteral("with ")) + name + QStringLiteral(" as (") + w.sql
+        with += (i ? QStringLiteral(", ") : QStringLiteral("with ")) + name + QStringLiteral(" as (") + sql
             + (w.returnsValue ? QString() : QStringLiteral(" returning 1")) + QLatin1Char(')');
         select += (i ? QStringLiteral(", ") : QStringLiteral(" select "))
             + (w.returnsValue ? QStringLiteral("(select * from %1 limit 1)") : QStringLiteral("(select count(*) from %1)")).arg(name);

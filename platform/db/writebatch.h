@@ -14,6 +14,11 @@ class Dataset;
 class WriteBatch {
 public:
     void add(const QString& sql, const QVariantList& params, bool returnsValue = false);
+    // An insert of one row into a table whose key `keyColumn` the database numbers (an integer
+    // key): its result is the new row's key (null when no row was inserted). On an embedded
+    // database the key is the row's own number, asked of the connection, so that no result set
+    // is made for it.
+    void addInsert(const QString& sql, const QVariantList& params, const QString& keyColumn);
     bool isEmpty() const { return m_writes.isEmpty(); }
     qsizetype size() const { return m_writes.size(); }
 
@@ -28,6 +33,7 @@ private:
         QString sql;
         QVariantList params;
         bool returnsValue = false;
+        QString keyColumn; // addInsert: the key the insert gives back
     };
     QList<Write> m_writes;
 };

@@ -268,6 +268,37 @@ void forget(const QString& key, const QList<qlonglong>& ids)
 using Delivery = AnnouncementOutbox::Delivery;
 using Recorded = AnnouncementOutbox::Recorded;
 
+// What this run knows of a station's recorded announcements without reading them (see
+// AnnouncementOutbox::known), by ledger, with the main file's commit mark they go with; under
+// the ledger's mutex.
+struct Known {
+    Recorded rows;
+    SqliteFile::CommitMark mark;
+};
+QHash<QString, Known>& knownRows()
+{
+    static QHash<QString, Known> all;
+    return all;
+}
+
+// `rows` are the station's recorded announcements as the main database holds them now.
+void remember(DbConnection& main, const QString& key, const Recorded& rows)
+{
+    const std::optional<SqliteFile::CommitMark> mark =
+        main.kind() == DbKind::Sqlite && !main.inTransaction() ? SqliteFile::commitMark(main.db()) : std::nullopt;
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    if (mark)
+        knownRows().insert(key, Known{rows, *mark});
+    else
+        knownRows().remove(key);
+}
+
+void forgetKnown(const QString& key)
+{
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    knownRows().remove(key);
+}
+
 // A hand-off file deleted or replaced while open is left once a file stands at its path again.
 // The file at the path is written from now on. Like a new start it knows nothing delivered: what
 // is still recorded is written to it again (the rows that went into the old file may never have
@@ -293,21 +324,30 @@ Pending pending(const QString& key, const Recorded& recorded, bool full)
     p.settleDue = full;
     std::lock_guard<std::mutex> lock(ledgerMutex());
     Ledger& l = ledgers()[key];
-    Ledger kept;
+    qsizetype kept = 0;
     for (const auto& [id, sn] : recorded) {
         const auto it = l.constFind(id);
         if (it != l.cend() && it->sn == sn)
-            kept.insert(id, *it);
+            ++kept;
         else
             p.undelivered.append({id, sn});
     }
-    l = kept;
+    if (kept < l.size()) {
+        // what is no longer recorded, or is another announcement under the same id
+        QSet<qlonglong> still;
+        for (const auto& [id, sn] : recorded)
+            if (const auto it = l.constFind(id); it != l.cend() && it->sn == sn)
+                still.insert(id);
+        for (auto it = l.begin(); it != l.end();)
+            it = still.contains(it.key()) ? std::next(it) : l.erase(it);
+    }
     int unsettled = 0;
+    const SteadyClock::time_point now = SteadyClock::now();
     for (const Delivered& x : std::as_const(l)) {
         if (x.settled)
             continue;
         ++unsettled;
-        p.settleDue = p.settleDue || SteadyClock::now() - x.at >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs);
+        p.settleDue = p.settleDue || now - x.at >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs);
     }
     p.settleDue = p.settleDue || unsettled + p.undelivered.size() >= AnnouncementOutbox::kSettleAfterRows;
     return p;
@@ -377,6 +417,7 @@ bool removeSettledRecords(DbConnection& main, const QString& key, Delivery& d)
     const QList<qlonglong> ids = settledIds(key);
     if (ids.isEmpty())
         return true;
+    forgetKnown(key); // read again by the next delivery
     try {
         Dataset q(&main, QStringLiteral("AnnouncementOutbox"));
         deleteIds(q, ids);
@@ -395,10 +436,26 @@ QString AnnouncementOutbox::thisStation()
     return QSysInfo::machineHostName() + QLatin1Char(':') + AppPaths::programDir();
 }
 
-void AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
+int AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
 {
-    b.add(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
-          {sn, station, Clock::dateTimeText()});
+    b.addInsert(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
+                {sn, station, Clock::dateTimeText()}, QStringLiteral("id"));
+    return int(b.size()) - 1;
+}
+
+std::optional<AnnouncementOutbox::Recorded> AnnouncementOutbox::known(DbConnection& main, const QString& station)
+{
+    if (main.kind() != DbKind::Sqlite || !main.inTransaction())
+        return std::nullopt;
+    // inside the transaction the mark includes every commit of another connection before it
+    const std::optional<SqliteFile::CommitMark> mark = SqliteFile::commitMark(main.db());
+    if (!mark)
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock(ledgerMutex());
+    const auto it = knownRows().constFind(ledgerKey(main, station));
+    if (it == knownRows().cend() || !(it->mark == *mark))
+        return std::nullopt;
+    return it->rows;
 }
 
 QList<qlonglong> AnnouncementOutbox::settled(const DbConnection& main, const QString& station)
@@ -441,6 +498,7 @@ void AnnouncementOutbox::forgetDeliveries()
 {
     std::lock_guard<std::mutex> lock(ledgerMutex());
     ledgers().clear();
+    knownRows().clear();
 }
 
 AnnouncementOutbox::AnnouncementOutbox(DbConnection& main, DbConnection* handoff, const QString& station)
@@ -475,6 +533,7 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass, const Record
 {
     Delivery d;
     const QString key = ledgerKey(m_main, m_station);
+    remember(m_main, key, recorded);
     if (pass == Pass::Full)
         waitForSettling(); // what the settler found is known before this pass settles and removes
     if (m_handoff)

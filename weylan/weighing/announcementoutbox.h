@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 class DbConnection;
 class WriteBatch;
@@ -38,9 +39,18 @@ public:
     // database each deliver only their own announcements).
     static QString thisStation();
 
+    // The station's recorded announcements (id, SN), oldest first.
+    using Recorded = QList<QPair<qlonglong, QString>>;
+
     // Adds to `b` (the writes of the caller's transaction on the main database `main`) the
-    // announcement's record.
-    static void record(WriteBatch& b, const QString& station, const QString& sn);
+    // announcement's record; returns the index of that write in `b`, which gives the new id.
+    static int record(WriteBatch& b, const QString& station, const QString& sn);
+    // The station's recorded announcements as this program knows them without reading them:
+    // as the last delivery found them, while nothing at all has been committed to the main
+    // database since (an embedded file only; else nothing). Call inside the transaction that
+    // records the next announcement, before its writes; after its commit, that transaction's
+    // record added and its removals taken away, they are what a delivery would read.
+    static std::optional<Recorded> known(DbConnection& main, const QString& station);
     // Adds to `b` the removal of the station's settled announcements (at most kRemoveAtOnce);
     // returns their ids, to be passed to removed() once the transaction has committed (a
     // transaction rolled back leaves them for the next removal).
@@ -80,9 +90,9 @@ public:
     // rest waits for the next pass). Never raises; a problem is written to the error log once
     // until it changes or a delivery succeeds.
     Delivery deliver(Pass pass = Pass::Full);
-    // The station's recorded announcements (id, SN) as the caller read them in the same
-    // statement as its own writes, so that the delivery need not read them again.
-    using Recorded = QList<QPair<qlonglong, QString>>;
+    // The station's recorded announcements as the caller knows them right now (read in the same
+    // statement as its own writes, or known() with its own transaction's changes), so that the
+    // delivery need not read them again.
     Delivery deliver(Pass pass, const Recorded& recorded);
 
 private:

@@ -210,11 +210,20 @@ QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const st
 {
     return inTransaction(c, [&](Dataset& q, bool* retryable) -> std::optional<QString> {
         // the rule, the date sequence and the cycle in one statement, both rows locked in key order
+        // (an embedded file is locked whole: there each row is looked up by its key, which spares
+        // the engine a temporary table for the list of keys)
         q.close();
-        q.setSql(QStringLiteral("select VIEWKEY, KEYVALUES, (select Infor from InforCode where Code=? limit 1) from ZY_SYSINFO "
-                                "where VIEWKEY=? or VIEWKEY=? order by VIEWKEY")
-                 + SqlText::forUpdate(c.kind()));
-        q.setParams({kRuleCode, kDateKey, kCycleKey});
+        if (c.kind() == DbKind::Sqlite) {
+            const QString row = QStringLiteral("select VIEWKEY, KEYVALUES, (select Infor from InforCode where Code=? limit 1) "
+                                               "from ZY_SYSINFO where VIEWKEY=?");
+            q.setSql(row + QStringLiteral(" union all ") + row);
+            q.setParams({kRuleCode, kDateKey, kRuleCode, kCycleKey});
+        } else {
+            q.setSql(QStringLiteral("select VIEWKEY, KEYVALUES, (select Infor from InforCode where Code=? limit 1) from ZY_SYSINFO "
+                                    "where VIEWKEY=? or VIEWKEY=? order by VIEWKEY")
+                     + SqlText::forUpdate(c.kind()));
+            q.setParams({kRuleCode, kDateKey, kCycleKey});
+        }
         q.open();
         std::optional<QString> dateValue, cycleValue, ruleValue;
         bool ruleKnown = false;
@@ -238,7 +247,10 @@ QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const st
             if (!dateValue) // no sequence row yet: made, then locked
                 dateValue = lockSequence(c, q, kDateKey);
             lock.number = dateRuleNumber(dateValue.value_or(QString()), today);
-            lock.sequence = {QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=? or VIEWKEY=?"),
+            // (on an embedded file the few rows of the table are read through rather than the list
+            // of keys put into a temporary table)
+            lock.sequence = {c.kind() == DbKind::Sqlite ? QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where +VIEWKEY in (?, ?)")
+                                                        : QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY=? or VIEWKEY=?"),
                              {nextDateSequence(lock.number), kDateKey, kDateKey2}};
         }
         // a missing cycle row stays missing (nothing to advance)

@@ -76,7 +76,7 @@ std::optional<double> number(const QString& s)
 
 double weight(double v, int decimals)
 {
-    return NumText::fixed(v, decimals).toDouble();
+    return NumText::fixedValue(v, decimals);
 }
 
 // The columns both writes carry.
@@ -167,13 +167,24 @@ Values TicketRow::insertValues(const TicketFields& t, const Weights& w, const Co
 
 QString TicketRow::insertSql(const QString& table, const Values& v)
 {
+    // a station writes the same columns save after save: their text is made once
+    thread_local QString lastTable, lastSql;
+    thread_local QStringList lastColumns;
+    bool same = !lastSql.isEmpty() && table == lastTable && lastColumns.size() == v.size();
+    for (qsizetype i = 0; same && i < v.size(); ++i)
+        same = v[i].first == lastColumns[i];
+    if (same)
+        return lastSql;
     QStringList cols, marks;
     for (const auto& [column, value] : v) {
         cols.append(column);
         marks.append(QStringLiteral("?"));
     }
-    return QStringLiteral("insert into ") + table + QLatin1Char('(') + cols.join(QLatin1Char(',')) + QStringLiteral(") values(")
+    lastSql = QStringLiteral("insert into ") + table + QLatin1Char('(') + cols.join(QLatin1Char(',')) + QStringLiteral(") values(")
         + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    lastTable = table;
+    lastColumns = cols;
+    return lastSql;
 }
 
 QString TicketRow::updateSql(const QString& table, const Values& v, const QString& where)

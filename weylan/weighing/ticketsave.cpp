@@ -191,6 +191,10 @@ struct TicketSave::Work {
     int planWrite = -1;          // the plan's write in the batch (-1: none)
     // the station's recorded announcements, when the save's own statement read them
     std::optional<AnnouncementOutbox::Recorded> recorded;
+    // or as they were known before this save's writes, and the announcement it recorded
+    std::optional<AnnouncementOutbox::Recorded> known;
+    int recordWrite = -1;        // the announcement's write in the batch
+    qlonglong recordedId = 0;
 
     explicit Work(const Request& request) : r(request) {}
     bool advancesPlan() const { return w.finished && !ctx.taskNo.isEmpty() && w.net > 0; }
@@ -250,7 +254,8 @@ void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) 
         k.planWrite = int(b.size());
         b.add(advancePlanSql(), {k.w.net, k.w.net, k.ctx.taskNo});
     }
-    AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, k.phaseText));
+    k.known = AnnouncementOutbox::known(m_main, m_station);
+    k.recordWrite = AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, k.phaseText));
     k.removed = AnnouncementOutbox::removeSettled(b, m_main, m_station);
     b.add(auditSql(), auditParams(k.r, k.first, k.ctx.today, ticketNo, k.softNo));
 }
@@ -336,12 +341,13 @@ void TicketSave::insertFirstWeighing(Work& k, Outcome& out) const
             if (column == QStringLiteral("磅单号"))
                 value = lock.number;
         WriteBatch b;
-        b.add(TicketRow::insertSql(kTable, v) + QStringLiteral(" returning 流水号"), TicketRow::params(v), true);
+        b.addInsert(TicketRow::insertSql(kTable, v), TicketRow::params(v), QStringLiteral("流水号"));
         b.add(lock.sequence.sql, lock.sequence.params);
         b.add(lock.cycle.sql, lock.cycle.params);
         addSideWrites(b, k, lock.number);
         const QVariantList done = b.run(q);
         out.key = done[0].toLongLong();
+        k.recordedId = done[k.recordWrite].toLongLong();
         out.planAdvanced = k.planWrite >= 0 && done[k.planWrite].toInt() > 0;
         return true;
     });
@@ -377,6 +383,7 @@ QString TicketSave::updateSecondWeighing(Work& k, Outcome& out) const
     const QVariantList done = b.run(q);
     if (done[0].toInt() != 1)
         return QStringLiteral("要第二次称重的磅单已不存在，磅单未保存!");
+    k.recordedId = done[k.recordWrite].toLongLong();
     out.planAdvanced = k.planWrite >= 0 && done[k.planWrite].toInt() > 0;
     tx.commit();
     out.key = k.openKey;
@@ -389,9 +396,19 @@ void TicketSave::announce(const Work& k, Outcome& out) const
 {
     AnnouncementOutbox::removed(m_main, m_station, k.removed);
     const QString sn = Handoff::sn(out.ticketNo, k.phaseText);
+    std::optional<AnnouncementOutbox::Recorded> recorded = k.recorded;
+    if (!recorded && k.known && k.recordedId > 0) {
+        // what was recorded before this save, less what it removed, and its own announcement
+        recorded.emplace();
+        for (const auto& row : std::as_const(*k.known))
+            if (!k.removed.contains(row.first))
+                recorded->append(row);
+        recorded->append({k.recordedId, sn});
+        std::sort(recorded->begin(), recorded->end());
+    }
     AnnouncementOutbox outbox(m_main, m_handoff, m_station);
-    const AnnouncementOutbox::Delivery d = k.recorded ? outbox.deliver(AnnouncementOutbox::Pass::AfterSave, *k.recorded)
-                                                      : outbox.deliver(AnnouncementOutbox::Pass::AfterSave);
+    const AnnouncementOutbox::Delivery d = recorded ? outbox.deliver(AnnouncementOutbox::Pass::AfterSave, *recorded)
+                                                    : outbox.deliver(AnnouncementOutbox::Pass::AfterSave);
     out.announcementsWaiting = d.waiting;
     if (d.problem.isEmpty())
         out.handoffSn = sn;

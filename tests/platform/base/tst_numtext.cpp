@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 class TstNumText : public QObject {
@@ -12,6 +14,9 @@ class TstNumText : public QObject {
 private slots:
     void fixed_data();
     void fixed();
+    void fixedValue_data();
+    void fixedValue();
+    void fixedValueSweep();
     void shortest_data();
     void shortest();
     void shortestValue_data();
@@ -51,6 +56,85 @@ void TstNumText::fixed()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(width ? NumText::fixed(value, width, decimals) : NumText::fixed(value, decimals), text);
+}
+
+// The number fixed() writes, made without the text: the same number, to the last bit and sign,
+// as writing the text and reading it back.
+void TstNumText::fixedValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("expected");
+    const struct {
+        const char* name;
+        double value;
+        int decimals;
+        double expected;
+    } rows[] = {
+        {"a weight keeps its decimals", 12390.23, 2, 12390.23},
+        {"a third decimal dropped", 12390.234, 2, 12390.23},
+        {"tie up", 12.125, 2, 12.13},
+        {"binary below tie", 2.675, 2, 2.68},
+        {"carry to a new digit", 999.995, 2, 1000.0},
+        {"carry of every digit", 9.5, 0, 10.0},
+        {"negative tie", -0.5, 0, -1.0},
+        {"negative", -12.345, 2, -12.35},
+        {"negative to zero", -0.004, 2, 0.0},
+        {"first dropped digit before the first digit", 0.00049, 2, 0.0},
+        {"first dropped digit is the first digit", 0.005, 2, 0.01},
+        {"no decimals", 32000.4, 0, 32000.0},
+        {"more decimals than digits", 0.1 + 0.2, 20, 0.1 + 0.2},
+        {"negative decimals count as none", 7.6, -1, 8.0},
+        {"large", 1e20, 1, 1e20},
+        {"large with a fraction", 123456789012.345678, 3, 123456789012.346},
+        {"tiny", 1e-300, 2, 0.0},
+        {"negative zero", -0.0, 2, 0.0},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << r.value << r.decimals << r.expected;
+}
+
+void TstNumText::fixedValue()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(double, expected);
+    const double direct = NumText::fixedValue(value, decimals);
+    const double viaText = NumText::fixed(value, decimals).toDouble();
+    QCOMPARE(QByteArray::number(direct, 'g', 17), QByteArray::number(viaText, 'g', 17));
+    QCOMPARE(std::signbit(direct), std::signbit(viaText));
+    QCOMPARE(QByteArray::number(direct, 'g', 17), QByteArray::number(expected, 'g', 17));
+    QCOMPARE(std::signbit(direct), std::signbit(expected));
+}
+
+// Weights as scales and sums give them, and numbers of every size: each the same as through the
+// text.
+void TstNumText::fixedValueSweep()
+{
+    QVector<double> values;
+    for (int k = -30000; k <= 30000; k += 7)
+        values << k / 1000.0 << k * 0.005 << k * 1.0001 << 12390.0 + k / 10000.0;
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 15);
+    for (int i = 0; i < 20000; ++i)
+        values << mantissa(random) * std::pow(10.0, exponent(random));
+    int differ = 0;
+    QString first;
+    for (const double v : std::as_const(values)) {
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            const double direct = NumText::fixedValue(v, decimals);
+            const double viaText = NumText::fixed(v, decimals).toDouble();
+            if (std::memcmp(&direct, &viaText, sizeof direct) != 0) {
+                if (!differ++)
+                    first = QStringLiteral("%1 with %2 decimals: %3, through the text %4")
+                                .arg(QString::number(v, 'g', 17))
+                                .arg(decimals)
+                                .arg(QString::number(direct, 'g', 17), QString::number(viaText, 'g', 17));
+            }
+        }
+    }
+    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 differ, the first: %2").arg(differ).arg(first)));
 }
 
 void TstNumText::shortest_data()

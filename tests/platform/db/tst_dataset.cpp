@@ -25,6 +25,7 @@ private slots:
     void textLongerThanItsColumnIsRefused();
     void textsNoDatabaseTakesAreRefused_data();
     void textsNoDatabaseTakesAreRefused();
+    void batchInsertsGiveBackTheirOwnKeys();
 };
 
 void TstDataset::opensTheSchemaAndBindsValues()
@@ -460,6 +461,38 @@ void TstDataset::textsNoDatabaseTakesAreRefused()
     d.setSql(QStringLiteral("select count(*) from InforCode"));
     d.open();
     QVERIFY(d.field(0).asInteger() > 0);
+}
+
+// Each insert of a batch gives back the key of the row it made, whatever was inserted after it
+// in the batch, and an insert that made no row gives back none (not the key of an earlier row).
+void TstDataset::batchInsertsGiveBackTheirOwnKeys()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("keys"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    const QString insert = QStringLiteral("insert into announce_outbox(SN, Station) values (?, ?)");
+    Dataset d(&c, QStringLiteral("d"));
+    QVariantList done;
+    {
+        Transaction tx(c);
+        WriteBatch b;
+        b.addInsert(insert, {QStringLiteral("A"), QStringLiteral("s")}, QStringLiteral("id"));
+        b.add(QStringLiteral("insert into OperateLog(OpNo, Remark) values (?, ?)"), {QStringLiteral("0001"), QStringLiteral("x")});
+        b.addInsert(QStringLiteral("insert into announce_outbox(SN, Station) select ?, ? where 1 = 0"),
+                    {QStringLiteral("none"), QStringLiteral("s")}, QStringLiteral("id"));
+        b.addInsert(insert, {QStringLiteral("B"), QStringLiteral("s")}, QStringLiteral("id"));
+        b.add(QStringLiteral("insert into OperateLog(OpNo, Remark) values (?, ?)"), {QStringLiteral("0002"), QStringLiteral("y")});
+        done = b.run(d);
+        tx.commit();
+    }
+    QCOMPARE(done.size(), 5);
+    QCOMPARE(done[0].toString(), db.scalar(QStringLiteral("select id from announce_outbox where SN = 'A'")));
+    QCOMPARE(done[1].toInt(), 1);
+    QVERIFY2(done[2].isNull(), qPrintable(done[2].toString()));
+    QCOMPARE(done[3].toString(), db.scalar(QStringLiteral("select id from announce_outbox where SN = 'B'")));
+    QVERIFY(done[3].toLongLong() > done[0].toLongLong());
 }
 
 QTEST_GUILESS_MAIN(TstDataset)

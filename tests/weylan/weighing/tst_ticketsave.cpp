@@ -75,6 +75,8 @@ private slots:
     void announcementWaitsUntilTheHandoffCanBeWritten_data();
     void announcementWaitsUntilTheHandoffCanBeWritten();
     void eachStationDeliversItsOwnAnnouncementsOldestFirst();
+    void announcementRecordedBetweenSavesGoesOutWithTheNextSave_data();
+    void announcementRecordedBetweenSavesGoesOutWithTheNextSave();
     void twoStationsSaveConcurrently();
     void killedSaverLosesNoAnnouncement();
     void announcementStaysRecordedUntilItsHandoffRowIsOnDisk();
@@ -803,6 +805,38 @@ void TstTicketSave::eachStationDeliversItsOwnAnnouncementsOldestFirst()
     QCOMPARE(AnnouncementOutbox(*m_main, m_handoff).deliver().delivered, 0);
     QCOMPARE(m_db->count(AnnouncementOutbox::kTable), 1);
     QCOMPARE(m_db->scalar(QStringLiteral("select Station from announce_outbox")), QStringLiteral("other-host:/station/"));
+}
+
+// A save that knows what was recorded before it still finds an announcement recorded after the
+// last save by anyone else (another program, another part of this one on the same connection):
+// it goes out with the next save, in its place, before that save's own.
+void TstTicketSave::announcementRecordedBetweenSavesGoesOutWithTheNextSave_data()
+{
+    QTest::addColumn<bool>("sameConnection");
+    QTest::newRow("by another connection") << false;
+    QTest::newRow("on the save's own connection") << true;
+}
+
+void TstTicketSave::announcementRecordedBetweenSavesGoesOutWithTheNextSave()
+{
+    QFETCH(bool, sameConnection);
+    const TicketSave::Outcome first = m_save->save(firstWeighing(QStringLiteral("京A1"), QStringLiteral("32000")));
+    QVERIFY2(first.ok && first.announcementsWaiting == 0, qPrintable(first.message + first.handoffError));
+    const QString insert = QStringLiteral("insert into announce_outbox(SN, Station) values ('202403140000071', '%1')")
+                               .arg(AnnouncementOutbox::thisStation());
+    if (sameConnection) {
+        QSqlQuery q(m_main->db());
+        QVERIFY2(q.exec(insert), qPrintable(q.lastError().text()));
+    } else {
+        QVERIFY(m_db->exec(insert));
+    }
+    const TicketSave::Outcome second = m_save->save(firstWeighing(QStringLiteral("京A2"), QStringLiteral("31000")));
+    QVERIFY2(second.ok, qPrintable(second.message));
+    QCOMPARE(second.handoffError, QString());
+    QCOMPARE(second.announcementsWaiting, 0);
+    QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
+             first.ticketNo + QStringLiteral("1,202403140000071,") + second.ticketNo + QStringLiteral("1"));
+    QCOMPARE(waitingAnnouncements(), 0);
 }
 
 // The main database is held by another program (embedded file) or the sequence row by another
