@@ -282,7 +282,7 @@ ImportFuzz::Tally ImportFuzz::Run(DbConnection& c, Member member, qint64 files, 
     exec(c, QStringLiteral("delete from OperateLog where TypeNo='0409'"));
     QFile::remove(ini);
     const PackImport::Context context{QDate(2024, 3, 15), QStringLiteral("0001"), QVariant(1),
-                                      QStringLiteral("2024-03-15 08:00:00"), ini};
+                                      QStringLiteral("2024-03-15 08:00:00"), ini, std::nullopt};
     const QByteArray seeds[] = {SeedFile(member, Seed::Utf8), SeedFile(member, Seed::Gb18030), SeedFile(member, Seed::BothWays)};
     Mutator m(seed);
     Tally t;
