@@ -128,7 +128,7 @@ const OneStatement& oneStatement(const QStringList& columns)
     // the plan after the cycle row (a second weighing locks the cycle, then the plan)
     sql += QStringLiteral(", plan as (update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
                           "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
-                          "where 任务号=? and ? and exists (select 1 from num) and (select count(*) from cyc) >= 0 returning 1)");
+                          "where 任务号=? and ? and exists (select 1 from num) and (select count(*) from side) >= 0 returning 1)");
     sql += QStringLiteral(", announcement as (insert into ") + AnnouncementOutbox::kTable
         + QStringLiteral("(SN, Station, CreateTime) select num.n || ?, ?, ? from num returning id, SN)");
     sql += QStringLiteral(", settled as (delete from ") + AnnouncementOutbox::kTable
@@ -256,9 +256,10 @@ void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) 
 }
 
 // The first weighing on a server numbered by the date rule, in one statement: the numbering
-// parts (sequence, number, row '2', cycle; rows locked in that order), the ticket, the plan,
-// the announcement, the removal of settled announcements and the audit row, each reading the
-// number, so that a statement that declines to number writes nothing. False when it declined.
+// parts (the sequence and its number, then row '2' and the cycle; rows locked in that order),
+// the ticket, the plan, the announcement, the removal of settled announcements and the audit
+// row, each reading the number, so that a statement that declines to number writes nothing.
+// False when it declined.
 bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
 {
     // the number stands in for the values checked here (the same length: "yyyyMMdd" + 6 digits)
