@@ -98,7 +98,9 @@ struct NumberingLock {
 QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const std::function<bool(const NumberingLock&)>& write);
 
 // On PostgreSQL, the date rule's numbering as the first parts of a WITH statement that writes the
-// ticket with it, so that the sequence row is locked only while that one statement runs:
+// ticket with it, so that the sequence row is locked only while that one statement runs (for a
+// database that lacks the numbering function of the schema, weylan_date_ticket_number, which
+// does the same in statements of its own):
 //   seq  the date sequence (row '1') advanced in place: today's next number after a number of
 //        today, else today's second; it declines (changes nothing, returns no row) unless the
 //        station numbers by the date rule (option 0415 holds no "2"), row '1' holds nothing but
