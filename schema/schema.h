@@ -13,10 +13,10 @@ QString handoffScript();
 void createMain(DbConnection& c);
 void createHandoff(DbConnection& c);
 // Brings an existing database to this release: creates the tables and views the database lacks (with
-// their indexes and seed rows), the indexes it lacks, and the seed rows of the tables marked
-// "-- upgrade key: table(columns)" in the schema whose key is not there yet; the columns marked
-// "-- upgrade fills: table(columns)" of a seed row that is there take the seed's value where
-// the row has none (null or blank). Never drops, alters or deletes anything, never changes a
+// their indexes and seed rows), the indexes and server functions it lacks, and the seed rows of
+// the tables marked "-- upgrade key: table(columns)" in the schema whose key is not there yet;
+// the columns marked "-- upgrade fills: table(columns)" of a seed row that is there take the
+// seed's value where the row has none (null or blank). Never drops, alters or deletes anything, never changes a
 // value that is there; running it again adds nothing. One transaction: a
 // failure (ProviderError naming the statement) leaves the database as it was. Returns what was
 // added (empty: the database was up to date).

@@ -33,6 +33,12 @@ const RE& createIndex()
     return re;
 }
 
+const RE& createFunction()
+{
+    static const RE re(QStringLiteral("^create\\s+function\\s+([^\\s(]+)"), RE::CaseInsensitiveOption);
+    return re;
+}
+
 const RE& insertInto()
 {
     static const RE re(QStringLiteral("^insert\\s+into\\s+([^\\s(]+)\\s*\\(([^)]*)\\)\\s*values\\s*\\((.*)\\)$"),
@@ -130,7 +136,7 @@ int run(DbConnection& c, const QString& sql, const QVariantList& params, bool se
     }
 }
 
-enum class Object { Table, View, Index };
+enum class Object { Table, View, Index, Function };
 
 bool exists(DbConnection& c, Object what, const QString& name)
 {
@@ -148,6 +154,10 @@ bool exists(DbConnection& c, Object what, const QString& name)
     case Object::Index:
         sql = pg ? QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() and lower(indexname)=lower(?)")
                  : QStringLiteral("select 1 from sqlite_master where type='index' and lower(name)=lower(?)");
+        break;
+    case Object::Function: // a server's only
+        sql = QStringLiteral("select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                             "where n.nspname=current_schema() and lower(p.proname)=lower(?)");
         break;
     }
     return run(c, sql, {name}, true) > 0;
@@ -241,6 +251,11 @@ QStringList upgrade(DbConnection& c, const QString& script)
             if (!exists(c, Object::Index, m.captured(2))) {
                 SchemaScript::exec(c, sql);
                 added << QStringLiteral("index ") + m.captured(2);
+            }
+        } else if (const auto m = createFunction().match(sql); m.hasMatch()) {
+            if (!exists(c, Object::Function, m.captured(1))) {
+                SchemaScript::exec(c, sql);
+                added << QStringLiteral("function ") + m.captured(1);
             }
         } else if (const auto m = insertInto().match(sql); m.hasMatch()) {
             const QString table = m.captured(1);

@@ -313,20 +313,32 @@ QStringList SchemaScript::statements(const QString& script, DbKind kind)
         if (!sql.isEmpty())
             out << sql;
     };
+    bool inBody = false; // within a $$-quoted function body, whose lines end with ";" too
     for (QString line : forDialect(script, kind).split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (line.trimmed().startsWith(QLatin1String("--")))
+        if (!inBody && line.trimmed().startsWith(QLatin1String("--")))
             continue;
         stmt += line + '\n';
-        if (line.trimmed().endsWith(';')) {
+        if (line.count(QLatin1String("$$")) % 2 == 1)
+            inBody = !inBody;
+        if (!inBody && line.trimmed().endsWith(';')) {
             stmt = stmt.trimmed();
             stmt.chop(1);
             flush();
         }
     }
     flush();
-    return out;
+    // a statement marked {POSTGRES} is for the server alone
+    const QString server = QStringLiteral("{POSTGRES}");
+    QStringList kept;
+    for (const QString& sql : std::as_const(out)) {
+        if (!sql.startsWith(server))
+            kept << sql;
+        else if (kind == DbKind::Postgres)
+            kept << sql.mid(server.size()).trimmed();
+    }
+    return kept;
 }
 
 void SchemaScript::exec(DbConnection& c, const QString& sql)

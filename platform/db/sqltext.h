@@ -47,8 +47,9 @@ QStringList words(const QString& sql);
 QString withoutLiterals(const QString& sql);
 }
 
-// Runs a schema script: statements separated by ";" at the end of a line, "--" comments.
-// The markers {AUTOID}, {BLOB}, {FLOAT} and {MONEY} become the column types of the database.
+// Runs a schema script: statements separated by ";" at the end of a line (not within a body
+// quoted by "$$"), "--" comments. The markers {AUTOID}, {BLOB}, {FLOAT} and {MONEY} become the
+// column types of the database; a statement that starts with {POSTGRES} is run on a server only.
 namespace SchemaScript {
 QString forDialect(const QString& script, DbKind kind);
 // The script's statements for the database, without comments and the closing ";".

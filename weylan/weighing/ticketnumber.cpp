@@ -282,12 +282,12 @@ NumberingParts DateNumberingParts(const QDate& today)
                          "returning KEYVALUES), "
                          "num as (select substr(KEYVALUES, 1, 8) || lpad(cast((cast(substr(KEYVALUES, 9, 6) AS integer) + 999999) "
                          "% 1000000 AS text), 6, '0') as n from seq), "
-                         "seq2 as (update ZY_SYSINFO set KEYVALUES = (select KEYVALUES from seq) where VIEWKEY = ? "
-                         "and exists (select 1 from seq) returning 1), "
-                         "cyc as (update ZY_SYSINFO set KEYVALUES = ")
-        + cycle + QStringLiteral(" where VIEWKEY = ? and exists (select 1 from seq) returning 1)");
+                         // rows '2' and '5' in one update: every further update of the table costs a
+                         // station that waited for row '1' one more re-check of the whole statement
+                         "side as (update ZY_SYSINFO set KEYVALUES = CASE WHEN VIEWKEY = ? THEN (select KEYVALUES from seq) ELSE ")
+        + cycle + QStringLiteral(" END where (VIEWKEY = ? or VIEWKEY = ?) and exists (select 1 from seq) returning 1)");
     const QString prefix = datePrefix(today);
-    p.params = {prefix, prefix, kDateKey, kRuleCode, kCycleKey, kDateKey2, kCycleKey};
+    p.params = {prefix, prefix, kDateKey, kRuleCode, kCycleKey, kDateKey2, kDateKey2, kCycleKey};
     return p;
 }
 

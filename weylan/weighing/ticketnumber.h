@@ -98,19 +98,22 @@ struct NumberingLock {
 QString AllocateTicketNumberLocked(DbConnection& c, const QDate& today, const std::function<bool(const NumberingLock&)>& write);
 
 // On PostgreSQL, the date rule's numbering as the first parts of a WITH statement that writes the
-// ticket with it, so that the sequence row is locked only while that one statement runs:
+// ticket with it, so that the sequence row is locked only while that one statement runs (for a
+// database that lacks the numbering function of the schema, weylan_date_ticket_number, which
+// does the same in statements of its own):
 //   seq  the date sequence (row '1') advanced in place: today's next number after a number of
 //        today, else today's second; it declines (changes nothing, returns no row) unless the
 //        station numbers by the date rule (option 0415 holds no "2"), row '1' holds nothing but
 //        digits and the cycle row, where there is one, holds a plain number;
 //   num  the number taken (column n): the one before the sequence's new value;
-//   seq2 row '2' set to the sequence's new value; cyc the ticket cycle (row '5') advanced.
-// Every other part of the statement must read `num` (write nothing without a number), and the
-// statement must evaluate seq2 and cyc (select count(*) from each) before it locks anything else,
-// so that rows are always locked in the order '1', '2', '5', then the rest. A statement whose
-// num is empty has written nothing: take the number by AllocateTicketNumberLocked instead.
+//   side row '2' set to the sequence's new value and the ticket cycle (row '5') advanced, both
+//        by one update.
+// Every other part of the statement must read `num` (write nothing without a number), and a part
+// that locks a row of another table must first evaluate side (select count(*) from side), so that
+// rows are always locked in the order '1', then '2' and '5', then the rest. A statement whose num
+// is empty has written nothing: take the number by AllocateTicketNumberLocked instead.
 struct NumberingParts {
-    QString with;         // "seq as (...), num as (...), seq2 as (...), cyc as (...)"
+    QString with;         // "seq as (...), num as (...), side as (...)"
     QVariantList params;  // bound in that order
 };
 NumberingParts DateNumberingParts(const QDate& today);

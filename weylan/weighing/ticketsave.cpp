@@ -110,9 +110,32 @@ struct OneStatement {
     QString announcementInsert;
 };
 
-const OneStatement& oneStatement(const QStringList& columns)
+// The server function that numbers by the date rule (the schema's weylan_date_ticket_number),
+// where the database has it; a database not yet upgraded is numbered by the statement's own
+// parts (DateNumberingParts), which keep the sequence row locked while the whole statement is
+// checked again after a wait.
+const QString kNumberFunction = QStringLiteral("weylan_date_ticket_number");
+
+bool hasNumberFunction(DbConnection& c)
 {
-    thread_local OneStatement s;
+    thread_local QHash<QString, bool> known; // by database: asked once while the program runs
+    const auto it = known.constFind(c.target());
+    if (it != known.constEnd())
+        return *it;
+    Dataset q(&c, QStringLiteral("TicketSave"));
+    q.setSql(QStringLiteral("select 1 from pg_proc p join pg_namespace n on n.oid=p.pronamespace "
+                            "where n.nspname=current_schema() and p.proname=?"));
+    q.setParams({kNumberFunction});
+    q.open();
+    const bool has = !q.isEmpty();
+    known.insert(c.target(), has);
+    return has;
+}
+
+const OneStatement& oneStatement(const QStringList& columns, bool byFunction)
+{
+    thread_local OneStatement kept[2];
+    OneStatement& s = kept[byFunction ? 1 : 0];
     if (!s.sql.isEmpty() && s.columns == columns)
         return s;
     QStringList values;
@@ -121,14 +144,17 @@ const OneStatement& oneStatement(const QStringList& columns)
         values << (column == QStringLiteral("磅单号") ? QStringLiteral("num.n") : QStringLiteral("?"));
         v.append({column, QVariant()});
     }
-    const NumberingParts numbering = DateNumberingParts(QDate());
-    QString sql = QStringLiteral("with ") + numbering.with;
+    QString sql = QStringLiteral("with ")
+        + (byFunction ? QStringLiteral("num as (select n from (select ") + kNumberFunction
+                            + QStringLiteral("(cast(? AS text)) as n) f where n is not null)")
+                      : DateNumberingParts(QDate()).with);
     sql += QStringLiteral(", ticket as (insert into ") + TicketSave::kTable + QLatin1Char('(') + columns.join(QLatin1Char(','))
         + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from num returning 流水号)");
     // the plan after the cycle row (a second weighing locks the cycle, then the plan)
     sql += QStringLiteral(", plan as (update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
                           "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
-                          "where 任务号=? and ? and exists (select 1 from num) and (select count(*) from cyc) >= 0 returning 1)");
+                          "where 任务号=? and ? and exists (select 1 from num)")
+        + (byFunction ? QString() : QStringLiteral(" and (select count(*) from side) >= 0")) + QStringLiteral(" returning 1)");
     sql += QStringLiteral(", announcement as (insert into ") + AnnouncementOutbox::kTable
         + QStringLiteral("(SN, Station, CreateTime) select num.n || ?, ?, ? from num returning id, SN)");
     sql += QStringLiteral(", settled as (delete from ") + AnnouncementOutbox::kTable
@@ -261,9 +287,10 @@ void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) 
 }
 
 // The first weighing on a server numbered by the date rule, in one statement: the numbering
-// parts (sequence, number, row '2', cycle; rows locked in that order), the ticket, the plan,
-// the announcement, the removal of settled announcements and the audit row, each reading the
-// number, so that a statement that declines to number writes nothing. False when it declined.
+// parts (the sequence and its number, then row '2' and the cycle; rows locked in that order),
+// the ticket, the plan, the announcement, the removal of settled announcements and the audit
+// row, each reading the number, so that a statement that declines to number writes nothing.
+// False when it declined.
 bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
 {
     // the number stands in for the values checked here (the same length: "yyyyMMdd" + 6 digits)
@@ -278,14 +305,15 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
         else
             params << value;
     }
-    const OneStatement& s = oneStatement(columns);
+    const bool byFunction = hasNumberFunction(m_main);
+    const OneStatement& s = oneStatement(columns, byFunction);
     Dataset::checkValues(m_main, DbOperation::Save, s.ticketInsert, TicketRow::params(v));
     const QVariantList audit = auditParams(k.r, k.first, k.ctx.today, sample, k.softNo);
     Dataset::checkValues(m_main, DbOperation::Save, auditSql(), audit);
     const QString now = Clock::dateTimeText();
     Dataset::checkValues(m_main, DbOperation::Save, s.announcementInsert, {Handoff::sn(sample, k.phaseText), m_station, now});
 
-    QVariantList all = DateNumberingParts(Clock::today()).params;
+    QVariantList all = byFunction ? QVariantList{TicketNumbering::datePrefix(Clock::today())} : DateNumberingParts(Clock::today()).params;
     all << params;
     all << k.w.net << k.w.net << k.ctx.taskNo << k.advancesPlan();
     all << k.phaseText << m_station << now;

@@ -22,10 +22,11 @@ class WriteBatch;
 // (ticket number + phase) recorded, and the audit row; after the commit the announcement is
 // delivered to the hand-off database with any still waiting (AnnouncementOutbox). The new row's
 // 流水号 comes back from its insert; the statements are prepared once per connection.
-// On PostgreSQL a first weighing numbered by the date rule is one statement on its own (the
-// sequence row locked only while it runs, one round trip); the counter rule and the rare cases
-// the statement declines (a sequence or cycle row holding more than a plain number, no sequence
-// row yet) lock the numbering rows first and write in a second statement.
+// On PostgreSQL a first weighing numbered by the date rule is one statement on its own (one
+// round trip; the sequence row locked from its numbering, by the server's numbering function
+// where the database has it, to the statement's end); the counter rule and the rare cases the
+// statement declines (a sequence or cycle row holding more than a plain number, no sequence row
+// yet) lock the numbering rows first and write in a second statement.
 //
 // A failure returns saved == false with a message (what failed in words, then the database's
 // text): nothing of the ticket is written, no announcement, and the caller keeps every typed

@@ -159,6 +159,9 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
                             "insert into InforCode(Code, Name, Infor) values ('Z001', '本站', 'x')",
                             "insert into DICT_CZJL_first(磅单号, 车号) values ('202403150000011', '京A1')"})
         QVERIFY2(db.exec(QString::fromUtf8(sql)), sql);
+    const bool server = db.kind() == DbKind::Postgres;
+    if (server) // a server's database of that release numbered without a function of its own
+        QVERIFY(db.exec(QStringLiteral("drop function weylan_date_ticket_number(text)")));
     const QMap<QString, int> before = contents(db);
     // what the program tells at start: the tables the upgrade would create
     DbConnection station(QStringLiteral("station"));
@@ -172,6 +175,9 @@ void TstDbInit::upgradeAddsWhatIsMissingAndChangesNothing()
     for (const QString& added : {QStringLiteral("added table announce_outbox"), QStringLiteral("added index ix_announce_outbox_station"),
                                  QStringLiteral("added 1 seed row(s) of InforCode"), QStringLiteral("added 5 seed row(s) of dict_sz")})
         QVERIFY2(out.contains(added), qPrintable(out));
+    QCOMPARE(out.contains(QStringLiteral("added function weylan_date_ticket_number")), server);
+    if (server)
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_proc where proname='weylan_date_ticket_number'")), QStringLiteral("1"));
     const QMap<QString, int> after = contents(db);
     QCOMPARE(minus(before, after), QStringList()); // nothing dropped or changed
     QStringList newRows = minus(after, before);

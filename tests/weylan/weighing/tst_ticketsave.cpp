@@ -587,29 +587,34 @@ void TstTicketSave::firstWeighingIsNumberedByTheStoredRows_data()
     QTest::addColumn<QString>("dateAfter");
     QTest::addColumn<QString>("cycleAfter");
     QTest::addColumn<QString>("counterAfter");
+    // a server whose database has not been upgraded yet numbers by the save's own statement
+    QTest::addColumn<bool>("upgraded");
     const QVariant none;
     const QString d = kDay;
-    QTest::newRow("today's sequence goes on") << "1" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
-    QTest::newRow("yesterday's sequence: today's first") << "1" << QVariant("20240314000041") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
-    QTest::newRow("a later day's number: today's first") << "1" << QVariant("20240316000041") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
-    QTest::newRow("empty sequence") << "1" << QVariant("") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
-    QTest::newRow("short number") << "1" << QVariant("2024031500004") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
-    QTest::newRow("sequence with blanks is read trimmed") << "1" << QVariant(" " + d + "000041 ") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
-    QTest::newRow("sequence with letters") << "1" << QVariant(d + "00004x") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
-    QTest::newRow("last of the day wraps") << "1" << QVariant(d + "999999") << QVariant("7") << "5" << d + "999999" << d + "000000" << "8" << "5";
-    QTest::newRow("after the wrap") << "1" << QVariant(d + "000000") << QVariant("7") << "5" << d + "000000" << d + "000001" << "8" << "5";
-    QTest::newRow("no sequence row yet") << "1" << none << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5";
-    QTest::newRow("cycle at its end starts again") << "1" << QVariant(d + "000041") << QVariant("1000") << "5" << d + "000041" << d + "000042" << "1" << "5";
-    QTest::newRow("cycle past its end starts again") << "1" << QVariant(d + "000041") << QVariant("5000") << "5" << d + "000041" << d + "000042" << "1" << "5";
-    QTest::newRow("cycle that is no number") << "1" << QVariant(d + "000041") << QVariant("x") << "5" << d + "000041" << d + "000042" << "2" << "5";
-    QTest::newRow("cycle with blanks") << "1" << QVariant(d + "000041") << QVariant(" 7 ") << "5" << d + "000041" << d + "000042" << "8" << "5";
-    QTest::newRow("negative cycle") << "1" << QVariant(d + "000041") << QVariant("-5") << "5" << d + "000041" << d + "000042" << "-4" << "5";
-    QTest::newRow("empty cycle") << "1" << QVariant(d + "000041") << QVariant("") << "5" << d + "000041" << d + "000042" << "2" << "5";
-    QTest::newRow("no cycle row: stays missing") << "1" << QVariant(d + "000041") << none << "5" << d + "000041" << d + "000042" << "" << "5";
-    QTest::newRow("counter rule") << "2" << QVariant(d + "000041") << QVariant("7") << "5" << "6" << d + "000041" << "8" << "6";
-    QTest::newRow("counter rule with blanks") << " 2 " << QVariant(d + "000041") << QVariant("7") << "5" << "6" << d + "000041" << "8" << "6";
-    QTest::newRow("a rule that is no number: date rule") << "x2" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
-    QTest::newRow("rule 12: date rule") << "12" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5";
+    for (const bool upgraded : {true, false}) {
+        const char* suffix = upgraded ? "" : " (server not upgraded)";
+        QTest::addRow("%s%s", "today's sequence goes on", suffix) << "1" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "yesterday's sequence: today's first", suffix) << "1" << QVariant("20240314000041") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "a later day's number: today's first", suffix) << "1" << QVariant("20240316000041") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "empty sequence", suffix) << "1" << QVariant("") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "short number", suffix) << "1" << QVariant("2024031500004") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "sequence with blanks is read trimmed", suffix) << "1" << QVariant(" " + d + "000041 ") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "sequence with letters", suffix) << "1" << QVariant(d + "00004x") << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "last of the day wraps", suffix) << "1" << QVariant(d + "999999") << QVariant("7") << "5" << d + "999999" << d + "000000" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "after the wrap", suffix) << "1" << QVariant(d + "000000") << QVariant("7") << "5" << d + "000000" << d + "000001" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "no sequence row yet", suffix) << "1" << none << QVariant("7") << "5" << d + "000001" << d + "000002" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "cycle at its end starts again", suffix) << "1" << QVariant(d + "000041") << QVariant("1000") << "5" << d + "000041" << d + "000042" << "1" << "5" << upgraded;
+        QTest::addRow("%s%s", "cycle past its end starts again", suffix) << "1" << QVariant(d + "000041") << QVariant("5000") << "5" << d + "000041" << d + "000042" << "1" << "5" << upgraded;
+        QTest::addRow("%s%s", "cycle that is no number", suffix) << "1" << QVariant(d + "000041") << QVariant("x") << "5" << d + "000041" << d + "000042" << "2" << "5" << upgraded;
+        QTest::addRow("%s%s", "cycle with blanks", suffix) << "1" << QVariant(d + "000041") << QVariant(" 7 ") << "5" << d + "000041" << d + "000042" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "negative cycle", suffix) << "1" << QVariant(d + "000041") << QVariant("-5") << "5" << d + "000041" << d + "000042" << "-4" << "5" << upgraded;
+        QTest::addRow("%s%s", "empty cycle", suffix) << "1" << QVariant(d + "000041") << QVariant("") << "5" << d + "000041" << d + "000042" << "2" << "5" << upgraded;
+        QTest::addRow("%s%s", "no cycle row: stays missing", suffix) << "1" << QVariant(d + "000041") << none << "5" << d + "000041" << d + "000042" << "" << "5" << upgraded;
+        QTest::addRow("%s%s", "counter rule", suffix) << "2" << QVariant(d + "000041") << QVariant("7") << "5" << "6" << d + "000041" << "8" << "6" << upgraded;
+        QTest::addRow("%s%s", "counter rule with blanks", suffix) << " 2 " << QVariant(d + "000041") << QVariant("7") << "5" << "6" << d + "000041" << "8" << "6" << upgraded;
+        QTest::addRow("%s%s", "a rule that is no number: date rule", suffix) << "x2" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5" << upgraded;
+        QTest::addRow("%s%s", "rule 12: date rule", suffix) << "12" << QVariant(d + "000041") << QVariant("7") << "5" << d + "000041" << d + "000042" << "8" << "5" << upgraded;
+    }
 }
 
 void TstTicketSave::firstWeighingIsNumberedByTheStoredRows()
@@ -618,6 +623,12 @@ void TstTicketSave::firstWeighingIsNumberedByTheStoredRows()
     QFETCH(QVariant, date);
     QFETCH(QVariant, cycle);
     QFETCH(QString, counter);
+    QFETCH(bool, upgraded);
+    if (!upgraded) {
+        if (m_db->kind() != DbKind::Postgres)
+            QSKIP("only a server's database has a numbering function");
+        QVERIFY(m_db->exec(QStringLiteral("drop function weylan_date_ticket_number(text)")));
+    }
     auto setRow = [&](const QString& key, const QVariant& value) {
         QVERIFY(m_db->exec(QStringLiteral("delete from ZY_SYSINFO where VIEWKEY='%1'").arg(key)));
         if (value.isValid())
