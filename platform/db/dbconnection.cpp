@@ -324,9 +324,9 @@ namespace {
 bool boundAsNull(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString)
-        return v.toString().isNull();
+        return static_cast<const QString*>(v.constData())->isNull();
     if (v.typeId() == QMetaType::QByteArray)
-        return v.toByteArray().isNull();
+        return static_cast<const QByteArray*>(v.constData())->isNull();
     return v.isNull();
 }
 
@@ -507,6 +507,9 @@ bool DbConnection::runServerKept(const QString& sql, const QVariantList& values,
 void DbConnection::closeHandle()
 {
     m_widths.clear();
+    m_writtenWidths.clear();
+    m_lastWritten.clear();
+    m_lastWrittenWidths.clear();
     m_secretTables.clear();
     m_secretsKnown = false;
     m_lockBounded = false;
@@ -836,25 +839,48 @@ QHash<QString, int> DbConnection::columnWidths(const QString& table)
     return widths;
 }
 
-void DbConnection::checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values)
+void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
 {
-    QHash<QString, int> widths;
-    for (const auto& v : values) {
-        if (v.first.isEmpty() || v.second.isNull() || v.second.typeId() != QMetaType::QString)
+    auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
+    const QVector<int>* widths = nullptr;
+    for (int i = 0; i < values.size(); ++i) {
+        if (!isText(values[i]))
             continue;
-        if (widths.isEmpty())
-            widths = columnWidths(table);
-        const int width = widths.value(v.first.toLower(), 0);
-        const QString text = v.second.toString();
+        if (!widths) {
+            // the same text as last time is the same statement: no look-up by its whole text
+            if (m_lastWritten.isNull() || sql.size() != m_lastWritten.size() || sql.constData() != m_lastWritten.constData()) {
+                auto known = m_writtenWidths.constFind(sql);
+                if (known == m_writtenWidths.constEnd()) {
+                    QString table;
+                    const QStringList columns = SqlText::writtenColumns(sql, &table);
+                    QVector<int> byPosition(columns.size());
+                    if (!table.isEmpty()) {
+                        const QHash<QString, int> widthOf = columnWidths(table);
+                        for (qsizetype c = 0; c < columns.size(); ++c)
+                            if (!columns[c].isEmpty())
+                                byPosition[c] = widthOf.value(columns[c].toLower(), 0);
+                    }
+                    known = m_writtenWidths.insert(sql, byPosition);
+                }
+                m_lastWritten = known.key();
+                m_lastWrittenWidths = *known;
+            }
+            widths = &m_lastWrittenWidths;
+        }
+        const int width = i < widths->size() ? (*widths)[i] : 0;
+        const QString& text = *static_cast<const QString*>(values[i].constData());
         if (width <= 0 || text.size() <= width) // never more characters than UTF-16 units
             continue;
         const int length = int(text.toUcs4().size());
-        if (length > width)
+        if (length > width) {
+            QString table;
+            const QString column = SqlText::writtenColumns(sql, &table).value(i);
             throw DatasetError(QStringLiteral("“%1”的内容太长：最多 %2 个字符，现有 %3 个字符，未保存。")
-                                   .arg(v.first)
+                                   .arg(column)
                                    .arg(width)
                                    .arg(length),
-                               DbOperation::Save, DbFailure::Refused, QString(), v.first);
+                               DbOperation::Save, DbFailure::Refused, QString(), column);
+        }
     }
 }
 

@@ -286,6 +286,8 @@ void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& 
 {
     const qsizetype count = m_desc.fields.size();
     QHash<QString, int> seen;
+    if (!m_desc.key.isEmpty())
+        seen.reserve(lines.size());
     // the key's fields, in the key's order
     QList<qsizetype> keyFields;
     for (const QString& k : m_desc.key)
@@ -342,16 +344,23 @@ void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& 
         if (!good)
             continue;
         if (!m_desc.key.isEmpty()) {
-            QStringList parts;
-            for (const qsizetype i : keyFields)
-                parts << l.values[i].toString();
-            const QString key = parts.join(kKeySeparator);
-            if (const auto it = seen.constFind(key); it != seen.constEnd()) {
-                finding(l, keyName, QStringLiteral("与第%1行重复").arg(*it));
+            QString key;
+            for (qsizetype k = 0; k < keyFields.size(); ++k) {
+                if (k > 0)
+                    key += kKeySeparator;
+                key += l.values[keyFields[k]].toString();
+            }
+            // one look-up finds a repeated key or takes the new one (line numbers start at 1)
+            int& first = seen[key];
+            if (first > 0) {
+                finding(l, keyName, QStringLiteral("与第%1行重复").arg(first));
                 continue;
             }
-            seen.insert(key, l.number);
+            first = l.number;
             if (!m_desc.updateExisting && m_lookups->keys.contains(key)) {
+                QStringList parts;
+                for (const qsizetype i : keyFields)
+                    parts << l.values[i].toString();
                 finding(l, keyName, QStringLiteral("“%1”已在表中").arg(parts.join(QLatin1Char(','))));
                 continue;
             }
