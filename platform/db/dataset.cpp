@@ -278,7 +278,12 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
                                op, DbFailure::Refused, QString(), field);
     };
     auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
-    refuse(sql, QString(), [] { return QStringLiteral("语句"); });
+    // the statement's own text, unless it is the text that passed last (row after row)
+    thread_local QString passed;
+    if (passed.isNull() || sql.size() != passed.size() || sql.constData() != passed.constData()) {
+        refuse(sql, QString(), [] { return QStringLiteral("语句"); });
+        passed = sql;
+    }
     for (int i = 0; i < positional.size(); ++i) {
         if (!isText(positional[i]))
             continue;

@@ -131,7 +131,8 @@ QSqlDatabase DbConnection::db() const
 
 bool DbConnection::connected() const
 {
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+    // a name that is not there gives a database that is not open
+    return QSqlDatabase::database(m_name, false).isOpen();
 }
 
 QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
@@ -317,6 +318,8 @@ void DbConnection::finalizeFileKept()
         if (st)
             sqlite3_finalize(st);
     m_fileKept.clear();
+    m_lastFileKept = nullptr;
+    m_lastFileKeptText.clear();
 }
 
 namespace {
@@ -339,6 +342,10 @@ QSqlError fileError(sqlite3* h, const QString& what, int code)
 
 bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
 {
+    // the statement run last again (row after row): found without a look-up by its text, on the
+    // file it was compiled for
+    if (m_lastFileKept && sql.size() == m_lastFileKeptText.size() && sql.constData() == m_lastFileKeptText.constData())
+        return runFileStatement(m_lastFileKept, sql, values, op, out);
     sqlite3* h = SqliteFile::handleOf(db());
     if (!h)
         return false;
@@ -363,6 +370,15 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
     sqlite3_stmt* st = *it;
     if (!st)
         return false;
+    m_lastFileKeptText = sql;
+    m_lastFileKept = st;
+    return runFileStatement(st, sql, values, op, out);
+}
+
+bool DbConnection::runFileStatement(sqlite3_stmt* st, const QString& sql, const QVariantList& values, DbOperation op,
+                                    KeptRows* out)
+{
+    sqlite3* h = sqlite3_db_handle(st);
     for (const QVariant& v : values) {
         if (boundAsNull(v))
             continue;
@@ -380,7 +396,9 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
     }
     // left as the driver leaves its statements: reset, holding no lock, whatever happens
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
-    sqlite3_clear_bindings(st);
+    // a value for every parameter replaces all those of the last run: nothing to clear then
+    if (values.size() != sqlite3_bind_parameter_count(st))
+        sqlite3_clear_bindings(st);
     int rc = SQLITE_OK;
     for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
         const QVariant& v = values[i];
@@ -862,7 +880,7 @@ void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
                     }
                     known = m_writtenWidths.insert(sql, byPosition);
                 }
-                m_lastWritten = known.key();
+                m_lastWritten = sql;
                 m_lastWrittenWidths = *known;
             }
             widths = &m_lastWrittenWidths;

@@ -201,8 +201,12 @@ private:
     QHash<QString, ServerKept> m_serverKept;
     // compiled statements of an embedded file (null: run through the driver instead)
     QHash<QString, sqlite3_stmt*> m_fileKept;
+    // the one of them run last, and its text
+    sqlite3_stmt* m_lastFileKept = nullptr;
+    QString m_lastFileKeptText;
     bool runServerKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
     bool runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
+    bool runFileStatement(sqlite3_stmt* st, const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
     void finalizeFileKept();
     QSet<QString> m_secretTables; // lower-case names of tables and views with a password column
     bool m_secretsKnown = false;

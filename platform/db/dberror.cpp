@@ -45,7 +45,7 @@ DbOperation DbError::operationOf(const QString& sql)
             known.clear();
         it = known.insert(sql, operationOfText(sql));
     }
-    lastText = it.key();
+    lastText = sql;
     lastOperation = *it;
     return lastOperation;
 }

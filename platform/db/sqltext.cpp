@@ -130,7 +130,7 @@ public:
                 m_known.clear();
             it = m_known.insert(sql, make());
         }
-        m_lastText = it.key();
+        m_lastText = sql;
         m_last = *it;
         return m_last;
     }
