@@ -878,6 +878,8 @@ void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
                             if (!columns[c].isEmpty())
                                 byPosition[c] = widthOf.value(columns[c].toLower(), 0);
                     }
+                    if (m_writtenWidths.size() >= 512) // forgotten wholesale when many texts were seen
+                        m_writtenWidths.clear();
                     known = m_writtenWidths.insert(sql, byPosition);
                 }
                 m_lastWritten = sql;
