@@ -278,22 +278,22 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
                                op, DbFailure::Refused, QString(), field);
     };
     auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
-    refuse(sql, QString(), [] { return QStringLiteral("语句"); });
-    if (!positional.isEmpty()) {
-        QStringList columns;
-        bool columnsKnown = false;
-        for (int i = 0; i < positional.size(); ++i) {
-            if (!isText(positional[i]))
-                continue;
-            if (!columnsKnown) {
-                columns = SqlText::boundColumns(sql);
-                columnsKnown = true;
-            }
-            const QString column = columns.value(i);
-            refuse(positional[i].toString(), column, [&] {
-                return column.isEmpty() ? QStringLiteral("第 %1 个值").arg(i + 1) : QStringLiteral("“%1”").arg(column);
-            });
-        }
+    // the statement's own text, unless it is the text that passed last (row after row)
+    thread_local QString passed;
+    if (passed.isNull() || sql.size() != passed.size() || sql.constData() != passed.constData()) {
+        refuse(sql, QString(), [] { return QStringLiteral("语句"); });
+        passed = sql;
+    }
+    for (int i = 0; i < positional.size(); ++i) {
+        if (!isText(positional[i]))
+            continue;
+        const QString& text = *static_cast<const QString*>(positional[i].constData());
+        if (refusedCharacter(text).first == 0)
+            continue;
+        const QString column = SqlText::boundColumns(sql).value(i);
+        refuse(text, column, [&] {
+            return column.isEmpty() ? QStringLiteral("第 %1 个值").arg(i + 1) : QStringLiteral("“%1”").arg(column);
+        });
     }
     for (const auto& p : named) {
         if (!isText(p.second))
@@ -302,18 +302,8 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
         refuse(p.second.toString(), name, [&] { return QStringLiteral("“%1”").arg(name); });
     }
     // A text longer than its column is refused before the statement, naming the column.
-    if (op == DbOperation::Save && !positional.isEmpty()) {
-        QString table;
-        const QStringList columns = SqlText::writtenColumns(sql, &table);
-        // only a text can be too long for its column
-        QList<QPair<QString, QVariant>> written;
-        written.reserve(qMin(columns.size(), positional.size()));
-        for (int i = 0; i < columns.size() && i < positional.size(); ++i)
-            if (!columns[i].isEmpty() && positional[i].typeId() == QMetaType::QString && !positional[i].isNull())
-                written.append({columns[i], positional[i]});
-        if (!table.isEmpty() && !written.isEmpty())
-            c.checkWidths(table, written);
-    }
+    if (op == DbOperation::Save)
+        c.checkWidths(sql, positional);
 }
 
 void Dataset::open()

@@ -133,7 +133,8 @@ QSqlDatabase DbConnection::db() const
 
 bool DbConnection::connected() const
 {
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+    // a name that is not there gives a database that is not open
+    return QSqlDatabase::database(m_name, false).isOpen();
 }
 
 QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
@@ -319,6 +320,8 @@ void DbConnection::finalizeFileKept()
         if (st)
             sqlite3_finalize(st);
     m_fileKept.clear();
+    m_lastFileKept = nullptr;
+    m_lastFileKeptText.clear();
 }
 
 namespace {
@@ -326,9 +329,9 @@ namespace {
 bool boundAsNull(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString)
-        return v.toString().isNull();
+        return static_cast<const QString*>(v.constData())->isNull();
     if (v.typeId() == QMetaType::QByteArray)
-        return v.toByteArray().isNull();
+        return static_cast<const QByteArray*>(v.constData())->isNull();
     return v.isNull();
 }
 
@@ -341,6 +344,10 @@ QSqlError fileError(sqlite3* h, const QString& what, int code)
 
 bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
 {
+    // the statement run last again (row after row): found without a look-up by its text, on the
+    // file it was compiled for
+    if (m_lastFileKept && sql.size() == m_lastFileKeptText.size() && sql.constData() == m_lastFileKeptText.constData())
+        return runFileStatement(m_lastFileKept, sql, values, op, out);
     sqlite3* h = SqliteFile::handleOf(db());
     if (!h)
         return false;
@@ -365,6 +372,15 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
     sqlite3_stmt* st = *it;
     if (!st)
         return false;
+    m_lastFileKeptText = sql;
+    m_lastFileKept = st;
+    return runFileStatement(st, sql, values, op, out);
+}
+
+bool DbConnection::runFileStatement(sqlite3_stmt* st, const QString& sql, const QVariantList& values, DbOperation op,
+                                    KeptRows* out)
+{
+    sqlite3* h = sqlite3_db_handle(st);
     for (const QVariant& v : values) {
         if (boundAsNull(v))
             continue;
@@ -391,7 +407,9 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     // left as the driver leaves its statements: reset, holding no lock, whatever happens
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(st, sqlite3_reset);
-    sqlite3_clear_bindings(st);
+    // a value for every parameter replaces all those of the last run: nothing to clear then
+    if (values.size() != sqlite3_bind_parameter_count(st))
+        sqlite3_clear_bindings(st);
     int rc = SQLITE_OK;
     for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
         const QVariant& v = values[i];
@@ -520,6 +538,9 @@ bool DbConnection::runServerKept(const QString& sql, const QVariantList& values,
 void DbConnection::closeHandle()
 {
     m_widths.clear();
+    m_writtenWidths.clear();
+    m_lastWritten.clear();
+    m_lastWrittenWidths.clear();
     m_secretTables.clear();
     m_secretsKnown = false;
     m_lockBounded = false;
@@ -854,34 +875,50 @@ QHash<QString, int> DbConnection::columnWidths(const QString& table)
     return widths;
 }
 
-void DbConnection::checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values)
+void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
 {
-    QHash<QString, int> widths;
-    bool widthsRead = false;
-    for (const auto& v : values) {
-        if (v.first.isEmpty() || v.second.typeId() != QMetaType::QString)
+    auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
+    const QVector<int>* widths = nullptr;
+    for (int i = 0; i < values.size(); ++i) {
+        if (!isText(values[i]))
             continue;
-        const QString& text = *static_cast<const QString*>(v.second.constData());
-        if (text.isNull())
-            continue;
-        if (!widthsRead) {
-            widths = columnWidths(table);
-            widthsRead = true;
+        if (!widths) {
+            // the same text as last time is the same statement: no look-up by its whole text
+            if (m_lastWritten.isNull() || sql.size() != m_lastWritten.size() || sql.constData() != m_lastWritten.constData()) {
+                auto known = m_writtenWidths.constFind(sql);
+                if (known == m_writtenWidths.constEnd()) {
+                    QString table;
+                    const QStringList columns = SqlText::writtenColumns(sql, &table);
+                    QVector<int> byPosition(columns.size());
+                    if (!table.isEmpty()) {
+                        const QHash<QString, int> widthOf = columnWidths(table);
+                        for (qsizetype c = 0; c < columns.size(); ++c)
+                            if (!columns[c].isEmpty())
+                                byPosition[c] = widthOf.value(columns[c].toLower(), 0);
+                    }
+                    if (m_writtenWidths.size() >= 512) // forgotten wholesale when many texts were seen
+                        m_writtenWidths.clear();
+                    known = m_writtenWidths.insert(sql, byPosition);
+                }
+                m_lastWritten = sql;
+                m_lastWrittenWidths = *known;
+            }
+            widths = &m_lastWrittenWidths;
         }
-        // most statements name their columns as the widths do (lower case, or no case at all)
-        auto known = widths.constFind(v.first);
-        if (known == widths.cend())
-            known = widths.constFind(v.first.toLower());
-        const int width = known == widths.cend() ? 0 : *known;
+        const int width = i < widths->size() ? (*widths)[i] : 0;
+        const QString& text = *static_cast<const QString*>(values[i].constData());
         if (width <= 0 || text.size() <= width) // never more characters than UTF-16 units
             continue;
         const int length = int(text.toUcs4().size());
-        if (length > width)
+        if (length > width) {
+            QString table;
+            const QString column = SqlText::writtenColumns(sql, &table).value(i);
             throw DatasetError(QStringLiteral("“%1”的内容太长：最多 %2 个字符，现有 %3 个字符，未保存。")
-                                   .arg(v.first)
+                                   .arg(column)
                                    .arg(width)
                                    .arg(length),
-                               DbOperation::Save, DbFailure::Refused, QString(), v.first);
+                               DbOperation::Save, DbFailure::Refused, QString(), column);
+        }
     }
 }
 

@@ -92,10 +92,11 @@ public:
     // char(n)), by lower-case column name; asked once per table while the connection stays open.
     // Unquoted table names are found on PostgreSQL too. Raises as record() does.
     QHash<QString, int> columnWidths(const QString& table);
-    // Raises DatasetError naming the column when a text value of `values` (column -> value) is
-    // longer than its column of `table`; before the statement, on both engines (an embedded
-    // database would store it whole).
-    void checkWidths(const QString& table, const QList<QPair<QString, QVariant>>& values);
+    // Raises DatasetError naming the column when a text of `values`, bound in order to the insert
+    // or update `sql`, is longer than the column it is written to; before the statement, on both
+    // engines (an embedded database would store it whole). The widths by bound position are
+    // worked out once per statement text while the connection stays open.
+    void checkWidths(const QString& sql, const QVariantList& values);
     // A function that stops the statement running on this connection, callable from any thread
     // while the connection stays open (the statement then fails); it returns at once. Empty when
     // nothing is open.
@@ -184,6 +185,11 @@ private:
     // how the watch's probe reaches the server of the open handle
     std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> m_probeParams;
     QHash<QString, QHash<QString, int>> m_widths; // by lower-case table name
+    // the widths of the columns a statement writes, by bound position (0: none), by statement
+    // text; the last one asked for beside (the same statement runs row after row)
+    QHash<QString, QVector<int>> m_writtenWidths;
+    QString m_lastWritten;
+    QVector<int> m_lastWrittenWidths;
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
@@ -195,8 +201,12 @@ private:
     QHash<QString, ServerKept> m_serverKept;
     // compiled statements of an embedded file (null: run through the driver instead)
     QHash<QString, sqlite3_stmt*> m_fileKept;
+    // the one of them run last, and its text
+    sqlite3_stmt* m_lastFileKept = nullptr;
+    QString m_lastFileKeptText;
     bool runServerKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
     bool runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
+    bool runFileStatement(sqlite3_stmt* st, const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
     void finalizeFileKept();
     QSet<QString> m_secretTables; // lower-case names of tables and views with a password column
     bool m_secretsKnown = false;

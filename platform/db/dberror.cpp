@@ -34,11 +34,20 @@ DbOperation DbError::operationOf(const QString& sql)
 {
     // the same statements run again and again, some long: what each does is remembered per text
     thread_local QHash<QString, DbOperation> known;
-    if (const auto it = known.constFind(sql); it != known.cend())
-        return *it;
-    if (known.size() >= 512)
-        known.clear();
-    return *known.insert(sql, operationOfText(sql));
+    // and the last text asked about: the same statement runs row after row
+    thread_local QString lastText;
+    thread_local DbOperation lastOperation = DbOperation::Other;
+    if (!lastText.isNull() && sql.size() == lastText.size() && sql.constData() == lastText.constData())
+        return lastOperation;
+    auto it = known.constFind(sql);
+    if (it == known.cend()) {
+        if (known.size() >= 512)
+            known.clear();
+        it = known.insert(sql, operationOfText(sql));
+    }
+    lastText = sql;
+    lastOperation = *it;
+    return lastOperation;
 }
 
 namespace {

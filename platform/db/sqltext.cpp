@@ -121,15 +121,24 @@ public:
     template <typename F>
     const V& get(const QString& sql, F&& make)
     {
-        if (const auto it = m_known.constFind(sql); it != m_known.cend())
-            return *it;
-        if (m_known.size() >= 512)
-            m_known.clear();
-        return *m_known.insert(sql, make());
+        // the same text as last time (the same statement row after row): no look-up by its text
+        if (!m_lastText.isNull() && sql.size() == m_lastText.size() && sql.constData() == m_lastText.constData())
+            return m_last;
+        auto it = m_known.constFind(sql);
+        if (it == m_known.cend()) {
+            if (m_known.size() >= 512)
+                m_known.clear();
+            it = m_known.insert(sql, make());
+        }
+        m_lastText = sql;
+        m_last = *it;
+        return m_last;
     }
 
 private:
     QHash<QString, V> m_known;
+    QString m_lastText;
+    V m_last;
 };
 
 QStringList boundColumnsOf(const QString& sql);

@@ -88,9 +88,14 @@ std::optional<DeliveryNote::Values> DeliveryNote::derive(const Tables& t, const 
     }
     double w = total;
     if (t.boxWeights && !boxType.isEmpty()) {
-        const auto box = t.boxes.constFind(boxType);
-        if (box == t.boxes.constEnd())
-            return std::nullopt;
+        if (!t.lastBox || boxType != t.lastBoxType) {
+            const auto found = t.boxes.constFind(boxType);
+            if (found == t.boxes.constEnd())
+                return std::nullopt;
+            t.lastBoxType = boxType;
+            t.lastBox = *found;
+        }
+        const std::optional<Tables::Box>& box = t.lastBox;
         w = rounded(w + box->weight);
         if (t.additions && box->fullAddition)
             w = rounded(w + *box->fullAddition);

@@ -27,6 +27,9 @@ struct Tables {
         std::optional<double> fullAddition;
     };
     QHash<QString, Box> boxes;                           // by box type
+    // the box type found last and its box (the lines of a file mostly share one type)
+    mutable QString lastBoxType;
+    mutable std::optional<Box> lastBox;
     QHash<QString, std::optional<double>> listed;        // 是 rows by box number (the first)
     QSet<QString> unlisted;                              // box numbers of the 非 rows
     std::optional<std::optional<double>> firstUnlisted;  // the first 非 row's addition

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace PackImport {
 
@@ -32,10 +34,17 @@ QString trimBlanks(QStringView s)
     return s.mid(b, e - b).toString();
 }
 
+// Printable ASCII is neither a control nor a format character: most of a file's text is
+// looked up no further.
+bool printableAscii(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+}
+
 bool hasControl(const QString& s)
 {
     for (const QChar c : s)
-        if (c.category() == QChar::Other_Control)
+        if (!printableAscii(c) && c.category() == QChar::Other_Control)
             return true;
     return false;
 }
@@ -46,7 +55,7 @@ bool hasControl(const QString& s)
 bool hasFormat(const QString& s)
 {
     for (const QChar c : s)
-        if (c.category() == QChar::Other_Format)
+        if (!printableAscii(c) && c.category() == QChar::Other_Format)
             return true;
     return false;
 }
@@ -150,8 +159,11 @@ QStringList splitFields(const QString& line)
 {
     QStringList out;
     out.reserve(line.count(QLatin1Char(',')) + 1);
-    for (const QStringView f : QStringView(line).split(QLatin1Char(',')))
-        out << trimBlanks(f);
+    const QStringView all(line);
+    qsizetype start = 0;
+    for (qsizetype comma; (comma = all.indexOf(QLatin1Char(','), start)) >= 0; start = comma + 1)
+        out << trimBlanks(all.mid(start, comma - start));
+    out << trimBlanks(all.mid(start));
     return out;
 }
 
@@ -248,7 +260,7 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
                 whole->remove(QLatin1Char('"'));
             out.shown << *whole;
             line.fields = splitFields(*whole);
-            lines->append(line);
+            lines->append(std::move(line));
             continue;
         }
         const QList<QByteArray> parts = l.split(',');
@@ -277,7 +289,7 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
             text.remove(QLatin1Char('"'));
         out.shown << text;
         line.fields = splitFields(text);
-        lines->append(line);
+        lines->append(std::move(line));
     }
     return out;
 }
@@ -285,7 +297,16 @@ Outcome Importer::read(const QString& path, QList<Line>* lines, QByteArray* byte
 void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& out)
 {
     const qsizetype count = m_desc.fields.size();
-    QHash<QString, int> seen;
+    // the first line of each key (a hash of the text's units: a key is looked up once a line)
+    struct KeyHash {
+        size_t operator()(const QString& s) const noexcept
+        {
+            return std::hash<std::u16string_view>()(std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size())));
+        }
+    };
+    std::unordered_map<QString, int, KeyHash> seen;
+    if (!m_desc.key.isEmpty())
+        seen.reserve(lines.size());
     // the key's fields, in the key's order
     QList<qsizetype> keyFields;
     for (const QString& k : m_desc.key)
@@ -342,16 +363,23 @@ void Importer::checkLines(QList<Line>& lines, const QString& fileName, Outcome& 
         if (!good)
             continue;
         if (!m_desc.key.isEmpty()) {
-            QStringList parts;
-            for (const qsizetype i : keyFields)
-                parts << l.values[i].toString();
-            const QString key = parts.join(kKeySeparator);
-            if (const auto it = seen.constFind(key); it != seen.constEnd()) {
-                finding(l, keyName, QStringLiteral("与第%1行重复").arg(*it));
+            QString key;
+            for (qsizetype k = 0; k < keyFields.size(); ++k) {
+                if (k > 0)
+                    key += kKeySeparator;
+                key += l.values[keyFields[k]].toString();
+            }
+            // one look-up finds a repeated key or takes the new one (line numbers start at 1)
+            int& first = seen[key];
+            if (first > 0) {
+                finding(l, keyName, QStringLiteral("与第%1行重复").arg(first));
                 continue;
             }
-            seen.insert(key, l.number);
+            first = l.number;
             if (!m_desc.updateExisting && m_lookups->keys.contains(key)) {
+                QStringList parts;
+                for (const qsizetype i : keyFields)
+                    parts << l.values[i].toString();
                 finding(l, keyName, QStringLiteral("“%1”已在表中").arg(parts.join(QLatin1Char(','))));
                 continue;
             }

@@ -23,6 +23,7 @@ private slots:
     void connectionStringParsing();
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
+    void widthsFollowTheStatementRowAfterRow();
     void textsNoDatabaseTakesAreRefused_data();
     void textsNoDatabaseTakesAreRefused();
     void batchInsertsGiveBackTheirOwnKeys();
@@ -354,6 +355,41 @@ void TstDataset::textLongerThanItsColumnIsRefused()
     const QString after = db.scalar(QStringLiteral("select count(*) || '/' || coalesce(max(Name), '') from InforCode"))
         + db.scalar(QStringLiteral("select count(*) from dict_pz"));
     QCOMPARE(after, before);
+}
+
+// Statements that take turns on one connection, row after row (a line and its audit row): each
+// value is held to the width of the column its own statement writes.
+void TstDataset::widthsFollowTheStatementRowAfterRow()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("widths"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    // InforCode.Name varchar(100), dict_pz.皮重 varchar(30): a name of 40 fits only the first
+    const QString name = QStringLiteral("insert into InforCode(Code, Name) values (?, ?)");
+    const QString tare = QStringLiteral("insert into dict_pz(编号, 皮重) values (?, ?)");
+    const QString forty(40, QLatin1Char('n'));
+    Dataset d(&c, QStringLiteral("d"));
+    for (int row = 0; row < 3; ++row) {
+        const QString key = QStringLiteral("X%1").arg(row);
+        d.setSql(name);
+        d.setParams({key, forty});
+        QCOMPARE(d.execSql(), 1);
+        d.setSql(tare);
+        d.setParams({key, forty});
+        try {
+            d.execSql();
+            QFAIL("the long value was written");
+        } catch (const DatasetError& e) {
+            QCOMPARE(e.field(), QStringLiteral("皮重"));
+        }
+        d.setSql(tare);
+        d.setParams({key, QString(30, QLatin1Char('n'))});
+        QCOMPARE(d.execSql(), 1);
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from InforCode where Code like 'X%'")), QStringLiteral("3"));
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from dict_pz where 编号 like 'X%'")), QStringLiteral("3"));
 }
 
 // A NUL ends a text on a server (the statement breaks there) and half of a surrogate pair has no

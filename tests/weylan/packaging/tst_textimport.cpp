@@ -59,6 +59,7 @@ private slots:
     void fileReadBothWays_data();
     void fileReadBothWays();
     void emptyFileImportsNothing(); // and files that cannot be read
+    void repeatedKeyNamesItsFirstLine();
     void deliveryNoteValues();
     void productsUpdateAndReturnableBoxesAudit();
     void recordOnlyAfterACommit();
@@ -315,6 +316,17 @@ void TstTextImport::emptyFileImportsNothing()
 
 // The delivery note's derived values with the switches on: box weights, fixed additions and the
 // special product's tolerance.
+// A key that comes back more than once: each repetition names the line where it first stood.
+void TstTextImport::repeatedKeyNamesItsFirstLine()
+{
+    const PackImport::Outcome out = import(Member::DeliveryNotes, "DN1-01,P1,2,A01,10,,x\r\nDN2-01,P2,2,A01,10,,x\r\n"
+                                                                  "DN1-01,P1,3,A01,10,,x\r\nDN1-01,P1,4,A01,10,,x\r\n");
+    QVERIFY(!out.ok);
+    QCOMPARE(out.findings, (QStringList{QStringLiteral("in.csv 第3行 发货单号+产品编号：与第1行重复"),
+                                        QStringLiteral("in.csv 第4行 发货单号+产品编号：与第1行重复")}));
+    QCOMPARE(rows(*conn, QStringLiteral("t_pd_packing_check_t")).size(), 1);
+}
+
 void TstTextImport::deliveryNoteValues()
 {
     for (const char* sql : {"update InforCode set Infor='1' where Code in ('5001','5002','5009')",
