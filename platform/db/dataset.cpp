@@ -1,4 +1,5 @@
 #include "platform/db/dataset.h"
+#include "platform/db/recenttexts.h"
 
 #include "platform/base/numtext.h"
 #include "platform/db/dbconnection.h"
@@ -278,11 +279,12 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
                                op, DbFailure::Refused, QString(), field);
     };
     auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
-    // the statement's own text, unless it is the text that passed last (row after row)
-    thread_local QString passed;
-    if (passed.isNull() || sql.size() != passed.size() || sql.constData() != passed.constData()) {
+    // the statement's own text, unless it is one of the texts that passed lately (the same few
+    // statements run save after save, row after row)
+    thread_local RecentTexts<bool> passed;
+    if (!passed.find(sql)) {
         refuse(sql, QString(), [] { return QStringLiteral("语句"); });
-        passed = sql;
+        passed.add(sql, true);
     }
     for (int i = 0; i < positional.size(); ++i) {
         if (!isText(positional[i]))

@@ -539,8 +539,7 @@ void DbConnection::closeHandle()
 {
     m_widths.clear();
     m_writtenWidths.clear();
-    m_lastWritten.clear();
-    m_lastWrittenWidths.clear();
+    m_recentWidths.clear();
     m_secretTables.clear();
     m_secretsKnown = false;
     m_lockBounded = false;
@@ -883,8 +882,9 @@ void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
         if (!isText(values[i]))
             continue;
         if (!widths) {
-            // the same text as last time is the same statement: no look-up by its whole text
-            if (m_lastWritten.isNull() || sql.size() != m_lastWritten.size() || sql.constData() != m_lastWritten.constData()) {
+            // a statement seen lately is found without a look-up by its whole text
+            widths = m_recentWidths.find(sql);
+            if (!widths) {
                 auto known = m_writtenWidths.constFind(sql);
                 if (known == m_writtenWidths.constEnd()) {
                     QString table;
@@ -900,10 +900,8 @@ void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
                         m_writtenWidths.clear();
                     known = m_writtenWidths.insert(sql, byPosition);
                 }
-                m_lastWritten = sql;
-                m_lastWrittenWidths = *known;
+                widths = &m_recentWidths.add(sql, *known);
             }
-            widths = &m_lastWrittenWidths;
         }
         const int width = i < widths->size() ? (*widths)[i] : 0;
         const QString& text = *static_cast<const QString*>(values[i].constData());

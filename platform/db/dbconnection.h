@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/db/dberror.h"
+#include "platform/db/recenttexts.h"
 
 class AnswerWatchdog;
 class QSqlError;
@@ -186,10 +187,9 @@ private:
     std::shared_ptr<const std::vector<std::pair<std::string, std::string>>> m_probeParams;
     QHash<QString, QHash<QString, int>> m_widths; // by lower-case table name
     // the widths of the columns a statement writes, by bound position (0: none), by statement
-    // text; the last one asked for beside (the same statement runs row after row)
+    // text; the few asked for lately beside (the same statements run save after save)
     QHash<QString, QVector<int>> m_writtenWidths;
-    QString m_lastWritten;
-    QVector<int> m_lastWrittenWidths;
+    RecentTexts<QVector<int>> m_recentWidths;
     std::chrono::steady_clock::time_point m_holdUntil;
     QString m_holdError;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;

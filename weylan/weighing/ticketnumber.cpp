@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace TicketNumbering;
 
 namespace {
@@ -16,6 +18,9 @@ const QString kRuleCode = QStringLiteral("0415");
 
 bool isDateForm(const QString& t)
 {
+    // fourteen plain digits, as every stored number is, without the expression
+    if (t.size() == 14 && std::all_of(t.cbegin(), t.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
+        return true;
     static const QRegularExpression re(QStringLiteral("^\\d{14}$"));
     return re.match(t).hasMatch();
 }

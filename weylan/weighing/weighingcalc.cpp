@@ -22,7 +22,7 @@ std::optional<double> number(const QString& text)
 // The value a weight text shows in the weight format.
 double rounded(double v, int decimals)
 {
-    return NumText::fixed(v, decimals).toDouble();
+    return NumText::fixedValue(v, decimals);
 }
 
 Result notANumber(const QString& field, const QString& text)

@@ -24,6 +24,7 @@ private slots:
     void textLongerThanItsColumnIsRefused_data();
     void textLongerThanItsColumnIsRefused();
     void widthsFollowTheStatementRowAfterRow();
+    void statementsOfOneLengthAreToldApart();
     void textsNoDatabaseTakesAreRefused_data();
     void textsNoDatabaseTakesAreRefused();
     void batchInsertsGiveBackTheirOwnKeys();
@@ -390,6 +391,50 @@ void TstDataset::widthsFollowTheStatementRowAfterRow()
     }
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from InforCode where Code like 'X%'")), QStringLiteral("3"));
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from dict_pz where 编号 like 'X%'")), QStringLiteral("3"));
+}
+
+// Statements of the same length that take turns, each text made anew as a save makes it: each
+// is checked as itself, never as the other one seen just before.
+void TstDataset::statementsOfOneLengthAreToldApart()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    DbConnection c(QStringLiteral("lengths"));
+    c.setConnectionString(db.connectionString());
+    c.open();
+    // InforCode.Name varchar(100), InforCode.Code varchar(4): the first value of each
+    const QString wide = QStringLiteral("update InforCode set Name = ? where Code = ?");
+    const QString narrow = QStringLiteral("update InforCode set Code = ? where Name = ?");
+    const QString sound = QStringLiteral("select Code from InforCode where Name = 'abc'");
+    const QString withNul = QStringLiteral("select Code from InforCode where Name = 'a") + QChar(0) + QStringLiteral("c'");
+    QCOMPARE(narrow.size(), wide.size());
+    QCOMPARE(withNul.size(), sound.size());
+    const QString before = db.scalar(QStringLiteral("select count(*) || '/' || max(Code) || '/' || max(Name) from InforCode"));
+    Dataset d(&c, QStringLiteral("d"));
+    for (int round = 0; round < 3; ++round) {
+        d.setSql(QString(wide.constData(), wide.size())); // a string of its own
+        d.setParams({QString(40, QLatin1Char('n')), QStringLiteral("none")});
+        QCOMPARE(d.execSql(), 0);
+        d.setSql(QString(narrow.constData(), narrow.size()));
+        d.setParams({QStringLiteral("12345"), QStringLiteral("none")});
+        try {
+            d.execSql();
+            QFAIL("the long code was written");
+        } catch (const DatasetError& e) {
+            QCOMPARE(e.field(), QStringLiteral("Code"));
+        }
+        d.setSql(sound);
+        d.open();
+        d.close();
+        d.setSql(withNul);
+        try {
+            d.open();
+            QFAIL("the statement with a NUL ran");
+        } catch (const DatasetError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("语句中有")), qPrintable(e.message()));
+        }
+    }
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) || '/' || max(Code) || '/' || max(Name) from InforCode")), before);
 }
 
 // A NUL ends a text on a server (the statement breaks there) and half of a surrogate pair has no
