@@ -29,21 +29,27 @@ bool fourDigitYear(const QDate& d)
 {
     return d.isValid() && d.year() >= 1000 && d.year() <= 9999;
 }
+
+// "yyyy-MM-dd" of a date with a four-digit year, at `p`.
+void putDate(QChar*& p, const QDate& d)
+{
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    put(p, year, 4);
+    *p++ = u'-';
+    put(p, month, 2);
+    *p++ = u'-';
+    put(p, day, 2);
+}
 }
 
 QString Clock::dateText(const QDate& d)
 {
     if (!fourDigitYear(d))
         return d.toString(QStringLiteral("yyyy-MM-dd"));
-    int year = 0, month = 0, day = 0;
-    d.getDate(&year, &month, &day);
     QString s(10, Qt::Uninitialized);
     QChar* p = s.data();
-    put(p, year, 4);
-    *p++ = u'-';
-    put(p, month, 2);
-    *p++ = u'-';
-    put(p, day, 2);
+    putDate(p, d);
     return s;
 }
 
@@ -53,15 +59,9 @@ QString Clock::dateTimeText(const QDateTime& t)
     const QTime time = t.time();
     if (!fourDigitYear(d) || !time.isValid())
         return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    int year = 0, month = 0, day = 0;
-    d.getDate(&year, &month, &day);
     QString s(19, Qt::Uninitialized);
     QChar* p = s.data();
-    put(p, year, 4);
-    *p++ = u'-';
-    put(p, month, 2);
-    *p++ = u'-';
-    put(p, day, 2);
+    putDate(p, d);
     *p++ = u' ';
     put(p, time.hour(), 2);
     *p++ = u':';
