@@ -31,6 +31,7 @@
 #include <QUuid>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -127,6 +128,123 @@ private:
     PGconn* m_pg = nullptr;
 };
 
+// The save's own writes on the embedded database, each a statement compiled once through the
+// client library, values bound, no checks: the number and cycle rows read, the ticket, the
+// sequence and cycle advanced, the plan, the announcement (the one before it removed, as the
+// save removes a settled one), the audit row, one commit that waits for the disk; then the
+// hand-off row in the hand-off file. What the save would cost with nothing of its own around
+// the engine: the floor of the whole save on this database.
+class LibrarySaveWrites {
+public:
+    LibrarySaveWrites(DbConnection& main, DbConnection& handoff, const QString& ticketInsert)
+        : m_lite(handleOf(main))
+        , m_handoff(handleOf(handoff))
+    {
+        const QString row = QStringLiteral("select VIEWKEY, KEYVALUES, (select Infor from InforCode where Code='0415' limit 1) "
+                                           "from ZY_SYSINFO where VIEWKEY=");
+        m_begin = prepare(m_lite, QStringLiteral("BEGIN IMMEDIATE"));
+        m_read = prepare(m_lite, row + QStringLiteral("'1' union all ") + row + QStringLiteral("'5'"));
+        m_ticket = prepare(m_lite, ticketInsert);
+        m_sequence = prepare(m_lite, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where +VIEWKEY in ('1', '2')"));
+        m_cycle = prepare(m_lite, QStringLiteral("update ZY_SYSINFO set KEYVALUES=? where VIEWKEY='5'"));
+        m_plan = prepare(m_lite, QStringLiteral("update dict_jhgl set 完成数量=coalesce(完成数量,0)+?, "
+                                                "是否完成=CASE WHEN 计划数量>0 AND coalesce(完成数量,0)+?>=计划数量 THEN '是' ELSE 是否完成 END "
+                                                "where 任务号=?"));
+        m_announce = prepare(m_lite, QStringLiteral("insert into announce_outbox(SN, Station, CreateTime) values (?, ?, ?)"));
+        m_settled = prepare(m_lite, QStringLiteral("delete from announce_outbox where id in (?)"));
+        m_audit = prepare(m_lite, QStringLiteral("insert into OperateLog(OpNo,TypeNo,DealTime,Remark,SoftNo,AccountNo) values(?,?,?,?,?,?)"));
+        m_commit = prepare(m_lite, QStringLiteral("COMMIT"));
+        m_handoffRow = prepare(m_handoff, QStringLiteral("insert into tab_curbangdan(SN) values(?)"));
+    }
+    ~LibrarySaveWrites()
+    {
+        for (sqlite3_stmt* st : {m_begin, m_read, m_ticket, m_sequence, m_cycle, m_plan, m_announce, m_settled, m_audit, m_commit, m_handoffRow})
+            sqlite3_finalize(st);
+    }
+    void run(const QVariantList& ticket, double net, const QString& now, const QString& today)
+    {
+        step(m_begin);
+        QByteArray sequence = "20260101000001", cycle = "1";
+        sqlite3_reset(m_read);
+        while (sqlite3_step(m_read) == SQLITE_ROW)
+            (sqlite3_column_int(m_read, 0) == 1 ? sequence : cycle) = reinterpret_cast<const char*>(sqlite3_column_text(m_read, 1));
+        const QByteArray number = sequence;
+        const QByteArray next = sequence.left(8) + QByteArray::number(sequence.mid(8).toInt() + 1).rightJustified(6, '0');
+        sqlite3_reset(m_ticket);
+        for (int i = 0; i < ticket.size(); ++i)
+            bind(m_ticket, i + 1, ticket[i]);
+        step(m_ticket);
+        bindText(m_sequence, 1, next);
+        step(m_sequence);
+        bindText(m_cycle, 1, QByteArray::number(cycle.toInt() % 1000 + 1));
+        step(m_cycle);
+        sqlite3_bind_double(m_plan, 1, net);
+        sqlite3_bind_double(m_plan, 2, net);
+        bindText(m_plan, 3, "T1");
+        step(m_plan);
+        const QByteArray sn = number + "1";
+        const QByteArray station = "bench";
+        bindText(m_announce, 1, sn);
+        bindText(m_announce, 2, station);
+        bindText(m_announce, 3, now.toUtf8());
+        step(m_announce);
+        sqlite3_bind_int64(m_settled, 1, m_lastAnnouncement);
+        step(m_settled);
+        m_lastAnnouncement = sqlite3_last_insert_rowid(m_lite);
+        bindText(m_audit, 1, "0001");
+        bindText(m_audit, 2, "0409");
+        bindText(m_audit, 3, today.toUtf8());
+        bindText(m_audit, 4, QStringLiteral("磅单号：%1；车号：京A1").arg(QString::fromLatin1(number)).toUtf8());
+        sqlite3_bind_int(m_audit, 5, 1);
+        bindText(m_audit, 6, "");
+        step(m_audit);
+        step(m_commit);
+        bindText(m_handoffRow, 1, sn);
+        step(m_handoffRow);
+    }
+
+private:
+    static sqlite3* handleOf(DbConnection& c)
+    {
+        const QVariant h = c.db().driver()->handle();
+        return *static_cast<sqlite3* const*>(h.constData());
+    }
+    static sqlite3_stmt* prepare(sqlite3* h, const QString& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(h, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(h));
+        return st;
+    }
+    void step(sqlite3_stmt* st)
+    {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(st)));
+    }
+    static void bindText(sqlite3_stmt* st, int i, const QByteArray& t)
+    {
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    static void bind(sqlite3_stmt* st, int i, const QVariant& v)
+    {
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+            sqlite3_bind_null(st, i);
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i, v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(st, i, v.toLongLong());
+        else
+            bindText(st, i, v.toString().toUtf8());
+    }
+    sqlite3* m_lite;
+    sqlite3* m_handoff;
+    sqlite3_stmt *m_begin, *m_read, *m_ticket, *m_sequence, *m_cycle, *m_plan, *m_announce, *m_settled, *m_audit, *m_commit,
+        *m_handoffRow;
+    qlonglong m_lastAnnouncement = 0;
+};
+
 void run(const QString& label, DbConnection& main, DbConnection& handoff, int n, int stored, int rounds)
 {
     QElapsedTimer fill;
@@ -176,10 +294,22 @@ void run(const QString& label, DbConnection& main, DbConnection& handoff, int n,
             library.run(TicketRow::params(TicketRow::insertValues(r.ticket, w, ctx, QStringLiteral("B%1").arg(next), &error)));
         }
     };
+    QList<Rounds::Side> programs{{QStringLiteral("whole save"), saves}};
+    std::unique_ptr<LibrarySaveWrites> floor;
+    if (main.kind() == DbKind::Sqlite) {
+        floor = std::make_unique<LibrarySaveWrites>(main, handoff, insertSql);
+        programs << Rounds::Side{QStringLiteral("the save's writes alone (client library, no checks)"), [&] {
+                                     for (int i = 0; i < perRound; ++i) {
+                                         const TicketSave::Request r = request(next++);
+                                         floor->run(TicketRow::params(TicketRow::insertValues(r.ticket, w, ctx, QStringLiteral("F%1").arg(next), &error)),
+                                                    w.net, ctx.now, ctx.today);
+                                     }
+                                 }};
+    }
     Rounds::compare(out, label + QStringLiteral(" whole save"), rounds, perRound,
                     QList<Rounds::Side>{{QStringLiteral("kept-prepared insert (Qt driver)"), inserts},
                                         {QStringLiteral("kept-prepared insert (client library)"), libraryInserts}},
-                    {{QStringLiteral("whole save"), saves}});
+                    programs);
     if (failed)
         throw std::runtime_error(QStringLiteral("%1 saves failed").arg(failed).toStdString());
 }
