@@ -30,15 +30,17 @@ bool fourDigitYear(const QDate& d)
     return d.isValid() && d.year() >= 1000 && d.year() <= 9999;
 }
 
-// "yyyy-MM-dd" of a date with a four-digit year, at `p`.
-void putDate(QChar*& p, const QDate& d)
+// "yyyy-MM-dd" (or "yyyyMMdd" with no `separator`) of a date with a four-digit year, at `p`.
+void putDate(QChar*& p, const QDate& d, QChar separator = u'-')
 {
     int year = 0, month = 0, day = 0;
     d.getDate(&year, &month, &day);
     put(p, year, 4);
-    *p++ = u'-';
+    if (!separator.isNull())
+        *p++ = separator;
     put(p, month, 2);
-    *p++ = u'-';
+    if (!separator.isNull())
+        *p++ = separator;
     put(p, day, 2);
 }
 }
@@ -50,6 +52,16 @@ QString Clock::dateText(const QDate& d)
     QString s(10, Qt::Uninitialized);
     QChar* p = s.data();
     putDate(p, d);
+    return s;
+}
+
+QString Clock::dateDigits(const QDate& d)
+{
+    if (!fourDigitYear(d))
+        return d.toString(QStringLiteral("yyyyMMdd"));
+    QString s(8, Qt::Uninitialized);
+    QChar* p = s.data();
+    putDate(p, d, QChar());
     return s;
 }
 

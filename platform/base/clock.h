@@ -11,6 +11,8 @@ QString dateText();
 // "yyyy-MM-dd HH:mm:ss"
 QString dateTimeText();
 QString dateText(const QDate& d);
+// "yyyyMMdd"
+QString dateDigits(const QDate& d);
 QString dateTimeText(const QDateTime& t);
 // Pins the clock at t (an invalid value releases it). A pinned clock stands still.
 void pin(const QDateTime& t);

@@ -1,5 +1,6 @@
 #include "weylan/weighing/ticketnumber.h"
 
+#include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -131,7 +132,7 @@ bool TicketNumbering::worthRetrying(const DbError& e)
 
 QString TicketNumbering::datePrefix(const QDate& day)
 {
-    return day.toString(QStringLiteral("yyyyMMdd"));
+    return Clock::dateDigits(day);
 }
 
 Rule TicketNumbering::ruleOf(const std::optional<QString>& option0415)

@@ -67,11 +67,16 @@ QString emptyTicketProblem(const TicketSave::Request& r, const TicketRow::Weight
 QString operatorNameProblem(DbConnection& c, const QString& name, bool first)
 {
     const QHash<QString, int> widths = c.columnWidths(TicketSave::kTable);
-    const int length = int(name.toUcs4().size());
+    // characters as the database counts them: a surrogate pair is one, a lone surrogate one too
+    int length = 0;
+    for (qsizetype i = 0; i < name.size(); ++i, ++length)
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            ++i;
+    // (the widths are known by the column's name in lower case: these two have no case)
     for (const QString& column : {QStringLiteral("司磅员1"), QStringLiteral("司磅员2")}) {
         if (!first && column == QStringLiteral("司磅员1"))
             continue;
-        const int width = widths.value(column.toLower(), 0);
+        const int width = widths.value(column, 0);
         if (width > 0 && length > width)
             return QStringLiteral("当前操作员的姓名太长：磅单最多记下 %1 个字符，姓名有 %2 个字符，磅单未保存。"
                                   "请在用户管理中把姓名改短后再保存。")
@@ -209,6 +214,7 @@ struct TicketSave::Work {
     bool first = true;
     qlonglong openKey = 0;       // the open ticket (second weighing)
     TicketRow::Context ctx;
+    QDate day;                   // the day of ctx.today: the ticket is numbered by it
     TicketRow::Weights w;
     QString phaseText;           // the phase as the SN carries it
     QVariant softNo;             // the audit row's station number (null when it is none)
@@ -242,8 +248,10 @@ QString TicketSave::problem(const Request& r, Work& k) const
         return QStringLiteral("没有此车未完成的磅单，不能进行第二次称重，请重新输入车号!");
 
     k.ctx.weightDecimals = r.weightDecimals;
-    k.ctx.now = Clock::dateTimeText();
-    k.ctx.today = Clock::dateText();
+    const QDateTime now = Clock::now(); // one reading: the time and the day agree
+    k.ctx.now = Clock::dateTimeText(now);
+    k.day = now.date();
+    k.ctx.today = Clock::dateText(k.day);
     k.ctx.operatorName = r.operatorName;
     k.ctx.weightUnitText = r.weightUnitText;
     k.ctx.taskNo = r.ticket.taskNo.trimmed();
@@ -294,7 +302,8 @@ void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) 
 bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
 {
     // the number stands in for the values checked here (the same length: "yyyyMMdd" + 6 digits)
-    const QString sample = TicketNumbering::datePrefix(Clock::today()) + QStringLiteral("000000");
+    const QString prefix = TicketNumbering::datePrefix(k.day);
+    const QString sample = prefix + QStringLiteral("000000");
     TicketRow::Values v = k.values;
     QStringList columns;
     QVariantList params;
@@ -313,7 +322,7 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     const QString now = Clock::dateTimeText();
     Dataset::checkValues(m_main, DbOperation::Save, s.announcementInsert, {Handoff::sn(sample, k.phaseText), m_station, now});
 
-    QVariantList all = byFunction ? QVariantList{TicketNumbering::datePrefix(Clock::today())} : DateNumberingParts(Clock::today()).params;
+    QVariantList all = byFunction ? QVariantList{prefix} : DateNumberingParts(k.day).params;
     all << params;
     all << k.w.net << k.w.net << k.ctx.taskNo << k.advancesPlan();
     all << k.phaseText << m_station << now;
@@ -363,7 +372,7 @@ void TicketSave::insertFirstWeighing(Work& k, Outcome& out) const
     // the same few statements run on every weighing: prepared once per connection
     Dataset q(&m_main, QStringLiteral("TicketSave"));
     q.setKeepPrepared(true);
-    out.ticketNo = AllocateTicketNumberLocked(m_main, Clock::today(), [&](const NumberingLock& lock) {
+    out.ticketNo = AllocateTicketNumberLocked(m_main, k.day, [&](const NumberingLock& lock) {
         TicketRow::Values v = k.values;
         for (auto& [column, value] : v)
             if (column == QStringLiteral("磅单号"))

@@ -38,6 +38,7 @@ void TstClock::texts()
     QFETCH(QString, dateTime);
     QCOMPARE(Clock::dateText(time.date()), date);
     QCOMPARE(Clock::dateTimeText(time), dateTime);
+    QCOMPARE(Clock::dateDigits(time.date()), time.date().toString(u"yyyyMMdd"));
     // the pinned clock's texts are the same
     Clock::pin(time);
     if (time.isValid()) {

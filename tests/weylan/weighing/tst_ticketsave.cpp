@@ -456,18 +456,23 @@ void TstTicketSave::weightsAreRoundedWhereWrittenAndSpoken()
 void TstTicketSave::textLongerThanItsColumnIsRefused_data()
 {
     QTest::addColumn<bool>("second");
-    QTest::addColumn<bool>("operatorName"); // else the goods name
+    QTest::addColumn<QString>("operatorName"); // when empty, the goods name is too long
     QTest::addColumn<QString>("message");
-    QTest::newRow("first weighing") << false << false << "“品名”的内容太长";
-    QTest::newRow("second weighing") << true << false << "“品名”的内容太长";
-    QTest::newRow("first weighing, operator's name") << false << true << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
-    QTest::newRow("second weighing, operator's name") << true << true << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
+    const QString name(51, QChar(0x5f20));
+    QString beyondBasicPlane; // 51 characters of two UTF-16 units each
+    for (int i = 0; i < 51; ++i)
+        beyondBasicPlane += QString::fromUcs4(U"\U00020000", 1);
+    QTest::newRow("first weighing") << false << QString() << "“品名”的内容太长";
+    QTest::newRow("second weighing") << true << QString() << "“品名”的内容太长";
+    QTest::newRow("first weighing, operator's name") << false << name << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
+    QTest::newRow("second weighing, operator's name") << true << name << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
+    QTest::newRow("name beyond the basic plane") << false << beyondBasicPlane << "当前操作员的姓名太长：磅单最多记下 50 个字符，姓名有 51 个字符";
 }
 
 void TstTicketSave::textLongerThanItsColumnIsRefused()
 {
     QFETCH(bool, second);
-    QFETCH(bool, operatorName);
+    QFETCH(QString, operatorName);
     QFETCH(QString, message);
     const QString tooLong(101, QChar(0x7164)); // 品名 holds 100
     if (second)
@@ -476,8 +481,8 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     const QString cycle = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='5'"));
     const QString sequence = m_db->scalar(QStringLiteral("select KEYVALUES from ZY_SYSINFO where VIEWKEY='1'"));
     TicketSave::Request r = firstWeighing(QStringLiteral("京A12345"), QStringLiteral("32000"), second ? QStringLiteral("12000") : QString());
-    if (operatorName)
-        r.operatorName = QString(51, QChar(0x5f20));
+    if (!operatorName.isEmpty())
+        r.operatorName = operatorName;
     else
         r.ticket.goodsName = tooLong;
     if (second) {
@@ -491,7 +496,7 @@ void TstTicketSave::textLongerThanItsColumnIsRefused()
     QVERIFY(!o.ok);
     QVERIFY2(o.message.contains(message), qPrintable(o.message));
     QVERIFY2(!o.message.contains(QStringLiteral("司磅员")), qPrintable(o.message));
-    if (operatorName)
+    if (!operatorName.isEmpty())
         QCOMPARE(m_speaker->spoken(), QStringList());
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first")), second ? 1 : 0);
     QCOMPARE(m_db->count(QStringLiteral("DICT_CZJL_first"), QStringLiteral("是否完成='是'")), 0);
