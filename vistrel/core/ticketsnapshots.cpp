@@ -318,7 +318,7 @@ void TicketSnapshots::wait(const StorageWait& storage)
     const QDateTime now = Clock::now();
     auto w = m_waiting.find(m_current.id);
     if (w == m_waiting.end())
-        w = m_waiting.insert(m_current.id, Waiting{m_current.sn, QDateTime(), now});
+        w = m_waiting.insert(m_current.id, Waiting{m_current.sn, QDateTime(), now, Cause::Other, QString()});
     w->lastTry = now;
     if (storage.cause != Cause::Other) {
         // Waits for the disk, without a limit.

@@ -48,7 +48,7 @@ void TstTicketWeights::recompute()
     QFETCH(bool, write);
     QFETCH(QString, net);
     QFETCH(QString, settlement);
-    const TicketWeightResult r = RecomputeTicketWeights({gross, tare, pack, deduction, packShown, true, settlementShown});
+    const TicketWeightResult r = RecomputeTicketWeights({gross, tare, pack, deduction, packShown, true, settlementShown, QString(), QString()});
     QCOMPARE(r.write, write);
     if (!write)
         return;
@@ -72,7 +72,7 @@ void TstTicketWeights::settlementInCapitals()
 {
     QFETCH(QString, unit);
     QFETCH(bool, settlementShown);
-    TicketWeightInput in{QStringLiteral("32040"), QStringLiteral("15520"), QString(), QString(), true, true, settlementShown};
+    TicketWeightInput in{QStringLiteral("32040"), QStringLiteral("15520"), QString(), QString(), true, true, settlementShown, QString(), QString()};
     in.settlement = QStringLiteral("16000");
     in.unit = unit;
     QTEST(RecomputeTicketWeights(in).capitals, "capitals");
