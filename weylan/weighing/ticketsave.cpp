@@ -343,14 +343,18 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     q.open();
     AnnouncementOutbox::Recorded recorded;
     bool numbered = false;
-    for (q.first(); !q.eof(); q.next()) {
-        if (q.field(0).asInteger() == 0) {
-            numbered = !q.field(1).isNull();
-            out.ticketNo = q.field(1).asString();
-            out.key = q.field(2).asInteger();
-            out.planAdvanced = q.field(3).asInteger() > 0;
+    // the rows as they were read (one per waiting announcement: read without a field each)
+    const QVector<QVector<QVariant>> rows = q.takeRows();
+    recorded.reserve(rows.size());
+    for (const QVector<QVariant>& row : rows) {
+        if (Field({}, row[0]).asInteger() == 0) {
+            const Field number({}, row[1]);
+            numbered = !number.isNull();
+            out.ticketNo = number.asString();
+            out.key = Field({}, row[2]).asInteger();
+            out.planAdvanced = Field({}, row[3]).asInteger() > 0;
         } else {
-            recorded.append({q.field(2).asInteger(), q.field(4).asString()});
+            recorded.append({Field({}, row[2]).asInteger(), Field({}, row[4]).asString()});
         }
     }
     if (!numbered) {
