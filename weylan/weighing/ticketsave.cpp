@@ -343,18 +343,27 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     q.open();
     AnnouncementOutbox::Recorded recorded;
     bool numbered = false;
-    // the rows as they were read (one per waiting announcement: read without a field each)
+    // the rows as they were read (one per waiting announcement: read without a field each, the
+    // whole numbers as the server's integers came)
+    auto whole = [](const QVariant& v) -> qlonglong {
+        switch (v.typeId()) {
+        case QMetaType::Int: return *static_cast<const int*>(v.constData());
+        case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+        case QMetaType::ULongLong: return qlonglong(*static_cast<const qulonglong*>(v.constData()));
+        default: return Field({}, v).asInteger();
+        }
+    };
     const QVector<QVector<QVariant>> rows = q.takeRows();
     recorded.reserve(rows.size());
     for (const QVector<QVariant>& row : rows) {
-        if (Field({}, row[0]).asInteger() == 0) {
+        if (whole(row[0]) == 0) {
             const Field number({}, row[1]);
             numbered = !number.isNull();
             out.ticketNo = number.asString();
-            out.key = Field({}, row[2]).asInteger();
-            out.planAdvanced = Field({}, row[3]).asInteger() > 0;
+            out.key = whole(row[2]);
+            out.planAdvanced = whole(row[3]) > 0;
         } else {
-            recorded.append({Field({}, row[2]).asInteger(), Field({}, row[4]).asString()});
+            recorded.append({whole(row[2]), Field({}, row[4]).asString()});
         }
     }
     if (!numbered) {
