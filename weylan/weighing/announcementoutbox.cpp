@@ -18,6 +18,7 @@
 #include <QPair>
 #include <QSet>
 #include <QSysInfo>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -64,7 +65,31 @@ struct Delivered {
     SteadyClock::time_point at;
     quint64 serial = 0; // which delivery wrote it (an id delivered again is another delivery)
 };
-using Ledger = QMap<qlonglong, Delivered>;
+// The deliveries by id, and how many of them are settled (so that a save finds "none" without
+// looking at each).
+struct Ledger {
+    QMap<qlonglong, Delivered> rows;
+    qsizetype settled = 0;
+
+    void put(qlonglong id, const Delivered& d)
+    {
+        const auto it = rows.find(id);
+        if (it != rows.end() && it->settled)
+            --settled;
+        rows.insert(id, d);
+        settled += d.settled ? 1 : 0;
+    }
+    QMap<qlonglong, Delivered>::iterator erase(QMap<qlonglong, Delivered>::iterator it)
+    {
+        settled -= it->settled ? 1 : 0;
+        return rows.erase(it);
+    }
+    void remove(qlonglong id)
+    {
+        if (const auto it = rows.find(id); it != rows.end())
+            erase(it);
+    }
+};
 
 std::mutex& ledgerMutex()
 {
@@ -80,7 +105,15 @@ QHash<QString, Ledger>& ledgers()
 
 QString ledgerKey(const DbConnection& main, const QString& station)
 {
-    return main.target() + QLatin1Char('\n') + station;
+    // asked several times a save for the same database and station: the last key is kept
+    thread_local QString target, forStation, key;
+    const QString t = main.target();
+    if (key.isNull() || t != target || station != forStation) {
+        target = t;
+        forStation = station;
+        key = t + QLatin1Char('\n') + station;
+    }
+    return key;
 }
 
 // Numbers the deliveries of this run (under the ledger's mutex).
@@ -96,8 +129,10 @@ void markSettled(const QString& key, const QMap<qlonglong, quint64>& checked)
     std::lock_guard<std::mutex> lock(ledgerMutex());
     Ledger& l = ledgers()[key];
     for (auto c = checked.cbegin(); c != checked.cend(); ++c)
-        if (auto it = l.find(c.key()); it != l.end() && it->serial == c.value())
+        if (auto it = l.rows.find(c.key()); it != l.rows.end() && it->serial == c.value() && !it->settled) {
             it->settled = true;
+            ++l.settled;
+        }
 }
 
 // True when every row written to the hand-off file so far is on the disk: its commits wait for
@@ -166,6 +201,13 @@ public:
         m_keys.insert(job.key);
         m_jobs.push_back(std::move(job));
         m_changed.notify_all();
+    }
+
+    // A check of the ledger `key` waits or runs.
+    bool checking(const QString& key)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_keys.contains(key);
     }
 
     // Returns once no check waits or runs.
@@ -245,16 +287,12 @@ QList<qlonglong> settledIds(const QString& key)
     std::lock_guard<std::mutex> lock(ledgerMutex());
     QList<qlonglong> ids;
     const Ledger& l = ledgers()[key];
-    for (auto it = l.cbegin(); it != l.cend(); ++it)
+    if (l.settled == 0)
+        return ids;
+    for (auto it = l.rows.cbegin(); it != l.rows.cend(); ++it)
         if (it->settled)
             ids << it.key();
     return ids;
-}
-
-// The hand-off file open on `h` was deleted or replaced, and a file stands at its path again.
-bool fileReplaced(DbConnection& h)
-{
-    return h.connected() && h.kind() == DbKind::Sqlite && SqliteFile::hasMoved(h.db()) && QFileInfo(h.target()).isFile();
 }
 
 void forget(const QString& key, const QList<qlonglong>& ids)
@@ -302,14 +340,21 @@ void forgetKnown(const QString& key)
 // A hand-off file deleted or replaced while open is left once a file stands at its path again.
 // The file at the path is written from now on. Like a new start it knows nothing delivered: what
 // is still recorded is written to it again (the rows that went into the old file may never have
-// been photographed).
-void followReplacedFile(DbConnection& handoff, const QString& key)
+// been photographed). True when the file open on `handoff` still stands at its path (an embedded
+// file, open).
+bool followReplacedFile(DbConnection& handoff, const QString& key)
 {
-    if (!fileReplaced(handoff))
-        return;
+    const QSqlDatabase open = handoff.db();
+    if (!open.isOpen() || handoff.kind() != DbKind::Sqlite)
+        return false;
+    if (!SqliteFile::hasMoved(open))
+        return true;
+    if (!QFileInfo(handoff.target()).isFile())
+        return false; // gone: writing to it fails, saying so
     handoff.close();
     std::lock_guard<std::mutex> lock(ledgerMutex());
     ledgers().remove(key);
+    return false;
 }
 
 // What is still recorded and not yet delivered by this run, and whether settling is due (always
@@ -322,41 +367,69 @@ Pending pending(const QString& key, const Recorded& recorded, bool full)
 {
     Pending p;
     p.settleDue = full;
+    // the recorded rows and the ledger are both in the order of their ids: walked side by side
+    auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const Recorded* rows = &recorded;
+    Recorded sorted;
+    if (!std::is_sorted(recorded.cbegin(), recorded.cend(), byId)) {
+        sorted = recorded;
+        std::stable_sort(sorted.begin(), sorted.end(), byId);
+        rows = &sorted;
+    }
     std::lock_guard<std::mutex> lock(ledgerMutex());
     Ledger& l = ledgers()[key];
-    qsizetype kept = 0;
-    for (const auto& [id, sn] : recorded) {
-        const auto it = l.constFind(id);
-        if (it != l.cend() && it->sn == sn)
-            ++kept;
-        else
-            p.undelivered.append({id, sn});
-    }
-    if (kept < l.size()) {
-        // what is no longer recorded, or is another announcement under the same id
-        QSet<qlonglong> still;
-        for (const auto& [id, sn] : recorded)
-            if (const auto it = l.constFind(id); it != l.cend() && it->sn == sn)
-                still.insert(id);
-        for (auto it = l.begin(); it != l.end();)
-            it = still.contains(it.key()) ? std::next(it) : l.erase(it);
-    }
     int unsettled = 0;
-    const SteadyClock::time_point now = SteadyClock::now();
-    for (const Delivered& x : std::as_const(l)) {
-        if (x.settled)
-            continue;
-        ++unsettled;
-        p.settleDue = p.settleDue || now - x.at >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs);
+    std::optional<SteadyClock::time_point> oldest; // of the unsettled deliveries
+    auto next = l.rows.begin();
+    const auto end = l.rows.end(); // (erasing leaves it standing)
+    for (const auto& [id, sn] : *rows) {
+        while (next != end && next.key() < id)
+            next = l.erase(next); // no longer recorded
+        if (next != end && next.key() == id) {
+            if (next->sn == sn) {
+                if (!next->settled) {
+                    ++unsettled;
+                    oldest = oldest ? std::min(*oldest, next->at) : next->at;
+                }
+                ++next;
+                continue;
+            }
+            next = l.erase(next); // another announcement under the same id
+        }
+        p.undelivered.append({id, sn});
     }
-    p.settleDue = p.settleDue || unsettled + p.undelivered.size() >= AnnouncementOutbox::kSettleAfterRows;
+    while (next != end)
+        next = l.erase(next);
+    p.settleDue = p.settleDue || unsettled + p.undelivered.size() >= AnnouncementOutbox::kSettleAfterRows
+        || (oldest && SteadyClock::now() - *oldest >= std::chrono::milliseconds(AnnouncementOutbox::kSettleAfterMs));
     return p;
+}
+
+// Writes the hand-off row of `sn` with the statement the hand-off connection keeps. `fileStands`:
+// the file open on `handoff` was found at its path just now (it is not asked again).
+void insertHandoffRow(DbConnection& handoff, const QString& sn, bool fileStands)
+{
+    static const QString sql = QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)");
+    const QVariantList values{sn};
+    handoff.open();
+    if (handoff.kind() == DbKind::Sqlite) {
+        if (!fileStands)
+            handoff.ready(DbOperation::Save); // still the file that was opened
+        Dataset::checkValues(handoff, DbOperation::Save, sql, values);
+        DbConnection::Watch watch(handoff);
+        DbConnection::KeptRows done;
+        if (handoff.runKeptByLibrary(sql, values, DbOperation::Save, &done))
+            return;
+    }
+    Dataset h(&handoff, QStringLiteral("AnnouncementHandoff"));
+    h.setKeepPrepared(true);
+    exec(h, sql, values);
 }
 
 // Writes the hand-off rows of `undelivered` in their order, each remembered as delivered once
 // written; false at the first that cannot be written (or without a hand-off database), with the
-// problem in `d`.
-bool writeHandoffRows(DbConnection* handoff, const QString& key, const Recorded& undelivered, Delivery& d)
+// problem in `d`. `fileStands`: the file open on `handoff` was found at its path just now.
+bool writeHandoffRows(DbConnection* handoff, const QString& key, const Recorded& undelivered, bool fileStands, Delivery& d)
 {
     d.waiting = int(undelivered.size());
     if (!undelivered.isEmpty() && !handoff) {
@@ -366,10 +439,7 @@ bool writeHandoffRows(DbConnection* handoff, const QString& key, const Recorded&
     }
     for (const auto& [id, sn] : undelivered) {
         try {
-            handoff->open();
-            Dataset h(handoff, QStringLiteral("AnnouncementHandoff"));
-            h.setKeepPrepared(true);
-            exec(h, QStringLiteral("insert into ") + Handoff::kTable + QStringLiteral("(SN) values(?)"), {sn});
+            insertHandoffRow(*handoff, sn, fileStands && d.delivered == 0);
         } catch (const DbError& e) {
             d.problem = QStringLiteral("视频抓拍通知写入失败（") + sn + QStringLiteral("）：") + e.userMessage();
             logOnce(e.message(), d.problem);
@@ -378,7 +448,7 @@ bool writeHandoffRows(DbConnection* handoff, const QString& key, const Recorded&
         ++d.delivered;
         --d.waiting;
         std::lock_guard<std::mutex> lock(ledgerMutex());
-        ledgers()[key].insert(id, Delivered{sn, false, SteadyClock::now(), nextSerial()});
+        ledgers()[key].put(id, Delivered{sn, false, SteadyClock::now(), nextSerial()});
     }
     return true;
 }
@@ -389,7 +459,7 @@ QMap<qlonglong, quint64> unsettled(const QString& key)
     QMap<qlonglong, quint64> checked;
     std::lock_guard<std::mutex> lock(ledgerMutex());
     const Ledger& l = ledgers()[key];
-    for (auto it = l.cbegin(); it != l.cend(); ++it)
+    for (auto it = l.rows.cbegin(); it != l.rows.cend(); ++it)
         if (!it->settled)
             checked.insert(it.key(), it->serial);
     return checked;
@@ -438,8 +508,8 @@ QString AnnouncementOutbox::thisStation()
 
 int AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
 {
-    b.addInsert(QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)"),
-                {sn, station, Clock::dateTimeText()}, QStringLiteral("id"));
+    static const QString sql = QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)");
+    b.addInsert(sql, {sn, station, Clock::dateTimeText()}, QStringLiteral("id"));
     return int(b.size()) - 1;
 }
 
@@ -536,12 +606,13 @@ AnnouncementOutbox::Delivery AnnouncementOutbox::deliver(Pass pass, const Record
     remember(m_main, key, recorded);
     if (pass == Pass::Full)
         waitForSettling(); // what the settler found is known before this pass settles and removes
-    if (m_handoff)
-        followReplacedFile(*m_handoff, key);
+    const bool fileStands = m_handoff && followReplacedFile(*m_handoff, key);
     const Pending p = pending(key, recorded, pass == Pass::Full);
-    if (!writeHandoffRows(m_handoff, key, p.undelivered, d))
+    if (!writeHandoffRows(m_handoff, key, p.undelivered, fileStands, d))
         return d;
-    if (p.settleDue && m_handoff) {
+    // after a save, a check of the ledger already waiting or running covers these deliveries or
+    // leaves them to the next
+    if (p.settleDue && m_handoff && (pass == Pass::Full || !Settler::instance().checking(key))) {
         const QMap<qlonglong, quint64> checked = unsettled(key);
         if (!checked.isEmpty() && pass == Pass::AfterSave)
             settleLater(key, checked); // no save waits for the hand-off file's disk

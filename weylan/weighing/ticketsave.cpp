@@ -449,12 +449,19 @@ void TicketSave::announce(const Work& k, Outcome& out) const
     std::optional<AnnouncementOutbox::Recorded> recorded = k.recorded;
     if (!recorded && k.known && k.recordedId > 0) {
         // what was recorded before this save, less what it removed, and its own announcement
-        recorded.emplace();
-        for (const auto& row : std::as_const(*k.known))
-            if (!k.removed.contains(row.first))
-                recorded->append(row);
+        if (k.removed.isEmpty()) {
+            recorded = *k.known;
+        } else {
+            recorded.emplace();
+            recorded->reserve(k.known->size() + 1);
+            for (const auto& row : std::as_const(*k.known))
+                if (!k.removed.contains(row.first))
+                    recorded->append(row);
+        }
         recorded->append({k.recordedId, sn});
-        std::sort(recorded->begin(), recorded->end());
+        // (oldest first: the new id is normally the highest)
+        if (!std::is_sorted(recorded->cbegin(), recorded->cend()))
+            std::sort(recorded->begin(), recorded->end());
     }
     AnnouncementOutbox outbox(m_main, m_handoff, m_station);
     const AnnouncementOutbox::Delivery d = recorded ? outbox.deliver(AnnouncementOutbox::Pass::AfterSave, *recorded)

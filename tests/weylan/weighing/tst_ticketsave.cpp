@@ -77,6 +77,8 @@ private slots:
     void eachStationDeliversItsOwnAnnouncementsOldestFirst();
     void announcementRecordedBetweenSavesGoesOutWithTheNextSave_data();
     void announcementRecordedBetweenSavesGoesOutWithTheNextSave();
+    void anotherAnnouncementUnderADeliveredIdIsDelivered_data();
+    void anotherAnnouncementUnderADeliveredIdIsDelivered();
     void twoStationsSaveConcurrently();
     void killedSaverLosesNoAnnouncement();
     void announcementStaysRecordedUntilItsHandoffRowIsOnDisk();
@@ -853,6 +855,35 @@ void TstTicketSave::announcementRecordedBetweenSavesGoesOutWithTheNextSave()
     QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
              first.ticketNo + QStringLiteral("1,202403140000071,") + second.ticketNo + QStringLiteral("1"));
     QCOMPARE(waitingAnnouncements(), 0);
+}
+
+// A main database put back from a copy may hold, under the id of an announcement this run has
+// delivered, another weighing's announcement: that one is delivered, the others are not written
+// again.
+void TstTicketSave::anotherAnnouncementUnderADeliveredIdIsDelivered_data()
+{
+    QTest::addColumn<int>("replaced");
+    QTest::newRow("the oldest") << 0;
+    QTest::newRow("one between") << 1;
+    QTest::newRow("the newest") << 2;
+}
+
+void TstTicketSave::anotherAnnouncementUnderADeliveredIdIsDelivered()
+{
+    QFETCH(int, replaced);
+    QStringList sns;
+    for (int i = 0; i < 3; ++i) {
+        const TicketSave::Outcome o = m_save->save(firstWeighing(QStringLiteral("京A%1").arg(i), QStringLiteral("32000")));
+        QVERIFY2(o.ok && o.handoffError.isEmpty(), qPrintable(o.message + o.handoffError));
+        sns << o.ticketNo + QStringLiteral("1");
+    }
+    const QString other = QStringLiteral("202403140000071");
+    QVERIFY(m_db->exec(QStringLiteral("update announce_outbox set SN='%1' where SN='%2'").arg(other, sns[replaced])));
+    const AnnouncementOutbox::Delivery d = AnnouncementOutbox(*m_main, m_handoff).deliver();
+    QCOMPARE(d.problem, QString());
+    QCOMPARE(d.delivered, 1);
+    QCOMPARE(m_handoffDb->scalar(QStringLiteral("select group_concat(SN, ',') from (select SN from tab_curbangdan where SN<>'0' order by id)")),
+             (sns + QStringList{other}).join(QLatin1Char(',')));
 }
 
 // The main database is held by another program (embedded file) or the sequence row by another
