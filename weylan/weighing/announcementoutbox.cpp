@@ -2,7 +2,6 @@
 
 #include "platform/base/handoff.h"
 #include "platform/base/apppaths.h"
-#include "platform/base/clock.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -506,10 +505,10 @@ QString AnnouncementOutbox::thisStation()
     return QSysInfo::machineHostName() + QLatin1Char(':') + AppPaths::programDir();
 }
 
-int AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn)
+int AnnouncementOutbox::record(WriteBatch& b, const QString& station, const QString& sn, const QString& createTime)
 {
     static const QString sql = QStringLiteral("insert into ") + kTable + QStringLiteral("(SN, Station, CreateTime) values (?, ?, ?)");
-    b.addInsert(sql, {sn, station, Clock::dateTimeText()}, QStringLiteral("id"));
+    b.addInsert(sql, {sn, station, createTime}, QStringLiteral("id"));
     return int(b.size()) - 1;
 }
 

@@ -43,8 +43,9 @@ public:
     using Recorded = QList<QPair<qlonglong, QString>>;
 
     // Adds to `b` (the writes of the caller's transaction on the main database `main`) the
-    // announcement's record; returns the index of that write in `b`, which gives the new id.
-    static int record(WriteBatch& b, const QString& station, const QString& sn);
+    // announcement's record, made at `createTime` ("yyyy-MM-dd HH:mm:ss"); returns the index of that
+    // write in `b`, which gives the new id.
+    static int record(WriteBatch& b, const QString& station, const QString& sn, const QString& createTime);
     // The station's recorded announcements as this program knows them without reading them:
     // as the last delivery found them, while nothing at all has been committed to the main
     // database since (an embedded file only; else nothing). Call inside the transaction that

@@ -289,7 +289,7 @@ void TicketSave::addSideWrites(WriteBatch& b, Work& k, const QString& ticketNo) 
         b.add(advancePlanSql(), {k.w.net, k.w.net, k.ctx.taskNo});
     }
     k.known = AnnouncementOutbox::known(m_main, m_station);
-    k.recordWrite = AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, k.phaseText));
+    k.recordWrite = AnnouncementOutbox::record(b, m_station, Handoff::sn(ticketNo, k.phaseText), k.ctx.now);
     k.removed = AnnouncementOutbox::removeSettled(b, m_main, m_station);
     b.add(auditSql(), auditParams(k.r, k.first, k.ctx.today, ticketNo, k.softNo));
 }
@@ -319,7 +319,7 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     Dataset::checkValues(m_main, DbOperation::Save, s.ticketInsert, TicketRow::params(v));
     const QVariantList audit = auditParams(k.r, k.first, k.ctx.today, sample, k.softNo);
     Dataset::checkValues(m_main, DbOperation::Save, auditSql(), audit);
-    const QString now = Clock::dateTimeText();
+    const QString& now = k.ctx.now; // the announcement is made at the save's time
     Dataset::checkValues(m_main, DbOperation::Save, s.announcementInsert, {Handoff::sn(sample, k.phaseText), m_station, now});
 
     QVariantList all = byFunction ? QVariantList{prefix} : DateNumberingParts(k.day).params;
