@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,12 @@ qlonglong Field::asInteger() const
 {
     if (m_value.isNull())
         return 0;
+    // the kinds a database gives for an integer column, taken as they are
+    switch (m_value.typeId()) {
+    case QMetaType::Int: return *static_cast<const int*>(m_value.constData());
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(m_value.constData());
+    default: break;
+    }
     bool ok = false;
     qlonglong v = m_value.toLongLong(&ok);
     if (!ok) {
@@ -156,7 +163,7 @@ void Dataset::runStatement(bool select)
     const DbOperation op = DbError::operationOf(m_sql);
     if (!m_connection || !m_connection->configured())
         throw DatasetError(m_name + QStringLiteral(": 数据库连接未打开"), op, DbFailure::NotOpen);
-    if (m_sql.trimmed().isEmpty())
+    if (std::all_of(m_sql.cbegin(), m_sql.cend(), [](QChar ch) { return ch.isSpace(); }))
         throw DatasetError(m_name + QStringLiteral(": 没有SQL语句"), op);
     // A statement that may write is checked against the open file first.
     m_connection->ready(op);
@@ -278,7 +285,6 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
                                    + notDone(op),
                                op, DbFailure::Refused, QString(), field);
     };
-    auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
     // the statement's own text, unless it is one of the texts that passed lately (the same few
     // statements run save after save, row after row)
     thread_local RecentTexts<bool> passed;
@@ -287,21 +293,20 @@ void Dataset::checkValues(DbConnection& c, DbOperation op, const QString& sql, c
         passed.add(sql, true);
     }
     for (int i = 0; i < positional.size(); ++i) {
-        if (!isText(positional[i]))
-            continue;
-        const QString& text = *static_cast<const QString*>(positional[i].constData());
-        if (refusedCharacter(text).first == 0)
+        const QString* const text = DbConnection::boundText(positional[i]);
+        if (!text || refusedCharacter(*text).first == 0)
             continue;
         const QString column = SqlText::boundColumns(sql).value(i);
-        refuse(text, column, [&] {
+        refuse(*text, column, [&] {
             return column.isEmpty() ? QStringLiteral("第 %1 个值").arg(i + 1) : QStringLiteral("“%1”").arg(column);
         });
     }
     for (const auto& p : named) {
-        if (!isText(p.second))
+        const QString* const text = DbConnection::boundText(p.second);
+        if (!text)
             continue;
         const QString name = p.first.startsWith(QLatin1Char(':')) ? p.first.mid(1) : p.first;
-        refuse(p.second.toString(), name, [&] { return QStringLiteral("“%1”").arg(name); });
+        refuse(*text, name, [&] { return QStringLiteral("“%1”").arg(name); });
     }
     // A text longer than its column is refused before the statement, naming the column.
     if (op == DbOperation::Save)

@@ -12,11 +12,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QThread>
 #include <QVarLengthArray>
 #include <libpq-fe.h>
 #include <poll.h>
 
 #include <QtNumeric>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -128,13 +130,22 @@ DbConnection::~DbConnection()
 
 QSqlDatabase DbConnection::db() const
 {
+    // on another thread the registry refuses the handle, as it always did
+    if (m_dbThread == QThread::currentThread())
+        return m_db;
     return QSqlDatabase::database(m_name, false);
+}
+
+void DbConnection::keepHandle()
+{
+    m_db = QSqlDatabase::database(m_name, false);
+    m_dbThread = QThread::currentThread();
 }
 
 bool DbConnection::connected() const
 {
     // a name that is not there gives a database that is not open
-    return QSqlDatabase::database(m_name, false).isOpen();
+    return db().isOpen();
 }
 
 QSqlQuery& DbConnection::keptStatement(const QString& sql, DbOperation op)
@@ -215,6 +226,27 @@ QByteArray numberedPlaceholders(const QString& sql, int* count)
     return out.toUtf8();
 }
 
+// The shortest text that reads back as `d`, as the driver writes it. The few numbers written
+// lately are remembered: a save writes the same weights and many zeros more than once.
+QByteArray doubleText(double d)
+{
+    struct Known {
+        quint64 bits = 0;
+        QByteArray text; // null: no number yet
+    };
+    thread_local std::array<Known, 8> known;
+    thread_local std::size_t next = 0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (const Known& k : known)
+        if (k.bits == bits && !k.text.isNull())
+            return k.text;
+    const QByteArray text = QVariant(d).toString().toLatin1();
+    known[next] = {bits, text};
+    next = (next + 1) % known.size();
+    return text;
+}
+
 // The text the server is sent for `v` bound to a parameter of type `param`: what the driver
 // would have written into the statement means the same there. False when it would not (the
 // statement is then run through the driver); *null for an SQL null.
@@ -223,7 +255,7 @@ bool parameterText(const QVariant& v, unsigned param, QByteArray* text, bool* nu
     *null = false;
     switch (v.typeId()) {
     case QMetaType::QString: {
-        const QString s = v.toString();
+        const QString& s = *static_cast<const QString*>(v.constData());
         *null = s.isNull(); // the driver binds a null text as null
         *text = s.toUtf8();
         return true;
@@ -233,13 +265,16 @@ bool parameterText(const QVariant& v, unsigned param, QByteArray* text, bool* nu
         *text = v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
         return param == Bool;
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
+        *null = v.isNull();
+        *text = QByteArray::number(v.toLongLong());
+        return numberType(param) || textType(param);
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
     case QMetaType::UShort:
         *null = v.isNull();
-        *text = v.toString().toLatin1();
+        *text = QByteArray::number(v.toULongLong());
         return numberType(param) || textType(param);
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -247,7 +282,8 @@ bool parameterText(const QVariant& v, unsigned param, QByteArray* text, bool* nu
         const double d = v.toDouble();
         if (!qIsFinite(d))
             return false;
-        *text = v.toString().toLatin1(); // the shortest text that reads back as the same number
+        // the shortest text that reads back as the same number
+        *text = v.typeId() == QMetaType::Double ? doubleText(d) : v.toString().toLatin1();
         if (param == Float4 || param == Float8 || param == Numeric)
             return true;
         // written into a text: the server writes a number back as plain digits
@@ -262,12 +298,12 @@ bool parameterText(const QVariant& v, unsigned param, QByteArray* text, bool* nu
     }
 }
 
-QVariant columnValue(const PGresult* r, int row, int column, int type)
+QVariant columnValue(const PGresult* r, int row, int column, QMetaType type)
 {
     if (PQgetisnull(r, row, column))
-        return QVariant(QMetaType(type));
+        return QVariant(type);
     const char* v = PQgetvalue(r, row, column);
-    switch (type) {
+    switch (type.id()) {
     case QMetaType::Bool: return QVariant(v[0] == 't');
     case QMetaType::LongLong: // as the driver reads it: unsigned unless negative
         if (v[0] == '-')
@@ -320,19 +356,23 @@ void DbConnection::finalizeFileKept()
         if (st)
             sqlite3_finalize(st);
     m_fileKept.clear();
-    m_lastFileKept = nullptr;
-    m_lastFileKeptText.clear();
+    m_recentFileKept.clear();
 }
 
 namespace {
 // A value the driver binds as null: no value, or a null text or byte array.
 bool boundAsNull(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QString)
-        return static_cast<const QString*>(v.constData())->isNull();
-    if (v.typeId() == QMetaType::QByteArray)
-        return static_cast<const QByteArray*>(v.constData())->isNull();
-    return v.isNull();
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return v.data_ptr().is_null; // what isNull() says of these
+    default: return v.isNull();
+    }
 }
 
 // The driver's refusal of an embedded statement, as the driver words it.
@@ -344,10 +384,10 @@ QSqlError fileError(sqlite3* h, const QString& what, int code)
 
 bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out)
 {
-    // the statement run last again (row after row): found without a look-up by its text, on the
-    // file it was compiled for
-    if (m_lastFileKept && sql.size() == m_lastFileKeptText.size() && sql.constData() == m_lastFileKeptText.constData())
-        return runFileStatement(m_lastFileKept, sql, values, op, out);
+    // a statement run lately again (row after row, or the few of a save taking turns): found
+    // without hashing its text, on the file it was compiled for
+    if (sqlite3_stmt* const* recent = m_recentFileKept.find(sql))
+        return *recent && runFileStatement(*recent, sql, values, op, out);
     sqlite3* h = SqliteFile::handleOf(db());
     if (!h)
         return false;
@@ -369,12 +409,8 @@ bool DbConnection::runFileKept(const QString& sql, const QVariantList& values, D
         }
         it = m_fileKept.insert(sql, st);
     }
-    sqlite3_stmt* st = *it;
-    if (!st)
-        return false;
-    m_lastFileKeptText = sql;
-    m_lastFileKept = st;
-    return runFileStatement(st, sql, values, op, out);
+    sqlite3_stmt* const st = m_recentFileKept.add(sql, *it);
+    return st && runFileStatement(st, sql, values, op, out);
 }
 
 bool DbConnection::runFileStatement(sqlite3_stmt* st, const QString& sql, const QVariantList& values, DbOperation op,
@@ -523,12 +559,16 @@ bool DbConnection::runServerKept(const QString& sql, const QVariantList& values,
         const int columns = PQnfields(r.get());
         for (int c = 0; c < columns; ++c)
             out->fields << QString::fromUtf8(PQfname(r.get(), c));
+        // each column's type looked up once, not per row
+        QVarLengthArray<QMetaType, 16> types(columns);
+        for (int c = 0; c < columns; ++c)
+            types[c] = QMetaType(k.columns.value(c, QMetaType::QString));
         const int rows = PQntuples(r.get());
         out->rows.reserve(rows);
         for (int row = 0; row < rows; ++row) {
             QVector<QVariant> values(columns);
             for (int c = 0; c < columns; ++c)
-                values[c] = columnValue(r.get(), row, c, k.columns.value(c, QMetaType::QString));
+                values[c] = columnValue(r.get(), row, c, types[c]);
             out->rows << std::move(values);
         }
     }
@@ -555,6 +595,8 @@ void DbConnection::closeHandle()
     m_lookAgain = false;
     m_kind = DbKind::None;
     m_target.clear();
+    m_db = QSqlDatabase(); // no copy may outlive the removal below
+    m_dbThread = nullptr;
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -623,6 +665,7 @@ void DbConnection::openSqlite(const QString& file, const ConnectionString& cs)
             throw;
         }
     }
+    keepHandle();
     m_kind = DbKind::Sqlite;
     m_target = file;
     loadSecretTables();
@@ -722,6 +765,7 @@ void DbConnection::openPostgres(const ConnectionString& cs)
     }
     if (!opened)
         throw ProviderError(reasons.join(QLatin1Char('\n')), DbOperation::Connect, DbFailure::Unreachable, target);
+    keepHandle();
     m_kind = DbKind::Postgres;
     m_target = target;
     m_severalServers = servers.size() > 1;
@@ -876,10 +920,10 @@ QHash<QString, int> DbConnection::columnWidths(const QString& table)
 
 void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
 {
-    auto isText = [](const QVariant& v) { return v.typeId() == QMetaType::QString && !v.isNull(); };
     const QVector<int>* widths = nullptr;
     for (int i = 0; i < values.size(); ++i) {
-        if (!isText(values[i]))
+        const QString* const text = boundText(values[i]);
+        if (!text)
             continue;
         if (!widths) {
             // a statement seen lately is found without a look-up by its whole text
@@ -904,10 +948,9 @@ void DbConnection::checkWidths(const QString& sql, const QVariantList& values)
             }
         }
         const int width = i < widths->size() ? (*widths)[i] : 0;
-        const QString& text = *static_cast<const QString*>(values[i].constData());
-        if (width <= 0 || text.size() <= width) // never more characters than UTF-16 units
+        if (width <= 0 || text->size() <= width) // never more characters than UTF-16 units
             continue;
-        const int length = int(text.toUcs4().size());
+        const int length = int(text->toUcs4().size());
         if (length > width) {
             QString table;
             const QString column = SqlText::writtenColumns(sql, &table).value(i);

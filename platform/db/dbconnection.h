@@ -21,6 +21,7 @@
 class AnswerWatchdog;
 class QSqlError;
 class QSqlQuery;
+class QThread;
 struct sqlite3_stmt;
 
 // The databases the programs reach.
@@ -98,6 +99,13 @@ public:
     // engines (an embedded database would store it whole). The widths by bound position are
     // worked out once per statement text while the connection stays open.
     void checkWidths(const QString& sql, const QVariantList& values);
+    // The text a bound value holds; null for a value that is no text or is null. Asked of every
+    // value of every statement: without a call into the library.
+    static const QString* boundText(const QVariant& v)
+    {
+        return v.typeId() == QMetaType::QString && !v.data_ptr().is_null ? static_cast<const QString*>(v.constData())
+                                                                          : nullptr;
+    }
     // A function that stops the statement running on this connection, callable from any thread
     // while the connection stays open (the statement then fails); it returns at once. Empty when
     // nothing is open.
@@ -177,6 +185,11 @@ private:
 
     QString m_name;
     QString m_connectionString;
+    // the open handle, on the thread that opened it (found without the global registry's lock
+    // and look-up on every statement); invalid while nothing is open
+    QSqlDatabase m_db;
+    const QThread* m_dbThread = nullptr;
+    void keepHandle();
     DbKind m_kind = DbKind::None;
     QString m_target;
     bool m_configured = false; // open() was called and close() not since
@@ -201,9 +214,8 @@ private:
     QHash<QString, ServerKept> m_serverKept;
     // compiled statements of an embedded file (null: run through the driver instead)
     QHash<QString, sqlite3_stmt*> m_fileKept;
-    // the one of them run last, and its text
-    sqlite3_stmt* m_lastFileKept = nullptr;
-    QString m_lastFileKeptText;
+    // the few of them run lately
+    RecentTexts<sqlite3_stmt*> m_recentFileKept;
     bool runServerKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
     bool runFileKept(const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);
     bool runFileStatement(sqlite3_stmt* st, const QString& sql, const QVariantList& values, DbOperation op, KeptRows* out);

@@ -1,4 +1,5 @@
 #include "platform/db/dberror.h"
+#include "platform/db/recenttexts.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -34,20 +35,18 @@ DbOperation DbError::operationOf(const QString& sql)
 {
     // the same statements run again and again, some long: what each does is remembered per text
     thread_local QHash<QString, DbOperation> known;
-    // and the last text asked about: the same statement runs row after row
-    thread_local QString lastText;
-    thread_local DbOperation lastOperation = DbOperation::Other;
-    if (!lastText.isNull() && sql.size() == lastText.size() && sql.constData() == lastText.constData())
-        return lastOperation;
+    // and the few texts asked about lately, found without hashing them: a save's statements
+    // take turns, the same statement runs row after row
+    thread_local RecentTexts<DbOperation> recent;
+    if (const DbOperation* op = recent.find(sql))
+        return *op;
     auto it = known.constFind(sql);
     if (it == known.cend()) {
         if (known.size() >= 512)
             known.clear();
         it = known.insert(sql, operationOfText(sql));
     }
-    lastText = sql;
-    lastOperation = *it;
-    return lastOperation;
+    return recent.add(sql, *it);
 }
 
 namespace {

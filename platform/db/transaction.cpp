@@ -31,7 +31,11 @@ void Transaction::run(const QString& sql)
 {
     DbConnection::Watch watch(m_conn);
     if (m_conn.kind() == DbKind::Sqlite) {
-        // the same few texts on every save: prepared once per connection, reset after each run
+        // the same few texts on every save: compiled once per connection and run by the
+        // database's library itself, reset after each run
+        DbConnection::KeptRows none;
+        if (m_conn.runKeptByLibrary(sql, {}, DbOperation::Save, &none))
+            return;
         QSqlQuery& kept = m_conn.keptStatement(sql, DbOperation::Save);
         const bool ok = kept.exec();
         const QSqlError error = kept.lastError();

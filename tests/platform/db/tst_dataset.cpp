@@ -28,6 +28,7 @@ private slots:
     void textsNoDatabaseTakesAreRefused_data();
     void textsNoDatabaseTakesAreRefused();
     void batchInsertsGiveBackTheirOwnKeys();
+    void reopenedOnAnotherDatabaseWorksThere();
 };
 
 void TstDataset::opensTheSchemaAndBindsValues()
@@ -574,6 +575,56 @@ void TstDataset::batchInsertsGiveBackTheirOwnKeys()
     QVERIFY2(done[2].isNull(), qPrintable(done[2].toString()));
     QCOMPARE(done[3].toString(), db.scalar(QStringLiteral("select id from announce_outbox where SN = 'B'")));
     QVERIFY(done[3].toLongLong() > done[0].toLongLong());
+}
+
+// A connection closed and opened again on another database works on that one only: what it kept
+// for the first (its handle, compiled or prepared statements, column widths) went with it.
+void TstDataset::reopenedOnAnotherDatabaseWorksThere()
+{
+    TestDatabase first, second;
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QVERIFY2(second.ok(), qPrintable(second.error()));
+    QVERIFY(first.exec(QStringLiteral("create table reopen_w (t varchar(4))")));
+    QVERIFY(second.exec(QStringLiteral("create table reopen_w (t varchar(8))")));
+    DbConnection c(QStringLiteral("reopen"));
+    Dataset kept(&c, QStringLiteral("kept")), plain(&c, QStringLiteral("plain"));
+    kept.setKeepPrepared(true);
+    const QString insert = QStringLiteral("insert into Units(UnitNo, UnitName) values (?, ?)");
+    const QString select = QStringLiteral("select UnitName from Units where UnitNo=?");
+    const QString wide = QStringLiteral("insert into reopen_w(t) values (?)");
+    int unit = 950;
+    for (const TestDatabase* db : {&first, &second}) {
+        c.close();
+        c.setConnectionString(db->connectionString());
+        c.open();
+        for (int i = 0; i < 2; ++i, ++unit) { // the second run reuses what the first kept
+            kept.setSql(insert);
+            kept.setParams({unit, QStringLiteral("单位%1").arg(unit)});
+            QCOMPARE(kept.execSql(), 1);
+            kept.setSql(select);
+            kept.setParams({unit});
+            kept.open();
+            QCOMPARE(kept.recordCount(), 1);
+            QCOMPARE(kept.field(0).asString(), QStringLiteral("单位%1").arg(unit));
+            plain.setSql(select);
+            plain.setParams({unit});
+            plain.open();
+            QCOMPARE(plain.field(0).asString(), QStringLiteral("单位%1").arg(unit));
+        }
+        // six characters: too many for the first table, not for the second
+        kept.setSql(wide);
+        kept.setParams({QStringLiteral("六个字的词语")});
+        if (db == &first)
+            QVERIFY_THROWS_EXCEPTION(DatasetError, kept.execSql());
+        else
+            QCOMPARE(kept.execSql(), 1);
+    }
+    QCOMPARE(first.count(QStringLiteral("Units"), QStringLiteral("UnitNo between 950 and 951")), 2);
+    QCOMPARE(first.count(QStringLiteral("Units"), QStringLiteral("UnitNo between 952 and 953")), 0);
+    QCOMPARE(second.count(QStringLiteral("Units"), QStringLiteral("UnitNo between 952 and 953")), 2);
+    QCOMPARE(second.count(QStringLiteral("Units"), QStringLiteral("UnitNo between 950 and 951")), 0);
+    QCOMPARE(first.count(QStringLiteral("reopen_w")), 0);
+    QCOMPARE(second.count(QStringLiteral("reopen_w")), 1);
 }
 
 QTEST_GUILESS_MAIN(TstDataset)
