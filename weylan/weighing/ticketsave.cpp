@@ -67,17 +67,15 @@ QString emptyTicketProblem(const TicketSave::Request& r, const TicketRow::Weight
 QString operatorNameProblem(DbConnection& c, const QString& name, bool first)
 {
     const QHash<QString, int> widths = c.columnWidths(TicketSave::kTable);
-    // characters as the database counts them: a surrogate pair is one, a lone surrogate one too
-    int length = 0;
-    for (qsizetype i = 0; i < name.size(); ++i, ++length)
-        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
-            ++i;
     // (the widths are known by the column's name in lower case: these two have no case)
     for (const QString& column : {QStringLiteral("司磅员1"), QStringLiteral("司磅员2")}) {
         if (!first && column == QStringLiteral("司磅员1"))
             continue;
         const int width = widths.value(column, 0);
-        if (width > 0 && length > width)
+        if (width <= 0 || name.size() <= width) // never more characters than UTF-16 units
+            continue;
+        const int length = int(name.toUcs4().size());
+        if (length > width)
             return QStringLiteral("当前操作员的姓名太长：磅单最多记下 %1 个字符，姓名有 %2 个字符，磅单未保存。"
                                   "请在用户管理中把姓名改短后再保存。")
                 .arg(width)
