@@ -51,6 +51,8 @@ qlonglong Field::asInteger() const
     switch (m_value.typeId()) {
     case QMetaType::Int: return *static_cast<const int*>(m_value.constData());
     case QMetaType::LongLong: return *static_cast<const qlonglong*>(m_value.constData());
+    // (a server's bigint as the driver reads it: unsigned unless negative)
+    case QMetaType::ULongLong: return qlonglong(*static_cast<const qulonglong*>(m_value.constData()));
     default: break;
     }
     bool ok = false;

@@ -341,16 +341,8 @@ bool TicketSave::insertInOneStatement(Work& k, Outcome& out) const
     q.open();
     AnnouncementOutbox::Recorded recorded;
     bool numbered = false;
-    // the rows as they were read (one per waiting announcement: read without a field each, the
-    // whole numbers as the server's integers came)
-    auto whole = [](const QVariant& v) -> qlonglong {
-        switch (v.typeId()) {
-        case QMetaType::Int: return *static_cast<const int*>(v.constData());
-        case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
-        case QMetaType::ULongLong: return qlonglong(*static_cast<const qulonglong*>(v.constData()));
-        default: return Field({}, v).asInteger();
-        }
-    };
+    // the rows as they were read (one per waiting announcement: read without a field each)
+    auto whole = [](const QVariant& v) { return Field({}, v).asInteger(); };
     const QVector<QVector<QVariant>> rows = q.takeRows();
     recorded.reserve(rows.size());
     for (const QVector<QVariant>& row : rows) {
