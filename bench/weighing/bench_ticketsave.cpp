@@ -55,6 +55,21 @@ TicketSave::Request request(int i)
     return r;
 }
 
+// Binds `v` to parameter `i` of the compiled `st` as a program that knows its values would.
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+        sqlite3_bind_null(st, i);
+    else if (v.typeId() == QMetaType::Double)
+        sqlite3_bind_double(st, i, v.toDouble());
+    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        sqlite3_bind_int64(st, i, v.toLongLong());
+    else {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+}
+
 // The ticket insert `sql` ("?" placeholders) through the client library of `c`: compiled or
 // prepared once, then run with the values of each call.
 class LibraryInsert {
@@ -86,19 +101,8 @@ public:
     {
         if (m_lite) {
             sqlite3_reset(m_stmt);
-            for (int i = 0; i < values.size(); ++i) {
-                const QVariant& v = values[i];
-                if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
-                    sqlite3_bind_null(m_stmt, i + 1);
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-                else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-                else {
-                    const QByteArray t = v.toString().toUtf8();
-                    sqlite3_bind_text(m_stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                }
-            }
+            for (int i = 0; i < values.size(); ++i)
+                bindValue(m_stmt, i + 1, values[i]);
             if (sqlite3_step(m_stmt) != SQLITE_DONE)
                 throw std::runtime_error(sqlite3_errmsg(m_lite));
             return;
@@ -172,7 +176,7 @@ public:
         const QByteArray next = sequence.left(8) + QByteArray::number(sequence.mid(8).toInt() + 1).rightJustified(6, '0');
         sqlite3_reset(m_ticket);
         for (int i = 0; i < ticket.size(); ++i)
-            bind(m_ticket, i + 1, ticket[i]);
+            bindValue(m_ticket, i + 1, ticket[i]);
         step(m_ticket);
         bindText(m_sequence, 1, next);
         step(m_sequence);
@@ -226,17 +230,6 @@ private:
     static void bindText(sqlite3_stmt* st, int i, const QByteArray& t)
     {
         sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    static void bind(sqlite3_stmt* st, int i, const QVariant& v)
-    {
-        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
-            sqlite3_bind_null(st, i);
-        else if (v.typeId() == QMetaType::Double)
-            sqlite3_bind_double(st, i, v.toDouble());
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            sqlite3_bind_int64(st, i, v.toLongLong());
-        else
-            bindText(st, i, v.toString().toUtf8());
     }
     sqlite3* m_lite;
     sqlite3* m_handoff;
